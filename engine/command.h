@@ -1,0 +1,43 @@
+#pragma once
+// Base records of everything the story engine plays: commands, and chapters
+// made of segments (command states).
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::player {
+
+struct Command {
+  virtual ~Command() = default;
+
+  // Null is distinct from empty: a null id can never be jumped to.
+  std::optional<std::string> id = NewId();
+  float startTime = 0.0f;  // seconds from the start of the segment
+
+  static std::string NewId();
+};
+
+using CommandPtr = std::shared_ptr<Command>;
+
+// Commands that exist only in story files and are rewritten before compiling.
+struct MetaCommand : Command {};
+
+// Records written in an older form of the story format upgrade themselves.
+struct LegacyCommand {
+  virtual ~LegacyCommand() = default;
+  virtual CommandPtr LegacyFix() = 0;
+};
+
+struct Chapter {
+  struct CommandState {
+    std::optional<std::string> id = Command::NewId();
+    std::vector<CommandPtr> commands;
+  };
+
+  std::optional<std::string> id = Command::NewId();
+  std::vector<CommandState> states;
+};
+
+}  // namespace kestrova::player
