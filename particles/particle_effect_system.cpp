@@ -101,7 +101,7 @@ std::shared_ptr<const ParticleFrameSource> ParticleEffectSystem::MakeFrameSource
 std::shared_ptr<ParticleEmitter> ParticleEffectSystem::SpawnEmitter(int id) {
   const BundleData::Emitter* record = bundle_->FindEmitter(id);
   if (!record) return nullptr;
-  auto emitter = std::make_shared<ParticleEmitter>(*record, MakeFrameSource(record->particleSettings), *this);
+  auto emitter = std::make_shared<ParticleEmitter>(*record, MakeFrameSource(record->particleSettings), context());
   ++spawnDepth_;
   emitter->Init(*this);
   --spawnDepth_;

@@ -89,6 +89,7 @@ class ParticleEffectSystem final : private EffectContext {
   std::shared_ptr<EffectSequence> SpawnSequence(int id);
   std::shared_ptr<const ParticleFrameSource> MakeFrameSource(const BundleData::Settings& s);
   void ApplyPosition();
+  EffectContext& context() { return *this; }
 
   // EffectContext
   ParticleRandom& random() override { return *random_; }

@@ -93,7 +93,9 @@ TEST(CircleEmitterShape, SpreadsOverTheAngleAndTheRadius) {
     TestRandom random(c.units);
     Particle p = Place(circle, emitter, random);
     EXPECT_NEAR(glm::length(p.position - emitter.position), c.wantDistance, 1e-4);
-    if (c.wantDistance > 0) EXPECT_NEAR(Direction(p, emitter), c.wantDirection, 1e-5);
+    if (c.wantDistance > 0) {
+      EXPECT_NEAR(Direction(p, emitter), c.wantDirection, 1e-5);
+    }
     EXPECT_NEAR(p.rotation, c.wantRotation, 1e-6);
     EXPECT_EQ(random.floatDraws, c.radius > 0.001f ? 2 : 1);
   }
