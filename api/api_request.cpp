@@ -142,7 +142,7 @@ void ApiRequest::SetDramaId(LoadProgressApi::Request& request, int value) {
 }
 void ApiRequest::SetEpisodeId(LoadProgressApi::Request& request, int value) {
   Ensure(request.chapter).episode_id = DecimalText(value);
-  Ensure(request.items).episode_id = "0";  // the whole drama's items
+  Ensure(request.items).episode_id = DecimalText(0);  // the whole drama's items
 }
 void ApiRequest::SetChapterId(LoadProgressApi::Request& request, int value) {
   Ensure(request.chapter).chapter_id = DecimalText(value);
