@@ -95,7 +95,9 @@ TEST(BinaryFormat, EveryCompressionReadsBack) {
     auto bytes = BinarySerializer::Serialize(WorkedExampleChapter(), options);
     ASSERT_TRUE(bytes.ok());
     EXPECT_EQ(bytes.value()[5], static_cast<uint8_t>(c));
-    if (c == Compression::Zlib) EXPECT_EQ(bytes.value()[14], 0x78);  // zlib header
+    if (c == Compression::Zlib) {
+      EXPECT_EQ(bytes.value()[14], 0x78);  // zlib header
+    }
     auto back = BinarySerializer::DeserializeRecord<player::Chapter>(bytes.value());
     ASSERT_TRUE(back) << static_cast<int>(c);
     EXPECT_EQ(back->states.at(0).id, "c1");
