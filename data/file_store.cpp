@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-namespace kestrova::player {
+namespace kestrova::data {
 namespace {
 
 namespace fs = std::filesystem;
@@ -280,4 +280,4 @@ void FileStore::ResetForTesting() {
   g_io = nullptr;
 }
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

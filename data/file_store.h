@@ -24,7 +24,7 @@
 #include "data/file_io.h"
 #include "platform/result.h"
 
-namespace kestrova::player {
+namespace kestrova::data {
 
 class FileStore {
  public:
@@ -68,4 +68,4 @@ class FileStore {
   static void ResetForTesting();
 };
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

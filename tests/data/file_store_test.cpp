@@ -9,7 +9,7 @@
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,4 +360,4 @@ TEST_F(FileStoreTest, ReadsFileWrittenByPython) {
 }
 
 }  // namespace
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing

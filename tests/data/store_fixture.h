@@ -13,7 +13,7 @@
 
 #include "data/file_store.h"
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -50,4 +50,4 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing
