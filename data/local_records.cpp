@@ -14,6 +14,7 @@ void RegisterLocalRecords(RecordRegistry& registry) {
   registry.Add<LocalSaveData>();
   registry.Add<UG>();
   registry.Add<I18NData>();
+  registry.Add<DramaData>();
   registry.Add<LegacyVarsData>();
   registry.Add<player::GameSettings>();
   registry.Add<player::lisquet::LocalUserSettings>();

@@ -1,7 +1,7 @@
 #pragma once
 // The small records the app keeps for itself in the file store: the local save
-// container, the identity backup, the localisation table, and the variables of
-// an older kind of server save.
+// container, the identity backup, the localisation table, the story package,
+// and the variables of an older kind of server save.
 
 #include <map>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "data/record_registry.h"
 #include "data/record_type.h"
 #include "data/save_data.h"
+#include "data/story_records.h"
 
 namespace kestrova::data {
 
@@ -33,6 +34,14 @@ struct I18NData {
   std::optional<std::map<std::string, std::string>> data;  // text key to localised text
 };
 
+// "drama.dat": the story package of the last login.
+struct DramaData {
+  std::optional<std::string> hash;  // hash of the story package manifest
+  std::shared_ptr<player::drama::DramaData> drama;
+  std::optional<std::map<std::string, std::string>> assets;  // asset name to its place in the package
+  std::optional<std::map<std::string, std::map<std::string, std::string>>> choiceMetrics;
+};
+
 // Variables of a server save of the older kind, decoded from its JSON text.
 struct LegacyVarsData {
   std::optional<std::map<std::string, float>> fvar;
@@ -50,6 +59,8 @@ KESTROVA_RECORD(LocalSaveData, void, "Data.LocalSaveData", KESTROVA_FIELD(userId
 KESTROVA_RECORD(UG, void, "Data.UG", KESTROVA_FIELD(u), KESTROVA_FIELD(g))
 KESTROVA_RECORD(I18NData, void, "Data.I18NData", KESTROVA_FIELD(languageId), KESTROVA_FIELD(version),
                 KESTROVA_FIELD(data))
+KESTROVA_RECORD(DramaData, void, "Data.DramaData", KESTROVA_FIELD(hash), KESTROVA_FIELD(drama),
+                KESTROVA_FIELD(assets), KESTROVA_FIELD(choiceMetrics))
 KESTROVA_RECORD(LegacyVarsData, void, "Data.LegacyVarsData", KESTROVA_FIELD(fvar), KESTROVA_FIELD(svar))
 
 // Adds the records above (and the settings records) to a registry; the global

@@ -49,6 +49,26 @@ TEST(LocalRecordsTest, IdentityAndLanguageRecordsRoundTrip) {
   EXPECT_EQ(langBack->data, lang->data);
 }
 
+TEST(LocalRecordsTest, StoryPackageRoundTripsWithItsDrama) {
+  EnsureLocalRecords();
+  auto package = std::make_shared<DramaData>();
+  package->hash = "abc123";
+  package->drama = std::make_shared<player::drama::DramaData>();
+  package->drama->package = "love.story";
+  package->assets = std::map<std::string, std::string>{{"bg_01", "images/bg_01.webp"}};
+  package->choiceMetrics = std::map<std::string, std::map<std::string, std::string>>{{"c1", {{"opt1", "40"}}}};
+  WriteOptions options;
+  options.compression = Compression::Deflate;
+  auto bytes = BinarySerializer::Serialize(package, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  auto back = BinarySerializer::DeserializeRecord<DramaData>(*bytes);
+  ASSERT_TRUE(back && back->drama);
+  EXPECT_EQ(back->hash, "abc123");
+  EXPECT_EQ(back->drama->package, "love.story");
+  EXPECT_EQ(back->assets, package->assets);
+  EXPECT_EQ(back->choiceMetrics, package->choiceMetrics);
+}
+
 TEST(LocalRecordsTest, InvariantFloatText) {
   EXPECT_EQ(InvariantFloatText(3.0f), "3");
   EXPECT_EQ(InvariantFloatText(-0.25f), "-0.25");
