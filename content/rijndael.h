@@ -1,0 +1,39 @@
+#pragma once
+// Rijndael block cipher with 128-, 192- or 256-bit blocks and keys (AES is the
+// 128-bit-block subset), with CBC over whole blocks.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kestrova::player {
+
+class Rijndael {
+ public:
+  // nullopt unless blockBytes and key.size() are each 16, 24 or 32.
+  static std::optional<Rijndael> Create(std::size_t blockBytes, std::span<const std::uint8_t> key);
+
+  std::size_t blockBytes() const { return nb_ * 4; }
+
+  void EncryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+  void DecryptBlock(const std::uint8_t* in, std::uint8_t* out) const;
+
+  // In place; `size` is a whole number of blocks and `iv` one block, updated to
+  // the chaining value for a following call.
+  void EncryptCbc(std::uint8_t* data, std::size_t size, std::uint8_t* iv) const;
+  void DecryptCbc(std::uint8_t* data, std::size_t size, std::uint8_t* iv) const;
+
+ private:
+  Rijndael() = default;
+
+  static constexpr int kMaxWords = 8 * 15;  // Nb * (Nr + 1) for 256-bit blocks
+  int nb_ = 0;                              // block words
+  int nr_ = 0;                              // rounds
+  int shift_[4] = {0, 0, 0, 0};             // ShiftRows offsets per row
+  std::array<std::uint32_t, kMaxWords> ek_{};
+  std::array<std::uint32_t, kMaxWords> dk_{};
+};
+
+}  // namespace kestrova::player

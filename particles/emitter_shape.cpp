@@ -1,0 +1,63 @@
+#include "particles/emitter_shape.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace kestrova::player::particles {
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+
+}  // namespace
+
+void BoxEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+  const float u = random.Range(-settings.width, settings.width);
+  const float v = random.Range(-settings.height, settings.height);
+  const float dx = 0.5f * u;
+  const float dy = 0.5f * v;
+  const float c = std::cos(emitter.rotation);
+  const float s = std::sin(emitter.rotation);
+  p.position = emitter.position + glm::vec2(dx * c - dy * s, dx * s + dy * c);
+  p.rotation = settings.radial ? emitter.rotation + std::atan2(dy, dx) : emitter.rotation;
+}
+
+void CircleEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+  const float spread = std::fabs(settings.angle) < 0.001f ? random.Range(-kPi, kPi)
+                                                          : 0.5f * random.Range(-settings.angle, settings.angle);
+  const float a = emitter.rotation + spread;
+  p.position = emitter.position;
+  if (settings.radius > 0.001f) {
+    const float r = random.Range(0.0f, settings.radius);
+    p.position = emitter.position + glm::vec2(r * std::cos(a), r * std::sin(a));
+  }
+  p.rotation = settings.radial ? a : emitter.rotation;
+}
+
+void RingEmitterShape::Prepare(int count) {
+  const bool closed = !(kTwoPi - settings.angle >= 0.1f);
+  nextAngle = closed ? settings.angle : -0.5f * settings.angle;
+  angleStep = settings.angle / static_cast<float>(closed ? int64_t{count} : int64_t{count} - 1);
+}
+
+void RingEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+  float spread;
+  if (settings.uniform) {
+    spread = nextAngle;
+    nextAngle += angleStep;
+  } else {
+    spread = 0.5f * random.Range(-settings.angle, settings.angle);
+  }
+  const float a = emitter.rotation + spread;
+  p.position = emitter.position + glm::vec2(settings.radius * std::cos(a), settings.radius * std::sin(a));
+  p.rotation = settings.radial ? a : emitter.rotation;
+}
+
+std::unique_ptr<EmitterShape> MakeEmitterShape(const BundleData::Core& core) {
+  if (core.type == "box") return std::make_unique<BoxEmitterShape>(core.params);
+  if (core.type == "circle") return std::make_unique<CircleEmitterShape>(core.params);
+  if (core.type == "ring") return std::make_unique<RingEmitterShape>(core.params);
+  return nullptr;
+}
+
+}  // namespace kestrova::player::particles

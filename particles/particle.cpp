@@ -1,0 +1,268 @@
+#include "particles/particle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrova::player::particles {
+namespace {
+
+constexpr float kPi = 3.1415927f;
+// Rates in the bundle are per frame of 1/60 s.
+constexpr float kFrameSeconds = 0.0166666f;
+
+// An eased value that stays finite when its phase has no length: a phase of
+// zero (or undefined) duration is over at once and gives its end value.
+inline float Ease(EaseFunction f, float t, float b, float c, float d) {
+  if (!(d > 0)) return b + c;
+  const float v = f(t, b, c, d);
+  return std::isfinite(v) ? v : b + c;
+}
+
+glm::vec4 TintColor(uint32_t rgb) {
+  return glm::vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                   static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
+                   static_cast<float>(rgb & 0xFF) / 255.0f, 1.0f);
+}
+
+EaseFunction ParseOr(const std::string& name, const char* fallback) {
+  return Easing::Parse(name.empty() ? std::string_view(fallback) : std::string_view(name));
+}
+
+}  // namespace
+
+void Particle::Init(EffectContext& effect, ParticleList& list) {
+  const BundleData::Settings& s = *settings;
+  ParticleRandom& random = effect.random();
+
+  lifetime = random.Range(s.durationMin, s.durationMax);
+  startPosition = position;
+
+  if (useGravity) {
+    bounceFactor = random.Range(s.bounceFacMin, s.bounceFacMax);
+    frictionFactor = 1 - random.Range(s.frictionMin, s.frictionMax);
+    if (s.useMotion) {
+      const float speed = random.Range(s.moveSpeedMin, s.moveSpeedMax);
+      velocity = glm::vec2(std::cos(rotation), std::sin(rotation)) * speed;
+    }
+  } else if (s.useMotion) {
+    const float distance = random.Range(s.distanceMin, s.distanceMax) * 0.8f;
+    velocity = glm::vec2(std::cos(rotation), std::sin(rotation)) * distance * 0.8f;
+    distanceEase = Easing::Parse(s.distanceEase);
+  }
+
+  if (s.useTint) {
+    tintStartColor = TintColor(s.tintStart);
+    tintEndColor = TintColor(s.tintEnd);
+    tintEase = Easing::Parse(s.tintEase);
+    color = tintStartColor;
+  } else {
+    color = glm::vec4(1, 1, 1, 1);
+  }
+
+  if (s.useAlpha) {
+    alphaStart = random.Range(s.alphaStartMin, s.alphaStartMax);
+    alphaChange = random.Range(s.alphaEndMin, s.alphaEndMax) - alphaStart;
+    if (!s.alphaEase.empty()) alphaEase = Easing::Parse(s.alphaEase);
+    if (s.fadeIn) {
+      alphaMainDuration = lifetime * (1 - s.fadeInDurationFac);
+      fadeInDuration = lifetime * s.fadeInDurationFac;
+      fadeInEase = ParseOr(s.fadeInEase, "easeInSine");
+    }
+  }
+
+  if (s.useRotation) {
+    if (s.randomStartRotation && !s.align) rotation = random.Range(-kPi, kPi);
+    rotationSpeed = random.Range(s.rotationSpeedMin, s.rotationSpeedMax);
+    if (s.randomRotationDirection && random.Range(-1.0f, 1.0f) > 0) rotationSpeed = -rotationSpeed;
+  }
+
+  if (s.useScale) {
+    if (s.uniformScale) {
+      scaleXEase = scaleYEase = Easing::Parse(s.scaleEase);
+      const float from = random.Range(s.scaleStartMin, s.scaleStartMax);
+      scaleStart = glm::vec2(from, from);
+      const float to = random.Range(s.scaleEndMin, s.scaleEndMax);
+      scaleChange = glm::vec2(to - from, to - from);
+    } else {
+      scaleXEase = Easing::Parse(s.scaleXEase);
+      scaleYEase = Easing::Parse(s.scaleYEase);
+      scaleStart.x = random.Range(s.scaleXStartMin, s.scaleXStartMax);
+      scaleStart.y = random.Range(s.scaleYStartMin, s.scaleYStartMax);
+      scaleChange.x = random.Range(s.scaleXEndMin, s.scaleXEndMax) - scaleStart.x;
+      scaleChange.y = random.Range(s.scaleYEndMin, s.scaleYEndMax) - scaleStart.y;
+    }
+    if (s.scaleIn) {
+      scaleMainDuration = lifetime * (1 - s.scaleInDurationFac);
+      scaleInDuration = lifetime * s.scaleInDurationFac;
+      scaleInEase = ParseOr(s.scaleInEase, "easeInSine");
+      scale = glm::vec2(0, 0);
+    } else {
+      scale = scaleStart;
+    }
+  } else {
+    scale = glm::vec2(1, 1);
+  }
+
+  if (s.useSpawns) {
+    SpawnEvent(effect, s.spawn.onStart);
+    halfwayPending = !s.spawn.onHalfway.empty();
+  }
+
+  if (s.useChilds) {
+    auto& children = list.children();
+    childBegin = static_cast<uint32_t>(children.size());
+    for (const auto& entry : s.childs)
+      if (auto e = SpawnAt(effect, entry)) children.push_back(std::move(e));
+    childCount = static_cast<uint32_t>(children.size()) - childBegin;
+  }
+}
+
+void Particle::Update(float dt, EffectContext& effect, ParticleList& list) {
+  // Dying in the birth update must not run the death steps a second time.
+  if (dead) return;
+  const BundleData::Settings& s = *settings;
+
+  age += dt;
+  if (age > lifetime) {
+    Die(effect, list);
+    return;
+  }
+
+  const float f = dt / kFrameSeconds;
+  if (useGravity) {
+    position += velocity * f;
+    velocity.y += gravity * f;
+    if (s.align) rotation = std::atan2(velocity.y, velocity.x);
+    if (floorY > 0 && position.y > floorY) {
+      position.y = floorY;
+      velocity.x *= frictionFactor;
+      velocity.y = -(velocity.y * bounceFactor);
+      SpawnEvent(effect, s.spawn.onBounce);
+      if (s.stopOnBounce) {
+        Die(effect, list);
+        return;
+      }
+    }
+  } else if (s.useMotion) {
+    position = startPosition + velocity * Ease(distanceEase, age, 0, 1, lifetime);
+  }
+
+  if (s.useTint) {
+    const float k = std::clamp(Ease(tintEase, age, 0, 1, lifetime), 0.0f, 1.0f);
+    color = tintStartColor + (tintEndColor - tintStartColor) * k;
+  }
+
+  if (s.useAlpha) {
+    const EaseFunction main = alphaEase ? alphaEase : &Easing::Linear;
+    if (s.fadeIn && age < fadeInDuration)
+      color.a = Ease(fadeInEase, age, 0, alphaStart, fadeInDuration);
+    else if (s.fadeIn)
+      color.a = Ease(main, age - fadeInDuration, alphaStart, alphaChange, alphaMainDuration);
+    else
+      color.a = Ease(main, age, alphaStart, alphaChange, lifetime);
+  }
+
+  if (s.useRotation) rotation += f * rotationSpeed;
+
+  if (s.useScale) {
+    if (s.scaleIn && age < scaleInDuration) {
+      scale.x = Ease(scaleInEase, age, 0, scaleStart.x, scaleInDuration);
+      scale.y = s.uniformScale ? scale.x : Ease(scaleInEase, age, 0, scaleStart.y, scaleInDuration);
+    } else {
+      const float t = age - scaleInDuration;
+      const float d = s.scaleIn ? scaleMainDuration : lifetime;
+      scale.x = Ease(scaleXEase, t, scaleStart.x, scaleChange.x, d);
+      scale.y = s.uniformScale ? scale.x : Ease(scaleYEase, t, scaleStart.y, scaleChange.y, d);
+    }
+  }
+
+  if (halfwayPending && age > 0.5f) {
+    halfwayPending = false;
+    SpawnEvent(effect, s.spawn.onHalfway);
+  }
+
+  if (childCount > 0) {
+    auto& children = list.children();
+    for (uint32_t i = childBegin; i < childBegin + childCount; ++i) {
+      EffectElement& child = *children[i];
+      child.position = position;
+      if (child.adoptRotation) child.rotation = rotation;
+    }
+  }
+}
+
+std::shared_ptr<EffectElement> Particle::SpawnAt(EffectContext& effect, const BundleData::Spawn& entry) {
+  auto e = effect.Spawn(entry);
+  if (e) {
+    e->position = position;
+    if (entry.adoptRotation) e->rotation += rotation;
+  }
+  return e;
+}
+
+void Particle::SpawnEvent(EffectContext& effect, const std::vector<BundleData::Spawn>& entries) {
+  if (!settings->useSpawns) return;
+  for (const auto& entry : entries) SpawnAt(effect, entry);
+}
+
+void Particle::Die(EffectContext& effect, ParticleList& list) {
+  SpawnEvent(effect, settings->spawn.onComplete);
+  dead = true;
+  auto& children = list.children();
+  for (uint32_t i = childBegin; i < childBegin + childCount; ++i) children[i]->done = true;
+}
+
+Particle* ParticleList::Add(const BundleData::Emitter& emitter,
+                            const std::shared_ptr<const ParticleFrameSource>& frameSource, size_t capacity) {
+  if (items_.size() >= capacity) return nullptr;
+  Particle& p = items_.emplace_back();
+  sources_.push_back(frameSource);
+  p.settings = &emitter.particleSettings;
+  p.gravity = emitter.gravity;
+  p.useGravity = emitter.useGravity;
+  p.floorY = emitter.useFloor ? emitter.floorY : -1.0f;
+  p.frameSource = frameSource.get();
+  p.childBegin = static_cast<uint32_t>(children_.size());
+  return &p;
+}
+
+void ParticleList::RemoveDead() {
+  // Children ranges rise with the particle order, so both arrays compact
+  // forward together.
+  size_t out = 0;
+  uint32_t childOut = 0;
+  for (size_t i = 0; i < items_.size(); ++i) {
+    Particle& p = items_[i];
+    if (p.dead) continue;
+    if (p.childCount > 0) {
+      if (p.childBegin != childOut)
+        for (uint32_t k = 0; k < p.childCount; ++k)
+          children_[childOut + k] = std::move(children_[p.childBegin + k]);
+      p.childBegin = childOut;
+      childOut += p.childCount;
+    } else {
+      p.childBegin = childOut;
+    }
+    if (out != i) {
+      items_[out] = p;
+      sources_[out] = std::move(sources_[i]);
+    }
+    ++out;
+  }
+  items_.resize(out);
+  sources_.resize(out);
+  children_.resize(childOut);
+}
+
+void ParticleList::Clear() {
+  items_.clear();
+  sources_.clear();
+  children_.clear();
+}
+
+void ParticleList::Reserve(size_t particles) {
+  items_.reserve(particles);
+  sources_.reserve(particles);
+}
+
+}  // namespace kestrova::player::particles

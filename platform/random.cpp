@@ -1,0 +1,80 @@
+#include "platform/random.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<RandomSource>& Source() {
+  static std::unique_ptr<RandomSource> source = std::make_unique<SeededRandom>(
+      static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  return source;
+}
+
+uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+
+}  // namespace
+
+SeededRandom::SeededRandom(uint64_t seed) {
+  for (auto& word : s_) {
+    seed += 0x9E3779B97F4A7C15ull;
+    uint64_t z = seed;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    word = static_cast<uint32_t>(z ^ (z >> 31));
+  }
+}
+
+uint32_t SeededRandom::NextU32() {
+  const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+  const uint32_t t = s_[1] << 9;
+  s_[2] ^= s_[0];
+  s_[3] ^= s_[1];
+  s_[1] ^= s_[2];
+  s_[0] ^= s_[3];
+  s_[2] ^= t;
+  s_[3] = Rotl(s_[3], 11);
+  return result;
+}
+
+// Dividing by 2^32 - 1 makes both 0 and 1 reachable.
+double SeededRandom::NextUnit() { return NextU32() / 4294967295.0; }
+
+double ScriptedRandom::NextUnit() {
+  if (units_.empty()) return 0.0;
+  const double v = units_[drawn_ % units_.size()];
+  ++drawn_;
+  return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
+}
+
+void Random::InitState(uint64_t seed) { Source() = std::make_unique<SeededRandom>(seed); }
+
+void Random::SetSource(std::unique_ptr<RandomSource> source) {
+  if (source) {
+    Source() = std::move(source);
+  } else {
+    Source() = std::make_unique<SeededRandom>(
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  }
+}
+
+float Random::value() { return static_cast<float>(Source()->NextUnit()); }
+
+float Random::Range(float a, float b) {
+  const double u = Source()->NextUnit();
+  if (u >= 1.0) return b;  // exact end, whatever the rounding of a + (b - a)
+  return static_cast<float>(a + (static_cast<double>(b) - a) * u);
+}
+
+int Random::Range(int lo, int hi) {
+  if (lo == hi) return lo;
+  const double u = Source()->NextUnit();
+  const int64_t span = static_cast<int64_t>(hi) - lo;
+  int64_t step = static_cast<int64_t>(std::floor(u * static_cast<double>(span < 0 ? -span : span)));
+  const int64_t limit = (span < 0 ? -span : span) - 1;
+  if (step > limit) step = limit;  // u == 1 would reach hi
+  return static_cast<int>(span < 0 ? lo - step : lo + step);
+}
+
+}  // namespace platform

@@ -1,0 +1,302 @@
+#include "platform/render_pipeline.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/camera.h"
+#include "platform/graphics_device.h"
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "platform/mesh_renderer.h"
+#include "platform/render_texture.h"
+#include "platform/scene_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/time.h"
+#include "platform/world.h"
+
+namespace platform {
+namespace {
+
+struct QueuedMesh {
+  std::shared_ptr<Mesh> mesh;
+  glm::mat4 matrix;
+  std::shared_ptr<Material> material;
+  int layer;
+  int submesh;
+  std::optional<MaterialPropertyBlock> block;
+};
+
+// One thing to draw for one camera.
+struct Item {
+  int queue = 0;
+  float depth = 0;        // camera-space distance; larger is further
+  const Material* material = nullptr;
+  const SpriteRenderer* sprite = nullptr;
+  const Mesh* mesh = nullptr;
+  int submesh = 0;
+  glm::mat4 model{1.0f};
+  const MaterialPropertyBlock* block = nullptr;
+};
+
+struct State {
+  std::vector<Renderer*> renderers;
+  std::vector<Camera*> cameras;
+  std::vector<QueuedMesh> queue;
+  std::set<World*> hookedWorlds;
+  std::vector<std::shared_ptr<Mesh>> batchMeshes;
+  size_t batchMeshesUsed = 0;
+  std::vector<Item> items;
+  MaterialPropertyBlock block;
+  RenderStats frame;
+  RenderStats building;
+  bool batching = true;
+};
+
+State& state() {
+  static State s;
+  return s;
+}
+
+// Removes the world from the hooked set when the World (and with it the phase callback) goes away.
+struct WorldHook {
+  explicit WorldHook(World* w) : world(w) {}
+  WorldHook(const WorldHook&) = delete;
+  World* world;
+  ~WorldHook() { state().hookedWorlds.erase(world); }
+};
+
+void EnsureHooked(World& world) {
+  State& s = state();
+  if (!s.hookedWorlds.insert(&world).second) return;
+  auto hook = std::make_shared<WorldHook>(&world);
+  world.AddPhaseCallback(FramePhase::Render, [hook]() { RenderPipeline::RenderFrame(*hook->world); });
+}
+
+bool InMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+
+Mesh& NextBatchMesh() {
+  State& s = state();
+  if (s.batchMeshesUsed == s.batchMeshes.size()) {
+    auto mesh = Mesh::Create();
+    mesh->MarkDynamic();
+    s.batchMeshes.push_back(std::move(mesh));
+  }
+  return *s.batchMeshes[s.batchMeshesUsed++];
+}
+
+bool Batchable(const Item& a, const Item& b) {
+  if (!a.sprite || !b.sprite || a.block || b.block) return false;
+  if (a.sprite->sprite->texture() != b.sprite->sprite->texture()) return false;
+  return a.material->SameDrawState(*b.material);
+}
+
+void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t begin, size_t end) {
+  State& s = state();
+  Mesh& mesh = NextBatchMesh();
+  const size_t count = end - begin;
+  mesh.vertices.resize(count * 4);
+  mesh.uv.resize(count * 4);
+  mesh.colors.resize(count * 4);
+  std::vector<uint32_t> indices(count * 6);
+  for (size_t i = 0; i < count; ++i) {
+    const Item& item = items[begin + i];
+    const SpriteRenderer& r = *item.sprite;
+    glm::vec3 corners[4];
+    r.WorldCorners(item.model, corners);
+    const auto& uvs = r.sprite->uvs();
+    for (size_t k = 0; k < 4; ++k) {
+      mesh.vertices[i * 4 + k] = corners[k];
+      mesh.uv[i * 4 + k] = uvs[k];
+      mesh.colors[i * 4 + k] = r.color;
+    }
+    const uint32_t v = static_cast<uint32_t>(i * 4);
+    const uint32_t quad[6] = {v, v + 2, v + 1, v + 2, v + 3, v + 1};
+    std::copy(quad, quad + 6, &indices[i * 6]);
+  }
+  (void)mesh.SetIndices(indices, MeshTopology::Triangles, false, false);
+  // The sprite's texture, unless the renderer's own block names another.
+  s.block = items[begin].block ? *items[begin].block : MaterialPropertyBlock{};
+  if (!s.block.Find(Material::MainTexId())) s.block.SetTexture(Material::MainTexId(), items[begin].sprite->sprite->texture());
+  DrawRequest request;
+  request.mesh = &mesh;
+  request.material = items[begin].material;
+  request.block = &s.block;
+  device.Draw(request);
+  s.block.Clear();  // holds no texture past the draw
+  ++s.building.batches;
+}
+
+void Submit(GraphicsDevice& device, const std::vector<Item>& items) {
+  State& s = state();
+  // A 16-bit batch holds at most 16384 quads.
+  constexpr size_t kMaxQuads = 16384;
+  size_t i = 0;
+  while (i < items.size()) {
+    const Item& item = items[i];
+    if (item.sprite) {
+      size_t j = i + 1;
+      if (s.batching) {
+        while (j < items.size() && j - i < kMaxQuads && Batchable(item, items[j])) ++j;
+      }
+      DrawSprites(device, items, i, j);
+      i = j;
+      continue;
+    }
+    DrawRequest request;
+    request.mesh = item.mesh;
+    request.submesh = item.submesh;
+    request.model = item.model;
+    request.material = item.material;
+    request.block = item.block;
+    device.Draw(request);
+    ++s.building.batches;
+    ++i;
+  }
+}
+
+}  // namespace
+
+void RenderPipeline::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
+                              int layer, int submesh, const MaterialPropertyBlock* block) {
+  if (!mesh || !material) return;
+  QueuedMesh q{std::move(mesh), matrix, std::move(material), layer, submesh, std::nullopt};
+  if (block) q.block = *block;
+  state().queue.push_back(std::move(q));
+}
+
+size_t RenderPipeline::queuedMeshCount() { return state().queue.size(); }
+
+void RenderPipeline::RenderCamera(Camera& camera) {
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device || !camera.sceneObject()) return;
+  State& s = state();
+  World* world = &camera.sceneObject()->world();
+  RenderTexture* previous = device->renderTarget();
+  RenderTexture* target = camera.targetTexture().get();
+  device->SetRenderTarget(target);
+  device->SetTime(Time::time());
+  switch (camera.clearFlags) {
+    case CameraClearFlags::SolidColor: device->Clear(true, true, camera.backgroundColor); break;
+    case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
+    case CameraClearFlags::Nothing: break;
+  }
+  device->SetViewProjection(camera.viewProjection());
+  const glm::mat4 view = camera.worldToCameraMatrix();
+  const uint32_t mask = camera.cullingMask;
+
+  std::vector<Item>& items = s.items;
+  items.clear();
+  for (Renderer* r : s.renderers) {
+    SceneObject* object = r->sceneObject();
+    if (!object || &object->world() != world || !object->activeInHierarchy() || object->destroying()) continue;
+    if (!InMask(mask, object->layer())) continue;
+    const glm::mat4 model = object->localToWorld();
+    if (auto* sr = dynamic_cast<SpriteRenderer*>(r)) {
+      if (!sr->sprite || !sr->sprite->texture()) continue;
+      std::shared_ptr<Material> m = sr->sharedMaterial() ? sr->sharedMaterial() : sr->defaultMaterial();
+      Item item;
+      item.material = m.get();
+      item.queue = m->renderQueue();
+      item.depth = (view * model[3]).z;
+      item.sprite = sr;
+      item.model = model;
+      item.block = sr->propertyBlock();
+      items.push_back(item);
+    } else if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      const Mesh* mesh = mr->drawnMesh();
+      if (!mesh || mr->sharedMaterials().empty()) continue;
+      const Bounds bounds = TransformBounds(mesh->bounds(), model);
+      // One sub-mesh per mesh: extra materials draw it again, as further passes.
+      for (const auto& m : mr->sharedMaterials()) {
+        if (!m) continue;
+        Item item;
+        item.material = m.get();
+        item.queue = m->renderQueue();
+        item.depth = (view * glm::vec4(bounds.center, 1.0f)).z;
+        item.mesh = mesh;
+        item.model = model;
+        item.block = mr->propertyBlock();
+        items.push_back(item);
+      }
+    }
+  }
+  for (const QueuedMesh& q : s.queue) {
+    if (!InMask(mask, q.layer)) continue;
+    Item item;
+    item.material = q.material.get();
+    item.queue = q.material->renderQueue();
+    item.depth = (view * q.matrix[3]).z;
+    item.mesh = q.mesh.get();
+    item.submesh = q.submesh;
+    item.model = q.matrix;
+    item.block = q.block ? &*q.block : nullptr;
+    items.push_back(item);
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    // Transparent queues draw back to front; opaque ones keep their order.
+    if (a.queue > 2500) return a.depth > b.depth;
+    return false;
+  });
+  s.building.cameras++;
+  s.building.items += static_cast<int>(items.size());
+  Submit(*device, items);
+  if (previous != target) device->SetRenderTarget(previous);
+}
+
+void RenderPipeline::RenderFrame(World& world) {
+  State& s = state();
+  s.building = {};
+  s.batchMeshesUsed = 0;
+  std::vector<Camera*> cams;
+  for (Camera* c : s.cameras) {
+    if (c->sceneObject() && &c->sceneObject()->world() == &world) cams.push_back(c);
+  }
+  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (device) {
+    device->ResetStats();
+    for (Camera* c : cams) RenderCamera(*c);
+    device->SetRenderTarget(nullptr);
+    device->Present();
+  }
+  s.queue.clear();
+  s.frame = s.building;
+}
+
+void RenderPipeline::SetBatching(bool enabled) { state().batching = enabled; }
+bool RenderPipeline::batching() { return state().batching; }
+const RenderStats& RenderPipeline::lastFrame() { return state().frame; }
+
+void RenderPipeline::Register(Renderer* renderer) {
+  State& s = state();
+  if (std::find(s.renderers.begin(), s.renderers.end(), renderer) != s.renderers.end()) return;
+  // Kept in creation order, the tie-break between equal depths.
+  auto at = std::upper_bound(s.renderers.begin(), s.renderers.end(), renderer,
+                             [](const Renderer* a, const Renderer* b) { return a->order() < b->order(); });
+  s.renderers.insert(at, renderer);
+  if (renderer->sceneObject()) EnsureHooked(renderer->sceneObject()->world());
+}
+
+void RenderPipeline::Unregister(Renderer* renderer) {
+  auto& r = state().renderers;
+  r.erase(std::remove(r.begin(), r.end(), renderer), r.end());
+}
+
+void RenderPipeline::Register(Camera* camera) {
+  State& s = state();
+  if (std::find(s.cameras.begin(), s.cameras.end(), camera) != s.cameras.end()) return;
+  auto at = std::upper_bound(s.cameras.begin(), s.cameras.end(), camera,
+                             [](const Camera* a, const Camera* b) { return a->order() < b->order(); });
+  s.cameras.insert(at, camera);
+  if (camera->sceneObject()) EnsureHooked(camera->sceneObject()->world());
+}
+
+void RenderPipeline::Unregister(Camera* camera) {
+  auto& c = state().cameras;
+  c.erase(std::remove(c.begin(), c.end(), camera), c.end());
+}
+
+const std::vector<Camera*>& RenderPipeline::cameras() { return state().cameras; }
+
+}  // namespace platform

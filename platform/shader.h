@@ -1,0 +1,95 @@
+#pragma once
+// Shaders: named GLSL ES 3.00 sources in a process-wide registry, with declared
+// property defaults; keyword sets select #define variants compiled on demand.
+
+#include <glm/vec4.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+enum class ShaderPropertyType { Float, Int, Vector, Color, Texture };
+
+struct ShaderProperty {
+  std::string name;
+  ShaderPropertyType type = ShaderPropertyType::Float;
+  glm::vec4 value{0.0f};            // numbers and colours
+  std::string texture = "white";    // default of a texture: "white", "black" or "clear"
+};
+
+// Factor and operation codes as scene data stores them in "_SrcBlend", "_DstBlend", "_BlendOp".
+enum class BlendFactor {
+  Zero = 0, One = 1, DstColor = 2, SrcColor = 3, OneMinusDstColor = 4, SrcAlpha = 5,
+  OneMinusSrcColor = 6, DstAlpha = 7, OneMinusDstAlpha = 8, SrcAlphaSaturate = 9, OneMinusSrcAlpha = 10,
+};
+enum class BlendOp { Add = 0, Subtract = 1, ReverseSubtract = 2, Min = 3, Max = 4 };
+
+struct BlendState {
+  BlendFactor src = BlendFactor::One;
+  BlendFactor dst = BlendFactor::Zero;
+  BlendOp op = BlendOp::Add;
+  bool enabled() const { return !(src == BlendFactor::One && dst == BlendFactor::Zero && op == BlendOp::Add); }
+  friend bool operator==(const BlendState&, const BlendState&) = default;
+};
+
+// Turns stored ints into a blend state; out-of-range codes fall back to the given state's.
+BlendState BlendFromInts(int src, int dst, int op, const BlendState& fallback);
+
+enum class CullMode { Off, Front, Back };
+
+namespace render_queue {
+constexpr int Background = 1000;
+constexpr int Geometry = 2000;
+constexpr int Transparent = 3000;
+constexpr int Overlay = 4000;
+}  // namespace render_queue
+
+struct ShaderSource {
+  std::string name;
+  std::string vertex;    // body after the shared prelude
+  std::string fragment;
+  std::vector<ShaderProperty> properties;
+  int renderQueue = render_queue::Transparent;
+  BlendState blend{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendOp::Add};
+  bool zWrite = false;
+  bool zTest = false;
+  CullMode cull = CullMode::Off;
+};
+
+class Shader {
+ public:
+  // A registered shader, or null.
+  static std::shared_ptr<Shader> Find(std::string_view name);
+  // Adds or replaces a shader in the registry.
+  static std::shared_ptr<Shader> Register(ShaderSource source);
+  // Process-wide intern of property names; the same name always gives the same id.
+  static int PropertyId(std::string_view name);
+  static const std::string& PropertyName(int id);
+
+  const std::string& name() const { return source_.name; }
+  const ShaderSource& source() const { return source_; }
+  int renderQueue() const { return source_.renderQueue; }
+  // Declared property of that id, or null.
+  const ShaderProperty* FindProperty(int id) const;
+  bool HasProperty(std::string_view name) const { return FindProperty(PropertyId(name)) != nullptr; }
+  // Unique per registration, so a replaced shader recompiles.
+  uint64_t uid() const { return uid_; }
+
+  // Full GLSL text of a stage for a keyword set (the shared prelude, the defines, the body).
+  std::string StageSource(bool vertex, const std::vector<std::string>& keywords) const;
+
+  explicit Shader(ShaderSource source);
+
+ private:
+  ShaderSource source_;
+  std::vector<int> propertyIds_;
+  uint64_t uid_;
+};
+
+// Registers the built-in shaders ("Sprites/Default", "Unlit/Texture", "Unlit/Color",
+// "Hidden/Blit", "Hidden/Fallback"); called by Find on first use.
+void RegisterBuiltinShaders();
+
+}  // namespace platform

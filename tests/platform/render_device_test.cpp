@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "tests/platform/render_fixture.h"
+
+namespace platform {
+namespace {
+
+using testing::Near;
+using testing::RenderTest;
+
+TEST_F(RenderTest, ClearsAndReadsBackTheOffscreenFrame) {
+  device_->Clear(true, true, Color(1, 0, 0, 1));
+  EXPECT_TRUE(Near(Pixel(0, 0), {255, 0, 0, 255}));
+  Image whole = device_->ReadTarget();
+  EXPECT_EQ(whole.width, kWidth);
+  EXPECT_EQ(whole.height, kHeight);
+  EXPECT_TRUE(Near(whole.At(kWidth - 1, kHeight - 1), {255, 0, 0, 255}));
+}
+
+struct BlendCase {
+  const char* name;
+  int src, dst, op;
+  Color background;
+  Color source;  // vertex colour over a white texture
+  Color32 expected;
+  friend void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BlendTest : public RenderTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(BlendTest, BlendsFromMaterialInts) {
+  const BlendCase& c = GetParam();
+  device_->Clear(true, true, c.background);
+  auto material = Material::Create("Sprites/Default");
+  material->SetInt("_SrcBlend", c.src);
+  material->SetInt("_DstBlend", c.dst);
+  material->SetInt("_BlendOp", c.op);
+  DrawRect(*material, 0, 0, kWidth, kHeight, c.source);
+  EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), c.expected, 2)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, BlendTest,
+    ::testing::Values(
+        BlendCase{"alpha", 5, 10, 0, {0, 0, 1, 1}, {1, 0, 0, 0.5f}, {128, 0, 127, 191}},
+        BlendCase{"additive", 5, 1, 0, {0.2f, 0.2f, 0.2f, 1}, {1, 0.5f, 0, 0.5f}, {178, 115, 51, 255}},
+        // Premultiplied: the shader outputs colour as given, ONE / ONE_MINUS_SRC_ALPHA.
+        BlendCase{"premultiplied", 1, 10, 0, {0, 0, 1, 1}, {0.5f, 0, 0, 0.5f}, {128, 0, 128, 255}},
+        BlendCase{"multiply", 2, 0, 0, {0.5f, 1, 1, 1}, {1, 0.5f, 0, 1}, {128, 128, 0, 255}},
+        BlendCase{"reverse subtract", 1, 1, 2, {1, 1, 1, 1}, {0.25f, 0.5f, 0, 1}, {191, 128, 255, 0}},
+        BlendCase{"max", 1, 1, 4, {0.5f, 0.5f, 0.5f, 1}, {1, 0, 0.25f, 1}, {255, 128, 128, 255}},
+        // Alpha above 1 draws opaque.
+        BlendCase{"over-bright alpha", 5, 10, 0, {0, 0, 1, 1}, {1, 0, 0, 2.0f}, {255, 0, 0, 255}}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n) if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST_F(RenderTest, KeywordSelectsTheMaskVariant) {
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  auto mask = Texture2D::Create(2, 1, TextureFormat::Alpha8);
+  mask->SetFilterMode(FilterMode::Point);
+  ASSERT_TRUE(mask->LoadRaw(std::vector<uint8_t>{0, 255}).ok());
+  ASSERT_TRUE(mask->Apply(false).ok());
+  auto material = Material::Create("Sprites/Default");
+  material->SetTexture("_MaskTex", mask);
+  DrawRect(*material, 0, 0, kWidth, kHeight);
+  EXPECT_TRUE(Near(Pixel(8, 8), {255, 255, 255, 255})) << "without the keyword the mask is ignored";
+  material->EnableKeyword("MASK");
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  DrawRect(*material, 0, 0, kWidth, kHeight);
+  EXPECT_TRUE(Near(Pixel(8, 8), {0, 0, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(kWidth - 8, 8), {255, 255, 255, 255}));
+}
+
+TEST_F(RenderTest, BrokenShaderDrawsTheFallbackAndLogsOnce) {
+  ShaderSource broken;
+  broken.name = "Test/Broken";
+  broken.vertex = "void main() { gl_Position = vec4(a_position, 1.0); }";
+  broken.fragment = "out vec4 c; void main() { c = undefined_thing; }";
+  Shader::Register(broken);
+  LogCapture log;
+  auto material = Material::Create("Test/Broken");
+  device_->SetViewProjection(glm::mat4(1.0f));
+  DrawRect(*material, -1, -1, 1, 1);
+  DrawRect(*material, -1, -1, 1, 1);
+  EXPECT_EQ(log.Count("Shader \"Test/Broken\" failed to compile"), 1u);
+  EXPECT_TRUE(Near(Pixel(1, 1), {255, 0, 255, 255}));
+}
+
+TEST_F(RenderTest, MissingShaderGivesFallbackMaterialAndOneWarning) {
+  LogCapture log;
+  auto a = Material::Create("No/Such Shader");
+  auto b = Material::Create("No/Such Shader");
+  EXPECT_EQ(a->shader()->name(), "Hidden/Fallback");
+  EXPECT_EQ(log.Count("No/Such Shader"), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "not found"));
+}
+
+TEST_F(RenderTest, ThirtyTwoBitIndicesReachPastSixteenBits) {
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Mesh mesh;
+  mesh.vertices.assign(70000, glm::vec3(0.0f));
+  mesh.colors.assign(70000, Color(0, 1, 0, 1));
+  const float w = kWidth;
+  mesh.vertices[69997] = {0, 0, 0};
+  mesh.vertices[69998] = {w, 0, 0};
+  mesh.vertices[69999] = {0, w, 0};
+  const uint32_t idx[] = {69997, 69999, 69998};
+  EXPECT_FALSE(mesh.SetIndices(idx).ok()) << "16-bit indices cannot address vertex 69997";
+  EXPECT_FALSE(mesh.SetIndexFormat(IndexFormat::UInt16).ok());
+  ASSERT_TRUE(mesh.SetIndexFormat(IndexFormat::UInt32).ok());
+  ASSERT_TRUE(mesh.SetIndices(idx).ok());
+  auto material = Material::Create("Sprites/Default");
+  Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), *material);
+  EXPECT_TRUE(Near(Pixel(4, 4), {0, 255, 0, 255}));
+}
+
+TEST_F(RenderTest, UniformBlockCarriesLargeVectorArrays) {
+  // 3 x 170 vectors exceed the 256 plain uniform vectors ES 3.0 guarantees.
+  ShaderSource source;
+  source.name = "Test/Buffers";
+  source.vertex = R"(
+layout(std140) uniform Buffers { vec4 _BufferA[170]; vec4 _BufferB[170]; vec4 _BufferC[170]; };
+out vec4 v_color;
+void main() {
+  int slot = int(a_position.z);
+  v_color = vec4(_BufferA[slot].x, _BufferB[slot].y, _BufferC[slot].z, 1.0);
+  gl_Position = _MatrixVP * vec4(a_position.xy, 0.0, 1.0);
+})";
+  source.fragment = "in vec4 v_color; out vec4 c; void main() { c = v_color; }";
+  source.blend = BlendState{};
+  Shader::Register(source);
+  auto material = Material::Create("Test/Buffers");
+  std::vector<glm::vec4> a(170, glm::vec4(0.0f)), b = a, c = a;
+  a[169] = {1, 0, 0, 0};
+  b[169] = {0, 0.5f, 0, 0};
+  c[169] = {0, 0, 1, 0};
+  MaterialPropertyBlock block;
+  block.SetVectorArray("_BufferA", a);
+  block.SetVectorArray("_BufferB", b);
+  block.SetVectorArray("_BufferC", c);
+  Mesh mesh;
+  const float w = kWidth;
+  mesh.vertices = {{0, 0, 169}, {w, 0, 169}, {0, w, 169}, {w, w, 169}};
+  const uint32_t idx[] = {0, 2, 1, 2, 3, 1};
+  ASSERT_TRUE(mesh.SetIndices(idx).ok());
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), *material, &block);
+  EXPECT_TRUE(Near(Pixel(10, 10), {255, 128, 255, 255}));
+}
+
+TEST_F(RenderTest, RenderTextureThenDrawnToScreen) {
+  auto target = RenderTexturePool::Get(16, 16);
+  device_->SetRenderTarget(target.get());
+  device_->Clear(true, true, Color(0, 1, 0, 1));
+  device_->SetRenderTarget(nullptr);
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  auto material = Material::Create("Unlit/Texture");
+  material->SetMainTexture(target);
+  DrawRect(*material, 0, 0, kWidth / 2, kHeight);
+  EXPECT_TRUE(Near(Pixel(4, 4), {0, 255, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(kWidth - 4, 4), {0, 0, 0, 255}));
+  RenderTexturePool::Release(target);
+}
+
+TEST_F(RenderTest, BlitWithScaleAndOffsetPicksOneTexel) {
+  // The hit-test trick: scale (1/W, 1/H), offset (u, v) samples one texel into a 1x1 target.
+  auto source = Texture2D::Create(4, 4);
+  source->SetFilterMode(FilterMode::Point);
+  std::vector<Color32> pixels(16, Color32{0, 0, 0, 255});
+  pixels[2 * 4 + 3] = {255, 255, 0, 255};  // x 3, y 2
+  ASSERT_TRUE(source->SetPixels32(pixels).ok());
+  ASSERT_TRUE(source->Apply().ok());
+  auto one = RenderTexturePool::Get(1, 1);
+  Graphics::Blit(source, one.get(), {0.25f, 0.25f}, {3.0f / 4, 2.0f / 4});
+  device_->SetRenderTarget(one.get());
+  EXPECT_TRUE(Near(Pixel(0, 0), {255, 255, 0, 255}));
+  device_->SetRenderTarget(nullptr);
+  RenderTexturePool::Release(one);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+// A headless GL device per test, and checks that textures do not leak.
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+
+#include "platform/gl_device.h"
+#include "platform/graphics.h"
+#include "platform/log.h"
+#include "platform/render_texture.h"
+#include "platform/texture.h"
+
+namespace platform::testing {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 64;
+
+  void SetUp() override {
+    // Touch the built-ins first so they are part of the baseline.
+    (void)Texture2D::White();
+    (void)Texture2D::Black();
+    (void)Texture2D::ClearTexture();
+    liveAtStart_ = Texture::LiveCount();
+    GlDeviceOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.disableS3tc = disableS3tc_;
+    auto device = GlDevice::Create(options);
+    if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+    device_ = std::move(device.value());
+    device_->SetRenderTarget(nullptr);
+    device_->SetViewProjection(glm::ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -100.0f, 100.0f));
+  }
+
+  void TearDown() override {
+    RenderTexturePool::Clear();
+    device_.reset();
+    EXPECT_EQ(Texture::LiveCount(), liveAtStart_) << "textures leaked";
+  }
+
+  // Fills a pixel-space rectangle with a texture tinted by a material.
+  void DrawRect(Material& material, float x0, float y0, float x1, float y1, Color vertexColor = Color::White()) {
+    Mesh mesh;
+    mesh.vertices = {{x0, y0, 0}, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}};
+    mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    mesh.colors.assign(4, vertexColor);
+    const uint32_t idx[] = {0, 2, 1, 2, 3, 1};
+    ASSERT_TRUE(mesh.SetIndices(idx).ok());
+    Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), material);
+  }
+
+  Color32 Pixel(int x, int y) { return device_->ReadPixels(x, y, 1, 1).At(0, 0); }
+
+  std::unique_ptr<GlDevice> device_;
+  bool disableS3tc_ = false;
+  int liveAtStart_ = 0;
+};
+
+// Channel-wise closeness for read-back pixels.
+inline ::testing::AssertionResult Near(Color32 actual, Color32 expected, int tolerance = 2) {
+  auto d = [](uint8_t a, uint8_t b) { return std::abs(int(a) - int(b)); };
+  if (d(actual.r, expected.r) <= tolerance && d(actual.g, expected.g) <= tolerance &&
+      d(actual.b, expected.b) <= tolerance && d(actual.a, expected.a) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
+                                       << "," << int(actual.a) << ") expected (" << int(expected.r) << ","
+                                       << int(expected.g) << "," << int(expected.b) << "," << int(expected.a) << ")";
+}
+
+}  // namespace platform::testing
