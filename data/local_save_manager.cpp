@@ -5,6 +5,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
+#include "engine/engine.h"
 #include "platform/log.h"
 
 namespace kestrova::player::lisquet {
@@ -40,7 +41,11 @@ void LocalSaveManager::Write() {
   deferTimer_ = -1;
 
   SaveData& save = *save_->data;
-  if (liveVariables_) save.variables = liveVariables_();
+  if (liveVariables_) {
+    save.variables = liveVariables_();
+  } else if (Engine::instance()) {
+    save.variables = Engine::EditVariables();  // marks them changed for the engine's listeners
+  }
   // The player's name lives in nickName.
   if (save.variables) save.variables->erase("player");
   if (save.variablesInit) save.variablesInit->erase("player");

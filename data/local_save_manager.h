@@ -34,7 +34,8 @@ class LocalSaveManager {
   static constexpr float kMaxStep = 0.2f;  // a long frame counts as this much
   static constexpr const char* kFileName = "save.data";
 
-  // Without a source the save keeps the variables it holds.
+  // Without a source the engine's variables are taken while an engine exists;
+  // else the save keeps the variables it holds.
   explicit LocalSaveManager(VariablesSource liveVariables = {});
 
   // Flushes a pending write to the previous file, then reads the language's

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/file_store.h"
+#include "platform/application.h"
 
 namespace kestrova::data::testing {
 
@@ -22,10 +23,11 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     FileStore::ResetForTesting();
-    FileStore::SetPersistentFolder(folder_.string());
+    platform::Application::SetPersistentDataPath(folder_.string());
   }
   void TearDown() override {
     FileStore::ResetForTesting();
+    platform::Application::Reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
