@@ -65,7 +65,9 @@ TEST(ApiIdsAndHeaders, IdsAreSixDigitTextsInDeclaredOrder) {
   EXPECT_EQ(ApiIds::All[44], "090001");
   EXPECT_EQ(ApiIds::All.back(), "013003");
   for (size_t i = 1; i < ApiIds::All.size(); ++i) {
-    if (i != 45) EXPECT_LT(ApiIds::All[i - 1], ApiIds::All[i]) << i;
+    if (i != 45) {
+      EXPECT_LT(ApiIds::All[i - 1], ApiIds::All[i]) << i;
+    }
   }
   // The leading zero travels on the wire.
   EXPECT_EQ(test::Hex(EncodeMsgPackString(ApiIds::Login)), "a6303130303031");
