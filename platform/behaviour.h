@@ -83,6 +83,7 @@ class Behaviour : public Object {
   friend class SceneObject;
   friend class World;
   friend class detail::RoutineScheduler;
+  friend SceneObject* Instantiate(const SceneObject&, SceneObject*);
   using Cloner = Behaviour* (*)(const Behaviour&);
 
   bool updatable() const { return live_ && started_ && !destroying_; }

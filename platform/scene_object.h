@@ -108,6 +108,7 @@ class SceneObject : public Object {
 
  private:
   friend class World;
+  friend SceneObject* Instantiate(const SceneObject&, SceneObject*);
   explicit SceneObject(World& world, std::string name);
 
   Behaviour* Attach(Behaviour* component, Behaviour::Cloner cloner);

@@ -75,6 +75,7 @@ World::~World() {
     if (o && !o->parent_) Free(o);
   }
   routines_.reset();
+  services_.clear();
   g_current = previous_;
 }
 

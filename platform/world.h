@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/routine.h"
@@ -84,6 +86,11 @@ class World {
   template <typename T>
   T* FindFirst(bool includeInactive = false) const;  // first in creation order
 
+  // --- per-World state of other facilities (input, scenes, UI event system...):
+  // made on first use, destroyed with the World after every object.
+  template <typename T>
+  T& Service();
+
   // --- routines (owner null: hosted by nobody, stopped only by Stop)
   RoutineHandle StartRoutine(Routine routine, Behaviour* owner = nullptr);
   void StopRoutine(RoutineHandle handle);
@@ -125,6 +132,7 @@ class World {
     PhaseCallback callback;
   };
   std::vector<Hook> hooks_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   int nextHookId_ = 1;
   double lastClock_ = 0.0;
   int targetFrameRate_ = -1;
@@ -134,6 +142,13 @@ class World {
   bool listsDirty_ = false;
   bool tearingDown_ = false;
 };
+
+template <typename T>
+T& World::Service() {
+  auto& slot = services_[std::type_index(typeid(T))];
+  if (!slot) slot = std::make_shared<T>();
+  return *static_cast<T*>(slot.get());
+}
 
 template <typename T>
 T* World::FindFirst(bool includeInactive) const {

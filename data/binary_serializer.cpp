@@ -1,0 +1,1064 @@
+#include "data/binary_serializer.h"
+
+#include <libdeflate.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+namespace kestrova::data {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const RecordRegistry& RegistryOf(const RecordRegistry* r) { return r ? *r : RecordRegistry::Global(); }
+
+std::string EnumText(const TypeInfo* t, const void* s) {
+  int32_t v = t->GetInt(s);
+  const std::string* name = t->enumInfo->NameOf(v);
+  return name ? *name : std::to_string(v);
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+class Writer {
+ public:
+  Writer(const WriteOptions& options) : options_(options), registry_(RegistryOf(options.registry)) {}
+
+  platform::Result<Bytes> Run(const TypeInfo* type, const void* value) {
+    Visit(type, value);
+    if (!error_.empty()) return platform::Result<Bytes>::Fail(error_);
+    if (entries_.size() > 127) {
+      return platform::Result<Bytes>::Fail(
+          fmt::format("BinarySerializer: {} record types, at most 127 fit", entries_.size()));
+    }
+    NumberPool();
+
+    PutI32(static_cast<int32_t>(entries_.size()));
+    for (const Entry& e : entries_) {
+      PutString(e.name);
+      out_.push_back(static_cast<uint8_t>(e.members.size()));
+      for (const std::string& m : e.members) PutString(m);
+    }
+    PutI32(static_cast<int32_t>(pool_.size()));
+    for (const std::string* text : pool_) PutString(*text);
+    Write(type, value);
+    if (!error_.empty()) return platform::Result<Bytes>::Fail(error_);
+    return std::move(out_);
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    std::vector<std::string> members;
+  };
+  struct TextCount {
+    uint32_t count = 0;
+    int64_t poolIndex = -1;
+  };
+  struct Depth {
+    explicit Depth(Writer& w) : w_(w) {
+      if (++w_.depth_ > BinarySerializer::kMaxDepth && w_.error_.empty()) {
+        w_.error_ = fmt::format("BinarySerializer: graph nested deeper than {} levels",
+                                BinarySerializer::kMaxDepth);
+      }
+    }
+    ~Depth() { --w_.depth_; }
+    Writer& w_;
+  };
+
+  void Fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+
+  void CountText(const std::string& text) {
+    auto [it, added] = counts_.try_emplace(text);
+    if (added) order_.push_back(&it->first);
+    ++it->second.count;
+  }
+
+  void NumberPool() {
+    for (const std::string* text : order_) {
+      TextCount& c = counts_[*text];
+      if (c.count >= 2) {
+        c.poolIndex = static_cast<int64_t>(pool_.size());
+        pool_.push_back(text);
+      }
+    }
+  }
+
+  const RecordType* Resolve(const TypeInfo* t, std::type_index dynamicType) {
+    const RecordType& declared = t->Record();
+    if (declared.type == dynamicType) return &declared;
+    const RecordType* r = registry_.Find(dynamicType);
+    if (!r) Fail(std::string("BinarySerializer: unsupported type ") + dynamicType.name());
+    return r;
+  }
+
+  bool Register(const RecordType* r) {
+    if (typeIndex_.count(r)) return true;
+    if (r->members.size() > 255) {
+      Fail(fmt::format("BinarySerializer: {} has {} members, at most 255 fit", r->name, r->members.size()));
+      return false;
+    }
+    typeIndex_.emplace(r, static_cast<uint32_t>(entries_.size()));
+    Entry e{r->name, {}};
+    for (uint32_t i : r->writeOrder) e.members.push_back(r->members[i].name);
+    entries_.push_back(std::move(e));
+    return true;
+  }
+
+  bool RegisterValue(const Value::Record& rec) {
+    auto it = valueIndex_.find(rec.type);
+    if (it != valueIndex_.end()) {
+      const Entry& e = entries_[it->second];
+      bool same = e.members == rec.names && rec.values.size() == rec.names.size();
+      if (!same) Fail("BinarySerializer: instances of " + rec.type + " have different members");
+      return same;
+    }
+    if (rec.names.size() > 255 || rec.values.size() != rec.names.size()) {
+      Fail(fmt::format("BinarySerializer: {} has {} members, at most 255 fit", rec.type, rec.names.size()));
+      return false;
+    }
+    valueIndex_.emplace(rec.type, static_cast<uint32_t>(entries_.size()));
+    entries_.push_back(Entry{rec.type, rec.names});
+    return true;
+  }
+
+  // The pre-pass: numbers record types in order of first sight and counts texts.
+  void Visit(const TypeInfo* t, const void* s) {
+    if (!error_.empty()) return;
+    Depth depth(*this);
+    switch (t->kind) {
+      case TypeKind::Unsupported:
+        Fail("BinarySerializer: unsupported type " + t->FullName());
+        return;
+      case TypeKind::Text:
+        if (const std::string* text = t->GetText(s)) CountText(*text);
+        return;
+      case TypeKind::Enum:
+        if (options_.enumsAsStrings) CountText(EnumText(t, s));
+        return;
+      case TypeKind::Sequence: {
+        size_t n = t->Size(s);
+        for (size_t i = 0; i < n && error_.empty(); ++i) Visit(t->element, t->At(s, i));
+        return;
+      }
+      case TypeKind::Dictionary:
+        t->ForEach(s, [&](const void* k, const void* v) {
+          Visit(t->element, k);
+          Visit(t->mapped, v);
+        });
+        return;
+      case TypeKind::Record: {
+        std::type_index dyn = typeid(void);
+        const void* obj = t->GetObject(s, &dyn);
+        if (!obj) return;
+        const RecordType* r = Resolve(t, dyn);
+        if (!r || !Register(r)) return;
+        for (const MemberInfo& m : r->members) Visit(m.type, m.Slot(obj));
+        return;
+      }
+      case TypeKind::Dynamic:
+        VisitValue(*t->GetValue(s));
+        return;
+      default:
+        return;
+    }
+  }
+
+  void VisitValue(const Value& v) {
+    if (!error_.empty()) return;
+    Depth depth(*this);
+    if (const auto* text = std::get_if<std::string>(&v.data)) {
+      CountText(*text);
+    } else if (const auto* list = std::get_if<Value::List>(&v.data)) {
+      for (const Value& e : *list) VisitValue(e);
+    } else if (const auto* dict = std::get_if<Value::Dict>(&v.data)) {
+      for (size_t i = 0; i < dict->keys.size(); ++i) {
+        VisitValue(dict->keys[i]);
+        if (i < dict->values.size()) VisitValue(dict->values[i]);
+      }
+    } else if (const auto* rec = std::get_if<Value::Record>(&v.data)) {
+      if (!RegisterValue(*rec)) return;
+      for (const Value& m : rec->values) VisitValue(m);
+    }
+  }
+
+  void PutI32(int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
+  void PutF32(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    PutI32(static_cast<int32_t>(u));
+  }
+  void PutString(const std::string& s) {
+    if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+      Fail("BinarySerializer: text too long");
+      return;
+    }
+    uint32_t n = static_cast<uint32_t>(s.size());
+    do {
+      uint8_t b = n & 0x7F;
+      n >>= 7;
+      out_.push_back(n ? (b | 0x80) : b);
+    } while (n);
+    out_.insert(out_.end(), s.begin(), s.end());
+  }
+  bool PutCount(size_t n) {
+    if (n > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+      Fail("BinarySerializer: collection too large");
+      return false;
+    }
+    PutI32(static_cast<int32_t>(n));
+    return true;
+  }
+
+  void WriteText(const std::string& text) {
+    auto it = counts_.find(text);
+    if (it != counts_.end() && it->second.poolIndex >= 0) {
+      uint32_t index = static_cast<uint32_t>(it->second.poolIndex);
+      out_.push_back(static_cast<uint8_t>(TypeCode::PooledString));
+      if (pool_.size() < 256) {
+        out_.push_back(static_cast<uint8_t>(index));
+      } else if (pool_.size() < 65536) {
+        out_.push_back(static_cast<uint8_t>(index));
+        out_.push_back(static_cast<uint8_t>(index >> 8));
+      } else {
+        PutI32(static_cast<int32_t>(index));
+      }
+      return;
+    }
+    out_.push_back(static_cast<uint8_t>(TypeCode::String));
+    PutString(text);
+  }
+
+  void Write(const TypeInfo* t, const void* s) {
+    if (!error_.empty()) return;
+    switch (t->kind) {
+      case TypeKind::Int32:
+      case TypeKind::Bool:
+      case TypeKind::Int8:
+      case TypeKind::UInt8:
+      case TypeKind::Int16:
+      case TypeKind::UInt16:
+      case TypeKind::Char16:
+        out_.push_back(static_cast<uint8_t>(TypeCode::Int));
+        PutI32(t->GetInt(s));
+        return;
+      case TypeKind::Float:
+        out_.push_back(static_cast<uint8_t>(TypeCode::Float));
+        PutF32(t->GetFloat(s));
+        return;
+      case TypeKind::Text:
+        if (const std::string* text = t->GetText(s)) {
+          WriteText(*text);
+        } else {
+          out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+        }
+        return;
+      case TypeKind::Enum:
+        if (options_.enumsAsStrings) {
+          WriteText(EnumText(t, s));
+        } else {
+          out_.push_back(static_cast<uint8_t>(TypeCode::Int));
+          PutI32(t->GetInt(s));
+        }
+        return;
+      case TypeKind::Sequence: {
+        if (t->IsNull(s)) {
+          out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+          return;
+        }
+        size_t n = t->Size(s);
+        out_.push_back(static_cast<uint8_t>(TypeCode::List));
+        if (!PutCount(n)) return;
+        for (size_t i = 0; i < n; ++i) Write(t->element, t->At(s, i));
+        return;
+      }
+      case TypeKind::Dictionary: {
+        if (t->IsNull(s)) {
+          out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+          return;
+        }
+        out_.push_back(static_cast<uint8_t>(TypeCode::Dictionary));
+        if (!PutCount(t->Size(s))) return;
+        t->ForEach(s, [&](const void* k, const void* v) {
+          Write(t->element, k);
+          Write(t->mapped, v);
+        });
+        return;
+      }
+      case TypeKind::Record: {
+        std::type_index dyn = typeid(void);
+        const void* obj = t->GetObject(s, &dyn);
+        if (!obj) {
+          out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+          return;
+        }
+        const RecordType* r = Resolve(t, dyn);
+        if (!r) return;
+        out_.push_back(static_cast<uint8_t>(typeIndex_.at(r)));
+        for (uint32_t i : r->writeOrder) {
+          const MemberInfo& m = r->members[i];
+          Write(m.type, m.Slot(obj));
+        }
+        return;
+      }
+      case TypeKind::Dynamic:
+        WriteValue(*t->GetValue(s));
+        return;
+      case TypeKind::Null:
+        out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+        return;
+      case TypeKind::Unsupported:
+        Fail("BinarySerializer: unsupported type " + t->FullName());
+        return;
+    }
+  }
+
+  void WriteValue(const Value& v) {
+    if (!error_.empty()) return;
+    if (const auto* i = std::get_if<int32_t>(&v.data)) {
+      out_.push_back(static_cast<uint8_t>(TypeCode::Int));
+      PutI32(*i);
+    } else if (const auto* f = std::get_if<float>(&v.data)) {
+      out_.push_back(static_cast<uint8_t>(TypeCode::Float));
+      PutF32(*f);
+    } else if (const auto* text = std::get_if<std::string>(&v.data)) {
+      WriteText(*text);
+    } else if (const auto* list = std::get_if<Value::List>(&v.data)) {
+      out_.push_back(static_cast<uint8_t>(TypeCode::List));
+      if (!PutCount(list->size())) return;
+      for (const Value& e : *list) WriteValue(e);
+    } else if (const auto* dict = std::get_if<Value::Dict>(&v.data)) {
+      out_.push_back(static_cast<uint8_t>(TypeCode::Dictionary));
+      if (dict->values.size() != dict->keys.size()) {
+        Fail("BinarySerializer: dictionary with unpaired keys");
+        return;
+      }
+      if (!PutCount(dict->keys.size())) return;
+      for (size_t i = 0; i < dict->keys.size(); ++i) {
+        WriteValue(dict->keys[i]);
+        WriteValue(dict->values[i]);
+      }
+    } else if (const auto* rec = std::get_if<Value::Record>(&v.data)) {
+      out_.push_back(static_cast<uint8_t>(valueIndex_.at(rec->type)));
+      for (const Value& m : rec->values) WriteValue(m);
+    } else {
+      out_.push_back(static_cast<uint8_t>(TypeCode::Null));
+    }
+  }
+
+  const WriteOptions& options_;
+  const RecordRegistry& registry_;
+  std::vector<Entry> entries_;
+  std::unordered_map<const RecordType*, uint32_t> typeIndex_;
+  std::unordered_map<std::string, uint32_t> valueIndex_;
+  std::unordered_map<std::string, TextCount> counts_;
+  std::vector<const std::string*> order_;
+  std::vector<const std::string*> pool_;
+  Bytes out_;
+  std::string error_;
+  int depth_ = 0;
+};
+
+void PutHeaderI32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+class Reader {
+ public:
+  Reader(std::span<const uint8_t> payload, const ReadOptions& options)
+      : begin_(payload.data()), p_(payload.data()), end_(payload.data() + payload.size()),
+        options_(options), registry_(RegistryOf(options.registry)) {}
+
+  bool failed() const { return failed_; }
+  const std::string& failure() const { return failure_; }
+
+  void Report(const std::string& text) const {
+    if (options_.onError) options_.onError(text);
+  }
+
+  // A format error: ends the read.
+  void Fail(std::string message) {
+    if (failed_) return;
+    failed_ = true;
+    failure_ = std::move(message);
+    p_ = end_;
+  }
+
+  // limit < 0: no limit on the type count (the untyped reader).
+  bool ReadTypeTable(int32_t limit) {
+    int32_t count = I32();
+    if (failed_) return false;
+    if (count < 0) {
+      Fail(fmt::format("negative type count {}", count));
+      return false;
+    }
+    if (limit >= 0 && count > limit) {
+      Report(fmt::format("unimplemented extended types {} > 127\n", count));
+      return false;
+    }
+    // Each entry takes at least two bytes (an empty name and a member count).
+    if (!CheckCount(count, 2)) return false;
+    types_.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count && !failed_; ++i) {
+      TypeEntry& e = types_[static_cast<size_t>(i)];
+      e.index = static_cast<uint32_t>(i);
+      String(e.name);
+      uint8_t members = U8();
+      e.members.resize(members);
+      for (std::string& m : e.members) String(m);
+    }
+    cache_.resize(types_.size());
+    return !failed_;
+  }
+
+  bool ReadStringPool() {
+    int32_t count = I32();
+    if (failed_) return false;
+    if (count < 0) {
+      Fail(fmt::format("negative string pool count {}", count));
+      return false;
+    }
+    if (!CheckCount(count, 1)) return false;
+    pool_.resize(static_cast<size_t>(count));
+    for (std::string& s : pool_) {
+      if (!String(s)) return false;
+    }
+    return true;
+  }
+
+  enum class Got { Set, Null, Mismatch };
+  struct Ctx {
+    enum Kind { Root, Member, Array, List, DictKey, DictValue, Drop } kind;
+    const std::string* name = nullptr;
+  };
+
+  // Reads one value into `slot` of declared type `d` (null: read and drop).
+  Got ReadValue(const TypeInfo* d, void* slot, const Ctx& ctx) {
+    if (failed_) return Got::Null;
+    if (++depth_ > BinarySerializer::kMaxDepth) {
+      Fail(fmt::format("values nested deeper than {} levels", BinarySerializer::kMaxDepth));
+      --depth_;
+      return Got::Null;
+    }
+    Got got = ReadTagged(d, slot, ctx, U8());
+    --depth_;
+    if (got == Got::Null && d && ctx.kind != Ctx::Drop && !failed_) d->SetNull(slot);
+    return got;
+  }
+
+  Value ReadUntyped() {
+    if (failed_) return Value();
+    if (++depth_ > BinarySerializer::kMaxDepth) {
+      Fail(fmt::format("values nested deeper than {} levels", BinarySerializer::kMaxDepth));
+      --depth_;
+      return Value();
+    }
+    Value v = UntypedBody(U8());
+    --depth_;
+    return v;
+  }
+
+ private:
+  size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
+  size_t Offset() const { return static_cast<size_t>(p_ - begin_); }
+
+  bool Need(size_t n) {
+    if (failed_) return false;
+    if (Remaining() < n) {
+      Fail(fmt::format("unexpected end of data at offset {}", Offset()));
+      return false;
+    }
+    return true;
+  }
+  // A count of items that take at least `minBytes` each must fit the rest of the input.
+  bool CheckCount(int32_t count, size_t minBytes) {
+    if (failed_) return false;
+    if (count > BinarySerializer::kMaxCount ||
+        static_cast<size_t>(count) * minBytes > Remaining()) {
+      Fail(fmt::format("count {} at offset {} exceeds the remaining input", count, Offset() - 4));
+      return false;
+    }
+    return true;
+  }
+
+  uint8_t U8() {
+    if (!Need(1)) return 0;
+    return *p_++;
+  }
+  uint16_t U16() {
+    if (!Need(2)) return 0;
+    uint16_t v = static_cast<uint16_t>(p_[0] | (p_[1] << 8));
+    p_ += 2;
+    return v;
+  }
+  int32_t I32() {
+    if (!Need(4)) return 0;
+    uint32_t v = static_cast<uint32_t>(p_[0]) | (static_cast<uint32_t>(p_[1]) << 8) |
+                 (static_cast<uint32_t>(p_[2]) << 16) | (static_cast<uint32_t>(p_[3]) << 24);
+    p_ += 4;
+    return static_cast<int32_t>(v);
+  }
+  float F32() {
+    uint32_t u = static_cast<uint32_t>(I32());
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+  }
+  bool String(std::string& out) {
+    uint32_t length = 0;
+    for (int i = 0;; ++i) {
+      if (!Need(1)) return false;
+      uint8_t b = *p_++;
+      if (i == 4 && (b & 0xF8)) {
+        Fail(fmt::format("malformed length prefix at offset {}", Offset() - 5));
+        return false;
+      }
+      length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+      if (!(b & 0x80)) break;
+    }
+    if (length > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+      Fail(fmt::format("malformed length prefix at offset {}", Offset()));
+      return false;
+    }
+    if (!Need(length)) return false;
+    out.assign(reinterpret_cast<const char*>(p_), length);
+    p_ += length;
+    return true;
+  }
+  const std::string* Pooled() {
+    uint32_t index;
+    if (pool_.size() < 256) {
+      index = U8();
+    } else if (pool_.size() < 65536) {
+      index = U16();
+    } else {
+      index = static_cast<uint32_t>(I32());
+    }
+    if (failed_) return nullptr;
+    if (index >= pool_.size()) {
+      Fail(fmt::format("string pool index {} out of range at offset {}", index, Offset()));
+      return nullptr;
+    }
+    return &pool_[index];
+  }
+
+  Got Mismatch(std::string produced, const TypeInfo* d, const Ctx& ctx) {
+    switch (ctx.kind) {
+      case Ctx::Root:
+        Report("Invalid cast: " + produced + " to " + d->ShortName());
+        break;
+      case Ctx::Member:
+        Report("Invalid cast: " + produced + " to " + d->ShortName() + " in " + *ctx.name);
+        break;
+      case Ctx::Array:
+        Report("Invalid cast: " + produced + " to " + d->ShortName() + " in array");
+        break;
+      case Ctx::List:
+        Report("Invalid cast: " + produced + " to " + d->ShortName() + " in list");
+        break;
+      default:
+        break;
+    }
+    produced_ = std::move(produced);
+    return Got::Mismatch;
+  }
+
+  static bool IntLike(TypeKind k) {
+    return k == TypeKind::Int32 || k == TypeKind::Int8 || k == TypeKind::UInt8 || k == TypeKind::Int16 ||
+           k == TypeKind::UInt16 || k == TypeKind::Char16 || k == TypeKind::Bool || k == TypeKind::Enum;
+  }
+
+  static int32_t Truncate(float f) {
+    if (std::isnan(f)) return 0;
+    if (f >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (f <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(f);
+  }
+
+  Got ReadTagged(const TypeInfo* d, void* slot, const Ctx& ctx, uint8_t tag) {
+    if (failed_) return Got::Null;
+    if (d && d->kind == TypeKind::Dynamic) {
+      Value v = UntypedBody(tag);
+      if (failed_) return Got::Null;
+      if (v.IsNull()) return Got::Null;
+      *d->MutableValue(slot) = std::move(v);
+      return Got::Set;
+    }
+    switch (tag) {
+      case static_cast<uint8_t>(TypeCode::Int): {
+        int32_t v = I32();
+        if (failed_ || !d) return Got::Null;
+        if (IntLike(d->kind)) {
+          d->SetInt(slot, v);  // booleans: true above 0
+          return Got::Set;
+        }
+        if (d->kind == TypeKind::Float && ctx.kind != Ctx::DictKey && ctx.kind != Ctx::DictValue) {
+          d->SetFloat(slot, static_cast<float>(v));
+          return Got::Set;
+        }
+        return Mismatch("Int32", d, ctx);
+      }
+      case static_cast<uint8_t>(TypeCode::Float): {
+        float f = F32();
+        if (failed_ || !d) return Got::Null;
+        if (d->kind == TypeKind::Float) {
+          d->SetFloat(slot, f);
+          return Got::Set;
+        }
+        if (d->kind == TypeKind::Int32) {
+          d->SetInt(slot, Truncate(f));
+          return Got::Set;
+        }
+        return Mismatch("Single", d, ctx);
+      }
+      case static_cast<uint8_t>(TypeCode::String):
+      case static_cast<uint8_t>(TypeCode::PooledString): {
+        std::string inline_;
+        const std::string* text;
+        if (tag == static_cast<uint8_t>(TypeCode::String)) {
+          if (!String(inline_)) return Got::Null;
+          text = &inline_;
+        } else {
+          text = Pooled();
+          if (!text) return Got::Null;
+        }
+        if (!d) return Got::Null;
+        if (d->kind == TypeKind::Text) {
+          d->SetText(slot, *text);
+          return Got::Set;
+        }
+        if (d->kind == TypeKind::Enum) {
+          auto v = d->enumInfo->Parse(*text);
+          if (!v) {
+            Fail("Requested value '" + *text + "' was not found in " + d->enumInfo->fullName);
+            return Got::Null;
+          }
+          d->SetInt(slot, *v);
+          return Got::Set;
+        }
+        return Mismatch("String", d, ctx);
+      }
+      case static_cast<uint8_t>(TypeCode::List):
+        return ReadList(d, slot);
+      case static_cast<uint8_t>(TypeCode::Dictionary):
+        return ReadDictionary(d, slot);
+      case static_cast<uint8_t>(TypeCode::Reserved):
+      case static_cast<uint8_t>(TypeCode::Null):
+        return Got::Null;
+      default:
+        break;
+    }
+    if (tag >= types_.size()) {
+      Fail(fmt::format("record tag {} at offset {} names no type (the file has {})", tag, Offset() - 1,
+                       types_.size()));
+      return Got::Null;
+    }
+    RecordInstance inst = ReadRecord(tag);
+    if (failed_ || !inst || !d) return Got::Null;
+    if (d->kind == TypeKind::Record && d->SetRecord(slot, inst)) return Got::Set;
+    return Mismatch(inst.type->ShortName(), d, ctx);
+  }
+
+  Got ReadList(const TypeInfo* d, void* slot) {
+    int32_t n = I32();
+    if (failed_) return Got::Null;
+    if (n > 0 && !CheckCount(n, 1)) return Got::Null;
+    if (d && d->kind == TypeKind::Sequence) {
+      if (n < 0) {
+        Report("Unable to instantiate array of type " + d->element->FullName());
+        return Got::Null;
+      }
+      void* c = d->ResetSequence(slot);
+      Ctx ec{d->isArray ? Ctx::Array : Ctx::List};
+      for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(d->element, d->Append(c), ec);
+      return Got::Set;
+    }
+    Report("Array deserialisation failed: " + (d ? d->ShortName() : std::string()) + " is not an array nor list");
+    for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+    return Got::Null;
+  }
+
+  Got ReadDictionary(const TypeInfo* d, void* slot) {
+    int32_t n = I32();
+    if (failed_) return Got::Null;
+    if (n > 0 && !CheckCount(n, 2)) return Got::Null;
+    if (d && d->kind == TypeKind::Dictionary) {
+      void* c = d->ResetDictionary(slot);
+      for (int32_t i = 0; i < n && !failed_; ++i) {
+        std::shared_ptr<void> key = d->element->NewTemp();
+        std::shared_ptr<void> value = d->mapped->NewTemp();
+        Got k = ReadValue(d->element, key.get(), Ctx{Ctx::DictKey});
+        Got v = ReadValue(d->mapped, value.get(), Ctx{Ctx::DictValue});
+        if (failed_) break;
+        std::string produced = v == Got::Mismatch ? produced_ : v == Got::Null ? "" : d->mapped->ShortName();
+        if (k != Got::Set || v == Got::Mismatch || !d->Add(c, key.get(), value.get())) {
+          Report("Invalid cast: " + produced + " to " + d->mapped->ShortName() + " in dictionary");
+        }
+      }
+      return Got::Set;
+    }
+    Report("Dictionary deserialisation failed: " + (d ? d->ShortName() : std::string()) + " is not a dictionary");
+    for (int64_t i = 0; i < 2 * static_cast<int64_t>(n) && !failed_; ++i) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+    return Got::Null;
+  }
+
+  struct EntryCache {
+    bool looked = false;
+    const RecordType* type = nullptr;
+    // Stored member j -> member of the instance's type (null: dropped), per type.
+    std::vector<std::pair<const RecordType*, std::vector<const MemberInfo*>>> maps;
+  };
+
+  const std::vector<const MemberInfo*>& MemberMap(EntryCache& c, const TypeEntry& e, const RecordType* t) {
+    for (auto& [type, map] : c.maps) {
+      if (type == t) return map;
+    }
+    std::vector<const MemberInfo*> map;
+    for (const std::string& name : e.members) map.push_back(t->FindMember(name));
+    c.maps.emplace_back(t, std::move(map));
+    return c.maps.back().second;
+  }
+
+  RecordInstance ReadRecord(uint32_t index) {
+    const TypeEntry& e = types_[index];
+    EntryCache& c = cache_[index];
+    if (!c.looked) {
+      c.looked = true;
+      c.type = registry_.Find(e.name);
+    }
+    RecordInstance inst;
+    if (c.type) {
+      if (c.type->make) {
+        inst = RecordInstance{c.type->make(), c.type};
+      } else {
+        Report("type not found: " + e.name);
+      }
+    } else if (options_.typeFactory) {
+      inst = options_.typeFactory(e.name);
+      if (!inst.type) inst.object.reset();
+    } else {
+      Report("type not found: " + e.name);
+    }
+    if (!inst) {
+      for (size_t j = 0; j < e.members.size() && !failed_; ++j) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+      return {};
+    }
+    const auto& map = MemberMap(c, e, inst.type);
+    void* obj = inst.object.get();
+    for (size_t j = 0; j < map.size() && !failed_; ++j) {
+      const MemberInfo* m = map[j];
+      if (m) {
+        ReadValue(m->type, m->Slot(obj), Ctx{Ctx::Member, &m->name});
+      } else {
+        ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+      }
+    }
+    return inst;
+  }
+
+  // A key's identity for dictionaries read without types, when it has a simple one.
+  static std::optional<std::string> KeyPrint(const Value& v) {
+    if (const auto* i = std::get_if<int32_t>(&v.data)) return "i" + std::to_string(*i);
+    if (const auto* s = std::get_if<std::string>(&v.data)) return "s" + *s;
+    if (const auto* f = std::get_if<float>(&v.data)) {
+      uint32_t u;
+      std::memcpy(&u, f, 4);
+      return "f" + std::to_string(u);
+    }
+    return std::nullopt;
+  }
+
+  Value UntypedBody(uint8_t tag) {
+    if (failed_) return Value();
+    switch (tag) {
+      case static_cast<uint8_t>(TypeCode::Int):
+        return Value(I32());
+      case static_cast<uint8_t>(TypeCode::Float):
+        return Value(F32());
+      case static_cast<uint8_t>(TypeCode::String): {
+        std::string s;
+        String(s);
+        return Value(std::move(s));
+      }
+      case static_cast<uint8_t>(TypeCode::PooledString): {
+        const std::string* s = Pooled();
+        return s ? Value(*s) : Value();
+      }
+      case static_cast<uint8_t>(TypeCode::List): {
+        int32_t n = I32();
+        if (failed_) return Value();
+        if (n > 0 && !CheckCount(n, 1)) return Value();
+        Value::List list;
+        for (int32_t i = 0; i < n && !failed_; ++i) list.push_back(ReadUntyped());
+        return Value(std::move(list));
+      }
+      case static_cast<uint8_t>(TypeCode::Dictionary): {
+        int32_t n = I32();
+        if (failed_) return Value();
+        if (n > 0 && !CheckCount(n, 2)) return Value();
+        Value::Dict dict;
+        std::unordered_map<std::string, size_t> seen;
+        for (int32_t i = 0; i < n && !failed_; ++i) {
+          Value k = ReadUntyped();
+          Value v = ReadUntyped();
+          if (failed_) break;
+          if (k.IsNull()) {
+            Fail(fmt::format("null dictionary key before offset {}", Offset()));
+            break;
+          }
+          std::optional<std::string> print = KeyPrint(k);
+          size_t at = dict.keys.size();
+          if (print) {
+            auto [it, added] = seen.emplace(*print, dict.keys.size());
+            at = it->second;
+          } else {
+            for (size_t j = 0; j < dict.keys.size(); ++j) {
+              if (dict.keys[j] == k) at = j;
+            }
+          }
+          if (at < dict.keys.size()) {
+            dict.values[at] = std::move(v);  // a repeated key keeps the last value
+          } else {
+            dict.keys.push_back(std::move(k));
+            dict.values.push_back(std::move(v));
+          }
+        }
+        return Value(std::move(dict));
+      }
+      case static_cast<uint8_t>(TypeCode::Reserved):
+      case static_cast<uint8_t>(TypeCode::Null):
+        return Value();
+      default:
+        break;
+    }
+    if (tag >= types_.size()) {
+      Fail(fmt::format("record tag {} at offset {} names no type (the file has {})", tag, Offset() - 1,
+                       types_.size()));
+      return Value();
+    }
+    const TypeEntry& e = types_[tag];
+    Value::Record rec{e.name, {}, {}};
+    for (const std::string& name : e.members) {
+      if (failed_) break;
+      bool repeated = name == "$type";
+      for (const std::string& m : rec.names) repeated = repeated || m == name;
+      if (repeated) {
+        Fail("member name " + name + " repeats a key in " + e.name);
+        break;
+      }
+      rec.names.push_back(name);
+      rec.values.push_back(ReadUntyped());
+    }
+    return Value(std::move(rec));
+  }
+
+  const uint8_t* begin_;
+  const uint8_t* p_;
+  const uint8_t* end_;
+  const ReadOptions& options_;
+  const RecordRegistry& registry_;
+  bool failed_ = false;
+  std::string failure_;
+  std::vector<TypeEntry> types_;
+  std::vector<std::string> pool_;
+  std::vector<EntryCache> cache_;
+  std::string produced_;
+  int depth_ = 0;
+};
+
+void Report(const ReadOptions& options, const std::string& text) {
+  if (options.onError) options.onError(text);
+}
+
+uint32_t LoadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Unpacks the container: the payload, or nothing with the error reported.
+std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t> bytes, Bytes& inflated,
+                                                         const ReadOptions& options) {
+  if (!BinarySerializer::HasMagic(bytes)) {
+    Report(options, "unsupported format");
+    return std::nullopt;
+  }
+  uint8_t version = bytes[4];
+  if (version == 0 || version > 2) {
+    Report(options, fmt::format("unsupported version {}", version));
+    return std::nullopt;
+  }
+  if (version == 1) return bytes.subspan(5);
+  if (bytes.size() < BinarySerializer::kHeaderSize) {
+    Report(options, fmt::format("unexpected end of data: a version 2 header needs 14 bytes, the input has {}",
+                                bytes.size()));
+    return std::nullopt;
+  }
+  uint8_t compression = bytes[5];
+  int32_t length = static_cast<int32_t>(LoadU32(bytes.data() + 6));
+  uint32_t checksum = LoadU32(bytes.data() + 10);
+  std::span<const uint8_t> stored = bytes.subspan(BinarySerializer::kHeaderSize);
+  if (compression > 2) {
+    Report(options, fmt::format("unsupported compression {}", compression));
+    return std::nullopt;
+  }
+  if (length < 0 || length > BinarySerializer::kMaxPayloadBytes) {
+    Report(options, fmt::format("payload length {} out of range", length));
+    return std::nullopt;
+  }
+  std::span<const uint8_t> payload = stored;
+  if (compression != 0) {
+    // Deflate cannot expand data by more than about 1032 to 1, so a larger
+    // declared length is a corrupt header; nothing is allocated for it.
+    if (static_cast<uint64_t>(length) > static_cast<uint64_t>(stored.size()) * 1032 + 1024) {
+      Report(options, "unable to decompress data");
+      return std::nullopt;
+    }
+    inflated.resize(static_cast<size_t>(length));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) {
+      Report(options, "unable to decompress data");
+      return std::nullopt;
+    }
+    size_t actual = 0;
+    libdeflate_result r =
+        compression == 1
+            ? libdeflate_zlib_decompress(d, stored.data(), stored.size(), inflated.data(), inflated.size(), &actual)
+            : libdeflate_deflate_decompress(d, stored.data(), stored.size(), inflated.data(), inflated.size(),
+                                            &actual);
+    libdeflate_free_decompressor(d);
+    if (r == LIBDEFLATE_SHORT_OUTPUT || r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+      Report(options, fmt::format("payload length mismatch: the header says {} bytes, the data inflates to {}",
+                                  length, r == LIBDEFLATE_SHORT_OUTPUT ? std::to_string(actual) : "more"));
+      return std::nullopt;
+    }
+    if (r != LIBDEFLATE_SUCCESS) {
+      Report(options, "unable to decompress data");
+      return std::nullopt;
+    }
+    payload = std::span<const uint8_t>(inflated.data(), actual);
+  } else if (stored.size() != static_cast<size_t>(length)) {
+    Report(options, fmt::format("payload length mismatch: the header says {} bytes, the file holds {}", length,
+                                stored.size()));
+    return std::nullopt;
+  }
+  uint32_t crc = libdeflate_crc32(0, payload.data(), payload.size());
+  if (crc != checksum) {
+    Report(options, fmt::format("payload checksum mismatch: the header says {:08X}, the payload has {:08X}",
+                                checksum, crc));
+    return std::nullopt;
+  }
+  return payload;
+}
+
+}  // namespace
+
+bool BinarySerializer::HasMagic(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 8 && std::memcmp(bytes.data(), Magic, 4) == 0;
+}
+
+std::optional<Bytes> BinarySerializer::CompressZlib(std::span<const uint8_t> bytes) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  if (!c) return std::nullopt;
+  Bytes out(libdeflate_zlib_compress_bound(c, bytes.size()));
+  size_t n = libdeflate_zlib_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+  libdeflate_free_compressor(c);
+  if (n == 0) return std::nullopt;
+  out.resize(n);
+  return out;
+}
+
+std::optional<Bytes> BinarySerializer::CompressDeflate(std::span<const uint8_t> bytes) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  if (!c) return std::nullopt;
+  Bytes out(libdeflate_deflate_compress_bound(c, bytes.size()));
+  size_t n = libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out.data(), out.size());
+  libdeflate_free_compressor(c);
+  if (n == 0) return std::nullopt;
+  out.resize(n);
+  return out;
+}
+
+platform::Result<Bytes> BinarySerializer::Serialize(const TypeInfo* type, const void* value,
+                                                    const WriteOptions& options) {
+  auto payload = Writer(options).Run(type, value);
+  if (!payload) return payload;
+  const Bytes& plain = payload.value();
+  uint8_t code = static_cast<uint8_t>(options.compression);
+  if (options.version == 1) {
+    if (code != 0) return platform::Result<Bytes>::Fail("BinarySerializer: version 1 holds no compression");
+    Bytes out(Magic, Magic + 4);
+    out.push_back(1);
+    out.insert(out.end(), plain.begin(), plain.end());
+    return out;
+  }
+  if (options.version != 2) {
+    return platform::Result<Bytes>::Fail(fmt::format("BinarySerializer: unsupported version {}", options.version));
+  }
+  if (code > 2) {
+    return platform::Result<Bytes>::Fail(fmt::format("BinarySerializer: unsupported compression {}", code));
+  }
+  if (plain.size() > static_cast<size_t>(kMaxPayloadBytes)) {
+    return platform::Result<Bytes>::Fail("BinarySerializer: payload too large");
+  }
+  std::optional<Bytes> packed;
+  if (code == 1) packed = CompressZlib(plain);
+  if (code == 2) packed = CompressDeflate(plain);
+  if (code != 0 && !packed) return platform::Result<Bytes>::Fail("BinarySerializer: compression failed");
+  const Bytes& body = code == 0 ? plain : *packed;
+
+  Bytes out;
+  out.reserve(kHeaderSize + body.size());
+  out.insert(out.end(), Magic, Magic + 4);
+  out.push_back(Version);
+  out.push_back(code);
+  PutHeaderI32(out, static_cast<uint32_t>(plain.size()));
+  PutHeaderI32(out, libdeflate_crc32(0, plain.data(), plain.size()));
+  out.insert(out.end(), body.begin(), body.end());
+  return out;
+}
+
+bool BinarySerializer::DeserializeInto(std::span<const uint8_t> bytes, const TypeInfo* type, void* value,
+                                       const ReadOptions& options) {
+  Bytes inflated;
+  auto payload = CreateReadStream(bytes, inflated, options);
+  if (!payload) return false;
+  Reader reader(*payload, options);
+  bool ok = reader.ReadTypeTable(127) && reader.ReadStringPool();
+  if (ok) {
+    auto got = reader.ReadValue(type, value, Reader::Ctx{Reader::Ctx::Root});
+    ok = got == Reader::Got::Set && !reader.failed();
+  }
+  if (reader.failed()) reader.Report(reader.failure());
+  return ok;
+}
+
+std::optional<Value> BinarySerializer::DeserializeUntyped(std::span<const uint8_t> bytes,
+                                                          const ReadOptions& options) {
+  Bytes inflated;
+  auto payload = CreateReadStream(bytes, inflated, options);
+  if (!payload) return std::nullopt;
+  Reader reader(*payload, options);
+  std::optional<Value> root;
+  if (reader.ReadTypeTable(-1) && reader.ReadStringPool()) root = reader.ReadUntyped();
+  if (reader.failed()) {
+    reader.Report(reader.failure());
+    return std::nullopt;
+  }
+  return root;
+}
+
+}  // namespace kestrova::data

@@ -1,0 +1,34 @@
+#include "data/record_registry.h"
+
+#include <cassert>
+
+#include "data/story_records.h"
+
+namespace kestrova::data {
+
+RecordRegistry& RecordRegistry::Global() {
+  static RecordRegistry* registry = [] {
+    auto* r = new RecordRegistry();
+    RegisterStoryRecords(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+void RecordRegistry::Add(const RecordType& type) {
+  auto [it, added] = byName_.emplace(type.name, &type);
+  assert((added || it->second == &type) && "two record types share one stored name");
+  if (added) byType_.emplace(type.type, &type);
+}
+
+const RecordType* RecordRegistry::Find(const std::string& storedName) const {
+  auto it = byName_.find(storedName);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+const RecordType* RecordRegistry::Find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+}  // namespace kestrova::data

@@ -1,0 +1,37 @@
+#pragma once
+// The table of record types that stored class names resolve to. The data layer
+// registers its own records (and the engine's base records) in the global
+// registry; folders above register theirs with Add<T>() when they start.
+
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "data/record_type.h"
+
+namespace kestrova::data {
+
+class RecordRegistry {
+ public:
+  RecordRegistry() = default;
+  RecordRegistry(const RecordRegistry&) = delete;
+  RecordRegistry& operator=(const RecordRegistry&) = delete;
+
+  // The process-wide registry, holding every record of the data layer.
+  static RecordRegistry& Global();
+
+  template <typename T> void Add() { Add(RecordOf<T>()); }
+  // Adding a type twice is harmless; a second type under a taken name is an
+  // error of the program (asserted) and does not replace the first.
+  void Add(const RecordType& type);
+
+  const RecordType* Find(const std::string& storedName) const;
+  const RecordType* Find(std::type_index type) const;
+  size_t size() const { return byName_.size(); }
+
+ private:
+  std::unordered_map<std::string, const RecordType*> byName_;
+  std::unordered_map<std::type_index, const RecordType*> byType_;
+};
+
+}  // namespace kestrova::data

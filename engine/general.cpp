@@ -1,0 +1,35 @@
+#include "engine/general.h"
+
+#include "engine/engine.h"
+#include "engine/general_commands.h"
+
+namespace kestrova::player {
+
+void General::SetEnabled(bool) {}
+
+bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
+  if (auto jump = std::dynamic_pointer_cast<commands::Jump>(command)) {
+    timeline.AddEvent(jump->id, jump->startTime, [jump](float) {
+      if (Engine::IsLive()) Engine::Jump(jump->nextID, true);
+    });
+    timeline.AddBreak();
+    return true;
+  }
+  if (auto expression = std::dynamic_pointer_cast<commands::Expression>(command)) {
+    timeline.AddEvent(expression->id, expression->startTime, [expression](float) {
+      if (Engine::IsLive()) Engine::ExecuteExpression(expression.get(), expression->expression);
+    });
+    return true;
+  }
+  if (auto condition = std::dynamic_pointer_cast<commands::Condition>(command)) {
+    timeline.AddEvent(condition->id, condition->startTime, [condition](float) {
+      if (!Engine::IsLive()) return;
+      Engine::Jump(Engine::EvalCondition(condition->condition) ? condition->nextID : condition->elseID, true);
+    });
+    timeline.AddBreak();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kestrova::player
