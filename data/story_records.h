@@ -17,6 +17,7 @@
 #include "data/ordered_map.h"
 #include "data/record_type.h"
 #include "engine/command.h"
+#include "engine/easing.h"
 
 namespace kestrova::data {
 class RecordRegistry;
@@ -29,9 +30,6 @@ namespace kestrova::player {
 using NullableText = std::optional<std::string>;
 using TextMap = data::OrderedMap<std::string, std::string>;
 
-// Commands at which the story waits for the reader.
-struct BlockingCommand : Command {};
-KESTROVA_RECORD(BlockingCommand, Command, "Kestrova.Player.BlockingCommand")
 
 // ---------------------------------------------------------------------------
 // Drama catalogue.
@@ -111,65 +109,16 @@ KESTROVA_RECORD(Scene2DData, void, "Kestrova.Player.Drama.Scene2DData",
 // General commands.
 namespace commands {
 
-struct Jump : Command {
-  NullableText nextID;
-};
-KESTROVA_RECORD(Jump, Command, "Kestrova.Player.Commands.Jump", KESTROVA_FIELD(nextID))
-
-struct Expression : Command {
-  NullableText expression;
-};
-KESTROVA_RECORD(Expression, Command, "Kestrova.Player.Commands.Expression", KESTROVA_FIELD(expression))
-
-struct Condition : Command {
-  NullableText condition;
-  NullableText nextID;
-  NullableText elseID;
-};
-KESTROVA_RECORD(Condition, Command, "Kestrova.Player.Commands.Condition",
-                KESTROVA_FIELD(condition), KESTROVA_FIELD(nextID), KESTROVA_FIELD(elseID))
-
-// Legacy text, expanded into a Text and a WaitInput before play.
-struct Content : MetaCommand {
-  NullableText speaker;
-  NullableText text;
-};
-KESTROVA_RECORD(Content, MetaCommand, "Kestrova.Player.Commands.Content",
-                KESTROVA_FIELD(speaker), KESTROVA_FIELD(text))
+// Jump, Expression, Condition and Content are the engine's (engine_records.h).
 
 // ---------------------------------------------------------------------------
 // Text box and choices.
 namespace ui {
 
-struct Text : Command {
-  player::NullableText speaker;
-  player::NullableText text;
-  bool disableTyping = false;
-};
-KESTROVA_RECORD(Text, Command, "Kestrova.Player.Commands.UI.Text",
-                KESTROVA_FIELD(speaker), KESTROVA_FIELD(text), KESTROVA_FIELD(disableTyping))
+// Text, WaitInput, Choice and PremiumChoice are the engine's (engine_records.h).
 
 struct HideText : Command {};
 KESTROVA_RECORD(HideText, Command, "Kestrova.Player.Commands.UI.HideText")
-
-struct WaitInput : BlockingCommand {
-  player::NullableText nextID;
-};
-KESTROVA_RECORD(WaitInput, BlockingCommand, "Kestrova.Player.Commands.UI.WaitInput", KESTROVA_FIELD(nextID))
-
-struct Choice : BlockingCommand {
-  player::NullableText condition;
-  player::NullableText nextID;
-  // Stored as properties: after the fields.
-  player::NullableText text;
-  player::NullableText purchaseID;
-};
-KESTROVA_RECORD(Choice, BlockingCommand, "Kestrova.Player.Commands.UI.Choice",
-                KESTROVA_FIELD(condition), KESTROVA_FIELD(nextID),
-                KESTROVA_PROPERTY(text), KESTROVA_PROPERTY(purchaseID))
-
-struct PremiumChoice : Choice {};
-KESTROVA_RECORD(PremiumChoice, Choice, "Kestrova.Player.Commands.UI.PremiumChoice")
 
 struct Popup : BlockingCommand {
   player::NullableText title;
@@ -202,12 +151,12 @@ KESTROVA_RECORD(EpisodeEnd, BlockingCommand, "Kestrova.Player.Commands.UI.Episod
 }  // namespace ui
 
 // ---------------------------------------------------------------------------
-// Scene transitions. `easing` holds an easing curve number.
+// Scene transitions.
 namespace scenetransition {
 
 struct TransitionCommand : Command {
   float time = 0.0f;
-  int32_t easing = 0;
+  Ease easing = Ease::Linear;
 };
 KESTROVA_RECORD(TransitionCommand, Command, "Kestrova.Player.Commands.SceneTransition.TransitionCommand",
                 KESTROVA_FIELD(time), KESTROVA_FIELD(easing))
@@ -264,7 +213,7 @@ KESTROVA_RECORD(RemoveObject, Command, "Kestrova.Player.Commands.Scene2D.RemoveO
 struct MoveObject : Command {
   NullableText objectID;
   float time = 0.0f;
-  int32_t easing = 0;
+  Ease easing = Ease::Linear;
 };
 KESTROVA_RECORD(MoveObject, Command, "Kestrova.Player.Commands.Scene2D.MoveObject",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(time), KESTROVA_FIELD(easing))
@@ -358,7 +307,7 @@ KESTROVA_RECORD(SetObjectClickable, Command, "Kestrova.Player.Commands.Scene2D.S
 
 struct MoveCamera : Command {
   float time = 0.0f;
-  int32_t easing = 0;
+  Ease easing = Ease::Linear;
 };
 KESTROVA_RECORD(MoveCamera, Command, "Kestrova.Player.Commands.Scene2D.MoveCamera",
                 KESTROVA_FIELD(time), KESTROVA_FIELD(easing))
