@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/behaviour.h"
 #include "platform/http_request.h"
+#include "platform/ref.h"
+#include "platform/scene_object.h"
+#include "platform/world.h"
 
 namespace platform {
 
@@ -78,10 +82,26 @@ HttpClient& HttpClient::Instance() {
   return client;
 }
 
+namespace {
+
+class HttpPump : public Behaviour {
+ protected:
+  void Update() override { HttpClient::Instance().Poll(); }
+};
+
+Ref<HttpPump> g_pump;
+
+}  // namespace
+
+void HttpClient::EnsureFramePump() {
+  if (g_pump.alive() || !World::TryCurrent()) return;
+  g_pump = SceneObject::Create("HttpClient")->AddComponent<HttpPump>();
+}
+
 void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   r->client_ = this;
   if (!IsHttpScheme(r->url_)) {
-    r->error_ = "only http and https addresses are fetched: " + r->url_;
+    r->error_ = "not an http or https address: " + r->url_;
     finished_.push_back(std::move(r));
     return;
   }

@@ -25,8 +25,10 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The process-wide client the frame loop polls.
+  // The process-wide client. Sending through it puts a pump component (object
+  // "HttpClient") into the current World, whose Update polls it every frame.
   static HttpClient& Instance();
+  static void EnsureFramePump();
 
   void Poll();
   // Completes every request still in flight as failed, on the next poll.

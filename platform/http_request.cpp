@@ -84,7 +84,10 @@ Status HttpRequest::SetRequestHeader(std::string name, std::string value) {
   return Status::Ok();
 }
 
-void HttpRequest::Send() { Send(HttpClient::Instance()); }
+void HttpRequest::Send() {
+  HttpClient::EnsureFramePump();
+  Send(HttpClient::Instance());
+}
 
 void HttpRequest::Send(HttpClient& client) {
   if (sent_) return;

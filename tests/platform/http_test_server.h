@@ -24,6 +24,7 @@ class TestServer {
   httplib::Server& server() { return server_; }
 
   void Start() {
+    server_.set_keep_alive_max_count(1);  // stopping never waits on an idle client
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     // The socket is bound already, so early connections wait in its backlog.

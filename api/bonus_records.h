@@ -1,0 +1,73 @@
+#pragma once
+// Free rewards: ticket refill, video bonus, jackpot spin and its ad bonus.
+
+#include "api/header_names.h"
+#include "api/record.h"
+#include "api/user_status_api.h"
+
+namespace kestrova::api {
+
+struct JackpotState {
+  static constexpr std::string_view kName = "JackpotState";
+  static constexpr RecordForm kForm = RecordForm::Map;
+  static constexpr auto Fields() {
+    return std::make_tuple(Key("point", &JackpotState::point), Key("prize", &JackpotState::prize),
+                           Key("ad", &JackpotState::ad), Key("adnetwork", &JackpotState::adnetwork),
+                           Key("is_available", &JackpotState::is_available),
+                           Key("available_at", &JackpotState::available_at));
+  }
+  int32_t point = 0;
+  int32_t prize = 0;  // winning symbol code; 0 for none
+  int32_t ad = 0;     // extra multiple offered for an ad
+  String adnetwork;
+  bool is_available = false;
+  int32_t available_at = 0;
+  bool operator==(const JackpotState&) const = default;
+};
+
+#define KESTROVA_BONUS_GROUP(Group, ApiId, ResultType, ResultName)                                              \
+  namespace Group {                                                                                             \
+  inline constexpr auto headerNames = kAdidAnalyticsHeaders;                                                    \
+  struct Params {                                                                                               \
+    static constexpr std::string_view kName = #Group ".Params";                                                 \
+    static constexpr RecordForm kForm = RecordForm::Map;                                                        \
+    static constexpr auto Fields() { return std::make_tuple(ApiIdKey("id", &Params::id)); }                     \
+    String id = ApiId;                                                                                          \
+    bool operator==(const Params&) const = default;                                                             \
+  };                                                                                                            \
+  struct Request {                                                                                              \
+    static constexpr std::string_view kName = #Group ".Request";                                                \
+    static constexpr RecordForm kForm = RecordForm::Array;                                                      \
+    static constexpr auto Fields() { return std::make_tuple(Index("params", &Request::params), Index("status", &Request::status)); } \
+    std::optional<Params> params = Params{};                                                                    \
+    std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};                                      \
+    bool operator==(const Request&) const = default;                                                            \
+  };                                                                                                            \
+  struct Response {                                                                                             \
+    static constexpr std::string_view kName = #Group ".Response";                                               \
+    static constexpr RecordForm kForm = RecordForm::Map;                                                        \
+    static constexpr auto Fields() { return std::make_tuple(Key(ApiId, &Response::ResultName), Key("050001", &Response::status)); } \
+    ResultType ResultName{};                                                                                    \
+    std::optional<UserStatus> status;                                                                           \
+    bool operator==(const Response&) const = default;                                                           \
+  };                                                                                                            \
+  }
+
+namespace MinigameAdBonusApi {
+struct Points {
+  static constexpr std::string_view kName = "MinigameAdBonusApi.Points";
+  static constexpr RecordForm kForm = RecordForm::Map;
+  static constexpr auto Fields() { return std::make_tuple(Key("point", &Points::point)); }
+  int32_t point = 0;
+  bool operator==(const Points&) const = default;
+};
+}  // namespace MinigameAdBonusApi
+
+KESTROVA_BONUS_GROUP(TicketRefillApi, "050011", bool, refilled)
+KESTROVA_BONUS_GROUP(VideoBonusApi, "050018", bool, granted)
+KESTROVA_BONUS_GROUP(MinigameStartApi, "013001", std::optional<JackpotState>, jackpot)
+KESTROVA_BONUS_GROUP(MinigameAdBonusApi, "013002", std::optional<MinigameAdBonusApi::Points>, points)
+
+#undef KESTROVA_BONUS_GROUP
+
+}  // namespace kestrova::api
