@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kestrova::player {
+namespace kestrova::data {
 namespace {
 
 platform::Error Errno(const char* what, const std::string& path) {
@@ -108,4 +108,4 @@ FileIo& FileIo::System() {
   return io;
 }
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

@@ -10,7 +10,7 @@
 
 #include "platform/result.h"
 
-namespace kestrova::player {
+namespace kestrova::data {
 
 class FileIo {
  public:
@@ -39,4 +39,4 @@ class FileIo {
   static FileIo& System();
 };
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

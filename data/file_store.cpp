@@ -2,13 +2,14 @@
 
 #include <libdeflate.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
-namespace kestrova::player {
+#include "platform/application.h"
+
+namespace kestrova::data {
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,14 +18,7 @@ namespace fs = std::filesystem;
 // plain bytes than that is lying and is refused before anything is allocated.
 constexpr uint64_t kMaxInflateRatio = 1040;
 
-std::string g_persistentFolder;  // empty: the platform default
 FileIo* g_io = nullptr;
-
-std::string DefaultPersistentFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrova";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrova";
-  return "kestrova";
-}
 
 std::string Join(const std::string& a, std::string_view b) {
   if (a.empty()) return std::string(b);
@@ -165,7 +159,7 @@ bool FileStore::IsValidName(std::string_view name) {
   return name.back() != '/';
 }
 
-std::string FileStore::GetRoot() { return Join(PersistentFolder(), kRootFolder); }
+std::string FileStore::GetRoot() { return Join(platform::Application::persistentDataPath(), kRootFolder); }
 
 std::optional<std::string> FileStore::GetPath(std::string_view name) {
   auto paths = Resolve(name);
@@ -265,19 +259,10 @@ bool FileStore::SaveText(std::string_view name, std::string_view text) {
   return Save(name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-void FileStore::SetPersistentFolder(std::string folder) { g_persistentFolder = std::move(folder); }
-
-std::string FileStore::PersistentFolder() {
-  return g_persistentFolder.empty() ? DefaultPersistentFolder() : g_persistentFolder;
-}
-
 void FileStore::SetFileIo(FileIo* io) { g_io = io; }
 
 FileIo& FileStore::Io() { return g_io ? *g_io : FileIo::System(); }
 
-void FileStore::ResetForTesting() {
-  g_persistentFolder.clear();
-  g_io = nullptr;
-}
+void FileStore::ResetForTesting() { g_io = nullptr; }
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

@@ -24,7 +24,7 @@
 #include "data/file_io.h"
 #include "platform/result.h"
 
-namespace kestrova::player {
+namespace kestrova::data {
 
 class FileStore {
  public:
@@ -48,7 +48,8 @@ class FileStore {
   // Save with the reason of a failure.
   static platform::Status SaveImpl(std::string_view name, std::span<const uint8_t> bytes);
   static std::optional<std::vector<uint8_t>> ReadImpl(std::string_view name, bool tryBackup);
-  // Persistent folder joined with "usrdata"; computed on every call.
+  // The platform's persistent data folder joined with "usrdata"; computed on
+  // every call, so it follows platform::Application::SetPersistentDataPath.
   static std::string GetRoot();
   // Root joined with name; nullopt when the name is refused (empty, absolute,
   // "..", backslash, NUL) or resolves outside the root through links.
@@ -58,14 +59,11 @@ class FileStore {
   // Plain bytes, or nullopt for a short, inconsistent, damaged or mis-checksummed file.
   static std::optional<std::vector<uint8_t>> Unwrap(std::span<const uint8_t> file);
 
-  // --- Where the store lives and what it writes through -----------------------
-  // An empty folder restores the platform's persistent data folder.
-  static void SetPersistentFolder(std::string folder);
-  static std::string PersistentFolder();
+  // --- What the store writes through -------------------------------------------
   // nullptr restores FileIo::System().
   static void SetFileIo(FileIo* io);
   static FileIo& Io();
   static void ResetForTesting();
 };
 
-}  // namespace kestrova::player
+}  // namespace kestrova::data

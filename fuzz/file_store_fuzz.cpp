@@ -9,7 +9,7 @@
 #include "data/file_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using kestrova::player::FileStore;
+  using kestrova::data::FileStore;
   auto plain = FileStore::Unwrap(std::span(data, size));
   if (!plain) return 0;
   if (plain->size() > FileStore::kMaxPlainLength) std::abort();

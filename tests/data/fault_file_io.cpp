@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 
 bool FaultFileIo::Step(const char* what) {
   if (crashed_) return false;
@@ -94,4 +94,4 @@ platform::Status FaultFileIo::FsyncFolder(const std::string& path) {
   return inner_.FsyncFolder(path);
 }
 
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing

@@ -9,7 +9,7 @@
 
 #include "data/file_io.h"
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 
 class FaultFileIo final : public FileIo {
  public:
@@ -65,4 +65,4 @@ class FaultFileIo final : public FileIo {
   std::set<std::string> unsynced_;
 };
 
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing

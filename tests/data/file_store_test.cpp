@@ -6,10 +6,11 @@
 #include <functional>
 #include <random>
 
+#include "platform/application.h"
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,7 +172,7 @@ TEST_F(FileStoreTest, RefusedNamesTouchNothing) {
 TEST_F(FileStoreTest, RootFollowsThePersistentFolderOnEveryCall) {
   ASSERT_TRUE(FileStore::SaveText("cfg.dat", "one"));
   fs::path other = folder_ / "other";
-  FileStore::SetPersistentFolder(other.string());
+  platform::Application::SetPersistentDataPath(other.string());
   EXPECT_EQ(FileStore::GetRoot(), (other / "usrdata").string());
   EXPECT_FALSE(FileStore::ReadText("cfg.dat").has_value());
   ASSERT_TRUE(FileStore::SaveText("cfg.dat", "two"));
@@ -360,4 +361,4 @@ TEST_F(FileStoreTest, ReadsFileWrittenByPython) {
 }
 
 }  // namespace
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "data/file_store.h"
+#include "platform/application.h"
 
-namespace kestrova::player::testing {
+namespace kestrova::data::testing {
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -22,10 +23,11 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder_ = pattern;
     FileStore::ResetForTesting();
-    FileStore::SetPersistentFolder(folder_.string());
+    platform::Application::SetPersistentDataPath(folder_.string());
   }
   void TearDown() override {
     FileStore::ResetForTesting();
+    platform::Application::Reset();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
@@ -50,4 +52,4 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path folder_;
 };
 
-}  // namespace kestrova::player::testing
+}  // namespace kestrova::data::testing

@@ -1,0 +1,58 @@
+#include "data/local_user_settings.h"
+
+#include "data/binary_serializer.h"
+#include "data/file_store.h"
+#include "data/local_records.h"
+#include "platform/log.h"
+
+namespace kestrova::player::lisquet {
+
+std::shared_ptr<LocalUserSettings> LocalUserSettings::Read(const std::string& name) {
+  data::EnsureLocalRecords();
+  std::shared_ptr<LocalUserSettings> settings;
+  if (auto bytes = data::FileStore::Read(name)) {
+    data::ReadOptions options;
+    options.typeFactory = [](const std::string&) { return data::RecordInstance::Make<LocalUserSettings>(); };
+    settings = data::BinarySerializer::DeserializeRecord<LocalUserSettings>(*bytes, options);
+    if (!settings) {
+      // Keep what cannot be read before the defaults are written over it.
+      bool kept = data::FileStore::Save(name + ".corrupt", *bytes);
+      platform::Log::Warning("Unable to load user settings " + name +
+                             (kept ? ": kept aside as " + name + ".corrupt" : ": could not keep it aside"));
+    }
+  }
+  if (!settings) settings = std::make_shared<LocalUserSettings>();
+  settings->fileName_ = name;
+  return settings;
+}
+
+bool LocalUserSettings::Save() const {
+  data::EnsureLocalRecords();
+  if (fileName_.empty()) return false;
+  data::WriteOptions options;
+  options.compression = data::Compression::Deflate;
+  auto bytes = data::BinarySerializer::Serialize(*this, options);
+  if (!bytes.ok()) return false;
+  return data::FileStore::Save(fileName_, *bytes);
+}
+
+bool LocalUserSettings::CheckReview(int64_t now) {
+  int64_t elapsed = now - lastAskedForReviewTime;
+  lastAskedForReviewTime = static_cast<int32_t>(now);
+  if (elapsed > kReviewForget) userReviewedAsPerfect = false;
+  return elapsed >= kReviewInterval && !userReviewedAsPerfect;
+}
+
+void LocalUserSettings::ReviewScored(int score) {
+  if (score == 5) userReviewedAsPerfect = true;
+}
+
+bool SettingsSaveDelay::Tick(float dt, const LocalUserSettings& settings) {
+  if (remaining_ <= 0) return false;
+  remaining_ -= dt > 0 ? dt : 0;
+  if (remaining_ > 0) return false;
+  (void)settings.Save();  // a failed save keeps the values in memory for the next change
+  return true;
+}
+
+}  // namespace kestrova::player::lisquet
