@@ -75,17 +75,22 @@ Engine::~Engine() {
 
 // ---- registry -------------------------------------------------------------------
 
-std::vector<IModule*>& Engine::Registry() {
-  static std::vector<IModule*> modules;
-  return modules;
-}
-
 namespace {
-std::vector<std::unique_ptr<IModule>>& OwnedModules() {
-  static std::vector<std::unique_ptr<IModule>> owned;
-  return owned;
+// The registry and the modules it owns (extra-command modules) live together,
+// so the owned ones are gone before the list they unregister from.
+struct RegistryState {
+  std::vector<IModule*> modules;
+  std::vector<std::unique_ptr<IModule>> owned;
+  ~RegistryState() { owned.clear(); }
+};
+RegistryState& State() {
+  static RegistryState state;
+  return state;
 }
+std::vector<std::unique_ptr<IModule>>& OwnedModules() { return State().owned; }
 }  // namespace
+
+std::vector<IModule*>& Engine::Registry() { return State().modules; }
 
 bool Engine::IsRegistered(IModule* module) {
   const auto& modules = Registry();
