@@ -14,7 +14,8 @@ constexpr float kFrameSeconds = 0.0166666f;
 // zero (or undefined) duration is over at once and gives its end value.
 inline float Ease(EaseFunction f, float t, float b, float c, float d) {
   if (!(d > 0)) return b + c;
-  const float v = f(t, b, c, d);
+  // The common curve without the call; the same arithmetic as Easing::Linear.
+  const float v = f == &Easing::Linear ? c * t / d + b : f(t, b, c, d);
   return std::isfinite(v) ? v : b + c;
 }
 
