@@ -10,7 +10,10 @@
 #include "engine/current_provider.h"
 #include "engine/story_condition.h"
 #include "engine/ui_commands.h"
+#include "platform/input.h"
 #include "platform/log.h"
+#include "platform/screen.h"
+#include "platform/time.h"
 
 namespace kestrova::player {
 namespace {
@@ -165,7 +168,7 @@ bool Engine::SkipToEnd() {
 void Engine::SetEnabled(bool enabled) {
   if (!instance_) return;
   Guarded("SetEnabled", [&] {
-    instance_->componentEnabled_ = enabled;
+    instance_->platform::Behaviour::SetEnabled(enabled);
     if (!enabled) registryLocked_ = true;
     ForEach<IModule>([&](IModule& m) { m.SetEnabled(enabled); });
     if (enabled) registryLocked_ = false;
@@ -240,6 +243,21 @@ void Engine::SetTextMode(bool autoMode, bool tapEndsAuto, bool choicesEndAuto) {
 }
 
 // ---- frame step -------------------------------------------------------------------------
+
+void Engine::Update() { FrameStep(platform::Time::deltaTime()); }
+
+bool Engine::PlatformInput::PointerWentDown() { return platform::Input::PointerWentDown(); }
+float Engine::PlatformInput::PointerX() { return platform::Input::pointerPosition().x; }
+float Engine::PlatformInput::PointerY() { return platform::Input::pointerPosition().y; }
+int Engine::PlatformInput::ScreenWidth() { return platform::Screen::width(); }
+int Engine::PlatformInput::ScreenHeight() { return platform::Screen::height(); }
+bool Engine::PlatformInput::IsPointerOverUIObject() {
+  if (platform::Input::IsPointerOverUI()) return true;
+  for (const auto& touch : platform::Input::touches()) {
+    if (touch.phase == platform::TouchPhase::Began && platform::Input::IsPointerOverUI(touch.fingerId)) return true;
+  }
+  return false;
+}
 
 void Engine::FrameStep(float frameTime) {
   float dt = frameTime;

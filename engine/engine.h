@@ -31,11 +31,12 @@
 #include "engine/module.h"
 #include "engine/resource_cache.h"
 #include "engine/variable_store.h"
+#include "platform/behaviour.h"
 
 namespace kestrova::player {
 
-// What the engine reads of the pointer each frame; the platform input
-// adapter and test fakes implement it.
+// What the engine reads of the pointer each frame. By default the platform's
+// input and screen; tests and tools may install another source.
 class IEngineInput {
  public:
   virtual ~IEngineInput() = default;
@@ -49,7 +50,9 @@ class IEngineInput {
   virtual bool IsPointerOverUIObject() = 0;
 };
 
-class Engine {
+// The engine is a scene component: the World's Update runs its frame step
+// while it is enabled.
+class Engine : public platform::Behaviour {
  public:
   using IModule = player::IModule;
   using IInputModule = player::IInputModule;
@@ -73,7 +76,7 @@ class Engine {
   };
 
   Engine();
-  ~Engine();
+  ~Engine() override;
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
@@ -135,13 +138,12 @@ class Engine {
 
   // ---- frame step
   // One frame: hold frames, timeline advance, variable notices, tap routing,
-  // module updates. The scene component calls it with the frame time.
+  // module updates. Update runs it with the frame time.
   void FrameStep(float dt);
   bool ProcessInput();
-  bool componentEnabled() const { return componentEnabled_; }
 
   // ---- wiring and state (for the component, tests and tools)
-  void SetInput(IEngineInput* input) { input_ = input; }
+  void SetInput(IEngineInput* input) { input_ = input ? input : &platformInput_; }
   float resourceLoadTimeout = ResourceCache::kDefaultLoadTimeoutSeconds;
 
   const std::shared_ptr<CommandTimeline>& current() const { return current_; }
@@ -154,7 +156,21 @@ class Engine {
   VariableStore& variables() { return variables_; }
   const std::set<const Command*>& executedExpressions() const { return executedExpressions_; }
 
+ protected:
+  void Update() override;
+
  private:
+  // The platform's pointer, touches and screen.
+  class PlatformInput : public IEngineInput {
+   public:
+    bool PointerWentDown() override;
+    float PointerX() override;
+    float PointerY() override;
+    int ScreenWidth() override;
+    int ScreenHeight() override;
+    bool IsPointerOverUIObject() override;
+  };
+
   void PrepareCommands(const Commands& commands, const OptionalId& nextStateId,
                        std::shared_ptr<PrepareOptions> options);
   void CompletePreparation(const std::shared_ptr<PrepareOptions>& options,
@@ -193,8 +209,8 @@ class Engine {
   bool variablesDirty_ = false;
   bool tapRequested_ = false;
   int32_t holdFrames_ = 0;
-  bool componentEnabled_ = true;
-  IEngineInput* input_ = nullptr;
+  PlatformInput platformInput_;
+  IEngineInput* input_ = &platformInput_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

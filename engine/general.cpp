@@ -2,10 +2,17 @@
 
 #include "engine/engine.h"
 #include "engine/general_commands.h"
+#include "platform/scene_object.h"
 
 namespace kestrova::player {
 
-void General::SetEnabled(bool) {}
+void General::SetEnabled(bool enabled) {
+  if (auto* object = sceneObject()) object->SetActive(enabled);
+}
+
+void General::OnEnable() { Engine::RegisterModule(this, false, 0); }
+
+void General::OnDisable() { Engine::UnregisterModule(this); }
 
 bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
   if (auto jump = std::dynamic_pointer_cast<commands::Jump>(command)) {

@@ -5,16 +5,24 @@
 // fast-forward that is not live do nothing and are not repeated.
 
 #include "engine/module.h"
+#include "platform/behaviour.h"
 
 namespace kestrova::player {
 
-class General : public IModule {
+// A scene component: registers (replace false, order 0) when enabled,
+// unregisters when disabled.
+class General : public platform::Behaviour, public IModule {
  public:
+  // Shows or hides the module's scene object.
   void SetEnabled(bool enabled) override;
   void Prepare(const std::vector<CommandPtr>&, IResourceRequests&) override {}
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) override {}
   void UpdateModule(CommandTimeline&, float) override {}
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace kestrova::player

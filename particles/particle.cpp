@@ -14,7 +14,8 @@ constexpr float kFrameSeconds = 0.0166666f;
 // zero (or undefined) duration is over at once and gives its end value.
 inline float Ease(EaseFunction f, float t, float b, float c, float d) {
   if (!(d > 0)) return b + c;
-  const float v = f(t, b, c, d);
+  // The common curve without the call; the same arithmetic as Easing::Linear.
+  const float v = f == &Easing::Linear ? c * t / d + b : f(t, b, c, d);
   return std::isfinite(v) ? v : b + c;
 }
 
@@ -208,6 +209,7 @@ void Particle::SpawnEvent(EffectContext& effect, const std::vector<BundleData::S
 void Particle::Die(EffectContext& effect, ParticleList& list) {
   SpawnEvent(effect, settings->spawn.onComplete);
   dead = true;
+  list.NoteDeath();
   auto& children = list.children();
   for (uint32_t i = childBegin; i < childBegin + childCount; ++i) children[i]->done = true;
 }
@@ -227,11 +229,16 @@ Particle* ParticleList::Add(const BundleData::Emitter& emitter,
 }
 
 void ParticleList::RemoveDead() {
+  if (deaths_ == 0) return;
+  deaths_ = 0;
+  // Everything before the first dead particle stays where it is.
+  size_t first = 0;
+  while (first < items_.size() && !items_[first].dead) ++first;
   // Children ranges rise with the particle order, so both arrays compact
   // forward together.
-  size_t out = 0;
-  uint32_t childOut = 0;
-  for (size_t i = 0; i < items_.size(); ++i) {
+  size_t out = first;
+  uint32_t childOut = first < items_.size() ? items_[first].childBegin : static_cast<uint32_t>(children_.size());
+  for (size_t i = first; i < items_.size(); ++i) {
     Particle& p = items_[i];
     if (p.dead) continue;
     if (p.childCount > 0) {
@@ -255,6 +262,7 @@ void ParticleList::RemoveDead() {
 }
 
 void ParticleList::Clear() {
+  deaths_ = 0;
   items_.clear();
   sources_.clear();
   children_.clear();

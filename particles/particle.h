@@ -29,7 +29,7 @@ struct Particle {
   float rotation = 0;  // before Init: the direction the shape chose
   glm::vec4 color{0, 0, 0, 0};
   float age = 0;
-  bool dead = false;
+  bool dead = false;  // set by the particle's own death, which tells its list
   const ParticleFrameSource* frameSource = nullptr;
 
   // 1 for the normal blend (blendMode 0), 0 for the alternative one.
@@ -100,6 +100,9 @@ class ParticleList {
   std::span<Particle> view() { return items_; }
 
   std::vector<std::shared_ptr<EffectElement>>& children() { return children_; }
+  // Called once by each particle as it dies, so a frame without deaths skips
+  // the compaction pass.
+  void NoteDeath() { ++deaths_; }
 
   // Grows the arrays up front so that a steady effect of this size never allocates.
   void Reserve(size_t particles);
@@ -109,6 +112,7 @@ class ParticleList {
   // Keeps each particle's frame source alive; same index as items_.
   std::vector<std::shared_ptr<const ParticleFrameSource>> sources_;
   std::vector<std::shared_ptr<EffectElement>> children_;
+  size_t deaths_ = 0;
 };
 
 }  // namespace kestrova::player::particles

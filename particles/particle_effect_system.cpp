@@ -53,7 +53,10 @@ ParticleEffectSystem::ParticleEffectSystem(int emitterId, std::shared_ptr<const 
   Spawn(top);
 }
 
-ParticleEffectSystem::~ParticleEffectSystem() = default;
+// An effect dropped without Unload still takes its object out of the scene.
+ParticleEffectSystem::~ParticleEffectSystem() {
+  if (!unloaded_) Unload();
+}
 
 std::shared_ptr<EffectElement> ParticleEffectSystem::Spawn(const BundleData::Spawn& entry) {
   if (entry.type != 0 && entry.type != 1) return nullptr;

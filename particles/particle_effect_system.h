@@ -68,7 +68,8 @@ class ParticleEffectSystem final : private EffectContext {
   void SetRotation(float radians);
   void SetName(const std::string& name);
   void ApplyColor(const glm::vec4& color, float saturation);
-  // Unloads the renderer and destroys the effect's object.
+  // Unloads the renderer and destroys the effect's object (the destructor
+  // does it too when the owner did not).
   void Unload();
 
   // The spawn callback of every element and particle of this effect.

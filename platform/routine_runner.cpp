@@ -36,6 +36,17 @@ EngineCallbackBridge::EngineCallbackBridge(std::function<void()> onStart, std::f
   object->SetActive(true);
 }
 
+EngineCallbackBridge::~EngineCallbackBridge() {
+  if (!object_.alive()) return;
+  if (auto* callbacks = object_->GetComponent<Callbacks>()) {
+    callbacks->onStart = nullptr;
+    callbacks->onUpdate = nullptr;
+    callbacks->onEnabled = nullptr;
+    callbacks->onPause = nullptr;
+  }
+  Release();
+}
+
 void EngineCallbackBridge::Release() {
   if (object_.alive()) object_->Destroy();
   object_.reset();

@@ -63,6 +63,9 @@ class EngineCallbackBridge {
                        std::function<void(bool)> onEnabled, std::function<void(bool)> onPause);
   EngineCallbackBridge(const EngineCallbackBridge&) = delete;
   EngineCallbackBridge& operator=(const EngineCallbackBridge&) = delete;
+  // Going away silences the callbacks at once (they usually capture the owner) and
+  // destroys the object.
+  ~EngineCallbackBridge();
 
   // Destroys the object when it still exists and forgets it.
   void Release();

@@ -113,6 +113,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     localScale_ = p.scale;
   }
   world_->RefreshHierarchy(this);
+  if (parent_ && parent_->destroying_) world_->MarkDestroy(this);  // goes with its new parent
 }
 
 glm::mat4 SceneObject::localMatrix() const {
@@ -156,6 +157,10 @@ void SceneObject::SetLayer(int layer) {
 }
 
 void SceneObject::SetLayerRecursive(int layer) {
+  if (layer < 0 || layer > 31) {
+    SetLayer(layer);  // logs once
+    return;
+  }
   SetLayer(layer);
   for (SceneObject* c : children_) c->SetLayerRecursive(layer);
 }

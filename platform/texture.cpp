@@ -168,15 +168,15 @@ std::shared_ptr<Texture2D> Texture2D::WrapExternal(uint32_t glTexture, int width
   return t;
 }
 
-const std::shared_ptr<Texture2D>& Texture2D::White() {
+const std::shared_ptr<Texture2D>& Texture::White() {
   static const std::shared_ptr<Texture2D> t = MakeSolid("white", {255, 255, 255, 255});
   return t;
 }
-const std::shared_ptr<Texture2D>& Texture2D::Black() {
+const std::shared_ptr<Texture2D>& Texture::Black() {
   static const std::shared_ptr<Texture2D> t = MakeSolid("black", {0, 0, 0, 255});
   return t;
 }
-const std::shared_ptr<Texture2D>& Texture2D::ClearTexture() {
+const std::shared_ptr<Texture2D>& Texture::ClearTexture() {
   static const std::shared_ptr<Texture2D> t = MakeSolid("clear", {0, 0, 0, 0});
   return t;
 }

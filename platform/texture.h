@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class Texture2D;
+
 enum class TextureFormat {
   Alpha8, R8, RGB24, RGBA32, ARGB32, BGRA32, RGB565, ARGB4444, RGBA4444, RGBAHalf,
   DXT1, DXT5, ETC_RGB4, ETC2_RGB, ETC2_RGBA1, ETC2_RGBA8,
@@ -48,6 +50,11 @@ class Texture {
   void SetWrapMode(TextureWrapMode mode) { wrap_ = mode; ++samplerVersion_; }
   uint64_t samplerVersion() const { return samplerVersion_; }
 
+  // Built-in 4x4 textures, never destroyed; compared by identity.
+  static const std::shared_ptr<Texture2D>& White();
+  static const std::shared_ptr<Texture2D>& Black();
+  static const std::shared_ptr<Texture2D>& ClearTexture();
+
   // Textures alive in the process, for leak tests.
   static int LiveCount() { return liveCount_.load(); }
 
@@ -72,11 +79,6 @@ class Texture2D : public Texture {
                                            bool mipChain = false, bool linear = false);
   // Wraps a texture object made by someone else (a video decoder); never deleted by us.
   static std::shared_ptr<Texture2D> WrapExternal(uint32_t glTexture, int width, int height);
-
-  // Built-in 4x4 textures, never destroyed; compared by identity.
-  static const std::shared_ptr<Texture2D>& White();
-  static const std::shared_ptr<Texture2D>& Black();
-  static const std::shared_ptr<Texture2D>& ClearTexture();
 
   // Largest width or height the current device accepts (16384 without one).
   static int MaxSize();

@@ -255,7 +255,7 @@ void World::Sync(Behaviour* c) {
 
 void World::MarkDestroy(SceneObject* o) {
   if (o->destroying_) return;
-  destroyObjects_.push_back(o);
+  destroyObjects_.push_back(Ref<SceneObject>(o));
   struct Mark {
     static void Subtree(SceneObject* s) {
       s->destroying_ = true;
@@ -269,7 +269,7 @@ void World::MarkDestroy(SceneObject* o) {
 void World::MarkDestroy(Behaviour* c) {
   if (c->destroying_) return;
   c->destroying_ = true;
-  destroyComponents_.push_back(c);
+  destroyComponents_.push_back(Ref<Behaviour>(c));
 }
 
 void World::Disable(SceneObject* o) {
@@ -286,6 +286,11 @@ void World::Disable(SceneObject* o) {
 void World::Finalize(SceneObject* o) {
   for (size_t i = 0; i < o->components_.size(); ++i) {
     Behaviour* c = o->components_[i];
+    if (c->live_) {  // joined the subtree during this teardown
+      c->live_ = false;
+      if (c->routineCount_ > 0) routines_->StopOwnedBy(c);
+      c->OnDisable();
+    }
     if (c->awoken_) {
       c->awoken_ = false;  // once
       c->OnDestroy();
@@ -293,6 +298,14 @@ void World::Finalize(SceneObject* o) {
     if (c->routineCount_ > 0) routines_->StopOwnedBy(c);
   }
   for (size_t i = 0; i < o->children_.size(); ++i) Finalize(o->children_[i]);
+}
+
+bool World::NeedsCallbacks(const SceneObject* o) const {
+  for (const Behaviour* c : o->components_)
+    if (c->live_ || c->awoken_) return true;
+  for (const SceneObject* child : o->children_)
+    if (NeedsCallbacks(child)) return true;
+  return false;
 }
 
 void World::Free(SceneObject* o) {
@@ -317,8 +330,8 @@ void World::FreeComponent(Behaviour* c) {
 void World::ProcessDestroys() {
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
     // Callbacks below may destroy more; those are handled in the next round.
-    std::vector<Ref<Behaviour>> components(destroyComponents_.begin(), destroyComponents_.end());
-    std::vector<Ref<SceneObject>> objects(destroyObjects_.begin(), destroyObjects_.end());
+    std::vector<Ref<Behaviour>> components = std::move(destroyComponents_);
+    std::vector<Ref<SceneObject>> objects = std::move(destroyObjects_);
     destroyComponents_.clear();
     destroyObjects_.clear();
 
@@ -341,10 +354,12 @@ void World::ProcessDestroys() {
       delete c;
     }
     for (auto& ref : objects) {
-      if (!ref.alive()) continue;
-      Disable(ref.get());
-      if (!ref.alive()) continue;
-      Finalize(ref.get());
+      // Callbacks may hang new children or components on the dying subtree;
+      // those get their OnDisable/OnDestroy in the next pass.
+      for (int pass = 0; pass < 8 && ref.alive() && NeedsCallbacks(ref.get()); ++pass) {
+        Disable(ref.get());
+        if (ref.alive()) Finalize(ref.get());
+      }
       if (!ref.alive()) continue;
       SceneObject* o = ref.get();
       if (o->parent_) {

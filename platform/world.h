@@ -114,6 +114,7 @@ class World {
   void MarkDestroy(Behaviour* component);
   void Disable(SceneObject* object);
   void Finalize(SceneObject* object);
+  bool NeedsCallbacks(const SceneObject* object) const;
   void Free(SceneObject* object);
   void FreeComponent(Behaviour* component);
   void CompactLists();
@@ -123,8 +124,8 @@ class World {
   std::vector<SceneObject*> objects_;    // owned, creation order; null once freed
   std::vector<Behaviour*> behaviours_;   // creation order; null once freed
   std::vector<Behaviour*> pendingStart_;
-  std::vector<SceneObject*> destroyObjects_;
-  std::vector<Behaviour*> destroyComponents_;
+  std::vector<Ref<SceneObject>> destroyObjects_;  // Refs: an entry may be freed with an ancestor first
+  std::vector<Ref<Behaviour>> destroyComponents_;
   std::unique_ptr<detail::RoutineScheduler> routines_;
   struct Hook {
     int id;

@@ -209,6 +209,13 @@ TEST_F(EffectTest, UnloadReleasesRendererAndObject) {
   effect->ApplyColor({1, 1, 1, 1}, 1);
 }
 
+TEST_F(EffectTest, DroppingAnEffectTakesItsObjectAlong) {
+  const size_t objects = world.objectCount();
+  Start(R"({"emitters": [{"id": 1, "name": "a", "infinite": true}]})", "a").reset();
+  world.Step();
+  EXPECT_EQ(world.objectCount(), objects);
+}
+
 TEST_F(EffectTest, AnEffectOutlivingItsObjectStopsDrawing) {
   auto effect = Start(R"({"emitters": [{"id": 1, "name": "a", "infinite": true}]})", "a");
   parent->Destroy();

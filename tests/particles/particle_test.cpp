@@ -283,8 +283,8 @@ TEST(ParticleList, RemovingTheDeadKeepsOrderAndEachParticlesChildren) {
     return e;
   };
   for (int i = 0; i < 4; ++i) f.Make({static_cast<float>(i), 0});
-  f.list[0].dead = true;
-  f.list[2].dead = true;
+  f.list[0].Update(100, f.effect, f.list);
+  f.list[2].Update(100, f.effect, f.list);
   f.list.RemoveDead();
   ASSERT_EQ(f.list.size(), 2u);
   EXPECT_EQ(f.list[0].position.x, 1);

@@ -220,6 +220,48 @@ const LifecycleCase kCases[] = {
      },
      {"A.Awake", "A.OnEnable", "A.OnDisable", "-- enable", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate",
       "A.OnDisable", "A.OnDestroy"}},
+
+    {"ParentDeactivatedInsideChildOnEnable",
+     [](World&) {
+       SceneObject* parent = SceneObject::Create("parent");
+       parent->SetActive(false);
+       SceneObject* child = SceneObject::Create("child");
+       child->SetParent(parent, false);
+       struct Switcher : Behaviour {
+         SceneObject* target = nullptr;
+         void OnEnable() override {
+           g_calls.push_back("S.OnEnable");
+           target->SetActive(false);
+         }
+         void OnDisable() override { g_calls.push_back("S.OnDisable"); }
+       };
+       child->AddComponent<Switcher>()->target = parent;
+       SceneObject* sibling = SceneObject::Create("sibling");
+       sibling->SetParent(parent, false);
+       sibling->AddComponent<Probe>("Sib");
+       parent->SetActive(true);
+       g_calls.push_back(sibling->activeInHierarchy() ? "-- sibling on" : "-- sibling off");
+     },
+     // The sibling never switches on: the parent went off again before reaching it.
+     {"S.OnEnable", "S.OnDisable", "-- sibling off"}},
+
+    {"ChildHungOnADyingParentStillGetsItsCallbacks",
+     [](World& w) {
+       SceneObject* parent = SceneObject::Create("parent");
+       struct Hanger : Behaviour {
+         void OnDestroy() override {
+           g_calls.push_back("H.OnDestroy");
+           SceneObject* late = SceneObject::Create("late");
+           late->AddComponent<Probe>("Late");
+           late->SetParent(sceneObject(), false);
+         }
+       };
+       parent->AddComponent<Hanger>();
+       parent->Destroy();
+       w.Step();
+       g_calls.push_back(w.objectCount() == 0 ? "-- all gone" : "-- left over");
+     },
+     {"H.OnDestroy", "Late.Awake", "Late.OnEnable", "Late.OnDisable", "Late.OnDestroy", "-- all gone"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleOrder, ::testing::ValuesIn(kCases),

@@ -143,6 +143,15 @@ const TimingCase kTiming[] = {
      },
      {"f1 owned 0", "f2 owned 1"}},
 
+    {"OwnerDestroyedMidWait", 20,
+     [](World&, Phases& p) {
+       p.onUpdate = [](Phases& self) {
+         if (Time::frameCount() == 1) self.StartRoutine(WaitSeconds(0.2, "owned"));
+         if (Time::frameCount() == 4) self.sceneObject()->Destroy();
+       };
+     },
+     {"f1 owned begin"}},
+
     {"EndOfFrameAfterLateUpdateAndDrawing", 2,
      [](World& w, Phases& p) {
        p.noteLate = true;
@@ -287,6 +296,19 @@ TEST(EngineCallbackBridge, ForwardsLifecycleInOrder) {
   EXPECT_EQ(calls,
             (std::vector<std::string>{"enabled", "start", "update", "pause", "resume", "disabled"}));
   EXPECT_EQ(bridge.sceneObject(), nullptr);
+}
+
+TEST(EngineCallbackBridge, DestroyedBridgeSilencesItsCallbacksAtOnce) {
+  World world;
+  int calls = 0;
+  {
+    EngineCallbackBridge bridge(nullptr, [&] { ++calls; }, [&](bool) { ++calls; }, nullptr);
+    calls = 0;
+  }
+  world.Step();  // the object goes at the end of this frame; its OnDisable reaches nobody
+  world.Step();
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(world.objectCount(), 0u);
 }
 
 TEST(EngineCallbackBridge, AbsentCallbacksAreSkipped) {

@@ -1,0 +1,159 @@
+// One update of an effect holding 10,000 live particles (gravity, floor
+// bounce, tint, fade-in, scale-in, frame animation), against a plain pass over
+// a copy of the same particle array (age, position and velocity only).
+//
+// Counters: update_ns and plain_ns per frame, ratio = update / plain, and
+// allocs_per_frame during the effect updates.
+//   steady: an infinite emitter keeps 10,000 alive; about 100 are born and
+//           100 die in every frame.
+//   aging:  10,000 born at once with long lives; no births or deaths.
+//   read:   a stand-in renderer reads every particle's frame, quad, colour
+//           and placement after the update, as drawing would.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "particles/particle_effect_system.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene_object.h"
+#include "platform/world.h"
+
+#include "particles_alloc_counter.h"
+
+namespace particles = kestrova::player::particles;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 30;
+constexpr size_t kLive = 10000;
+
+std::string BundleJson(bool steady) {
+  // steady: 100 per frame living 10/3 s; aging: one burst of 10,000 living 1000 s.
+  const std::string count = steady ? "100" : "10000";
+  const std::string life = steady ? "3.3333333" : "1000";
+  return R"({"emitters": [{"id": 1, "name": "bench", "infinite": true,
+    "spawnFrequencyMin": )" + std::string(steady ? "0.0333333" : "100000") + R"(,
+    "spawnFrequencyMax": )" + std::string(steady ? "0.0333333" : "100000") + R"(,
+    "spawnCountMin": )" + count + R"(, "spawnCountMax": )" + count + R"(,
+    "core": {"type": "circle", "params": {"radius": 20, "angle": 1.5, "radial": true}},
+    "useGravity": true, "gravity": 0.05, "useFloor": true, "floorY": 300, "rotation": -1.5707964,
+    "particleSettings": {
+      "componentType": 1, "componentID": "spark",
+      "componentParams": {"animationSpeedMin": 0.05, "animationSpeedMax": 0.05, "anchorX": 0.5, "anchorY": 0.5, "loop": true},
+      "durationMin": )" + life + R"(, "durationMax": )" + life + R"(,
+      "useMotion": true, "moveSpeedMin": 2, "moveSpeedMax": 6,
+      "bounceFacMin": 0.4, "bounceFacMax": 0.6, "frictionMin": 0.1, "frictionMax": 0.2,
+      "useTint": true, "tintStart": 16744448, "tintEnd": 255, "tintEase": "linear",
+      "useAlpha": true, "alphaStartMin": 1, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0,
+      "fadeIn": true, "fadeInDurationFac": 0.2,
+      "useScale": true, "uniformScale": true, "scaleStartMin": 1, "scaleStartMax": 1.5,
+      "scaleEndMin": 0.2, "scaleEndMax": 0.4, "scaleIn": true, "scaleInDurationFac": 0.1
+    }}]})";
+}
+
+const char* kAtlas = R"({"frames": {
+  "mc_spark_1": {"frame": {"x": 0, "y": 0, "w": 8, "h": 8}, "spriteSourceSize": {"w": 8, "h": 8}, "pivot": {"x": 0.5, "y": 0.5}},
+  "mc_spark_2": {"frame": {"x": 8, "y": 0, "w": 8, "h": 8}, "spriteSourceSize": {"w": 8, "h": 8}, "pivot": {"x": 0.5, "y": 0.5}},
+  "mc_spark_3": {"frame": {"x": 16, "y": 0, "w": 8, "h": 8}, "spriteSourceSize": {"w": 8, "h": 8}, "pivot": {"x": 0.5, "y": 0.5}},
+  "mc_spark_4": {"frame": {"x": 24, "y": 0, "w": 8, "h": 8}, "spriteSourceSize": {"w": 8, "h": 8}, "pivot": {"x": 0.5, "y": 0.5}}},
+  "meta": {"image": "sparks.png"}})";
+
+// Reads what a renderer reads of every particle, frame animation included.
+class ReadingRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
+ public:
+  void UpdateParticles(std::span<const particles::Particle> list) override {
+    float sum = 0;
+    for (const auto& p : list) {
+      bool rotated = false;
+      const glm::vec4 uv = p.frameSource->GetUVRect(p.age, rotated);
+      const glm::vec4 quad = p.frameSource->GetQuadRect();
+      sum += uv.x + quad.x * p.scale.x + p.position.x + p.rotation + p.color.a + p.BlendFactor();
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  void SetActive(bool) override {}
+  void ApplyColor(const glm::vec4&, float) override {}
+  void Unload() override {}
+};
+
+// The baseline: the least a particle pass can do over the same array.
+void PlainPass(std::vector<particles::Particle>& list, float dt) {
+  const float f = dt / 0.0166666f;
+  for (auto& p : list) {
+    p.age += dt;
+    p.position += p.velocity * f;
+    p.velocity.y += p.gravity * f;
+  }
+  benchmark::ClobberMemory();
+}
+
+void BM_EffectUpdate(benchmark::State& state) {
+  const bool steady = state.range(0) == 1;
+  const bool drawn = state.range(1) == 1;
+  platform::Log::SetConsoleEnabled(false);
+  platform::World world;
+  platform::Random::InitState(5);
+  auto parent = platform::SceneObject::Create("anchor");
+  auto bundle = particles::ParseBundleData(BundleJson(steady));
+  auto atlas = particles::ParseAtlasData(kAtlas);
+  if (!bundle.ok() || !atlas.ok()) {
+    state.SkipWithError("bad benchmark bundle");
+    return;
+  }
+  particles::ParticleBundle loaded(std::make_shared<const particles::BundleData>(std::move(bundle).value()),
+                                   std::make_shared<const particles::AtlasData>(std::move(atlas).value()), nullptr);
+  if (drawn)
+    loaded.options.makeRenderer = [](platform::SceneObject& object, const particles::AtlasTexture&) {
+      return static_cast<particles::ParticleRenderer*>(object.AddComponent<ReadingRenderer>());
+    };
+  auto effect = loaded.Spawn("bench", parent);
+  // Warm up until the live count settles (and every array has its capacity).
+  for (int i = 0; i < 400; ++i) effect->Update(kFrame);
+  if (effect->particles().size() < kLive * 95 / 100) {
+    state.SkipWithError("the effect did not reach 10,000 live particles");
+    return;
+  }
+  std::vector<particles::Particle> copy(effect->particles().view().begin(), effect->particles().view().end());
+
+  using Clock = std::chrono::steady_clock;
+  double updateSeconds = 0, plainSeconds = 0;
+  long frames = 0;
+  g_allocations = 0;
+  for (auto _ : state) {
+    g_counting = true;
+    const auto t0 = Clock::now();
+    effect->Update(kFrame);
+    const auto t1 = Clock::now();
+    g_counting = false;
+    PlainPass(copy, kFrame);
+    const auto t2 = Clock::now();
+    updateSeconds += std::chrono::duration<double>(t1 - t0).count();
+    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    ++frames;
+  }
+  state.counters["live"] = static_cast<double>(effect->particles().size());
+  state.counters["update_ns"] = updateSeconds / static_cast<double>(frames) * 1e9;
+  state.counters["plain_ns"] = plainSeconds / static_cast<double>(frames) * 1e9;
+  state.counters["ratio"] = updateSeconds / plainSeconds;
+  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load()) / static_cast<double>(frames);
+  effect->Unload();
+}
+
+BENCHMARK(BM_EffectUpdate)
+    ->ArgNames({"steady", "read"})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

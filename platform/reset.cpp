@@ -1,0 +1,23 @@
+#include "platform/reset.h"
+
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/crash_metadata.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene_manager.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+void ResetPlatformState() {
+  Clock::Reset();
+  Random::SetSource(nullptr);
+  Prefs::Reset();
+  Application::Reset();
+  CrashMetadata::Reset();
+  SceneManager::ClearRegistry();
+  Screen::SetSize(1080, 1920);
+}
+
+}  // namespace platform

@@ -1,0 +1,369 @@
+// Story records, the loader and the recent cache; and the independent Python
+// reader run over files this writer made.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "data/binary_serializer.h"
+#include "data/recent_cache.h"
+#include "data/story_data_loader.h"
+#include "data/story_records.h"
+#include "tests/data/serializer_test_util.h"
+
+namespace kestrova::data {
+namespace {
+
+using namespace player;
+namespace scene2d = player::commands::scene2d;
+namespace ui = player::commands::ui;
+namespace qte = player::commands::qte;
+namespace audio = player::commands::audio;
+using player::commands::Condition;
+using testing::Errors;
+using testing::Pack;
+using testing::Rec;
+
+std::vector<uint8_t> Write(const auto& value, Compression c = Compression::Deflate) {
+  WriteOptions o;
+  o.compression = c;
+  auto bytes = BinarySerializer::Serialize(value, o);
+  EXPECT_TRUE(bytes.ok()) << (bytes.ok() ? "" : bytes.error());
+  return bytes.ok() ? bytes.value() : std::vector<uint8_t>{};
+}
+
+template <typename T> std::shared_ptr<T> ReadAs(const Value& stored) {
+  return BinarySerializer::DeserializeRecord<T>(Pack(stored));
+}
+
+// A chapter holding one of many command kinds, with members away from their defaults.
+Chapter SampleChapter() {
+  Chapter chapter;
+  chapter.id = "chapter-1";
+  Chapter::CommandState state;
+  state.id = "state-1";
+  auto text = std::make_shared<ui::Text>();
+  text->speaker = "Mia";
+  text->text = "こんにちは <variable player/>";
+  auto choice = std::make_shared<ui::PremiumChoice>();
+  choice->text = "Stay";
+  choice->nextID = "state-1";
+  choice->purchaseID = "";
+  auto move = std::make_shared<scene2d::MoveObjectXY>();
+  move->objectID = "mia";
+  move->x = 0.1f;
+  move->easing = Ease::InOutBack;
+  auto vars = std::make_shared<scene2d::SetObjectVars>();
+  vars->variables["pose"] = "smile";
+  vars->variables["outfit"] = "coat";
+  auto transition = std::make_shared<scene2d::ObjectTransition>();
+  transition->type = scene2d::ObjectTransition::Type::WipeLeft;
+  auto rythm = std::make_shared<qte::Rythm>();
+  rythm->frames = {"a.png", "b.png"};
+  rythm->framePassColor.g = 0.25f;
+  auto shake = std::make_shared<scene2d::ShakeCamera>();
+  shake->layers = {"bg", "fg"};
+  auto cond = std::make_shared<Condition>();
+  cond->condition = "love > 3";
+  cond->nextID = "state-1";
+  auto bgm = std::make_shared<audio::PlayBGM>();
+  bgm->name = "theme";
+  bgm->fadeTime = 1.5f;
+  state.commands = {text, choice, move, vars, transition, rythm, shake, cond, bgm,
+                    std::make_shared<ui::EpisodeEnd>(), nullptr};
+  chapter.states.push_back(state);
+  chapter.states.push_back(Chapter::CommandState{});
+  return chapter;
+}
+
+TEST(StoryRecords, ChapterRoundTripsEveryCompression) {
+  Chapter chapter = SampleChapter();
+  for (Compression c : {Compression::None, Compression::Zlib, Compression::Deflate}) {
+    auto bytes = Write(chapter, c);
+    Errors errors;
+    auto back = BinarySerializer::DeserializeRecord<Chapter>(bytes, errors.Options());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(errors.texts.empty());
+    // Written again, the copy gives the same bytes.
+    EXPECT_EQ(Write(*back, c), bytes);
+    const auto& cmds = back->states.at(0).commands;
+    ASSERT_EQ(cmds.size(), 11u);
+    auto choice = std::dynamic_pointer_cast<ui::PremiumChoice>(cmds[1]);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->text, "Stay");
+    auto move = std::dynamic_pointer_cast<scene2d::MoveObjectXY>(cmds[2]);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->easing, Ease::InOutBack);
+    EXPECT_EQ(move->scale, 1.0f);
+    auto vars = std::dynamic_pointer_cast<scene2d::SetObjectVars>(cmds[3]);
+    ASSERT_TRUE(vars);
+    EXPECT_EQ(vars->variables.begin()->first, "pose");  // insertion order kept
+    auto rythm = std::dynamic_pointer_cast<qte::Rythm>(cmds[5]);
+    ASSERT_TRUE(rythm);
+    EXPECT_EQ(rythm->framePassColor.g, 0.25f);
+    EXPECT_EQ(rythm->frameColor.g, 1.0f);
+    EXPECT_FALSE(cmds[10]);
+    EXPECT_EQ(cmds[0]->id, chapter.states[0].commands[0]->id);
+  }
+}
+
+TEST(StoryRecords, MissingMembersKeepTheirDefaults) {
+  auto scaleOf = [](const char* type) -> float {
+    auto back = ReadAs<Command>(Rec(type, {{"id", Value("x")}}));
+    EXPECT_TRUE(back) << type;
+    if (auto m = std::dynamic_pointer_cast<scene2d::MoveObjectXY>(back)) return m->scale;
+    if (auto m = std::dynamic_pointer_cast<scene2d::MoveCameraXY>(back)) return m->scale;
+    if (auto m = std::dynamic_pointer_cast<scene2d::MoveCameraIDS>(back)) return m->scale;
+    if (auto m = std::dynamic_pointer_cast<scene2d::Particles>(back)) return m->scale;
+    return -1;
+  };
+  for (const char* type : {"Kestrova.Player.Commands.Scene2D.MoveObjectXY", "Kestrova.Player.Commands.Scene2D.MoveCameraXY",
+                           "Kestrova.Player.Commands.Scene2D.MoveCameraIDS", "Kestrova.Player.Commands.Scene2D.Particles"}) {
+    EXPECT_EQ(scaleOf(type), 1.0f) << type;
+  }
+  auto color = ReadAs<scene2d::SetObjectColor>(Rec("Kestrova.Player.Commands.Scene2D.SetObjectColor", {}));
+  ASSERT_TRUE(color);
+  EXPECT_EQ(std::vector<float>({color->r, color->g, color->b, color->saturation}), std::vector<float>(4, 1.0f));
+  auto camera = ReadAs<scene2d::CameraColor>(Rec("Kestrova.Player.Commands.Scene2D.CameraColor", {}));
+  ASSERT_TRUE(camera);
+  EXPECT_EQ(camera->saturation, 1.0f);
+
+  auto rythm = ReadAs<qte::Rythm>(Rec("Kestrova.Player.Commands.QTE.Rythm", {}));
+  ASSERT_TRUE(rythm);
+  for (const auto* c : {&rythm->frameColor, &rythm->framePassColor, &rythm->frameFailColor}) {
+    EXPECT_EQ(std::vector<float>({c->r, c->g, c->b, c->a}), std::vector<float>(4, 1.0f));
+  }
+  EXPECT_NE(&rythm->frameColor, &rythm->framePassColor);
+
+  // Catalogue records without a stored id get a fresh GUID each time.
+  auto a = ReadAs<drama::DramaData>(Rec("Kestrova.Player.Drama.DramaData", {}));
+  auto b = ReadAs<drama::DramaData>(Rec("Kestrova.Player.Drama.DramaData", {}));
+  ASSERT_TRUE(a && b && a->id && b->id);
+  EXPECT_EQ(a->id->size(), 36u);
+  EXPECT_NE(a->id, b->id);
+}
+
+TEST(StoryRecords, ObjectTransitionLegacyFix) {
+  using OT = scene2d::ObjectTransition;
+  auto read = ReadAs<OT>(Rec("Kestrova.Player.Commands.Scene2D.ObjectTransition", {}));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->type, OT::Type::Fade);
+
+  struct Case {
+    OT::Type before;
+    OT::Type after;
+    bool out;
+  } cases[] = {{OT::Type::FadeOut, OT::Type::Fade, true},
+               {OT::Type::FadeIn, OT::Type::Fade, false},
+               {OT::Type::Blur, OT::Type::Blur, false}};
+  for (const Case& c : cases) {
+    auto t = std::make_shared<OT>();
+    t->type = c.before;
+    CommandPtr fixed = t->LegacyFix();
+    EXPECT_EQ(fixed.get(), t.get());
+    EXPECT_EQ(t->type, c.after);
+    EXPECT_EQ(t->outTransition, c.out);
+    t->LegacyFix();  // a second fix changes nothing
+    EXPECT_EQ(t->type, c.after);
+    EXPECT_EQ(t->outTransition, c.out);
+  }
+}
+
+TEST(StoryDataLoader, UnknownCommandsBecomePlaceholdersAndOldNamesMap) {
+  Value stored = Rec(
+      "Kestrova.Player.Chapter",
+      {{"id", Value("ch")},
+       {"states",
+        Value(Value::List{Rec("Kestrova.Player.Chapter+CommandState",
+                              {{"commands",
+                                Value(Value::List{
+                                    Rec("Kestrova.Player.Commands.UI.Text", {{"id", Value("t1")}}),
+                                    Rec("Kestrova.Player.Commands.Future.Sparkle",
+                                        {{"id", Value("s1")}, {"startTime", Value(2.5f)}, {"glow", Value(3)}}),
+                                    Rec("Some.Other.Thing", {{"id", Value("o1")}}),
+                                    Rec("Kestrova.Player.Commands.UI.WaitInput", {{"id", Value("w1")}}),
+                                })},
+                               {"id", Value("st")}})})}});
+  auto bytes = Pack(stored, Compression::Deflate);
+  auto chapter = StoryDataLoader::LoadChapter(bytes.data(), bytes.size());
+  ASSERT_TRUE(chapter);
+  const auto& cmds = chapter->states.at(0).commands;
+  ASSERT_EQ(cmds.size(), 4u);
+  auto missing = std::dynamic_pointer_cast<StoryDataLoader::MissingCommand>(cmds[1]);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->id, "s1");
+  EXPECT_EQ(missing->startTime, 2.5f);
+  EXPECT_FALSE(cmds[2]);  // outside the commands namespace: null in place
+  EXPECT_TRUE(std::dynamic_pointer_cast<ui::WaitInput>(cmds[3]));
+
+  // The old drama names give today's catalogue records.
+  Value drama = Rec("Kestrova.Player.Lisquet.Drama",
+                    {{"id", Value("d")},
+                     {"episodes", Value(Value::List{Rec("Kestrova.Player.Lisquet.Drama+Episode",
+                                                        {{"chapters", Value(Value::List{Rec(
+                                                                          "Kestrova.Player.Lisquet.Drama+Chapter",
+                                                                          {{"path", Value("c1.dat")}})})}})})}});
+  ReadOptions o;
+  o.typeFactory = &StoryDataLoader::ChapterTypeFactory;
+  auto d = BinarySerializer::DeserializeRecord<drama::DramaData>(Pack(drama), o);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->episodes.at(0).chapters.at(0).path, "c1.dat");
+
+  auto scene = Pack(Rec("Kestrova.Player.Lisquet.Scene2DData", {{"width", Value(1080)}}));
+  auto s = StoryDataLoader::LoadScene2DData(scene.data(), scene.size());
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->width, 1080);
+
+  EXPECT_FALSE(StoryDataLoader::LoadChapter(nullptr, 0));
+  std::vector<uint8_t> junk{1, 2, 3};
+  EXPECT_FALSE(StoryDataLoader::LoadChapter(junk.data(), junk.size()));
+}
+
+class RecordingSource : public IDataSource {
+ public:
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::vector<std::string> events;
+  std::vector<std::function<void()>> pending;  // delivered on a later "frame"
+
+  void LoadData(const std::string& path, Done done) override {
+    events.push_back("load " + path);
+    pending.push_back([this, path, done] {
+      auto it = files.find(path);
+      if (it == files.end()) {
+        done(nullptr, 0, nullptr);
+        return;
+      }
+      // A shared buffer longer than the file: only the first size bytes count.
+      buffer = it->second;
+      buffer.resize(buffer.size() + 16, 0xEE);
+      done(buffer.data(), it->second.size(), [this] {
+        events.push_back("dispose");
+        std::fill(buffer.begin(), buffer.end(), 0);
+      });
+    });
+  }
+  void Pump() {
+    auto now = std::move(pending);
+    pending.clear();
+    for (auto& f : now) f();
+  }
+  std::vector<uint8_t> buffer;
+};
+
+TEST(StoryDataLoader, LoadsThroughTheSourceAndDisposesBeforeTheResult) {
+  RecordingSource source;
+  source.files["ch.dat"] = Write(SampleChapter());
+  std::vector<StoryDataLoader::ChapterPtr> results;
+  StoryDataLoader::LoadChapter(&source, "ch.dat", [&](StoryDataLoader::ChapterPtr c) {
+    source.events.push_back("result");
+    results.push_back(c);
+  });
+  EXPECT_TRUE(results.empty());
+  source.Pump();
+  ASSERT_EQ(results.size(), 1u);
+  ASSERT_TRUE(results[0]);
+  EXPECT_EQ(results[0]->id, "chapter-1");
+  EXPECT_EQ(source.events, (std::vector<std::string>{"load ch.dat", "dispose", "result"}));
+
+  int calls = 0;
+  StoryDataLoader::LoadScene2DData(&source, "missing.dat", [&](StoryDataLoader::Scene2DDataPtr s) {
+    EXPECT_FALSE(s);
+    ++calls;
+  });
+  source.Pump();
+  StoryDataLoader::LoadChapter(&source, "", [&](StoryDataLoader::ChapterPtr c) {
+    EXPECT_FALSE(c);
+    ++calls;
+  });
+  StoryDataLoader::LoadChapter(nullptr, "ch.dat", [&](StoryDataLoader::ChapterPtr c) {
+    EXPECT_FALSE(c);
+    ++calls;
+  });
+  EXPECT_EQ(calls, 3);
+
+  using Vars = OrderedMap<std::string, std::string>;
+  source.files["const.dat"] = Write(Vars{{"constants_version", "3"}});
+  std::optional<Vars> got;
+  StoryDataLoader::ReadBin<Vars>(&source, "const.dat", [&](Vars v) { got = v; }, nullptr);
+  source.Pump();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->find("constants_version")->second, "3");
+}
+
+TEST(RecentCache, KeepsTheMostRecentlyUsed) {
+  RecentCache<std::shared_ptr<int>> cache(2);
+  auto v = [](int i) { return std::make_shared<int>(i); };
+  cache.Add("a", v(1));
+  cache.Add("b", v(2));
+  EXPECT_EQ(*cache.Get("a"), 1);
+  cache.Add("c", v(3));
+  ASSERT_EQ(cache.entries().size(), 2u);
+  EXPECT_EQ(cache.entries()[0].first, "c");
+  EXPECT_EQ(cache.entries()[1].first, "a");
+  EXPECT_FALSE(cache.Get("b"));
+
+  cache.Add("a", v(4));  // replaces and moves to the front without growing
+  EXPECT_EQ(cache.entries().size(), 2u);
+  EXPECT_EQ(cache.entries()[0].first, "a");
+  EXPECT_EQ(*cache.Get("a"), 4);
+
+  cache.Add("n", nullptr);
+  EXPECT_FALSE(cache.Get("n"));
+  EXPECT_FALSE(cache.Get(std::nullopt));
+  cache.Add(std::nullopt, v(5));
+  EXPECT_EQ(cache.entries().size(), 2u);
+  cache.Clear();
+  EXPECT_TRUE(cache.entries().empty());
+
+  RecentCache<std::shared_ptr<int>> unbounded(0);
+  for (int i = 0; i < 100; ++i) unbounded.Add(std::to_string(i), v(i));
+  EXPECT_EQ(unbounded.entries().size(), 100u);
+}
+
+// The independent reader decodes files of every version and compression, and
+// its JSON equals `tbsd dump` of the same file.
+TEST(IndependentReader, AgreesWithTbsdDump) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(KESTROVA_BINARY_DIR) / "tests" / "data" / "oracle";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<fs::path> files;
+  auto save = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+    files.push_back(p);
+  };
+  Value::List many;
+  for (int i = 0; i < 300; ++i) {
+    many.push_back(Value("t" + std::to_string(i % 280)));
+    many.push_back(Value(static_cast<float>(i) / 7.0f));
+  }
+  Value mixed(Value::List{Value(many), testing::Dict({{Value("k"), Value(-5)}, {Value(3), Value()}}),
+                          Value(""), Value(1e-30f), Value(-0.0f)});
+  for (Compression c : {Compression::None, Compression::Zlib, Compression::Deflate}) {
+    std::string n = std::to_string(static_cast<int>(c));
+    save("chapter_c" + n + ".tbsd", Write(SampleChapter(), c));
+    save("mixed_c" + n + ".tbsd", Write(mixed, c));
+  }
+  WriteOptions v1;
+  v1.version = 1;
+  v1.compression = Compression::None;
+  save("chapter_v1.tbsd", BinarySerializer::Serialize(SampleChapter(), v1).value());
+  save("null.tbsd", Write(nullptr, Compression::None));
+
+  std::string cmd = "/usr/bin/python3 " + std::string(KESTROVA_SOURCE_DIR) + "/tests/data/tbsd_decode.py --check " +
+                    std::string(KESTROVA_BINARY_DIR) + "/tools/tbsd/tbsd";
+  for (const auto& f : files) cmd += " " + f.string();
+  cmd += " > " + (dir / "check.log").string() + " 2>&1";
+  int rc = std::system(cmd.c_str());
+  std::ifstream log(dir / "check.log");
+  std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(rc, 0) << text;
+  EXPECT_NE(text.find(std::to_string(files.size()) + " passed, 0 failed"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kestrova::data

@@ -1,0 +1,21 @@
+#pragma once
+// The JSON form of a binary object file: a record is an object whose "$type"
+// holds its stored class name, with its members under their names; lists are
+// arrays; dictionaries are {"$dict": [[key, value], ...]}; null is null;
+// integers are JSON integers; floats always carry a decimal point or an
+// exponent (NaN and infinities are written as NaN, Infinity, -Infinity).
+
+#include <string>
+
+#include "data/value.h"
+#include "platform/result.h"
+
+namespace kestrova::tools {
+
+std::string ToJson(const data::Value& value);
+platform::Result<data::Value> FromJson(const std::string& text);
+
+// The shortest text that reads back as the same float, always with a point or an exponent.
+std::string FloatText(float f);
+
+}  // namespace kestrova::tools

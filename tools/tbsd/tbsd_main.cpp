@@ -1,0 +1,118 @@
+// tbsd: look into and make binary object files.
+//   tbsd dump FILE                      prints the file as JSON
+//   tbsd pack JSON OUT [--version 1|2] [--compression 0|1|2]
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "data/binary_serializer.h"
+#include "tools/tbsd/tbsd_json.h"
+
+namespace {
+
+using kestrova::data::BinarySerializer;
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+int Dump(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(path, bytes)) {
+    std::cerr << "tbsd: cannot read " << path << "\n";
+    return 1;
+  }
+  std::vector<std::string> errors;
+  kestrova::data::ReadOptions options;
+  options.onError = [&](const std::string& e) { errors.push_back(e); };
+  auto root = BinarySerializer::DeserializeUntyped(bytes, options);
+  if (!root) {
+    std::cerr << "tbsd: " << path << ": " << (errors.empty() ? "unreadable" : errors.front()) << "\n";
+    return 1;
+  }
+  std::cout << kestrova::tools::ToJson(*root);
+  return 0;
+}
+
+int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression) {
+  std::ifstream in(jsonPath, std::ios::binary);
+  if (!in) {
+    std::cerr << "tbsd: cannot read " << jsonPath << "\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto value = kestrova::tools::FromJson(text.str());
+  if (!value) {
+    std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
+    return 1;
+  }
+  kestrova::data::WriteOptions options;
+  options.version = static_cast<uint8_t>(version);
+  options.compression = static_cast<kestrova::data::Compression>(compression);
+  auto bytes = BinarySerializer::Serialize(value.value(), options);
+  if (!bytes) {
+    std::cerr << "tbsd: " << bytes.error() << "\n";
+    return 1;
+  }
+  // Write beside the target, then rename over it, so a failed write leaves the old file.
+  std::string tmp = outPath + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.value().data()), static_cast<std::streamsize>(bytes.value().size()));
+    out.flush();
+    if (!out) {
+      std::cerr << "tbsd: cannot write " << tmp << "\n";
+      std::remove(tmp.c_str());
+      return 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, outPath, ec);
+  if (ec) {
+    std::cerr << "tbsd: cannot write " << outPath << ": " << ec.message() << "\n";
+    std::remove(tmp.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Look into and make binary object files"};
+  app.require_subcommand(1);
+
+  std::string file;
+  auto* dump = app.add_subcommand("dump", "print a file as JSON");
+  dump->add_option("FILE", file, "binary object file")->required();
+
+  std::string json, out;
+  int version = 2;
+  int compression = -1;
+  auto* pack = app.add_subcommand("pack", "write a file from JSON");
+  pack->add_option("JSON", json, "JSON input")->required();
+  pack->add_option("OUT", out, "file to write")->required();
+  pack->add_option("--version", version, "format version")->check(CLI::IsMember({1, 2}));
+  pack->add_option("--compression", compression, "0 none, 1 zlib, 2 raw deflate (default 1; 0 for version 1)")
+      ->check(CLI::IsMember({0, 1, 2}));
+
+  CLI11_PARSE(app, argc, argv);
+  if (dump->parsed()) return Dump(file);
+  if (compression < 0) compression = version == 1 ? 0 : 1;
+  if (version == 1 && compression != 0) {
+    std::cerr << "tbsd: version 1 files hold no compression\n";
+    return 2;
+  }
+  return Pack(json, out, version, compression);
+}
