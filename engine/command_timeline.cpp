@@ -98,6 +98,11 @@ void CommandTimeline::Insert(const std::shared_ptr<Event>& entry) {
   // Before the first later entry: equal times keep insertion order.
   auto at = std::upper_bound(block.events.begin(), block.events.end(), entry->startTime,
                              [](int32_t t, const std::shared_ptr<Event>& e) { return t < e->startTime; });
+  const auto index = at - block.events.begin();
+  const bool span = entry->isSpan;
+  const int32_t end = span ? static_cast<const Span&>(*entry).endTime : entry->startTime;
+  const bool deferred = span && static_cast<const Span&>(*entry).order >= 1;
+  block.reach.insert(block.reach.begin() + index, Block::Reach{entry->startTime, end, deferred});
   block.events.insert(at, entry);
   ++block.version;
 }
@@ -180,11 +185,21 @@ void CommandTimeline::Advance(int32_t from, int32_t to) {
   // Walk the block that is current now, even if a callback clears or jumps.
   const std::shared_ptr<Block> block = blocks_[currentBlock_];
   const uint64_t version = block->version;
-  for (size_t i = 0; i < block->events.size(); ++i) {
-    const std::shared_ptr<Event> entry = block->events[i];
-    entry->Process(from, to);
-    if (entry->isSpan && static_cast<const Span&>(*entry).order >= 1) {
-      deferredSpans_.push_back(std::static_pointer_cast<Span>(entry));
+  // Inserting into this block throws below, so its size and arrays stay put.
+  const size_t count = block->events.size();
+  const Block::Reach* reaches = block->reach.data();
+  for (size_t i = 0; i < count; ++i) {
+    const Block::Reach reach = reaches[i];
+    // Neither an event (from, to] nor a span [from, to] can react here.
+    if (!reach.deferred && (reach.start > to || reach.end < from)) continue;
+    if (reach.deferred) {
+      const auto span = std::static_pointer_cast<Span>(block->events[i]);
+      span->Process(from, to);
+      if (span->order >= 1) deferredSpans_.push_back(span);
+    } else {
+      // The block keeps its entries alive for the whole walk.
+      Event* entry = block->events[i].get();
+      entry->Process(from, to);
     }
     if (block->version != version) throw ModifiedDuringAdvance();
   }
@@ -350,7 +365,7 @@ bool CommandTimeline::JumpStep(const OptionalId& commandID, bool isPlaying) {
     const size_t n = (i == B && !isPlaying) ? targetIndex + 1 : block->events.size();
     const int32_t from = SaturateToInt32(static_cast<int64_t>(block->startTime) - 1);
     for (size_t j = 0; j < n && j < block->events.size(); ++j) {
-      const std::shared_ptr<Event> entry = block->events[j];
+      Event* entry = block->events[j].get();  // kept alive by the block
       entry->Process(from, targetTime);
     }
   }

@@ -75,6 +75,15 @@ class CommandTimeline {
     int32_t startTime = 0;
     int32_t end = 0;
     uint64_t version = 0;  // bumped on every insert, to detect changes mid-walk
+
+    // Per entry, in step with `events`: the times it can react to, so an
+    // advance skips the ones it cannot touch without visiting them.
+    struct Reach {
+      int32_t start;
+      int32_t end;
+      bool deferred;  // a span with order >= 1: always visited
+    };
+    std::vector<Reach> reach;
   };
 
   // Thrown when a callback adds entries to the block its advance is walking.

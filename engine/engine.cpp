@@ -70,22 +70,28 @@ Engine::Engine()
 
 Engine::~Engine() {
   *alive_ = false;
+  for (const auto& set : loadingSets_) set->AbandonLoad();
   if (instance_ == this) instance_ = nullptr;
 }
 
 // ---- registry -------------------------------------------------------------------
 
-std::vector<IModule*>& Engine::Registry() {
-  static std::vector<IModule*> modules;
-  return modules;
-}
-
 namespace {
-std::vector<std::unique_ptr<IModule>>& OwnedModules() {
-  static std::vector<std::unique_ptr<IModule>> owned;
-  return owned;
+// The registry and the modules it owns (extra-command modules) live together,
+// so the owned ones are gone before the list they unregister from.
+struct RegistryState {
+  std::vector<IModule*> modules;
+  std::vector<std::unique_ptr<IModule>> owned;
+  ~RegistryState() { owned.clear(); }
+};
+RegistryState& State() {
+  static RegistryState state;
+  return state;
 }
+std::vector<std::unique_ptr<IModule>>& OwnedModules() { return State().owned; }
 }  // namespace
+
+std::vector<IModule*>& Engine::Registry() { return State().modules; }
 
 bool Engine::IsRegistered(IModule* module) {
   const auto& modules = Registry();
@@ -179,7 +185,7 @@ void Engine::RequestTap() {
   if (instance_) instance_->tapRequested_ = true;
 }
 
-void Engine::RenderSnapshot(int, int, const Commands&, float, std::function<void(RenderTarget*)> onDone) {
+void Engine::RenderSnapshot(int, int, const Commands&, float, std::function<void(platform::RenderTexture*)> onDone) {
   if (onDone) onDone(nullptr);
 }
 
@@ -266,10 +272,14 @@ void Engine::FrameStep(float frameTime) {
   if (held >= 1) dt = 0.0f;
 
   Guarded("frame step", [&] {
-    // A preparation whose resources never report is failed after a while.
-    if (pending_ && pending_->resources) {
-      const auto set = pending_->resources;
-      set->UpdateWatchdog(frameTime);
+    // A preparation whose resources never report is failed after a while
+    // (also a cancelled one, which still owes its onDone).
+    if (!loadingSets_.empty()) {
+      const auto sets = loadingSets_;
+      for (const auto& set : sets) set->UpdateWatchdog(frameTime);
+      loadingSets_.erase(std::remove_if(loadingSets_.begin(), loadingSets_.end(),
+                                        [](const auto& set) { return !set->loading(); }),
+                         loadingSets_.end());
     }
 
     if (running_) {
@@ -358,6 +368,7 @@ void Engine::PrepareCommands(const Commands& commandsIn, const OptionalId& nextS
     if (alive.expired() || !*alive.lock()) return;
     Guarded("segment preparation", [&] { CompletePreparation(options, commands, set, timeline, previous); });
   });
+  if (set->loading()) loadingSets_.push_back(set);
 }
 
 void Engine::CompletePreparation(const std::shared_ptr<PrepareOptions>& options,

@@ -17,7 +17,7 @@ void ResetPlatformState() {
   Application::Reset();
   CrashMetadata::Reset();
   SceneManager::ClearRegistry();
-  Screen::SetSize(1080, 1920);
+  Screen::Reset();
 }
 
 }  // namespace platform

@@ -260,7 +260,7 @@ TEST_F(EngineTest, ApplySettingsAndTextModeReachTheirListeners) {
 
 TEST_F(EngineTest, RenderSnapshotAnswersAtOnceWithoutATexture) {
   bool called = false;
-  Engine::RenderSnapshot(10, 10, {}, 0.0f, [&](RenderTarget* target) {
+  Engine::RenderSnapshot(10, 10, {}, 0.0f, [&](platform::RenderTexture* target) {
     called = true;
     EXPECT_EQ(target, nullptr);
   });
@@ -424,6 +424,69 @@ TEST_F(EngineTest, ANeverFinishingResourceIsFailedByTheWatchdog) {
   EXPECT_FALSE(Engine::IsPreparing());
   EXPECT_EQ(trace.Count("say:plays anyway"), 1u);
   EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, "\"stuck.png\" did not finish loading"));
+}
+
+// ---- extra commands --------------------------------------------------------------------
+
+struct Cue : Command {
+  std::string name;
+};
+
+CommandPtr MakeCue(std::string id, float t) {
+  auto c = std::make_shared<Cue>();
+  c->id = std::move(id);
+  c->startTime = t;
+  c->name = *c->id;
+  return c;
+}
+
+TEST_F(EngineTest, ExtraCommandAppliesEachIdOncePerSegment) {
+  std::vector<std::string> prepared, applied;
+  Engine::RegisterExtraCommand<Cue>([&](Cue& c) { prepared.push_back(c.name); },
+                                    [&](Cue& c) { applied.push_back(c.name); });
+  // The jump fires in the same advance as the cue and plays the block out
+  // from that advance's start: the cue's event is delivered a second time.
+  Start(MakeChapter({{"s1", {MakeCue("c1", 0.01f), MakeJump("j", 0.02f, "t"), MakeSay("t", 0.03f, "target")}}}));
+  Frames(4);
+  EXPECT_EQ(trace.Count("say:target"), 1u);
+  EXPECT_EQ(prepared, (std::vector<std::string>{"c1"}));
+  EXPECT_EQ(applied, (std::vector<std::string>{"c1"}));
+  Engine::Jump("s1", true);  // prepared anew: the begin event empties the applied ids
+  Frames(4);
+  EXPECT_EQ(applied, (std::vector<std::string>{"c1", "c1"}));
+  // Registering again replaces the module of this type.
+  const size_t before = Engine::modules().size();
+  Engine::RegisterExtraCommand<Cue>(nullptr, nullptr);
+  EXPECT_EQ(Engine::modules().size(), before);
+}
+
+TEST_F(EngineTest, ExtraCommandWithoutApplyStillClaimsItsCommands) {
+  Engine::RegisterExtraCommand<Cue>(nullptr, nullptr);
+  Start(MakeChapter({{"s1", {MakeCue("cue", 0.0f), MakeSay("x", 0.0f, "x")}}}));
+  EXPECT_FALSE(Engine::instance()->current()->HasEvent("cue"));  // no placeholder event
+  EXPECT_TRUE(Engine::instance()->current()->HasEvent("x"));
+}
+
+TEST_F(EngineTest, ACancelledPreparationWhoseLoadNeverEndsStillRunsItsOnDone) {
+  engine->resourceLoadTimeout = 0.5f;
+  Start(MakeChapter({{"s1", {MakeSay("a", 0.0f, "one")}}, {"s2", {MakePicture("p", 0.0f, "stuck.png")}}}));
+  resources.mode = Completion::Never;
+  bool done = false;
+  Engine::Jump("s2", true, [&] { done = true; });
+  Engine::Reset();
+  platform::LogCapture capture;
+  Frames(20);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(resources.unloads, std::vector<std::string>{"stuck.png"});
+}
+
+TEST_F(EngineTest, AnEngineDestroyedDuringALoadLeavesNothingBehind) {
+  resources.mode = Completion::Never;
+  Start(MakeChapter({{"s1", {MakePicture("p", 0.0f, "stuck.png")}}}));
+  EXPECT_TRUE(Engine::IsPreparing());
+  engineObject->Destroy();
+  Frames(1);
+  EXPECT_EQ(Engine::instance(), nullptr);  // and the sanitizer sees no leaked set
 }
 
 // ---- failures --------------------------------------------------------------------------
