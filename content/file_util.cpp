@@ -1,5 +1,7 @@
 #include "content/file_util.h"
 
+#include "platform/application.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,11 +112,6 @@ bool IsPlainComponent(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-std::string ApplicationDataPath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return ".";
-  return (exe.parent_path() / "data").string();
-}
+std::string ApplicationDataPath() { return platform::Application::dataPath(); }
 
 }  // namespace kestrova::player::files

@@ -70,6 +70,7 @@ Engine::Engine()
 
 Engine::~Engine() {
   *alive_ = false;
+  for (const auto& set : loadingSets_) set->AbandonLoad();
   if (instance_ == this) instance_ = nullptr;
 }
 
@@ -184,7 +185,7 @@ void Engine::RequestTap() {
   if (instance_) instance_->tapRequested_ = true;
 }
 
-void Engine::RenderSnapshot(int, int, const Commands&, float, std::function<void(RenderTarget*)> onDone) {
+void Engine::RenderSnapshot(int, int, const Commands&, float, std::function<void(platform::RenderTexture*)> onDone) {
   if (onDone) onDone(nullptr);
 }
 
@@ -271,10 +272,14 @@ void Engine::FrameStep(float frameTime) {
   if (held >= 1) dt = 0.0f;
 
   Guarded("frame step", [&] {
-    // A preparation whose resources never report is failed after a while.
-    if (pending_ && pending_->resources) {
-      const auto set = pending_->resources;
-      set->UpdateWatchdog(frameTime);
+    // A preparation whose resources never report is failed after a while
+    // (also a cancelled one, which still owes its onDone).
+    if (!loadingSets_.empty()) {
+      const auto sets = loadingSets_;
+      for (const auto& set : sets) set->UpdateWatchdog(frameTime);
+      loadingSets_.erase(std::remove_if(loadingSets_.begin(), loadingSets_.end(),
+                                        [](const auto& set) { return !set->loading(); }),
+                         loadingSets_.end());
     }
 
     if (running_) {
@@ -363,6 +368,7 @@ void Engine::PrepareCommands(const Commands& commandsIn, const OptionalId& nextS
     if (alive.expired() || !*alive.lock()) return;
     Guarded("segment preparation", [&] { CompletePreparation(options, commands, set, timeline, previous); });
   });
+  if (set->loading()) loadingSets_.push_back(set);
 }
 
 void Engine::CompletePreparation(const std::shared_ptr<PrepareOptions>& options,

@@ -99,7 +99,7 @@ class Engine : public platform::Behaviour {
   static void RequestTap();
   // Capture is not implemented: the callback gets no texture at once.
   static void RenderSnapshot(int width, int height, const Commands& commands, float time,
-                             std::function<void(RenderTarget*)> onDone);
+                             std::function<void(platform::RenderTexture*)> onDone);
   static void AssignChoiceIds(Chapter* chapter);
 
   // ---- variables and ids
@@ -211,6 +211,7 @@ class Engine : public platform::Behaviour {
   int32_t holdFrames_ = 0;
   PlatformInput platformInput_;
   IEngineInput* input_ = &platformInput_;
+  std::vector<std::shared_ptr<ResourceCache>> loadingSets_;  // watched until they finish, cancelled ones too
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -18,6 +18,11 @@
 #include "engine/game_settings.h"
 #include "engine/resource_cache.h"
 
+namespace platform {
+class RenderTexture;
+class SceneObject;
+}  // namespace platform
+
 namespace kestrova::player {
 
 class IModule {
@@ -69,14 +74,11 @@ class IStateful {
   virtual void SetState(const std::shared_ptr<ModuleState>& state) = 0;
 };
 
-// Render target handle for IRenderCapture; defined by the drawing layer.
-class RenderTarget;
-
 class IRenderCapture {
  public:
   virtual ~IRenderCapture() = default;
   virtual int GetCaptureOrder() = 0;  // depth of the camera that draws the module, truncated
-  virtual void RenderTo(RenderTarget& target) = 0;
+  virtual void RenderTo(platform::RenderTexture& target) = 0;  // once, sized to the target
   virtual void SetCaptureMode(bool visible) = 0;
 };
 
@@ -86,14 +88,11 @@ class ISettingsListener {
   virtual void ApplySettings(const GameSettings& settings) = 0;
 };
 
-// Scene transform handle for IModuleFactory; defined by the scene layer.
-class SceneParent;
-
 class IModuleFactory {
  public:
   virtual ~IModuleFactory() = default;
   // A copy of the module's scene component under `parent`.
-  virtual IModule* CreateModule(SceneParent* parent) = 0;
+  virtual IModule* CreateModule(platform::SceneObject* parent) = 0;
 };
 
 // The text module's auto mode, switched by Engine::SetTextMode.

@@ -164,6 +164,15 @@ void ResourceCache::UpdateWatchdog(float dt) {
   }
 }
 
+void ResourceCache::AbandonLoad() {
+  if (!load_) return;
+  load_->owner = nullptr;
+  load_->done = true;
+  load_->onComplete = nullptr;  // also drops what the completion held
+  load_.reset();
+  loading_ = false;
+}
+
 void ResourceCache::Release() {
   for (auto& [key, entry] : entries_) {
     if (entry.resource) entry.resource->Unload();

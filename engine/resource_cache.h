@@ -63,9 +63,9 @@ class IResourceLookup {
   // (never requested, still loading, failed, or another value type: logged).
   template <typename TValue>
   TValue Get(const std::vector<std::string>& keyParts) {
-    Resource* resource = Find(keyParts, typeid(TValue));
-    if (!resource) return TValue{};
-    return static_cast<TypedResource<TValue>*>(resource)->value;
+    auto* typed = dynamic_cast<TypedResource<TValue>*>(Find(keyParts, typeid(TValue)));
+    if (!typed) return TValue{};
+    return typed->value;
   }
   template <typename TValue>
   TValue Get(std::string firstPart, std::vector<std::string> furtherParts) {
@@ -116,6 +116,8 @@ class ResourceCache : public IResourceRequests, public IResourceLookup {
   // Loads that never report are failed after loadTimeout seconds of frame
   // time fed here, so a preparation cannot wait for ever.
   void UpdateWatchdog(float dt);
+  // Forgets a running load without completing it (its owner is going away).
+  void AbandonLoad();
   float loadTimeout = kDefaultLoadTimeoutSeconds;
 
   bool loading() const { return loading_; }

@@ -260,7 +260,7 @@ TEST_F(EngineTest, ApplySettingsAndTextModeReachTheirListeners) {
 
 TEST_F(EngineTest, RenderSnapshotAnswersAtOnceWithoutATexture) {
   bool called = false;
-  Engine::RenderSnapshot(10, 10, {}, 0.0f, [&](RenderTarget* target) {
+  Engine::RenderSnapshot(10, 10, {}, 0.0f, [&](platform::RenderTexture* target) {
     called = true;
     EXPECT_EQ(target, nullptr);
   });
@@ -465,6 +465,28 @@ TEST_F(EngineTest, ExtraCommandWithoutApplyStillClaimsItsCommands) {
   Start(MakeChapter({{"s1", {MakeCue("cue", 0.0f), MakeSay("x", 0.0f, "x")}}}));
   EXPECT_FALSE(Engine::instance()->current()->HasEvent("cue"));  // no placeholder event
   EXPECT_TRUE(Engine::instance()->current()->HasEvent("x"));
+}
+
+TEST_F(EngineTest, ACancelledPreparationWhoseLoadNeverEndsStillRunsItsOnDone) {
+  engine->resourceLoadTimeout = 0.5f;
+  Start(MakeChapter({{"s1", {MakeSay("a", 0.0f, "one")}}, {"s2", {MakePicture("p", 0.0f, "stuck.png")}}}));
+  resources.mode = Completion::Never;
+  bool done = false;
+  Engine::Jump("s2", true, [&] { done = true; });
+  Engine::Reset();
+  platform::LogCapture capture;
+  Frames(20);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(resources.unloads, std::vector<std::string>{"stuck.png"});
+}
+
+TEST_F(EngineTest, AnEngineDestroyedDuringALoadLeavesNothingBehind) {
+  resources.mode = Completion::Never;
+  Start(MakeChapter({{"s1", {MakePicture("p", 0.0f, "stuck.png")}}}));
+  EXPECT_TRUE(Engine::IsPreparing());
+  engineObject->Destroy();
+  Frames(1);
+  EXPECT_EQ(Engine::instance(), nullptr);  // and the sanitizer sees no leaked set
 }
 
 // ---- failures --------------------------------------------------------------------------
