@@ -115,6 +115,7 @@ void Particle::Init(EffectContext& effect, ParticleList& list) {
     for (const auto& entry : s.childs)
       if (auto e = SpawnAt(effect, entry)) children.push_back(std::move(e));
     childCount = static_cast<uint32_t>(children.size()) - childBegin;
+    if (childCount > 0) list.NoteChildren();
   }
 }
 
@@ -209,14 +210,22 @@ void Particle::SpawnEvent(EffectContext& effect, const std::vector<BundleData::S
 void Particle::Die(EffectContext& effect, ParticleList& list) {
   SpawnEvent(effect, settings->spawn.onComplete);
   dead = true;
-  list.NoteDeath();
+  list.NoteDeath(childCount > 0);
   auto& children = list.children();
   for (uint32_t i = childBegin; i < childBegin + childCount; ++i) children[i]->done = true;
 }
 
 Particle* ParticleList::Add(const BundleData::Emitter& emitter,
                             const std::shared_ptr<const ParticleFrameSource>& frameSource, size_t capacity) {
-  if (items_.size() >= capacity) return nullptr;
+  if (size() >= capacity) return nullptr;
+  if (head_ > 0 && items_.size() == items_.capacity()) {
+    // Reuse the room the dropped oldest left instead of growing.
+    std::move(items_.begin() + static_cast<std::ptrdiff_t>(head_), items_.end(), items_.begin());
+    std::move(sources_.begin() + static_cast<std::ptrdiff_t>(head_), sources_.end(), sources_.begin());
+    items_.resize(items_.size() - head_);
+    sources_.resize(sources_.size() - head_);
+    head_ = 0;
+  }
   Particle& p = items_.emplace_back();
   sources_.push_back(frameSource);
   p.settings = &emitter.particleSettings;
@@ -231,25 +240,64 @@ Particle* ParticleList::Add(const BundleData::Emitter& emitter,
 void ParticleList::RemoveDead() {
   if (deaths_ == 0) return;
   deaths_ = 0;
-  // Everything before the first dead particle stays where it is.
-  size_t first = 0;
-  while (first < items_.size() && !items_[first].dead) ++first;
+  if (withChildren_ > 0) {
+    CompactWithChildren();
+    return;
+  }
+  children_.clear();  // no live particle holds any
+
+  while (head_ < items_.size() && items_[head_].dead) sources_[head_++].reset();
+  const size_t end = items_.size();
+  if (head_ == end) {
+    Clear();
+    return;
+  }
+  size_t first = head_;
+  while (first < end && !items_[first].dead) ++first;
+  if (first == end) return;
+  size_t last = end - 1;
+  while (!items_[last].dead) --last;
+
+  if (last + 1 - head_ < end - first) {
+    // Fewer survivors before the last death than after the first: move the
+    // older ones up towards the newer ones.
+    size_t out = last + 1;
+    for (size_t i = last + 1; i-- > head_;) {
+      if (items_[i].dead) {
+        sources_[i].reset();
+        continue;
+      }
+      if (--out != i) {
+        items_[out] = items_[i];
+        sources_[out] = std::move(sources_[i]);
+      }
+    }
+    head_ = out;
+  } else {
+    size_t out = first;
+    for (size_t i = first; i < end; ++i) {
+      if (items_[i].dead) continue;
+      items_[out] = items_[i];
+      sources_[out] = std::move(sources_[i]);
+      ++out;
+    }
+    items_.resize(out);
+    sources_.resize(out);
+  }
+}
+
+void ParticleList::CompactWithChildren() {
   // Children ranges rise with the particle order, so both arrays compact
   // forward together.
-  size_t out = first;
-  uint32_t childOut = first < items_.size() ? items_[first].childBegin : static_cast<uint32_t>(children_.size());
-  for (size_t i = first; i < items_.size(); ++i) {
+  size_t out = head_;
+  uint32_t childOut = 0;
+  for (size_t i = head_; i < items_.size(); ++i) {
     Particle& p = items_[i];
     if (p.dead) continue;
-    if (p.childCount > 0) {
-      if (p.childBegin != childOut)
-        for (uint32_t k = 0; k < p.childCount; ++k)
-          children_[childOut + k] = std::move(children_[p.childBegin + k]);
-      p.childBegin = childOut;
-      childOut += p.childCount;
-    } else {
-      p.childBegin = childOut;
-    }
+    if (p.childCount > 0 && p.childBegin != childOut)
+      for (uint32_t k = 0; k < p.childCount; ++k) children_[childOut + k] = std::move(children_[p.childBegin + k]);
+    p.childBegin = childOut;
+    childOut += p.childCount;
     if (out != i) {
       items_[out] = p;
       sources_[out] = std::move(sources_[i]);
@@ -262,10 +310,12 @@ void ParticleList::RemoveDead() {
 }
 
 void ParticleList::Clear() {
-  deaths_ = 0;
   items_.clear();
   sources_.clear();
   children_.clear();
+  head_ = 0;
+  deaths_ = 0;
+  withChildren_ = 0;
 }
 
 void ParticleList::Reserve(size_t particles) {

@@ -92,27 +92,37 @@ class ParticleList {
   void RemoveDead();
   void Clear();
 
-  size_t size() const { return items_.size(); }
-  bool empty() const { return items_.empty(); }
-  Particle& operator[](size_t i) { return items_[i]; }
-  const Particle& operator[](size_t i) const { return items_[i]; }
-  std::span<const Particle> view() const { return items_; }
-  std::span<Particle> view() { return items_; }
+  size_t size() const { return items_.size() - head_; }
+  bool empty() const { return size() == 0; }
+  Particle& operator[](size_t i) { return items_[head_ + i]; }
+  const Particle& operator[](size_t i) const { return items_[head_ + i]; }
+  std::span<const Particle> view() const { return {items_.data() + head_, size()}; }
+  std::span<Particle> view() { return {items_.data() + head_, size()}; }
 
   std::vector<std::shared_ptr<EffectElement>>& children() { return children_; }
-  // Called once by each particle as it dies, so a frame without deaths skips
-  // the compaction pass.
-  void NoteDeath() { ++deaths_; }
+  // Told by each particle as it takes children and as it dies, so that
+  // frames without deaths, and lists without children, skip work.
+  void NoteChildren() { ++withChildren_; }
+  void NoteDeath(bool hadChildren) {
+    ++deaths_;
+    if (hadChildren) --withChildren_;
+  }
 
   // Grows the arrays up front so that a steady effect of this size never allocates.
   void Reserve(size_t particles);
 
  private:
+  void CompactWithChildren();
+
+  // The live range is items_[head_, end): the oldest particles usually die
+  // first, and dropping them only moves head_.
   std::vector<Particle> items_;
   // Keeps each particle's frame source alive; same index as items_.
   std::vector<std::shared_ptr<const ParticleFrameSource>> sources_;
   std::vector<std::shared_ptr<EffectElement>> children_;
+  size_t head_ = 0;
   size_t deaths_ = 0;
+  size_t withChildren_ = 0;
 };
 
 }  // namespace kestrova::player::particles

@@ -295,6 +295,34 @@ TEST(ParticleList, RemovingTheDeadKeepsOrderAndEachParticlesChildren) {
   EXPECT_EQ(children[f.list[1].childBegin + 1]->rotation, 7);
 }
 
+// Survivors keep their order whichever end the compaction works from, and
+// later particles still line up behind them.
+TEST(ParticleList, RemovingTheDeadKeepsTheOrderOfTheRest) {
+  struct Case {
+    const char* dying;  // 'x' dies in the next update
+  };
+  const Case cases[] = {{"xxx......."}, {".......xxx"}, {".x.x......"}, {"......x.x."}, {"x........x"},
+                        {"xxxxxxxxxx"}, {".........."}, {"x.x.x.x.x."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dying);
+    ParticleFixture f;
+    f.list.Reserve(12);
+    for (int i = 0; i < 10; ++i) f.Make({static_cast<float>(i), 0}).lifetime = c.dying[i] == 'x' ? 0.5f : 10;
+    for (size_t i = 0; i < f.list.size(); ++i) f.list[i].Update(1, f.effect, f.list);
+    f.list.RemoveDead();
+    std::vector<float> want;
+    for (int i = 0; i < 10; ++i)
+      if (c.dying[i] != 'x') want.push_back(static_cast<float>(i));
+    for (int i = 10; i < 16; ++i) {
+      f.Make({static_cast<float>(i), 0}).lifetime = 10;
+      want.push_back(static_cast<float>(i));
+    }
+    std::vector<float> got;
+    for (const Particle& p : f.list.view()) got.push_back(p.position.x);
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(PackColor, ClampsRoundsHalfToEvenAndLeavesAlphaOut) {
   struct Case {
     glm::vec4 color;
