@@ -235,6 +235,9 @@ Status GlDevice::InitHeadless() {
 
 Status GlDevice::InitWindowed() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Status::Fail(fmt::format("SDL video: {}", SDL_GetError()));
+  // One process-long reference to the GL library, so closing a window does not unload the driver.
+  static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!glLoaded) return Status::Fail(fmt::format("Cannot load OpenGL ES: {}", SDL_GetError()));
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -244,7 +247,6 @@ Status GlDevice::InitWindowed() {
   SDL_Window* window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         width_, height_, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
   if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return Status::Fail(fmt::format("Cannot open a window: {}", SDL_GetError()));
   }
   window_ = window;
@@ -293,10 +295,9 @@ GlDevice::~GlDevice() {
     eglDestroyContext(display, static_cast<EGLContext>(eglContext_));
   }
   if (sdlContext_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(sdlContext_));
-  if (window_) {
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
+  // SDL's video stays up for the process: quitting it unloads the GL driver,
+  // which a later window would load again.
+  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
 }
 
 void GlDevice::ReleaseSlot(GpuSlot& slot) {

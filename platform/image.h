@@ -34,6 +34,8 @@ Status SavePng(const std::string& path, const Image& image);
 Result<std::vector<uint8_t>> EncodePng(const Image& image);
 Result<Image> DecodePng(const uint8_t* data, size_t size);
 Result<Image> LoadPng(const std::string& path);
+bool IsJpeg(const uint8_t* data, size_t size);
+Result<Image> DecodeJpeg(const uint8_t* data, size_t size);
 
 // Largest per-channel difference between two images of one size, and how many
 // pixels differ by more than `tolerance` in some channel.

@@ -10,6 +10,7 @@
 
 #include "platform/graphics_device.h"
 #include "platform/log.h"
+#include "platform/render_texture.h"
 
 namespace platform {
 
@@ -305,6 +306,32 @@ Status Texture2D::UpdatePixels(std::span<const uint8_t> level0) {
   return Status::Ok();
 }
 
+Status Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int destY) {
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device) return Status::Fail("ReadPixels needs a graphics device");
+  if (!IsWritable(format_) || !readable_) {
+    return Status::Fail(fmt::format("Cannot read pixels into texture {} ({})", name, TextureFormatName(format_)));
+  }
+  if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > width_ || destY + height > height_) {
+    return Status::Fail(fmt::format("ReadPixels rectangle {}x{} at ({}, {}) does not fit texture {} ({}x{})", width,
+                                    height, destX, destY, name, width_, height_));
+  }
+  RenderTexture* previous = device->renderTarget();
+  RenderTexture* source = RenderTexture::active();
+  if (source != previous) device->SetRenderTarget(source);
+  Image pixels = device->ReadPixels(x, y, width, height);
+  if (source != previous) device->SetRenderTarget(previous);
+  const int bpp = Info(format_).bytesPerPixel;
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      StorePixel(format_, &data_[(static_cast<size_t>(destY + row) * width_ + destX + col) * bpp], pixels.At(col, row));
+    }
+  }
+  pendingUpload_ = true;
+  ++version_;
+  return Status::Ok();
+}
+
 void Texture2D::MarkUploaded(bool dropData) {
   pendingUpload_ = false;
   if (dropData || dropAfterUpload_) {
@@ -323,17 +350,23 @@ void Texture2D::Destroy() {
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, bool markNonReadable) {
-  auto image = DecodePng(bytes.data(), bytes.size());
+  const bool jpeg = IsJpeg(bytes.data(), bytes.size());
+  auto image = jpeg ? DecodeJpeg(bytes.data(), bytes.size()) : DecodePng(bytes.data(), bytes.size());
   if (!image) {
     Log::Error(fmt::format("Texture {}: {}", name, image.error()));
     return false;
   }
   width_ = image->width;
   height_ = image->height;
-  format_ = TextureFormat::RGBA32;
+  // JPEG has no alpha: RGB24 keeps it at three bytes a pixel.
+  format_ = jpeg ? TextureFormat::RGB24 : TextureFormat::RGBA32;
   mipCount_ = mipCount_ > 1 ? FullMipCount(width_, height_) : 1;
   data_.assign(LayoutSize(), 0);
-  std::copy(image->rgba.begin(), image->rgba.end(), data_.begin());
+  if (jpeg) {
+    for (size_t i = 0, n = image->rgba.size() / 4; i < n; ++i) std::memcpy(&data_[i * 3], &image->rgba[i * 4], 3);
+  } else {
+    std::copy(image->rgba.begin(), image->rgba.end(), data_.begin());
+  }
   readable_ = true;
   return Apply(true, markNonReadable).ok();
 }

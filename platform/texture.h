@@ -106,6 +106,9 @@ class Texture2D : public Texture {
   Status Apply(bool updateMipmaps = true, bool makeNoLongerReadable = false);
   // Re-uploads new level-0 bytes of the same size and format (per-frame video frames).
   Status UpdatePixels(std::span<const uint8_t> level0);
+  // Copies a rectangle of the active render target (RenderTexture::active(), else the
+  // screen) into level 0 at (destX, destY); Apply uploads it.
+  Status ReadPixels(int x, int y, int width, int height, int destX, int destY);
   // Explicit release of the GPU copy and the data.
   void Destroy();
 

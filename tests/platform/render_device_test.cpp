@@ -177,9 +177,16 @@ TEST_F(RenderTest, BlitWithScaleAndOffsetPicksOneTexel) {
   ASSERT_TRUE(source->Apply().ok());
   auto one = RenderTexturePool::Get(1, 1);
   Graphics::Blit(source, one.get(), {0.25f, 0.25f}, {3.0f / 4, 2.0f / 4});
-  device_->SetRenderTarget(one.get());
-  EXPECT_TRUE(Near(Pixel(0, 0), {255, 255, 0, 255}));
-  device_->SetRenderTarget(nullptr);
+  // Blit leaves its target active; ReadPixels reads from it.
+  ASSERT_EQ(RenderTexture::active(), one.get());
+  auto readBack = Texture2D::Create(1, 1);
+  ASSERT_TRUE(readBack->ReadPixels(0, 0, 1, 1, 0, 0).ok());
+  Color c = readBack->GetPixel(0, 0);
+  EXPECT_FLOAT_EQ(c.r, 1.0f);
+  EXPECT_FLOAT_EQ(c.g, 1.0f);
+  EXPECT_FLOAT_EQ(c.b, 0.0f);
+  EXPECT_FALSE(readBack->ReadPixels(0, 0, 2, 1, 0, 0).ok()) << "does not fit";
+  RenderTexture::SetActive(nullptr);
   RenderTexturePool::Release(one);
 }
 

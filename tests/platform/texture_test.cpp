@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/material.h"
 #include "platform/null_device.h"
@@ -208,6 +210,23 @@ TEST_F(TextureTest, LoadImageReadsPngAndReplacesSize) {
   const uint8_t junk[] = {1, 2, 3};
   EXPECT_FALSE(texture->LoadImage(junk));
   EXPECT_EQ(texture->width(), 3) << "a failed load keeps the old image";
+}
+
+TEST_F(TextureTest, LoadImageReadsJpegAsRgb) {
+  std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/platform/red_blue.jpg", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  auto texture = Texture2D::Create(1, 1);
+  ASSERT_TRUE(texture->LoadImage(bytes));
+  EXPECT_EQ(texture->width(), 16);
+  EXPECT_EQ(texture->height(), 8);
+  EXPECT_EQ(texture->format(), TextureFormat::RGB24);
+  EXPECT_TRUE(Near(Texel(texture, 2, 4), {255, 0, 0, 255}, 6));
+  EXPECT_TRUE(Near(Texel(texture, 13, 4), {0, 0, 255, 255}, 6));
+  LogCapture log;
+  bytes.resize(bytes.size() / 2);
+  EXPECT_FALSE(texture->LoadImage(bytes)) << "a cut JPEG is an error, not a crash";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "JPEG"));
 }
 
 TEST_F(TextureTest, TexturesLiveWhileAMaterialHoldsThem) {
