@@ -1,6 +1,7 @@
 #include "data/file_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -113,6 +114,7 @@ TEST_F(FileStoreTest, CorruptionTable) {
       {"huge plain length", editMain([](auto& b) { PutInt32(b, 4, 0x7fffffff); }), "old"},
       {"main missing", [](auto& main, auto&) { fs::remove(main); }, "old"},
       {"main is a folder", [](auto& main, auto&) { fs::remove(main); fs::create_directory(main); }, "old"},
+      {"main is a pipe", [](auto& main, auto&) { fs::remove(main); ::mkfifo(main.c_str(), 0600); }, "old"},
       {"backup missing", [](auto&, auto& backup) { fs::remove(backup); }, "new"},
       {"both missing", [](auto& main, auto& backup) { fs::remove(main); fs::remove(backup); }, std::nullopt},
       {"main missing, backup bad",

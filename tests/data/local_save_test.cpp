@@ -7,6 +7,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
+#include "data/local_user_settings.h"
 #include "platform/log.h"
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
@@ -360,6 +361,33 @@ TEST_F(LocalSaveTest, HasSaveNeedsANickName) {
   EXPECT_FALSE(manager.HasSave());
   manager.ReplaceSave(MakeSave("e1", "c1", "x", ""));
   EXPECT_TRUE(manager.HasSave());
+}
+
+// Files written by an earlier build stay readable: the committed pair below
+// must load as it did when it was written.
+TEST_F(LocalSaveTest, ReadsSaveAndSettingsOfAnEarlierBuild) {
+  fs::path fixtures = fs::path(KESTROVA_SOURCE_DIR) / "tests/fixtures/data/filestore";
+  fs::create_directories(root() / "日本語");
+  fs::copy_file(fixtures / "ja_save.data", root() / "日本語/save.data");
+  fs::copy_file(fixtures / "cfg.dat", root() / "cfg.dat");
+
+  auto settings = LocalUserSettings::Read("cfg.dat");
+  EXPECT_EQ(settings->language, "日本語");
+  EXPECT_FLOAT_EQ(settings->mainVolume, 0.75f);
+  EXPECT_FLOAT_EQ(settings->textBackgroundAlpha, 0.6f);
+  EXPECT_FALSE(settings->textAnimation);
+  EXPECT_EQ(settings->lastAskedForReviewTime, 1750000000);
+
+  LocalSaveManager manager;
+  manager.Load("user-42", settings->language);
+  ASSERT_TRUE(manager.HasSave());
+  auto save = manager.GetSave();
+  EXPECT_EQ(save->nickName, "ミア");
+  EXPECT_EQ(save->episodeId, "ep-1");
+  EXPECT_EQ(save->chapterId, "ch-3");
+  EXPECT_EQ(save->commandId, "7f9c2d3e-1111-4222-8333-944455556666");
+  EXPECT_EQ(save->variables, (SaveData::Variables{{"love", "7"}, {"route", "アキラ"}}));
+  EXPECT_EQ(save->variablesInit, (SaveData::Variables{{"love", "2"}}));
 }
 
 TEST(SaveDataTest, CompareTable) {
