@@ -233,6 +233,7 @@ void ExpectPreviousOrNew(const std::optional<std::string>& read, const Start& st
 
 TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
   FaultFileIo io;
+  FileStore::SetFileIo(&io);
   for (bool persistent : {false, true}) {
     for (const Start& start : Starts()) {
       bool completed = false;
@@ -240,20 +241,21 @@ TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
         SCOPED_TRACE(::testing::Message() << start.what << ", failing operation " << n
                                           << (persistent ? " and all later" : ""));
         fs::remove_all(root());
+        io.ResetCounters();
         start.prepare();
-        FileStore::SetFileIo(&io);
         io.ResetCounters();
         persistent ? io.FailFrom(n) : io.FailAt(n);
         bool saved = FileStore::SaveText("lang/save.data", "B");
         completed = !io.failed();
-        FileStore::SetFileIo(nullptr);
+        std::vector<std::string> trace = io.trace();
+        io.ResetCounters();  // disarmed for the checks below
 
         // A failed read of the current main only skips the rotation.
-        bool onlyReadFailed = !persistent && size_t(n) <= io.trace().size() && io.trace()[n - 1] == "read (failed)";
+        bool onlyReadFailed = !persistent && size_t(n) <= trace.size() && trace[n - 1] == "read (failed)";
         if (completed) {
           EXPECT_TRUE(saved);
         } else if (!onlyReadFailed) {
-          EXPECT_FALSE(saved) << "a failed step reported as success: " << ::testing::PrintToString(io.trace());
+          EXPECT_FALSE(saved) << "a failed step reported as success: " << ::testing::PrintToString(trace);
         }
         auto read = FileStore::ReadText("lang/save.data");
         if (saved) {
@@ -276,21 +278,22 @@ TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
 
 TEST_F(FileStoreTest, CrashAfterAnyStepLeavesPreviousOrNewContent) {
   FaultFileIo io;
+  FileStore::SetFileIo(&io);
   for (const Start& start : Starts()) {
     bool completed = false;
     std::vector<std::string> steps;
     for (int n = 0; !completed && n < 40; ++n) {
       SCOPED_TRACE(::testing::Message() << start.what << ", crash after step " << n);
       fs::remove_all(root());
+      io.ResetCounters();
       start.prepare();
-      FileStore::SetFileIo(&io);
       io.ResetCounters();
       io.CrashAfter(n);
       (void)FileStore::SaveText("lang/save.data", "B");
       completed = !io.crashed();
       steps = io.trace();
       io.LoseUnsyncedData();
-      FileStore::SetFileIo(nullptr);
+      io.ResetCounters();
 
       ExpectPreviousOrNew(FileStore::ReadText("lang/save.data"), start, "B");
       ASSERT_TRUE(FileStore::SaveText("lang/save.data", "C"));

@@ -223,6 +223,34 @@ TEST_F(LocalSaveTest, WriteFailingAtAnyStepIsRecoveredByTheRetry) {
   }
 }
 
+TEST_F(LocalSaveTest, CrashDuringAWriteLoadsThePreviousOrTheNewPlace) {
+  for (int n = 0; n < 30; ++n) {
+    SCOPED_TRACE(::testing::Message() << "crash after step " << n);
+    fs::remove_all(root());
+    {
+      LocalSaveManager manager;
+      LoadWithSave(manager);
+      manager.SetCommandId("second", false);
+      io_.ResetCounters();
+      io_.CrashAfter(n);
+      manager.SetCommandId("third", false);
+    }
+    bool crashed = io_.crashed();
+    io_.LoseUnsyncedData();
+    io_.ResetCounters();
+
+    LocalSaveManager after;
+    after.Load("user-1", "en");
+    ASSERT_TRUE(after.HasSave()) << "a good copy existed";
+    auto id = after.GetSave()->commandId;
+    EXPECT_TRUE(id == "second" || id == "third") << *id;
+    if (!crashed) {
+      EXPECT_EQ(id, "third");
+      break;
+    }
+  }
+}
+
 // --- Loading --------------------------------------------------------------------
 
 TEST_F(LocalSaveTest, RootSaveIsAdoptedAndTheNextWriteGoesToTheLanguageFolder) {
