@@ -121,7 +121,9 @@ TEST(TextWrap, PredicatesMatchPythonUnicodedataOverTheBmp) {
     const char ours = punct ? 'P' : number ? 'N' : separator ? 'Z' : '-';
     if (ours == cls) {
       // The line-start rule follows punctuation and the twelve extras.
-      if (punct) EXPECT_FALSE(TextWrap::CanStartLine(c)) << std::hex << cp;
+      if (punct) {
+        EXPECT_FALSE(TextWrap::CanStartLine(c)) << std::hex << cp;
+      }
       continue;
     }
     (unassigned ? newer : mismatches).push_back(cp);
