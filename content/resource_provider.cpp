@@ -1,5 +1,7 @@
 #include "content/resource_provider.h"
 
+#include "engine/current_provider.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,6 +10,14 @@
 namespace kestrova::player {
 
 std::shared_ptr<ResourceProvider> ResourceProvider::provider;
+
+namespace {
+// The engine tells "same content source" apart by the identity of the current provider.
+[[maybe_unused]] const bool kProviderIdentityInstalled = [] {
+  CurrentProvider::Install([]() -> std::shared_ptr<const void> { return ResourceProvider::provider; });
+  return true;
+}();
+}  // namespace
 
 void ResourceProvider::LoadDataImplementation(const std::string& name, OnLoaded onLoaded) {
   LoadDataImplementation(name, OnBytes([onLoaded = std::move(onLoaded)](BytesPtr data) {
