@@ -796,8 +796,10 @@ void GlDevice::Draw(const DrawRequest& request) {
   const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
   if (sub.indexCount > 0) {
     const size_t offset = static_cast<size_t>(sub.indexStart) * (wide ? 4 : 2);
-    if (sub.baseVertex != 0) {
+    static bool warnedBaseVertex = false;
+    if (sub.baseVertex != 0 && !warnedBaseVertex) {
       // ES 3.0 has no base-vertex draws; meshes that need them keep base 0.
+      warnedBaseVertex = true;
       Log::Warning("Base vertex offsets are not supported; drawing from vertex 0");
     }
     glDrawElements(mode, sub.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
