@@ -141,6 +141,29 @@ TEST_F(RenderTest, SubMeshRangeDrawsPartOfADroppedMesh) {
   EXPECT_TRUE(Near(Pixel(kWidth - 4, 4), {0, 0, 0, 255}));
 }
 
+TEST_F(RenderTest, PointTopologyDrawsWithAndWithoutIndices) {
+  ShaderSource source;
+  source.name = "Test/Points";
+  source.vertex = "void main() { gl_PointSize = 4.0; gl_Position = _MatrixVP * vec4(a_position, 1.0); }";
+  source.fragment = "out vec4 c; void main() { c = vec4(0.0, 1.0, 1.0, 1.0); }";
+  source.blend = BlendState{};
+  Shader::Register(source);
+  auto material = Material::Create("Test/Points");
+  Mesh indexed;
+  indexed.vertices = {{10, 10, 0}, {50, 50, 0}};
+  const uint32_t idx[] = {1};
+  ASSERT_TRUE(indexed.SetIndices(idx, MeshTopology::Points).ok());
+  Mesh plain;
+  plain.vertices = {{10, 50, 0}};
+  ASSERT_TRUE(plain.SetIndices({}, MeshTopology::Points).ok());
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Graphics::DrawMeshNow(indexed, glm::mat4(1.0f), *material);
+  Graphics::DrawMeshNow(plain, glm::mat4(1.0f), *material);
+  EXPECT_TRUE(Near(Pixel(50, 50), {0, 255, 255, 255}));
+  EXPECT_TRUE(Near(Pixel(10, 10), {0, 0, 0, 255})) << "only indexed points draw";
+  EXPECT_TRUE(Near(Pixel(10, 50), {0, 255, 255, 255})) << "without indices every vertex is a point";
+}
+
 TEST_F(RenderTest, UniformBlockCarriesLargeVectorArrays) {
   // 3 x 170 vectors exceed the 256 plain uniform vectors ES 3.0 guarantees.
   ShaderSource source;
