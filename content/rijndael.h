@@ -25,15 +25,23 @@ class Rijndael {
   void EncryptCbc(std::uint8_t* data, std::size_t size, std::uint8_t* iv) const;
   void DecryptCbc(std::uint8_t* data, std::size_t size, std::uint8_t* iv) const;
 
+  // 256-bit blocks run on the processor's AES instructions where it has them
+  // (two AES rounds per Rijndael round, with the row shifts done by byte
+  // shuffles); off forces the table code, so tests can prove both.
+  static void SetHardwareAcceleration(bool enabled);
+  static bool hardwareAccelerated();
+
  private:
   Rijndael() = default;
 
   static constexpr int kMaxWords = 8 * 15;  // Nb * (Nr + 1) for 256-bit blocks
   int nb_ = 0;                              // block words
   int nr_ = 0;                              // rounds
-  int shift_[4] = {0, 0, 0, 0};             // ShiftRows offsets per row
   std::array<std::uint32_t, kMaxWords> ek_{};
   std::array<std::uint32_t, kMaxWords> dk_{};
+  // The same schedules as bytes in block order, for the AES instructions.
+  alignas(16) std::array<std::uint8_t, kMaxWords * 4> ekBytes_{};
+  alignas(16) std::array<std::uint8_t, kMaxWords * 4> dkBytes_{};
 };
 
 }  // namespace kestrova::player

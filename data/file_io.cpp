@@ -19,7 +19,8 @@ platform::Error Errno(const char* what, const std::string& path) {
 class PosixFileIo final : public FileIo {
  public:
   platform::Result<std::vector<uint8_t>> ReadAll(const std::string& path) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in the way cannot stall the open; regular files ignore it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Errno("cannot open", path);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

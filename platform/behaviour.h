@@ -32,6 +32,7 @@
 // target the copied tree at the copy.
 
 #include <cstdint>
+#include <type_traits>
 #include <typeinfo>
 
 #include "platform/ref.h"
@@ -86,10 +87,22 @@ class Behaviour : public Object {
   friend SceneObject* Instantiate(const SceneObject&, SceneObject*);
   using Cloner = Behaviour* (*)(const Behaviour&);
 
+  // What the World needs to know of a component type. Types that do not
+  // override Update or LateUpdate are left out of those loops altogether.
+  struct Kind {
+    Cloner clone;
+    bool update;
+    bool lateUpdate;
+  };
+  template <typename T>
+  static const Kind* KindOf();
+
   bool updatable() const { return live_ && started_ && !destroying_; }
 
   SceneObject* object_ = nullptr;
-  Cloner cloner_ = nullptr;
+  const Kind* kind_ = nullptr;
+  uint32_t updateIndex_ = 0;
+  uint32_t lateIndex_ = 0;
   int64_t routineCount_ = 0;
   uint32_t worldIndex_ = 0;
   bool enabled_ = true;
@@ -98,5 +111,29 @@ class Behaviour : public Object {
   bool started_ = false;
   bool destroying_ = false;
 };
+
+// An override is found when &T::F is not Behaviour's own member (a protected
+// override cannot even be named from here); only Behaviour's no-op is skipped.
+template <typename T>
+const Behaviour::Kind* Behaviour::KindOf() {
+  constexpr bool update = [] {
+    if constexpr (requires { &T::Update; }) return !std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+    return true;
+  }();
+  constexpr bool lateUpdate = [] {
+    if constexpr (requires { &T::LateUpdate; })
+      return !std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+    return true;
+  }();
+  static const Kind kind{[](const Behaviour& source) -> Behaviour* {
+                           if constexpr (std::is_copy_constructible_v<T>) {
+                             return new T(static_cast<const T&>(source));
+                           } else {
+                             return nullptr;
+                           }
+                         },
+                         update, lateUpdate};
+  return &kind;
+}
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/input.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/files.h"
@@ -131,7 +133,7 @@ Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Parse(const std::string& t
       if (i >= words.size()) return false;
       char* end = nullptr;
       out = std::strtod(words[i].c_str(), &end);
-      return end && *end == '\0';
+      return end && *end == '\0' && std::isfinite(out) && std::fabs(out) < 1e9;
     };
     double frame = 0, x = 0, y = 0, finger = 0;
     if (!number_at(0, frame) || frame < 0) return bad("expected a frame number");
@@ -152,7 +154,7 @@ Result<std::unique_ptr<ScriptedInput>> ScriptedInput::Parse(const std::string& t
       continue;
     }
     if (!number_at(at, x) || !number_at(at + 1, y)) return bad("expected <x> <y>");
-    if (words.size() > at + 2 && !number_at(at + 2, finger)) return bad("expected a finger number");
+    if (words.size() > at + 2 && (!number_at(at + 2, finger) || finger < 0)) return bad("expected a finger number");
     if (words.size() > at + 3) return bad("too many values");
     const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
     const int id = static_cast<int>(finger);

@@ -61,14 +61,14 @@ SceneObject* Instantiate(const SceneObject& original, SceneObject* parent) {
   std::vector<Behaviour*> made;
   for (auto& [source, copy] : copier.components) {
     SceneObject* owner = copier.remap.Find(source->sceneObject());
-    if (!source->cloner_) continue;
-    copy = source->cloner_(*source);
+    if (!source->kind_) continue;
+    copy = source->kind_->clone(*source);
     if (!copy) {
       Log::Error(std::string("Instantiate: component ") + typeid(*source).name() + " cannot be copied");
       continue;
     }
     copier.remap.Add(source, copy);
-    owner->Attach(copy, source->cloner_);  // the root is inactive: nothing wakes yet
+    owner->Attach(copy, source->kind_);  // the root is inactive: nothing wakes yet
     made.push_back(copy);
   }
   for (Behaviour* c : made) c->RemapReferences(copier.remap);

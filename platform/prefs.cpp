@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/application.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -72,7 +75,9 @@ void Prefs::SetInt(const std::string& key, int value) { Values()[key] = value; }
 
 float Prefs::GetFloat(const std::string& key, float fallback) {
   const Json* v = Find(key);
-  return v && v->is_number_float() ? v->get<float>() : fallback;
+  if (!v || !v->is_number_float()) return fallback;
+  const double d = v->get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max() ? static_cast<float>(d) : fallback;
 }
 
 void Prefs::SetFloat(const std::string& key, float value) { Values()[key] = static_cast<double>(value); }

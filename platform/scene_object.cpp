@@ -42,9 +42,9 @@ SceneObject::~SceneObject() {
   for (Behaviour* c : components_) delete c;
 }
 
-Behaviour* SceneObject::Attach(Behaviour* component, Behaviour::Cloner cloner) {
+Behaviour* SceneObject::Attach(Behaviour* component, const Behaviour::Kind* kind) {
   component->object_ = this;
-  component->cloner_ = cloner;
+  component->kind_ = kind;
   components_.push_back(component);
   world_->Register(component);
   if (destroying_) {

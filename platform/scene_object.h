@@ -111,15 +111,7 @@ class SceneObject : public Object {
   friend SceneObject* Instantiate(const SceneObject&, SceneObject*);
   explicit SceneObject(World& world, std::string name);
 
-  Behaviour* Attach(Behaviour* component, Behaviour::Cloner cloner);
-  template <typename T>
-  static Behaviour* CloneAs(const Behaviour& source) {
-    if constexpr (std::is_copy_constructible_v<T>) {
-      return new T(static_cast<const T&>(source));
-    } else {
-      return nullptr;
-    }
-  }
+  Behaviour* Attach(Behaviour* component, const Behaviour::Kind* kind);
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
@@ -141,7 +133,7 @@ template <typename T, typename... Args>
 T* SceneObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Behaviour, T>, "components derive from platform::Behaviour");
   T* made = new T(std::forward<Args>(args)...);
-  Attach(made, &CloneAs<T>);
+  Attach(made, Behaviour::KindOf<T>());
   return made;
 }
 

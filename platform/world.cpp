@@ -158,17 +158,17 @@ void World::StartPhase() {
 }
 
 void World::UpdatePhase() {
-  const size_t n = behaviours_.size();  // components added now wait for their Start
+  const size_t n = updaters_.size();  // components added now wait for their Start
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* c = behaviours_[i];
+    Behaviour* c = updaters_[i];
     if (c && c->updatable()) c->Update();
   }
 }
 
 void World::LateUpdatePhase() {
-  const size_t n = behaviours_.size();
+  const size_t n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* c = behaviours_[i];
+    Behaviour* c = lateUpdaters_[i];
     if (c && c->updatable()) c->LateUpdate();
   }
 }
@@ -215,6 +215,14 @@ size_t World::objectCount() const {
 void World::Register(Behaviour* c) {
   c->worldIndex_ = static_cast<uint32_t>(behaviours_.size());
   behaviours_.push_back(c);
+  if (!c->kind_ || c->kind_->update) {
+    c->updateIndex_ = static_cast<uint32_t>(updaters_.size());
+    updaters_.push_back(c);
+  }
+  if (!c->kind_ || c->kind_->lateUpdate) {
+    c->lateIndex_ = static_cast<uint32_t>(lateUpdaters_.size());
+    lateUpdaters_.push_back(c);
+  }
 }
 
 void World::RefreshHierarchy(SceneObject* o) {
@@ -250,6 +258,8 @@ void World::Sync(Behaviour* c) {
     c->live_ = false;
     if (c->routineCount_ > 0) routines_->StopOwnedBy(c);
     c->OnDisable();
+  } else if (!want && c->routineCount_ > 0) {
+    routines_->StopOwnedBy(c);  // started in Awake, switched off before it was enabled
   }
 }
 
@@ -322,7 +332,12 @@ void World::Free(SceneObject* o) {
 
 void World::FreeComponent(Behaviour* c) {
   if (c->routineCount_ > 0) routines_->StopOwnedBy(c);
-  if (c->worldIndex_ < behaviours_.size() && behaviours_[c->worldIndex_] == c) behaviours_[c->worldIndex_] = nullptr;
+  auto clear = [c](std::vector<Behaviour*>& list, uint32_t index) {
+    if (index < list.size() && list[index] == c) list[index] = nullptr;
+  };
+  clear(behaviours_, c->worldIndex_);
+  clear(updaters_, c->updateIndex_);
+  clear(lateUpdaters_, c->lateIndex_);
   std::replace(pendingStart_.begin(), pendingStart_.end(), c, static_cast<Behaviour*>(nullptr));
   listsDirty_ = true;
 }
@@ -381,6 +396,10 @@ void World::CompactLists() {
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldIndex_ = static_cast<uint32_t>(i);
   behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
   for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->worldIndex_ = static_cast<uint32_t>(i);
+  updaters_.erase(std::remove(updaters_.begin(), updaters_.end(), nullptr), updaters_.end());
+  for (size_t i = 0; i < updaters_.size(); ++i) updaters_[i]->updateIndex_ = static_cast<uint32_t>(i);
+  lateUpdaters_.erase(std::remove(lateUpdaters_.begin(), lateUpdaters_.end(), nullptr), lateUpdaters_.end());
+  for (size_t i = 0; i < lateUpdaters_.size(); ++i) lateUpdaters_[i]->lateIndex_ = static_cast<uint32_t>(i);
   pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
 }
 

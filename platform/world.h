@@ -123,6 +123,8 @@ class World {
   World* previous_ = nullptr;
   std::vector<SceneObject*> objects_;    // owned, creation order; null once freed
   std::vector<Behaviour*> behaviours_;   // creation order; null once freed
+  std::vector<Behaviour*> updaters_;     // the ones whose type has an Update, same order
+  std::vector<Behaviour*> lateUpdaters_; // ... a LateUpdate
   std::vector<Behaviour*> pendingStart_;
   std::vector<Ref<SceneObject>> destroyObjects_;  // Refs: an entry may be freed with an ancestor first
   std::vector<Ref<Behaviour>> destroyComponents_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <mcrypt.h>
 
+#include "content/rijndael.h"
+
 #include <random>
 
 namespace kestrova::player {
@@ -33,8 +35,19 @@ std::string RandomText(std::mt19937& rng, std::size_t n) {
   return s;
 }
 
-TEST(LocalCipher, MatchesLibmcryptOnRandomKeysAndLengths) {
-  std::mt19937 rng(20260101);
+// Both the AES-instruction path (where the processor has one) and the tables.
+class LocalCipherOracle : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Rijndael::SetHardwareAcceleration(GetParam()); }
+  void TearDown() override { Rijndael::SetHardwareAcceleration(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, LocalCipherOracle, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "hardware" : "tables"; });
+
+TEST_P(LocalCipherOracle, MatchesLibmcryptOnRandomKeysAndLengths) {
+  if (GetParam() && !Rijndael::hardwareAccelerated()) GTEST_SKIP() << "no AES instructions here";
+  std::mt19937 rng(20260101 + GetParam());
   const std::string iv = LocalCipher::GetIv();
   ASSERT_EQ(iv.size(), 32u);
   for (std::size_t len = 0; len <= 200; ++len) {

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Independent reader of file-store files (header, raw inflate, CRC-32).
 
-Usage: check_file_store.py FILE EXPECTED_PLAIN [FILE EXPECTED_PLAIN ...]
-Exits non-zero when any file is malformed or its plain bytes differ.
+Usage:
+    check_file_store.py FILE EXPECTED_PLAIN [FILE EXPECTED_PLAIN ...]
+        exits non-zero when any file is malformed or its plain bytes differ
+    check_file_store.py --unwrap FILE OUT
+        writes the plain bytes of FILE to OUT
 """
 import struct
 import sys
@@ -31,6 +34,12 @@ def unwrap(data):
 
 
 def main(args):
+    if args[:1] == ["--unwrap"] and len(args) == 3:
+        with open(args[1], "rb") as f:
+            plain = unwrap(f.read())
+        with open(args[2], "wb") as f:
+            f.write(plain)
+        return 0
     if not args or len(args) % 2:
         print(__doc__, file=sys.stderr)
         return 2

@@ -52,11 +52,12 @@ platform::Status FaultFileIo::Write(Handle file, std::span<const uint8_t> bytes)
   return status;
 }
 
+// Durability is simulated here (LoseUnsyncedData), so the sweeps skip the real,
+// slow syncs; the system implementation's own syncs run in the other tests.
 platform::Status FaultFileIo::Fsync(Handle file) {
   if (!Step("fsync")) return platform::Error{"injected fsync failure"};
-  auto status = inner_.Fsync(file);
-  if (status.ok()) unsynced_.erase(open_[file]);
-  return status;
+  unsynced_.erase(open_[file]);
+  return {};
 }
 
 platform::Status FaultFileIo::Close(Handle file) {
@@ -91,7 +92,8 @@ platform::Status FaultFileIo::CreateFolders(const std::string& path) {
 
 platform::Status FaultFileIo::FsyncFolder(const std::string& path) {
   if (!Step("fsync folder")) return platform::Error{"injected folder fsync failure"};
-  return inner_.FsyncFolder(path);
+  (void)path;
+  return {};
 }
 
 }  // namespace kestrova::data::testing

@@ -1,6 +1,7 @@
 #include "data/file_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -113,6 +114,7 @@ TEST_F(FileStoreTest, CorruptionTable) {
       {"huge plain length", editMain([](auto& b) { PutInt32(b, 4, 0x7fffffff); }), "old"},
       {"main missing", [](auto& main, auto&) { fs::remove(main); }, "old"},
       {"main is a folder", [](auto& main, auto&) { fs::remove(main); fs::create_directory(main); }, "old"},
+      {"main is a pipe", [](auto& main, auto&) { fs::remove(main); ::mkfifo(main.c_str(), 0600); }, "old"},
       {"backup missing", [](auto&, auto& backup) { fs::remove(backup); }, "new"},
       {"both missing", [](auto& main, auto& backup) { fs::remove(main); fs::remove(backup); }, std::nullopt},
       {"main missing, backup bad",
@@ -231,6 +233,7 @@ void ExpectPreviousOrNew(const std::optional<std::string>& read, const Start& st
 
 TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
   FaultFileIo io;
+  FileStore::SetFileIo(&io);
   for (bool persistent : {false, true}) {
     for (const Start& start : Starts()) {
       bool completed = false;
@@ -238,20 +241,21 @@ TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
         SCOPED_TRACE(::testing::Message() << start.what << ", failing operation " << n
                                           << (persistent ? " and all later" : ""));
         fs::remove_all(root());
+        io.ResetCounters();
         start.prepare();
-        FileStore::SetFileIo(&io);
         io.ResetCounters();
         persistent ? io.FailFrom(n) : io.FailAt(n);
         bool saved = FileStore::SaveText("lang/save.data", "B");
         completed = !io.failed();
-        FileStore::SetFileIo(nullptr);
+        std::vector<std::string> trace = io.trace();
+        io.ResetCounters();  // disarmed for the checks below
 
         // A failed read of the current main only skips the rotation.
-        bool onlyReadFailed = !persistent && size_t(n) <= io.trace().size() && io.trace()[n - 1] == "read (failed)";
+        bool onlyReadFailed = !persistent && size_t(n) <= trace.size() && trace[n - 1] == "read (failed)";
         if (completed) {
           EXPECT_TRUE(saved);
         } else if (!onlyReadFailed) {
-          EXPECT_FALSE(saved) << "a failed step reported as success: " << ::testing::PrintToString(io.trace());
+          EXPECT_FALSE(saved) << "a failed step reported as success: " << ::testing::PrintToString(trace);
         }
         auto read = FileStore::ReadText("lang/save.data");
         if (saved) {
@@ -274,21 +278,22 @@ TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
 
 TEST_F(FileStoreTest, CrashAfterAnyStepLeavesPreviousOrNewContent) {
   FaultFileIo io;
+  FileStore::SetFileIo(&io);
   for (const Start& start : Starts()) {
     bool completed = false;
     std::vector<std::string> steps;
     for (int n = 0; !completed && n < 40; ++n) {
       SCOPED_TRACE(::testing::Message() << start.what << ", crash after step " << n);
       fs::remove_all(root());
+      io.ResetCounters();
       start.prepare();
-      FileStore::SetFileIo(&io);
       io.ResetCounters();
       io.CrashAfter(n);
       (void)FileStore::SaveText("lang/save.data", "B");
       completed = !io.crashed();
       steps = io.trace();
       io.LoseUnsyncedData();
-      FileStore::SetFileIo(nullptr);
+      io.ResetCounters();
 
       ExpectPreviousOrNew(FileStore::ReadText("lang/save.data"), start, "B");
       ASSERT_TRUE(FileStore::SaveText("lang/save.data", "C"));

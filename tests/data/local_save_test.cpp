@@ -7,6 +7,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
+#include "data/local_user_settings.h"
 #include "platform/log.h"
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
@@ -222,6 +223,34 @@ TEST_F(LocalSaveTest, WriteFailingAtAnyStepIsRecoveredByTheRetry) {
   }
 }
 
+TEST_F(LocalSaveTest, CrashDuringAWriteLoadsThePreviousOrTheNewPlace) {
+  for (int n = 0; n < 30; ++n) {
+    SCOPED_TRACE(::testing::Message() << "crash after step " << n);
+    fs::remove_all(root());
+    {
+      LocalSaveManager manager;
+      LoadWithSave(manager);
+      manager.SetCommandId("second", false);
+      io_.ResetCounters();
+      io_.CrashAfter(n);
+      manager.SetCommandId("third", false);
+    }
+    bool crashed = io_.crashed();
+    io_.LoseUnsyncedData();
+    io_.ResetCounters();
+
+    LocalSaveManager after;
+    after.Load("user-1", "en");
+    ASSERT_TRUE(after.HasSave()) << "a good copy existed";
+    auto id = after.GetSave()->commandId;
+    EXPECT_TRUE(id == "second" || id == "third") << *id;
+    if (!crashed) {
+      EXPECT_EQ(id, "third");
+      break;
+    }
+  }
+}
+
 // --- Loading --------------------------------------------------------------------
 
 TEST_F(LocalSaveTest, RootSaveIsAdoptedAndTheNextWriteGoesToTheLanguageFolder) {
@@ -360,6 +389,33 @@ TEST_F(LocalSaveTest, HasSaveNeedsANickName) {
   EXPECT_FALSE(manager.HasSave());
   manager.ReplaceSave(MakeSave("e1", "c1", "x", ""));
   EXPECT_TRUE(manager.HasSave());
+}
+
+// Files written by an earlier build stay readable: the committed pair below
+// must load as it did when it was written.
+TEST_F(LocalSaveTest, ReadsSaveAndSettingsOfAnEarlierBuild) {
+  fs::path fixtures = fs::path(KESTROVA_SOURCE_DIR) / "tests/fixtures/data/filestore";
+  fs::create_directories(root() / "日本語");
+  fs::copy_file(fixtures / "ja_save.data", root() / "日本語/save.data");
+  fs::copy_file(fixtures / "cfg.dat", root() / "cfg.dat");
+
+  auto settings = LocalUserSettings::Read("cfg.dat");
+  EXPECT_EQ(settings->language, "日本語");
+  EXPECT_FLOAT_EQ(settings->mainVolume, 0.75f);
+  EXPECT_FLOAT_EQ(settings->textBackgroundAlpha, 0.6f);
+  EXPECT_FALSE(settings->textAnimation);
+  EXPECT_EQ(settings->lastAskedForReviewTime, 1750000000);
+
+  LocalSaveManager manager;
+  manager.Load("user-42", settings->language);
+  ASSERT_TRUE(manager.HasSave());
+  auto save = manager.GetSave();
+  EXPECT_EQ(save->nickName, "ミア");
+  EXPECT_EQ(save->episodeId, "ep-1");
+  EXPECT_EQ(save->chapterId, "ch-3");
+  EXPECT_EQ(save->commandId, "7f9c2d3e-1111-4222-8333-944455556666");
+  EXPECT_EQ(save->variables, (SaveData::Variables{{"love", "7"}, {"route", "アキラ"}}));
+  EXPECT_EQ(save->variablesInit, (SaveData::Variables{{"love", "2"}}));
 }
 
 TEST(SaveDataTest, CompareTable) {

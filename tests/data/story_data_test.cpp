@@ -338,11 +338,19 @@ TEST(IndependentReader, AgreesWithTbsdDump) {
   };
   Value::List many;
   for (int i = 0; i < 300; ++i) {
-    many.push_back(Value("t" + std::to_string(i % 280)));
-    many.push_back(Value(static_cast<float>(i) / 7.0f));
+    many.emplace_back("t" + std::to_string(i % 280));
+    many.emplace_back(static_cast<float>(i) / 7.0f);
   }
-  Value mixed(Value::List{Value(many), testing::Dict({{Value("k"), Value(-5)}, {Value(3), Value()}}),
-                          Value(""), Value(1e-30f), Value(-0.0f)});
+  Value::Dict dict;
+  dict.keys = {Value("k"), Value(3)};
+  dict.values = {Value(-5), Value()};
+  Value::List parts(5);
+  parts[0] = Value(std::move(many));
+  parts[1] = Value(std::move(dict));
+  parts[2] = Value("");
+  parts[3] = Value(1e-30f);
+  parts[4] = Value(-0.0f);
+  Value mixed(std::move(parts));
   for (Compression c : {Compression::None, Compression::Zlib, Compression::Deflate}) {
     std::string n = std::to_string(static_cast<int>(c));
     save("chapter_c" + n + ".tbsd", Write(SampleChapter(), c));
@@ -363,6 +371,60 @@ TEST(IndependentReader, AgreesWithTbsdDump) {
   std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   EXPECT_EQ(rc, 0) << text;
   EXPECT_NE(text.find(std::to_string(files.size()) + " passed, 0 failed"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace kestrova::data
+
+namespace kestrova::data {
+namespace {
+
+std::string RunTbsd(const std::string& args, int* rc) {
+  std::string out = std::string(KESTROVA_BINARY_DIR) + "/tests/data/tbsd_cli.out";
+  std::string cmd = std::string(KESTROVA_BINARY_DIR) + "/tools/tbsd/tbsd " + args + " > " + out + " 2>&1";
+  *rc = std::system(cmd.c_str());
+  std::ifstream in(out);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// pack writes what the record writer writes; dump gives the fixed JSON shape.
+TEST(TbsdTool, PackAndDump) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(KESTROVA_BINARY_DIR) / "tests" / "data" / "tbsd_cli";
+  fs::create_directories(dir);
+  {
+    std::ofstream(dir / "example.json")
+        << R"({"$type": "Kestrova.Player.Chapter", "id": "c1", "states": [)"
+        << R"({"$type": "Kestrova.Player.Chapter+CommandState", "commands": [], "id": "c1"}]})";
+    std::ofstream(dir / "values.json") << R"({"$dict": [["a", 1.0], ["b", [2, null, 0.5, 1e30]]]})";
+    std::ofstream(dir / "bad.json") << R"({"no": "type"})";
+  }
+  int rc = 0;
+  RunTbsd("pack " + (dir / "example.json").string() + " " + (dir / "example.tbsd").string() + " --compression 0", &rc);
+  ASSERT_EQ(rc, 0);
+  std::ifstream in(dir / "example.tbsd", std::ios::binary);
+  std::vector<uint8_t> packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  player::Chapter chapter;
+  chapter.id = "c1";
+  chapter.states.emplace_back();
+  chapter.states[0].id = "c1";
+  WriteOptions o;
+  o.compression = Compression::None;
+  EXPECT_EQ(packed, BinarySerializer::Serialize(chapter, o).value());
+
+  RunTbsd("pack " + (dir / "values.json").string() + " " + (dir / "values.tbsd").string() + " --version 1", &rc);
+  ASSERT_EQ(rc, 0);
+  std::string dumped = RunTbsd("dump " + (dir / "values.tbsd").string(), &rc);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(dumped, "{\"$dict\": [\n  [\"a\", 1.0],\n  [\"b\", [\n    2,\n    null,\n    0.5,\n    1e+30\n  ]]\n]}\n");
+
+  std::string err = RunTbsd("pack " + (dir / "bad.json").string() + " " + (dir / "bad.tbsd").string(), &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(err.find("$type"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "bad.tbsd"));
+  err = RunTbsd("dump " + (dir / "bad.json").string(), &rc);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(err.find("unsupported format"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -137,15 +137,20 @@ const TraceCase kTraceCases[] = {
        t.Tick(0.4f);
      },
      "last@0 |", 499, 0},
-    {"SpanDeliversItsValueAtThePlayheadAndStopsAtTheBlockEnd",
-     [](CommandTimeline& t, Log& l) { t.AddLerp("s", 0.0f, 0.5f, l.Span("s")); },
+    {"SpanLastInItsBlockNeverDeliversOne",
+     [](CommandTimeline& t, Log& l) {
+       t.AddLerp("s", 0.0f, 0.5f, l.Span("s"));
+       t.AddBreak();
+       t.AddEvent("next", 0.6f, l.Event("next"));
+     },
      [](CommandTimeline& t, Log&) {
        t.Tick(0.0f);
        t.Tick(0.25f);
        t.Tick(1.0f);
        t.Tick(1.0f);
+       t.Jump("next", true);  // the played-out block is not walked again
      },
-     "s=0.000 s=0.498 s=0.998", 499, 0},
+     "s=0.000 s=0.498 s=0.998 next@0", 600, 1},
     {"SpanIsDeliveredOnceMoreByTheAdvanceStartingAtItsEnd",
      [](CommandTimeline& t, Log& l) {
        t.AddLerp("s", 0.0f, 0.5f, l.Span("s"));

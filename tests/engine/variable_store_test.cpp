@@ -302,7 +302,8 @@ class Generator {
 
 TEST(VariableStoreOracle, AgreesWithXmllintOnGeneratedExpressions) {
   if (system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint (libxml2-utils) is missing";
-  const std::string document = testing::TempDir() + "/oracle_root.xml";
+  // Unique per process: several suites may run this test at once on one machine.
+  const std::string document = testing::TempDir() + "/oracle_root_" + std::to_string(getpid()) + ".xml";
   std::ofstream(document) << "<r/>\n";
   platform::LogCapture quiet;
   platform::Log::SetConsoleEnabled(false);

@@ -85,6 +85,10 @@ TEST(Input, BadTapFilesAreRefusedWithTheLine) {
       {"\n3 key menu", "line 2: unknown key menu"},
       {"1 jump 1 2", "line 1: unknown action jump"},
       {"1 down 1 2 0 9", "line 1: too many values"},
+      {"nan tap 1 2", "line 1: expected a frame number"},
+      {"1e300 tap 1 2", "line 1: expected a frame number"},
+      {"1 down 1 2 -4", "line 1: expected a finger number"},
+      {"1 tap inf 2", "line 1: expected <x> <y>"},
   };
   for (const auto& c : cases) {
     auto parsed = ScriptedInput::Parse(c.text);

@@ -287,3 +287,39 @@ TEST(Lifecycle, AwakeWaitsForActivationSoSettingsArriveFirst) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// Components whose type has no Update/LateUpdate are left out of those loops;
+// every way of overriding must still be called.
+int g_updates = 0;
+struct PublicOverride : Behaviour {
+  void Update() override { ++g_updates; }
+};
+class ProtectedOverride : public Behaviour {
+ protected:
+  void LateUpdate() override { ++g_updates; }
+};
+class PrivateOverride : public Behaviour {
+  void Update() override { ++g_updates; }
+};
+struct Inherited : ProtectedOverride {};
+struct NoOverride : Behaviour {};
+
+TEST(Lifecycle, EveryKindOfOverrideIsCalled) {
+  World world;
+  SceneObject* o = SceneObject::Create();
+  o->AddComponent<PublicOverride>();
+  o->AddComponent<ProtectedOverride>();
+  o->AddComponent<PrivateOverride>();
+  o->AddComponent<Inherited>();
+  o->AddComponent<NoOverride>();
+  g_updates = 0;
+  world.Step();
+  world.Step();
+  EXPECT_EQ(g_updates, 8);
+}
+
+}  // namespace
+}  // namespace platform

@@ -65,6 +65,14 @@ TEST_F(PrefsTest, BadFilesGiveDefaultsAWarningAndAreKeptAside) {
   }
 }
 
+TEST_F(PrefsTest, OutOfRangeNumbersGiveTheDefault) {
+  ASSERT_TRUE(Files::WriteAllText(dir_ / "prefs.json", R"({"big": 1e300, "huge": 99999999999, "ok": 2.5})").ok());
+  Prefs::Open(dir_ / "prefs.json");
+  EXPECT_EQ(Prefs::GetFloat("big", -1.0f), -1.0f);
+  EXPECT_EQ(Prefs::GetInt("huge", -1), -1);
+  EXPECT_EQ(Prefs::GetFloat("ok"), 2.5f);
+}
+
 TEST_F(PrefsTest, FailedSaveKeepsThePreviousFile) {
   Prefs::SetInt("ep_count", 1);
   ASSERT_TRUE(Prefs::Save().ok());

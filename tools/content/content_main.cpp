@@ -78,6 +78,13 @@ std::shared_ptr<ResourceProvider> MakeProvider(const std::string& spec, const st
   return nullptr;
 }
 
+// Frames measured on the clock, so retry back-offs are real seconds.
+platform::WorldSettings RealTime() {
+  platform::WorldSettings s;
+  s.fixedDeltaTime = 0;
+  return s;
+}
+
 // Steps frames until `done` holds; loads and downloads finish inside them.
 bool Pump(platform::World& world, const std::function<bool()>& done, double seconds = 120) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -122,7 +129,7 @@ int main(int argc, char** argv) {
 
   platform::Log::SetConsoleEnabled(true);
   if (*cat || *ls) {
-    platform::World world;
+    platform::World world(RealTime());
     auto provider = MakeProvider(providerSpec, cache);
     if (!provider) return 1;
     if (*ls) {
@@ -153,7 +160,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (*fetch) {
-    platform::World world;
+    platform::World world(RealTime());
     auto entries = ReadList(list);
     if (!entries) return 1;
     auto provider = std::make_shared<WebResProvider>(*entries, true, cache, std::nullopt);

@@ -1,6 +1,8 @@
 // tbsd: look into and make binary object files.
-//   tbsd dump FILE                      prints the file as JSON
-//   tbsd pack JSON OUT [--version 1|2] [--compression 0|1|2]
+//   tbsd dump FILE [--filestore]        prints the file as JSON
+//   tbsd pack JSON OUT [--version 1|2] [--compression 0|1|2] [--filestore]
+// --filestore: FILE / OUT is one of the app's own files (save, settings, caches),
+// the binary object file inside the file store's checksummed deflate layer.
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/binary_serializer.h"
+#include "tools/tbsd/filestore_command.h"
 #include "tools/tbsd/tbsd_json.h"
 
 namespace {
@@ -26,11 +29,19 @@ bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
   return !in.bad();
 }
 
-int Dump(const std::string& path) {
+int Dump(const std::string& path, bool filestore) {
   std::vector<uint8_t> bytes;
   if (!ReadAll(path, bytes)) {
     std::cerr << "tbsd: cannot read " << path << "\n";
     return 1;
+  }
+  if (filestore) {
+    auto plain = kestrova::tools::UnwrapFileStoreFile(bytes);
+    if (!plain) {
+      std::cerr << "tbsd: " << path << ": " << plain.error() << "\n";
+      return 1;
+    }
+    bytes = std::move(plain.value());
   }
   std::vector<std::string> errors;
   kestrova::data::ReadOptions options;
@@ -44,7 +55,7 @@ int Dump(const std::string& path) {
   return 0;
 }
 
-int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression) {
+int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression, bool filestore) {
   std::ifstream in(jsonPath, std::ios::binary);
   if (!in) {
     std::cerr << "tbsd: cannot read " << jsonPath << "\n";
@@ -65,6 +76,7 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << bytes.error() << "\n";
     return 1;
   }
+  if (filestore) bytes = kestrova::tools::WrapFileStoreFile(bytes.value());
   // Write beside the target, then rename over it, so a failed write leaves the old file.
   std::string tmp = outPath + ".tmp";
   {
@@ -96,6 +108,8 @@ int main(int argc, char** argv) {
   std::string file;
   auto* dump = app.add_subcommand("dump", "print a file as JSON");
   dump->add_option("FILE", file, "binary object file")->required();
+  bool dumpStore = false;
+  dump->add_flag("--filestore", dumpStore, "FILE is a file-store file (save, settings, cache)");
 
   std::string json, out;
   int version = 2;
@@ -106,13 +120,15 @@ int main(int argc, char** argv) {
   pack->add_option("--version", version, "format version")->check(CLI::IsMember({1, 2}));
   pack->add_option("--compression", compression, "0 none, 1 zlib, 2 raw deflate (default 1; 0 for version 1)")
       ->check(CLI::IsMember({0, 1, 2}));
+  bool packStore = false;
+  pack->add_flag("--filestore", packStore, "write OUT as a file-store file (default compression 2, as the app writes)");
 
   CLI11_PARSE(app, argc, argv);
-  if (dump->parsed()) return Dump(file);
-  if (compression < 0) compression = version == 1 ? 0 : 1;
+  if (dump->parsed()) return Dump(file, dumpStore);
+  if (compression < 0) compression = version == 1 ? 0 : (packStore ? 2 : 1);
   if (version == 1 && compression != 0) {
     std::cerr << "tbsd: version 1 files hold no compression\n";
     return 2;
   }
-  return Pack(json, out, version, compression);
+  return Pack(json, out, version, compression, packStore);
 }
