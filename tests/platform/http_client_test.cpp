@@ -58,7 +58,7 @@ class HttpClientTest : public ::testing::Test {
   }
 
   TestServer server;
-  HttpClient client{HttpClient::Options{2, 1, 10}};
+  HttpClient client{HttpClient::Options{2, 1, 10, ""}};
 };
 
 TEST_F(HttpClientTest, GetBuffersTheAnswerWithReplyHeaders) {
