@@ -258,6 +258,8 @@ void World::Sync(Behaviour* c) {
     c->live_ = false;
     if (c->routineCount_ > 0) routines_->StopOwnedBy(c);
     c->OnDisable();
+  } else if (!want && c->routineCount_ > 0) {
+    routines_->StopOwnedBy(c);  // started in Awake, switched off before it was enabled
   }
 }
 

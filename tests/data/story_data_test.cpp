@@ -338,11 +338,19 @@ TEST(IndependentReader, AgreesWithTbsdDump) {
   };
   Value::List many;
   for (int i = 0; i < 300; ++i) {
-    many.push_back(Value("t" + std::to_string(i % 280)));
-    many.push_back(Value(static_cast<float>(i) / 7.0f));
+    many.emplace_back("t" + std::to_string(i % 280));
+    many.emplace_back(static_cast<float>(i) / 7.0f);
   }
-  Value mixed(Value::List{Value(many), testing::Dict({{Value("k"), Value(-5)}, {Value(3), Value()}}),
-                          Value(""), Value(1e-30f), Value(-0.0f)});
+  Value::Dict dict;
+  dict.keys = {Value("k"), Value(3)};
+  dict.values = {Value(-5), Value()};
+  Value::List parts(5);
+  parts[0] = Value(std::move(many));
+  parts[1] = Value(std::move(dict));
+  parts[2] = Value("");
+  parts[3] = Value(1e-30f);
+  parts[4] = Value(-0.0f);
+  Value mixed(std::move(parts));
   for (Compression c : {Compression::None, Compression::Zlib, Compression::Deflate}) {
     std::string n = std::to_string(static_cast<int>(c));
     save("chapter_c" + n + ".tbsd", Write(SampleChapter(), c));
