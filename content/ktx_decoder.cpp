@@ -101,7 +101,7 @@ TextureResult KtxDecoder::Load(std::span<const std::uint8_t> bytes) {
       return TextureResult::Fail(fmt::format("KTX: level {} of {} bytes runs past the end of the file", level, imageSize));
     }
     std::uint8_t* dst = pixels.data() + written;
-    in.CopyTo(dst, imageSize);
+    if (!in.CopyTo(dst, imageSize)) return TextureResult::Fail(fmt::format("KTX: level {} cut short", level));
     std::uint64_t kept = imageSize;
     if (pixelBytes != 0) {
       // Rows in the file are padded to 4 bytes; the texture's rows are not.
