@@ -638,7 +638,7 @@ class Reader {
         }
         if (!d) return Got::Null;
         if (d->kind == TypeKind::Text) {
-          d->SetText(slot, *text);
+          d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
           return Got::Set;
         }
         if (d->kind == TypeKind::Enum) {

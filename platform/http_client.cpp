@@ -114,6 +114,7 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   const double connect = r->connectTimeout_ > 0 ? r->connectTimeout_ : options_.connectTimeoutSeconds;
   const double stall = r->stallTimeout_ > 0 ? r->stallTimeout_ : options_.stallTimeoutSeconds;

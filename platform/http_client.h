@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -17,6 +18,7 @@ class HttpClient {
     double connectTimeoutSeconds = 15;
     double stallTimeoutSeconds = 30;  // less than one byte per second for this long
     long maxRedirects = 10;
+    std::string caFile;  // extra trusted certificates (PEM); empty = the system's
   };
 
   HttpClient();

@@ -5,6 +5,9 @@
 
 #include <libdeflate.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "data/binary_serializer.h"
 #include "data/story_records.h"
 #include "tests/data/serializer_test_util.h"
@@ -299,6 +302,25 @@ TEST(BinaryFormat, TruncatedAtEveryOffset) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace kestrova::data
+
+namespace kestrova::data {
+namespace {
+
+std::vector<uint8_t> Fixture(const std::string& name) {
+  std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/data/" + name, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The committed files pin the format: today's writer must still make them.
+TEST(BinaryFormat, CommittedFixturesMatchTheWriter) {
+  EXPECT_EQ(Fixture("worked_example.tbsd"), Uncompressed(WorkedExampleChapter()));
+  WriteOptions options;
+  options.compression = Compression::None;
+  EXPECT_EQ(Fixture("null_root.tbsd"), BinarySerializer::Serialize(nullptr, options).value());
 }
 
 }  // namespace

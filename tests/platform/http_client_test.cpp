@@ -58,7 +58,7 @@ class HttpClientTest : public ::testing::Test {
   }
 
   TestServer server;
-  HttpClient client{HttpClient::Options{2, 1, 10}};
+  HttpClient client{HttpClient::Options{2, 1, 10, ""}};
 };
 
 TEST_F(HttpClientTest, GetBuffersTheAnswerWithReplyHeaders) {
@@ -173,6 +173,37 @@ TEST_F(HttpClientTest, StalledTransfersTimeOutOnce) {
   EXPECT_LT(took, 3.5);
   for (int i = 0; i < 5; ++i) client.Poll();
   EXPECT_EQ(callbacks, 1);
+}
+
+TEST_F(HttpClientTest, ConnectsThatHangTimeOut) {
+  // A listener that never accepts, with its queue filled: further handshakes
+  // get no answer, so connecting hangs until the time-out.
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers.push_back(fd);
+  }
+  auto r = HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/");
+  r->SetConnectTimeout(0.5);
+  const auto start = std::chrono::steady_clock::now();
+  r->Send(client);
+  const bool done = PollUntil(client, [&] { return r->isDone(); }, 4);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  for (int fd : fillers) ::close(fd);
+  ::close(listener);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(r->result(), HttpResult::ConnectionError);
+  EXPECT_GE(took, 0.4);
+  EXPECT_LT(took, 2.5);
 }
 
 TEST_F(HttpClientTest, AbortCompletesOnTheNextPoll) {

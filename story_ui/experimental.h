@@ -1,0 +1,30 @@
+#pragma once
+// Experimental: the story command module that moves the text box sideways
+// (TextBoxLeftMargin sets its local x; y and z stay).
+// A scene component: registers (replace false, order 0) when enabled.
+
+#include "engine/module.h"
+#include "platform/behaviour.h"
+
+namespace platform {
+class SceneObject;
+}
+
+namespace kestrova::player {
+
+class Experimental : public platform::Behaviour, public IModule {
+ public:
+  platform::SceneObject* _textBoxRect = nullptr;  // set by the scene
+
+  void SetEnabled(bool enabled) override;
+  void Prepare(const std::vector<CommandPtr>&, IResourceRequests&) override {}
+  bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
+  void Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) override {}
+  void UpdateModule(CommandTimeline&, float) override {}
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+}  // namespace kestrova::player

@@ -1,0 +1,97 @@
+#include "story_ui/qte.h"
+
+#include <fmt/format.h>
+
+#include "data/story_records.h"
+#include "engine/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/scene_object.h"
+#include "platform/screen.h"
+
+namespace kestrova::player {
+
+namespace qte = commands::qte;
+
+QteFrameRequest& QteFrameRequester() {
+  static QteFrameRequest requester;
+  return requester;
+}
+
+void QTE::SetEnabled(bool enabled) {
+  if (auto* object = sceneObject()) object->SetActive(enabled);
+}
+
+void QTE::OnEnable() { Engine::RegisterModule(this, false, -100); }
+
+void QTE::OnDisable() { Engine::UnregisterModule(this); }
+
+void QTE::Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& requests) {
+  const QteFrameRequest& request = QteFrameRequester();
+  if (!request) return;
+  for (const auto& command : commands) {
+    if (auto* rythm = dynamic_cast<qte::Rythm*>(command.get())) {
+      for (const std::string& frame : rythm->frames) request(requests, frame);
+    }
+  }
+}
+
+bool QTE::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
+  if (auto rythm = std::dynamic_pointer_cast<qte::Rythm>(command)) {
+    timeline.AddEvent(rythm->id, rythm->startTime, [this, rythm](float) {
+      const auto beats = static_cast<int32_t>(rythm->frames.size());
+      const float duration = rythm->speed > 0 && rythm->width > 0
+                                 ? static_cast<float>(beats) * rythm->width / rythm->speed
+                                 : 0.0f;
+      event_ = std::make_unique<RythmEvent>(beats, duration);
+      kind_ = "rythm";
+      successTarget_ = rythm->nextID;
+      failTarget_ = rythm->failID;
+    });
+    timeline.AddBreak();
+    return true;
+  }
+  if (auto count = std::dynamic_pointer_cast<qte::Count>(command)) {
+    timeline.AddEvent(count->id, count->startTime, [this, count](float) {
+      event_ = std::make_unique<CountEvent>(count->count, count->time);
+      kind_ = "count";
+      successTarget_ = count->nextID;
+      failTarget_ = count->failID;
+    });
+    timeline.AddBreak();
+    return true;
+  }
+  return false;
+}
+
+void QTE::Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) {
+  event_.reset();
+  successTarget_.reset();
+  failTarget_.reset();
+}
+
+bool QTE::WasPressed() {
+  if (platform::Input::PointerWentDown()) {
+    const glm::vec2 p = platform::Input::pointerPosition();
+    if (p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(platform::Screen::width()) &&
+        p.y < static_cast<float>(platform::Screen::height())) {
+      return true;
+    }
+  }
+  return platform::Input::GetKeyDown(platform::Key::Space);
+}
+
+void QTE::UpdateModule(CommandTimeline&, float dt) {
+  if (!event_) return;
+  event_->Update(dt, pressed ? pressed() : WasPressed());
+  if (!event_->IsDone()) return;
+  const bool success = event_->IsSuccess();
+  platform::Log::Info(fmt::format("finished! {0}", success ? "True" : "False"));
+  const std::optional<std::string> target = success ? successTarget_ : failTarget_;
+  const std::string kind = kind_;
+  event_.reset();
+  if (onFinished) onFinished(kind, success);
+  if (target) Engine::Jump(target, true);
+}
+
+}  // namespace kestrova::player

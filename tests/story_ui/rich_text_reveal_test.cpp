@@ -1,0 +1,90 @@
+#include "story_ui/rich_text_reveal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kestrova::player {
+namespace {
+
+const std::string H = RichTextReveal::kHiddenOpen;
+const std::string E = RichTextReveal::kHiddenClose;
+
+TEST(RichTextReveal, WorkedExampleAndCounts) {
+  RichTextReveal r("<b>Hello</b> world");
+  EXPECT_EQ(r.visibleLength(), 11);
+  EXPECT_EQ(r.GetText(3), "<b>Hel</b>" + H + "lo world" + E);
+  EXPECT_EQ(r.GetText(7), "<b>Hello</b> w" + H + "orld" + E);
+  EXPECT_EQ(r.GetText(0), "");
+  EXPECT_EQ(r.GetText(-4), "");
+  EXPECT_EQ(r.GetText(11), "<b>Hello</b> world");
+  EXPECT_EQ(r.GetText(50), "<b>Hello</b> world");
+  EXPECT_EQ(r.GetPlainText(), "Hello world");
+}
+
+TEST(RichTextReveal, ParseAndRevealCases) {
+  struct Case {
+    const char* source;
+    int visible;
+    int count;
+    std::string expected;
+    std::string plain;
+  };
+  const std::vector<Case> cases = {
+      {"a < b", 5, 2, "a " + H + "< b" + E, "a < b"},
+      {"a<b c>d", 7, 3, "a<b" + H + " c>d" + E, "a<b c>d"},
+      {"x<y>z", 2, 1, "x" + H + "z" + E, "xz"},
+      {"a<b", 3, 1, "a" + H + "<b" + E, "a<b"},
+      {"ab<i>cd</i>", 4, 2, "ab" + H + "cd" + E, "abcd"},
+      // An opening tag never closed shows unclosed once passed.
+      {"a<b>bc", 3, 2, "a<b>b" + H + "c" + E, "abc"},
+      // A closing tag without an opening one shows from the first character.
+      {"ab</b>c", 3, 1, "a</b>" + H + "bc" + E, "abc"},
+      // Hidden characters carry no tags.
+      {"<size=40>Big</size> text", 8, 2, "<size=40>Bi</size>" + H + "g text" + E, "Big text"},
+      // Nested tags of one name pair innermost first.
+      {"<b>x<b>y</b>z</b>", 3, 2, "<b>x<b>y</b></b>" + H + "z" + E, "xyz"},
+      // A tag with another name does not close it.
+      {"<b>ab</bold>c", 3, 1, "<b>a</bold>" + H + "bc" + E, "abc"},
+      {"<color=#ff8800>ab</color>c", 3, 1, "<color=#ff8800>a</color>" + H + "bc" + E, "abc"},
+      {"<size=40>ab</color>c", 3, 1, "<size=40>a</color>" + H + "bc" + E, "abc"},
+      // Characters are code points: a character outside the basic plane is one.
+      {"\xF0\x9F\x98\x80" "ab", 3, 1, "\xF0\x9F\x98\x80" + H + "ab" + E, "\xF0\x9F\x98\x80" "ab"},
+      {"日本<b>語</b>", 3, 2, "日本" + H + "語" + E, "日本語"},
+  };
+  for (const auto& c : cases) {
+    RichTextReveal r(c.source);
+    EXPECT_EQ(r.visibleLength(), c.visible) << c.source;
+    EXPECT_EQ(r.GetText(c.count), c.expected) << c.source;
+    EXPECT_EQ(r.GetPlainText(), c.plain) << c.source;
+  }
+}
+
+TEST(RichTextReveal, TagsOnlyAndEmpty) {
+  RichTextReveal tags("<b></b>");
+  EXPECT_EQ(tags.visibleLength(), 0);
+  EXPECT_EQ(tags.GetText(0), "");
+  EXPECT_EQ(tags.GetText(1), "<b></b>");
+  EXPECT_EQ(tags.GetPlainText(), "");
+  RichTextReveal empty("");
+  EXPECT_EQ(empty.visibleLength(), 0);
+  EXPECT_EQ(empty.GetText(3), "");
+  EXPECT_EQ(empty.GetPlainText(), "");
+}
+
+TEST(RichTextReveal, EveryCountShowsThePrefixAndKeepsAllCharacters) {
+  RichTextReveal r("<i>Ai</i> <color=red>says <b>hi</b></color>!");
+  const std::string plain = r.GetPlainText();
+  ASSERT_EQ(plain, "Ai says hi!");
+  for (int n = 1; n < r.visibleLength(); ++n) {
+    const std::string text = r.GetText(n);
+    const size_t hidden = text.find(H);
+    ASSERT_NE(hidden, std::string::npos);
+    EXPECT_EQ(RichTextReveal(text.substr(0, hidden)).GetPlainText(), plain.substr(0, static_cast<size_t>(n))) << n;
+    EXPECT_EQ(text.substr(hidden + H.size(), text.size() - hidden - H.size() - E.size()), plain.substr(static_cast<size_t>(n)));
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::player
