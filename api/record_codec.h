@@ -488,8 +488,9 @@ class RecordCodec final : public IRecordCodec {
     return JsonForm<std::optional<T>>::To(decoded->record);
   }
 
+  // "LoginApi.Response: MessagePack: truncated body at offset 812"
   static std::string ReadError(const MsgPackReader& r) {
-    return r.error().empty() ? std::string("MessagePack: undecodable ") + std::string(T::kName) : r.error();
+    return std::string(T::kName) + ": " + (r.error().empty() ? std::string("MessagePack: undecodable") : r.error());
   }
 
  private:

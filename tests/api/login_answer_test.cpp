@@ -55,7 +55,7 @@ TEST(LoginAnswer, TruncationAtEveryOffsetFailsWithoutARecord) {
     const std::span<const uint8_t> prefix(bytes.data(), length);
     auto decoded = DecodeRecord<LoginApi::Response>(prefix);
     ASSERT_FALSE(decoded.ok()) << "prefix of " << length << " bytes decoded";
-    EXPECT_NE(decoded.error().find("MessagePack: "), std::string::npos) << decoded.error();
+    EXPECT_EQ(decoded.error().rfind("LoginApi.Response: MessagePack: ", 0), 0u) << decoded.error();
     // The type-erased form leaves the caller's value untouched.
     std::optional<LoginApi::Response> out = LoginApi::Response{};
     out->constants.emplace();
