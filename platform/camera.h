@@ -4,6 +4,7 @@
 // World y is up; a camera looks along +z, so a smaller view z is in front.
 
 #include <cstdint>
+#include <functional>
 #include <glm/mat4x4.hpp>
 #include <memory>
 
@@ -29,6 +30,8 @@ class Camera : public Behaviour {
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
   bool isMain = false;            // marks the main camera
+  // Runs after the camera's renderers are drawn, with its target and view still set.
+  std::function<void(Camera&)> onPostRender;
 
   const std::shared_ptr<RenderTexture>& targetTexture() const { return target_; }
   void SetTargetTexture(std::shared_ptr<RenderTexture> target) { target_ = std::move(target); }

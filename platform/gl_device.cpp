@@ -7,7 +7,11 @@
 #include <GLES2/gl2ext.h>
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -23,8 +27,33 @@ namespace platform {
 
 namespace {
 
-// The surfaceless display lives for the process: terminating it unloads the
-// driver, and reinitialising per test would cost more than the test.
+EGLDisplay SurfacelessDisplay(std::string& error);
+
+// Keeps the GL driver's modules loaded once EGL lets go of them, so whatever
+// they leave behind stays attributable to them.
+int PinDriverModule(dl_phdr_info* info, size_t, void*) {
+  const char* name = info->dlpi_name;
+  if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "mesa") || std::strstr(name, "gallium") ||
+               std::strstr(name, "glapi"))) {
+    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return 0;
+}
+
+// At exit the driver's worker threads are joined before anything inspects the
+// process (leak checkers walk every thread).
+void TerminateDisplayAtExit() {
+  std::string error;
+  EGLDisplay display = SurfacelessDisplay(error);
+  if (display == EGL_NO_DISPLAY) return;
+  dl_iterate_phdr(PinDriverModule, nullptr);
+  eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+  eglTerminate(display);
+  eglReleaseThread();
+}
+
+// The surfaceless display lives for the process: reinitialising it per device
+// would cost more than a test.
 EGLDisplay SurfacelessDisplay(std::string& error) {
   static EGLDisplay display = EGL_NO_DISPLAY;
   static std::string initError;
@@ -42,6 +71,7 @@ EGLDisplay SurfacelessDisplay(std::string& error) {
         initError = fmt::format("Cannot start the surfaceless EGL display (error 0x{:x})", eglGetError());
       } else {
         display = d;
+        std::atexit(TerminateDisplayAtExit);
       }
     }
   }
@@ -796,8 +826,10 @@ void GlDevice::Draw(const DrawRequest& request) {
   const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
   if (sub.indexCount > 0) {
     const size_t offset = static_cast<size_t>(sub.indexStart) * (wide ? 4 : 2);
-    if (sub.baseVertex != 0) {
+    static bool warnedBaseVertex = false;
+    if (sub.baseVertex != 0 && !warnedBaseVertex) {
       // ES 3.0 has no base-vertex draws; meshes that need them keep base 0.
+      warnedBaseVertex = true;
       Log::Warning("Base vertex offsets are not supported; drawing from vertex 0");
     }
     glDrawElements(mode, sub.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -847,3 +879,18 @@ void GlDevice::Present() {
 }
 
 }  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTROVA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTROVA_ASAN 1
+#endif
+#endif
+
+#ifdef KESTROVA_ASAN
+// Mesa keeps a few allocations for the life of the process that it never frees.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\n";
+}
+#endif

@@ -1,5 +1,7 @@
 #include "platform/graphics.h"
 
+#include "platform/render_pipeline.h"
+
 namespace platform {
 
 const Mesh& Graphics::FullScreenQuad() {
@@ -33,6 +35,11 @@ void Graphics::Blit(const std::shared_ptr<Texture>& src, RenderTexture* dst, Mat
   device->Draw(request);
   RenderTexture::SetActive(dst);
   if (previous != dst) device->SetRenderTarget(previous);
+}
+
+void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
+                        int layer, int submesh, const MaterialPropertyBlock* block) {
+  RenderPipeline::DrawMesh(std::move(mesh), matrix, std::move(material), layer, submesh, block);
 }
 
 void Graphics::DrawMeshNow(const Mesh& mesh, const glm::mat4& model, const Material& material,

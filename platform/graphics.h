@@ -21,6 +21,9 @@ class Graphics {
   // Draws now into the current target with the given view-projection.
   static void DrawMeshNow(const Mesh& mesh, const glm::mat4& model, const Material& material,
                           const MaterialPropertyBlock* block = nullptr);
+  // Queues a mesh for every camera rendering this frame (see RenderPipeline::DrawMesh).
+  static void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
+                       int layer, int submesh = 0, const MaterialPropertyBlock* block = nullptr);
   // A quad from (-1,-1) to (1,1) with uvs 0..1, shared.
   static const Mesh& FullScreenQuad();
 };

@@ -55,7 +55,8 @@ class Mesh {
   Status SetTriangles(std::span<const uint32_t> indices) { return SetIndices(indices); }
   const std::vector<uint32_t>& indices() const { return indices_; }
   // Sub-mesh 0's range, changed without touching the index data (partial batches).
-  void SetSubMesh(const SubMesh& sub) { subMesh_ = sub; ++version_; }
+  // The range is read at draw time: no upload follows.
+  void SetSubMesh(const SubMesh& sub) { subMesh_ = sub; }
   const SubMesh& subMesh() const { return subMesh_; }
 
   const Bounds& bounds() const { return bounds_; }

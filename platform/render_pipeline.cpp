@@ -241,6 +241,7 @@ void RenderPipeline::RenderCamera(Camera& camera) {
   s.building.cameras++;
   s.building.items += static_cast<int>(items.size());
   Submit(*device, items);
+  if (camera.onPostRender) camera.onPostRender(camera);
   if (previous != target) device->SetRenderTarget(previous);
 }
 

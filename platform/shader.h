@@ -1,6 +1,17 @@
 #pragma once
 // Shaders: named GLSL ES 3.00 sources in a process-wide registry, with declared
 // property defaults; keyword sets select #define variants compiled on demand.
+//
+// Writing one: the stage bodies come after a shared prelude that declares
+//   #version 300 es, highp precision, and the uniforms
+//   _ObjectToWorld (mat4), _MatrixVP (mat4), _Time (t/20, t, 2t, 3t), _ScreenParams (w, h, 1+1/w, 1+1/h);
+//   in the vertex stage the inputs a_position (vec3), a_uv (vec2), a_color (vec4).
+// Every other uniform is fed by the property of its own name (block, then
+// material): floats and ints, vec2-4 from vectors or colours, mat4, vec4
+// arrays, sampler2D from textures (white when unset); "<tex>_TexelSize" gets
+// (1/w, 1/h, w, h) of texture <tex>. Uniforms inside a std140 block get the
+// same values through a uniform buffer, for arrays beyond the plain uniform limit.
+// Keywords arrive as "#define KEYWORD 1".
 
 #include <glm/vec4.hpp>
 #include <memory>

@@ -147,8 +147,11 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain,
       format_(format),
       mipCount_(mipChain ? FullMipCount(width_, height_) : 1),
       linear_(linear) {
-  data_.assign(LayoutSize(), 0);
+  // Sizes from outside data can be absurd; no device takes them, so keep no buffer.
+  if (!Oversized()) data_.assign(LayoutSize(), 0);
 }
+
+bool Texture2D::Oversized() const { return width_ > kMaxDimension || height_ > kMaxDimension; }
 
 Texture2D::~Texture2D() = default;
 
@@ -204,6 +207,10 @@ size_t Texture2D::LevelOffset(int level) const {
 size_t Texture2D::LayoutSize() const { return LevelOffset(mipCount_); }
 
 Status Texture2D::LoadRaw(std::span<const uint8_t> bytes) {
+  if (Oversized()) {
+    return Status::Fail(fmt::format("Texture {} is {}x{}, above the device's maximum size {}", name, width_, height_,
+                                    MaxSize()));
+  }
   const size_t need = LayoutSize();
   if (bytes.size() < need) {
     return Status::Fail(fmt::format("Texture {} ({}x{} {}, {} levels) needs {} bytes of data, got {}", name,
@@ -220,7 +227,7 @@ Status Texture2D::SetPixels32(const std::vector<Color32>& colors) {
   if (!IsWritable(format_)) {
     return Status::Fail(fmt::format("Cannot set pixels of a {} texture", TextureFormatName(format_)));
   }
-  if (!readable_) return Status::Fail(fmt::format("Texture {} is not readable", name));
+  if (!readable_ || data_.size() < LayoutSize()) return Status::Fail(fmt::format("Texture {} is not readable", name));
   if (colors.size() != static_cast<size_t>(width_) * height_) {
     return Status::Fail(fmt::format("SetPixels needs {} colours, got {}", width_ * height_, colors.size()));
   }
@@ -240,7 +247,7 @@ Status Texture2D::SetPixels(const std::vector<Color>& colors) {
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
-  if (!readable_ || !IsWritable(format_) || x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+  if (!readable_ || !IsWritable(format_) || data_.size() < LayoutSize() || x < 0 || y < 0 || x >= width_ || y >= height_) return {};
   Color32 c = LoadPixel(format_, &data_[(static_cast<size_t>(y) * width_ + x) * Info(format_).bytesPerPixel]);
   return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
 }
@@ -274,15 +281,15 @@ void Texture2D::RebuildMips() {
 }
 
 Status Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable) {
-  if (!readable_ && data_.empty()) {
-    return Status::Fail(fmt::format("Texture {} is no longer readable and cannot be applied again", name));
-  }
   const int maxSize = MaxSize();
-  if (width_ > maxSize || height_ > maxSize) {
+  if (width_ > maxSize || height_ > maxSize || Oversized()) {
     std::string message = fmt::format("Texture {} is {}x{}, above the device's maximum size {}", name, width_,
                                       height_, maxSize);
     Log::Error(message);
     return Status::Fail(message);
+  }
+  if (!readable_ && data_.empty()) {
+    return Status::Fail(fmt::format("Texture {} is no longer readable and cannot be applied again", name));
   }
   if (updateMipmaps) RebuildMips();
   pendingUpload_ = true;
@@ -298,6 +305,7 @@ Status Texture2D::UpdatePixels(std::span<const uint8_t> level0) {
     return Status::Fail(fmt::format("Texture {} frame needs {} bytes, got {}", name,
                                     LevelSize(format_, width_, height_), level0.size()));
   }
+  if (Oversized()) return Status::Fail(fmt::format("Texture {} is too large", name));
   if (data_.size() < LayoutSize()) data_.assign(LayoutSize(), 0);
   std::memcpy(data_.data(), level0.data(), LevelSize(format_, width_, height_));
   pendingUpload_ = true;
@@ -309,7 +317,7 @@ Status Texture2D::UpdatePixels(std::span<const uint8_t> level0) {
 Status Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int destY) {
   GraphicsDevice* device = GraphicsDevice::Current();
   if (!device) return Status::Fail("ReadPixels needs a graphics device");
-  if (!IsWritable(format_) || !readable_) {
+  if (!IsWritable(format_) || !readable_ || data_.size() < LayoutSize()) {
     return Status::Fail(fmt::format("Cannot read pixels into texture {} ({})", name, TextureFormatName(format_)));
   }
   if (width <= 0 || height <= 0 || destX < 0 || destY < 0 || destX + width > width_ || destY + height > height_) {

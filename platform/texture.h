@@ -123,6 +123,8 @@ class Texture2D : public Texture {
   Texture2D(int width, int height, TextureFormat format, bool mipChain, bool linear);
   size_t LayoutSize() const;
   void RebuildMips();
+  bool Oversized() const;
+  static constexpr int kMaxDimension = 65536;
 
   TextureFormat format_;
   int mipCount_;

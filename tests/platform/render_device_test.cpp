@@ -119,6 +119,51 @@ TEST_F(RenderTest, ThirtyTwoBitIndicesReachPastSixteenBits) {
   EXPECT_TRUE(Near(Pixel(4, 4), {0, 255, 0, 255}));
 }
 
+TEST_F(RenderTest, SubMeshRangeDrawsPartOfADroppedMesh) {
+  // Two quads, left and right half; the CPU copy is dropped after the first draw.
+  Mesh mesh;
+  const float w = kWidth, h = kHeight;
+  mesh.vertices = {{0, 0, 0}, {w / 2, 0, 0}, {0, h, 0}, {w / 2, h, 0},
+                   {w / 2, 0, 0}, {w, 0, 0}, {w / 2, h, 0}, {w, h, 0}};
+  mesh.colors.assign(8, Color(1, 1, 0, 1));
+  const uint32_t idx[] = {0, 2, 1, 2, 3, 1, 4, 6, 5, 6, 7, 5};
+  ASSERT_TRUE(mesh.SetIndices(idx).ok());
+  mesh.UploadMeshData(true);
+  auto material = Material::Create("Unlit/Color");
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), *material);
+  EXPECT_FALSE(mesh.isReadable());
+  EXPECT_TRUE(Near(Pixel(kWidth - 4, 4), {255, 255, 0, 255}));
+  mesh.SetSubMesh({0, 6, 0, MeshTopology::Triangles});
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), *material);
+  EXPECT_TRUE(Near(Pixel(4, 4), {255, 255, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(kWidth - 4, 4), {0, 0, 0, 255}));
+}
+
+TEST_F(RenderTest, PointTopologyDrawsWithAndWithoutIndices) {
+  ShaderSource source;
+  source.name = "Test/Points";
+  source.vertex = "void main() { gl_PointSize = 4.0; gl_Position = _MatrixVP * vec4(a_position, 1.0); }";
+  source.fragment = "out vec4 c; void main() { c = vec4(0.0, 1.0, 1.0, 1.0); }";
+  source.blend = BlendState{};
+  Shader::Register(source);
+  auto material = Material::Create("Test/Points");
+  Mesh indexed;
+  indexed.vertices = {{10, 10, 0}, {50, 50, 0}};
+  const uint32_t idx[] = {1};
+  ASSERT_TRUE(indexed.SetIndices(idx, MeshTopology::Points).ok());
+  Mesh plain;
+  plain.vertices = {{10, 50, 0}};
+  ASSERT_TRUE(plain.SetIndices({}, MeshTopology::Points).ok());
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  Graphics::DrawMeshNow(indexed, glm::mat4(1.0f), *material);
+  Graphics::DrawMeshNow(plain, glm::mat4(1.0f), *material);
+  EXPECT_TRUE(Near(Pixel(50, 50), {0, 255, 255, 255}));
+  EXPECT_TRUE(Near(Pixel(10, 10), {0, 0, 0, 255})) << "only indexed points draw";
+  EXPECT_TRUE(Near(Pixel(10, 50), {0, 255, 255, 255})) << "without indices every vertex is a point";
+}
+
 TEST_F(RenderTest, UniformBlockCarriesLargeVectorArrays) {
   // 3 x 170 vectors exceed the 256 plain uniform vectors ES 3.0 guarantees.
   ShaderSource source;

@@ -20,6 +20,9 @@ class RenderTest : public ::testing::Test {
   static constexpr int kHeight = 64;
 
   void SetUp() override {
+    // Logs are checked through LogCapture; the console stays quiet. (Writing it from
+    // GL test processes trips the leak checker's thread-local scan at exit now and then.)
+    Log::SetConsoleEnabled(false);
     // Touch the built-ins first so they are part of the baseline.
     (void)Texture2D::White();
     (void)Texture2D::Black();
@@ -40,6 +43,7 @@ class RenderTest : public ::testing::Test {
     RenderTexturePool::Clear();
     device_.reset();
     EXPECT_EQ(Texture::LiveCount(), liveAtStart_) << "textures leaked";
+    Log::SetConsoleEnabled(true);
   }
 
   // Fills a pixel-space rectangle with a texture tinted by a material.

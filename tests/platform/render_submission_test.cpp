@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/mesh_renderer.h"
 #include "platform/null_device.h"
 #include "platform/render_pipeline.h"
@@ -155,6 +156,39 @@ TEST_F(SubmissionTest, MainCameraIsTheMarkedOneElseTheFirst) {
   EXPECT_EQ(Camera::main(), other);
   other->sceneObject()->SetActive(false);
   EXPECT_EQ(Camera::main(), camera_);
+}
+
+TEST(RenderTexturePoolTest, ReusesBySizeAndFormatAndCapsTheSize) {
+  NullDevice device;
+  RenderTexturePool::Clear();
+  auto a = RenderTexturePool::Get(100, 50, 0, RenderTextureFormat::RGB565);
+  EXPECT_EQ(a->format(), RenderTextureFormat::RGB565);
+  RenderTexturePool::Release(a);
+  EXPECT_EQ(RenderTexturePool::Get(100, 50, 0, RenderTextureFormat::RGB565), a) << "same size and format reuse";
+  auto b = RenderTexturePool::Get(100, 50);
+  EXPECT_NE(b, a);
+  RenderTexturePool::Release(a);
+  RenderTexturePool::Release(b);
+  RenderTexturePool::Release(nullptr);
+  {
+    LogCapture log;
+    RenderTexturePool::Release(RenderTexture::Create(4, 4));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "not taken from the pool"));
+  }
+  const int saved = RenderTexturePool::maxSize();
+  RenderTexturePool::SetMaxSize(64);
+  auto capped = RenderTexturePool::Get(1000, 10);
+  EXPECT_EQ(capped->width(), 64);
+  RenderTexturePool::Release(capped);
+  RenderTexturePool::SetMaxSize(saved);
+  // A 16-bit format the device cannot draw into falls back to the default.
+  device.mutableCaps().renderARGB4444 = false;
+  auto fallback = RenderTexturePool::Get(8, 8, 0, RenderTextureFormat::ARGB4444);
+  EXPECT_EQ(fallback->format(), RenderTextureFormat::Default);
+  RenderTexturePool::Release(fallback);
+  EXPECT_EQ(RenderTexturePool::inUseCount(), 0u);
+  RenderTexturePool::Clear();
+  EXPECT_EQ(RenderTexturePool::freeCount(), 0u);
 }
 
 }  // namespace

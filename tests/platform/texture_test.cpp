@@ -145,6 +145,11 @@ TEST_F(TextureTest, RefusesTexturesAboveTheMaximumSize) {
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.error().find("above the device's maximum size"), std::string::npos);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "wide"));
+  // Sizes read from a hostile header allocate nothing and fail cleanly.
+  auto huge = Texture2D::Create(1 << 20, 1 << 20);
+  EXPECT_FALSE(huge->LoadRaw(std::vector<uint8_t>(16)).ok());
+  EXPECT_FALSE(huge->SetPixels32({}).ok());
+  EXPECT_FALSE(huge->Apply().ok());
 }
 
 TEST_F(TextureTest, RawDataMustCoverTheWholeMipChain) {

@@ -1,0 +1,62 @@
+#include "content/webp_decoder.h"
+
+#include <webp/decode.h>
+
+#include <cstring>
+#include <vector>
+
+#include "content/byte_cursor.h"
+
+namespace kestrova::player {
+
+bool WebpDecoder::IsWebp(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 16 && MatchesAt(bytes, 0, "RIFF") && MatchesAt(bytes, 8, "WEBP");
+}
+
+bool WebpDecoder::ReadSize(std::span<const std::uint8_t> b, int& width, int& height) {
+  width = height = 0;
+  const std::uint64_t length = b.size();
+  for (std::uint64_t o = 12; o + 8 < length;) {
+    const std::uint64_t size = PeekU32LE(b, o + 4);
+    if (MatchesAt(b, o, "VP8L") && o + 12 < length) {
+      width = 1 + (b[o + 9] + (b[o + 10] & 0x3F) * 256);
+      height = 1 + (b[o + 10] >> 6) + b[o + 11] * 4 + (b[o + 12] & 0x0F) * 1024;
+      return true;
+    }
+    if (MatchesAt(b, o, "VP8 ") && o + 17 < length) {
+      width = b[o + 14] + (b[o + 15] & 0x3F) * 256;
+      height = b[o + 16] + (b[o + 17] & 0x3F) * 256;
+      if (width > 0 && height != 0) return true;
+      width = height = 0;
+      return false;
+    }
+    o += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+void WebpDecoder::FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, int rows) {
+  if (rowLength == 0 || data.size() < rowLength * static_cast<std::size_t>(rows)) return;
+  std::vector<std::uint8_t> scratch(rowLength);
+  for (int i = 0, j = rows - 1; i < j; ++i, --j) {
+    std::uint8_t* a = data.data() + static_cast<std::size_t>(i) * rowLength;
+    std::uint8_t* c = data.data() + static_cast<std::size_t>(j) * rowLength;
+    std::memcpy(scratch.data(), a, rowLength);
+    std::memcpy(a, c, rowLength);
+    std::memcpy(c, scratch.data(), rowLength);
+  }
+}
+
+TextureResult WebpDecoder::Load(std::span<const std::uint8_t> bytes) {
+  int width = 0, height = 0;
+  if (bytes.empty() || !ReadSize(bytes, width, height)) return TexturePtr();
+  const std::uint64_t size = std::uint64_t(width) * std::uint64_t(height) * 4;
+  if (platform::Status fits = CheckImageSize("WebP", width, height, size); !fits) return TextureResult::Fail(fits.error());
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size));
+  const int stride = width * 4;
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(), stride)) return TexturePtr();
+  FlipRows(pixels, static_cast<std::size_t>(stride), height);
+  return UploadRaw(width, height, platform::TextureFormat::RGBA32, false, pixels);
+}
+
+}  // namespace kestrova::player

@@ -1,0 +1,21 @@
+#pragma once
+// WebP pictures (lossy or lossless, simple or extended): the size comes from
+// the RIFF chunks, libwebp decodes straight into a buffer of that size.
+
+#include <cstdint>
+#include <span>
+
+#include "content/decode_limits.h"
+
+namespace kestrova::player {
+
+class WebpDecoder {
+ public:
+  static bool IsWebp(std::span<const std::uint8_t> bytes);
+  static TextureResult Load(std::span<const std::uint8_t> bytes);
+  static bool ReadSize(std::span<const std::uint8_t> bytes, int& width, int& height);
+  // Reverses the order of rows in place.
+  static void FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, int rows);
+};
+
+}  // namespace kestrova::player

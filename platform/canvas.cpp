@@ -1,0 +1,242 @@
+#include "platform/canvas.h"
+
+#include <algorithm>
+
+#include "platform/camera.h"
+#include "platform/canvas_scaler.h"
+#include "platform/graphics_device.h"
+#include "platform/layout_element.h"
+#include "platform/scene_object.h"
+#include "platform/screen.h"
+#include "platform/shader.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kUiLayer = 5;
+constexpr float kCameraDepthBase = 1000.0f;
+
+struct CanvasRegistry {
+  std::vector<Canvas*> canvases;
+  int hook = 0;
+};
+
+CanvasRegistry& Registry(World& world) {
+  CanvasRegistry& r = world.Service<CanvasRegistry>();
+  if (r.hook == 0) {
+    CanvasRegistry* reg = &r;
+    r.hook = world.AddPhaseCallback(FramePhase::Layout, [reg] {
+      for (Canvas* c : reg->canvases) c->Rebuild();
+    });
+  }
+  return r;
+}
+
+void SortBySortingOrder(std::vector<Canvas*>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+// Layout controllers run parents before children; fitters of the children
+// have their size before a parent group places them.
+void RunLayout(SceneObject* object) {
+  if (!object->activeInHierarchy()) return;
+  for (int i = 0; i < object->childCount(); ++i) RunLayout(object->child(i));
+  for (int i = 0; i < object->componentCount(); ++i) {
+    if (auto* c = dynamic_cast<LayoutController*>(object->component(i))) {
+      if (object->component(i)->isActiveAndEnabled()) c->SetLayout();
+    }
+  }
+}
+
+}  // namespace
+
+Canvas::Canvas() = default;
+Canvas::Canvas(const Canvas& other)
+    : Behaviour(other), sortingOrder(other.sortingOrder), targetTexture(other.targetTexture), scaleFactor_(other.scaleFactor_) {}
+Canvas::~Canvas() = default;
+
+void Canvas::SetScaleFactor(float f) {
+  if (!(f > 0.0f)) f = 1.0f;
+  scaleFactor_ = f;
+}
+
+glm::ivec2 Canvas::pixelSize() const {
+  if (targetTexture) return {targetTexture->width(), targetTexture->height()};
+  if (GraphicsDevice* d = GraphicsDevice::Current()) return {d->screenWidth(), d->screenHeight()};
+  return {Screen::width(), Screen::height()};
+}
+
+UiRect* Canvas::rect() const { return sceneObject() ? sceneObject()->GetComponent<UiRect>() : nullptr; }
+
+Camera* Canvas::camera() const { return cameraObject_ ? cameraObject_->GetComponent<Camera>() : nullptr; }
+
+int Canvas::vertexCount() const {
+  int n = 0;
+  for (int i = 0; i < usedBatches_; ++i) n += static_cast<int>(batches_[static_cast<size_t>(i)].mesh->vertices.size());
+  return n;
+}
+
+void Canvas::Awake() {
+  RectOf(sceneObject());
+  if (sceneObject()->layer() == 0) sceneObject()->SetLayer(kUiLayer);
+}
+
+void Canvas::EnsureCamera() {
+  if (cameraObject_) return;
+  cameraObject_ = SceneObject::Create(sceneObject()->name + " Camera");
+  cameraObject_->hideInHierarchy = true;
+  Camera* cam = cameraObject_->AddComponent<Camera>();
+  cam->cullingMask = 0;  // draws only this canvas's batches
+  cam->clearFlags = CameraClearFlags::Nothing;
+  cam->onPostRender = [this](Camera&) { Draw(); };
+}
+
+void Canvas::OnEnable() {
+  EnsureCamera();
+  cameraObject_->SetActive(true);
+  auto& list = Registry(sceneObject()->world()).canvases;
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  SortBySortingOrder(list);
+}
+
+void Canvas::OnDisable() {
+  if (cameraObject_) cameraObject_->SetActive(false);
+  auto& list = sceneObject()->world().Service<CanvasRegistry>().canvases;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Canvas::OnDestroy() {
+  if (cameraObject_) {
+    if (Camera* cam = camera()) cam->onPostRender = nullptr;
+    cameraObject_->Destroy();
+    cameraObject_ = nullptr;
+  }
+}
+
+std::vector<Canvas*> Canvas::allCanvases() {
+  World* w = World::TryCurrent();
+  if (!w) return {};
+  std::vector<Canvas*> out = w->Service<CanvasRegistry>().canvases;
+  SortBySortingOrder(out);
+  return out;
+}
+
+void Canvas::UpdateCanvasesNow() {
+  for (Canvas* c : allCanvases()) c->Rebuild();
+}
+
+void Canvas::Rebuild() {
+  SceneObject* object = sceneObject();
+  if (!object || !isActiveAndEnabled()) return;
+  if (CanvasScaler* scaler = object->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Apply(*this);
+  const glm::vec2 pixels = glm::vec2(pixelSize());
+  UiRect* root = RectOf(object);
+  // A root canvas covers its pixels; a nested one keeps the rect it was given.
+  if (!object->parent()) {
+    const glm::vec3 s(scaleFactor_, scaleFactor_, 1.0f);
+    if (object->localScale() != s) object->SetLocalScale(s);
+    root->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+    if (root->pivot() != glm::vec2(0.5f)) root->SetPivot(glm::vec2(0.5f));
+    if (root->anchoredPosition() != pixels * 0.5f) root->SetAnchoredPosition(pixels * 0.5f);
+    if (root->sizeDelta() != pixels / scaleFactor_) root->SetSizeDelta(pixels / scaleFactor_);
+  }
+  RunLayout(object);
+  root->RebuildLayoutNow();
+  if (cameraObject_) {
+    Camera* cam = camera();
+    cameraObject_->SetPosition({pixels.x * 0.5f, pixels.y * 0.5f, -100.0f});
+    cam->orthographicSize = pixels.y * 0.5f;
+    cam->depth = kCameraDepthBase + static_cast<float>(sortingOrder);
+    cam->SetTargetTexture(targetTexture);
+    cam->clearFlags = targetTexture ? CameraClearFlags::SolidColor : CameraClearFlags::Nothing;
+    cam->backgroundColor = Color::Clear();
+  }
+  graphics_.clear();
+  Collect(object);
+  BuildMeshes();
+}
+
+void Canvas::Collect(SceneObject* object) {
+  if (!object->activeInHierarchy() || object->destroying()) return;
+  for (int i = 0; i < object->componentCount(); ++i) {
+    Behaviour* b = object->component(i);
+    if (b != this && dynamic_cast<Canvas*>(b) && b->isActiveAndEnabled()) return;  // draws itself
+  }
+  for (int i = 0; i < object->componentCount(); ++i) {
+    if (auto* g = dynamic_cast<Graphic*>(object->component(i)); g && g->isActiveAndEnabled()) graphics_.push_back(g);
+  }
+  for (int i = 0; i < object->childCount(); ++i) Collect(object->child(i));
+}
+
+void Canvas::BuildMeshes() {
+  if (!defaultMaterial_) defaultMaterial_ = Material::Create("Sprites/Default");
+  usedBatches_ = 0;
+  static const int mainTex = Shader::PropertyId("_MainTex");
+  Batch* current = nullptr;
+  for (Graphic* g : graphics_) {
+    std::shared_ptr<Texture> tex = g->mainTexture();
+    if (!tex) tex = Texture::White();
+    const std::shared_ptr<Material>& mat = g->material ? g->material : defaultMaterial_;
+    if (!current || current->texture != tex || current->material != mat) {
+      if (static_cast<size_t>(usedBatches_) == batches_.size()) {
+        batches_.emplace_back();
+        batches_.back().mesh = Mesh::Create();
+        batches_.back().mesh->MarkDynamic();
+      }
+      current = &batches_[static_cast<size_t>(usedBatches_++)];
+      current->texture = tex;
+      current->material = mat;
+      current->block.SetTexture(mainTex, tex);
+      Mesh& m = *current->mesh;
+      m.vertices.clear();
+      m.uv.clear();
+      m.colors.clear();
+    }
+    scratch_.Clear();
+    g->BuildMesh(scratch_);
+    const glm::mat4 toWorld = g->sceneObject()->localToWorld();
+    Mesh& m = *current->mesh;
+    for (const UiVertex& v : scratch_.vertices) {
+      m.vertices.push_back(glm::vec3(toWorld * glm::vec4(v.position, 1.0f)));
+      m.uv.push_back(v.uv);
+      m.colors.push_back(v.color);
+    }
+  }
+  for (int b = 0; b < usedBatches_; ++b) {
+    Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
+    const size_t quads = m.vertices.size() / 4;
+    indices_.clear();
+    for (size_t q = 0; q < quads; ++q) {
+      const uint32_t i = static_cast<uint32_t>(q * 4);
+      const uint32_t tri[6] = {i, i + 1, i + 2, i, i + 2, i + 3};
+      indices_.insert(indices_.end(), tri, tri + 6);
+    }
+    if (m.vertices.size() > 65535 && m.indexFormat() == IndexFormat::UInt16) (void)m.SetIndexFormat(IndexFormat::UInt32);
+    (void)m.SetIndices(indices_, MeshTopology::Triangles, false, false);
+    m.MarkChanged();
+  }
+  // Unused batches let go of their textures.
+  for (size_t b = static_cast<size_t>(usedBatches_); b < batches_.size(); ++b) {
+    batches_[b].texture.reset();
+    batches_[b].block.Clear();
+  }
+}
+
+void Canvas::Draw() {
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device || !isActiveAndEnabled()) return;
+  for (int b = 0; b < usedBatches_; ++b) {
+    const Batch& batch = batches_[static_cast<size_t>(b)];
+    if (batch.mesh->vertices.empty()) continue;
+    DrawRequest r;
+    r.mesh = batch.mesh.get();
+    r.material = batch.material.get();
+    r.block = &batch.block;
+    device->Draw(r);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+#include "shop/dialog_layout.h"
+
+#include <algorithm>
+
+#include "shop/modal_chapter_end.h"
+#include "shop/modal_confirm.h"
+#include "shop/modal_game_end.h"
+#include "shop/modal_message.h"
+#include "shop/text_label.h"
+
+namespace kestrova::player::ui {
+
+const DialogLayout& DialogLayout::Default() {
+  static const DialogLayout layout;
+  return layout;
+}
+
+Box DialogLayout::PanelFor(const std::vector<Row>& rows) const {
+  float content = 0;
+  for (const Row& row : rows) content += row.height;
+  if (!rows.empty()) content += gap * static_cast<float>(rows.size() - 1);
+  float height = std::min(content + 2 * padding, canvasHeight);
+  return Box{0, 0, std::min(panelWidth, canvasWidth), height};
+}
+
+std::vector<std::vector<Box>> DialogLayout::Arrange(const std::vector<Row>& rows) const {
+  const Box panel = PanelFor(rows);
+  const float innerWidth = panel.width - 2 * padding;
+  std::vector<std::vector<Box>> out;
+  float top = panel.top() - padding;
+  for (const Row& row : rows) {
+    const float y = top - row.height / 2;
+    std::vector<Box> boxes;
+    if (row.buttons <= 0) {
+      boxes.push_back(Box{panel.x, y, innerWidth, row.height});
+    } else {
+      const int n = row.buttons;
+      const float width = (innerWidth - buttonGap * static_cast<float>(n - 1)) / static_cast<float>(n);
+      for (int i = 0; i < n; ++i) {
+        const float x = panel.left() + padding + width / 2 + static_cast<float>(i) * (width + buttonGap);
+        boxes.push_back(Box{x, y, width, row.height});
+      }
+    }
+    out.push_back(std::move(boxes));
+    top -= row.height + gap;
+  }
+  return out;
+}
+
+namespace {
+
+platform::SceneObject* Child(platform::SceneObject* parent, const char* name, const Box& box,
+                             platform::Color fill = platform::Color::Clear()) {
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(parent, false);
+  // Boxes are in canvas coordinates; the local position is relative to the parent's box.
+  Box origin;
+  if (auto* parentBox = parent->GetComponent<LayoutBox>()) origin = parentBox->box;
+  object->SetLocalPosition({box.x - origin.x, box.y - origin.y, 0});
+  object->AddComponent<LayoutBox>(box, fill);
+  return object;
+}
+
+TextLabel* Label(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
+                 float fontSize) {
+  auto* label = Child(parent, name, box)->AddComponent<TextLabel>(text);
+  label->fontSize = fontSize;
+  return label;
+}
+
+platform::SceneObject* Button(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
+                              const DialogLayout& layout) {
+  auto* button = Child(parent, name, box, layout.button);
+  Label(button, "Text", box, key, layout.buttonFontSize);
+  return button;
+}
+
+// The dialog object (hidden until a request shows it) with its backdrop and panel.
+template <typename Dialog>
+Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout& layout,
+              const std::vector<DialogLayout::Row>& rows, platform::SceneObject*& panel) {
+  const Box canvas{0, 0, layout.canvasWidth, layout.canvasHeight};
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(layer, false);
+  object->AddComponent<LayoutBox>(canvas);
+  Child(object, "Backdrop", canvas, layout.backdrop);
+  panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
+  auto* dialog = object->AddComponent<Dialog>();
+  object->SetActive(false);
+  return dialog;
+}
+
+}  // namespace
+
+ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalMessage>(layer, "MessageDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  return dialog;
+}
+
+ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalConfirm>(layer, "ConfirmDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  // Cancel on the left, confirm on the right.
+  auto* cancel = Button(panel, "CancelButton", boxes[2][0], "BUTTON_CANCEL", layout);
+  auto* confirm = Button(panel, "ConfirmButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_confirmText = confirm->FindChild("Text")->GetComponent<TextLabel>();
+  return dialog;
+}
+
+ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  // The free and the ticket restart share one slot; only one is ever shown.
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalChapterEnd>(layer, "ChapterEndDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize);
+  dialog->_continue = Button(panel, "ContinueButton", boxes[1][0], "BUTTON_CONTINUE", layout);
+  dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
+  dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
+  dialog->_dramaList = Button(panel, "DramaListButton", boxes[3][0], "BUTTON_DRAMA_LIST", layout);
+  return dialog;
+}
+
+ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalGameEnd>(layer, "GameEndDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize);
+  dialog->_restartChapter = Button(panel, "RestartChapterButton", boxes[1][0], "BUTTON_RESTART_CHAPTER", layout);
+  dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
+  dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);
+  dialog->_dramaList = Button(panel, "DramaListButton", boxes[4][0], "BUTTON_DRAMA_LIST", layout);
+  return dialog;
+}
+
+}  // namespace kestrova::player::ui

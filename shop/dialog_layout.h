@@ -1,0 +1,76 @@
+#pragma once
+// The dialogs' layout on the portrait reference canvas: every size and gap a
+// designer may want to change lives in DialogLayout, and the Build functions
+// make the dialog objects (dimmed backdrop, centred panel, texts, buttons)
+// under a dialog layer's root with their scene fields wired.
+//
+// Boxes are in reference pixels, origin at the canvas centre, y up; each
+// object carries its box in a LayoutBox for the canvas to place and size.
+
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/color.h"
+#include "platform/scene_object.h"
+
+namespace kestrova::player::ui {
+
+class ModalMessage;
+class ModalConfirm;
+class ModalChapterEnd;
+class ModalGameEnd;
+
+struct Box {
+  float x = 0, y = 0;  // centre
+  float width = 0, height = 0;
+  float left() const { return x - width / 2; }
+  float right() const { return x + width / 2; }
+  float top() const { return y + height / 2; }
+  float bottom() const { return y - height / 2; }
+};
+
+class LayoutBox : public platform::Behaviour {
+ public:
+  explicit LayoutBox(Box box = {}, platform::Color fill = platform::Color::Clear()) : box(box), fill(fill) {}
+  Box box;
+  platform::Color fill;  // clear: nothing drawn, the box only places its children
+};
+
+struct DialogLayout {
+  float canvasWidth = 720;
+  float canvasHeight = 1280;
+  platform::Color backdrop{0.0f, 0.0f, 0.0f, 0.6f};  // dims the story or menu below
+  platform::Color panel{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color button{0.91f, 0.36f, 0.52f, 1.0f};
+
+  float panelWidth = 600;
+  float padding = 40;        // panel edge to its content
+  float gap = 24;            // between stacked rows
+  float captionHeight = 64;
+  float captionFontSize = 40;
+  float messageHeight = 240;
+  float messageFontSize = 32;
+  float buttonHeight = 96;
+  float buttonFontSize = 34;
+  float buttonGap = 24;      // between buttons of one row
+
+  static const DialogLayout& Default();
+
+  // Rows top to bottom (height each, button count for button rows); the panel
+  // fits them and is centred on the canvas. Returns the boxes row by row.
+  struct Row {
+    float height;
+    int buttons;  // 0: one full-width text row
+  };
+  Box PanelFor(const std::vector<Row>& rows) const;
+  std::vector<std::vector<Box>> Arrange(const std::vector<Row>& rows) const;
+};
+
+ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer,
+                                       const DialogLayout& layout = DialogLayout::Default());
+ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,180 @@
+#include "tools/read_chapter/chapter_reader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "data/story_data_loader.h"
+#include "engine/engine.h"
+#include "engine/general.h"
+#include "platform/input.h"
+#include "platform/scene_object.h"
+#include "platform/screen.h"
+#include "platform/world.h"
+#include "story_ui/backlog_recorder.h"
+#include "story_ui/content.h"
+#include "story_ui/experimental.h"
+#include "story_ui/qte.h"
+#include "story_ui/text_only_ui.h"
+
+namespace kestrova::tools {
+
+using namespace kestrova::player;
+
+namespace {
+
+class PrintingListener : public Content::IListener {
+ public:
+  explicit PrintingListener(std::function<void(const std::string&)> print) : print_(std::move(print)) {}
+  bool ended = false;
+
+  void OnInput(const std::optional<std::string>&) override {}
+  bool OnChoice(const std::optional<std::string>&, const std::optional<std::string>&,
+                const std::optional<std::string>&) override {
+    return true;
+  }
+  void OnChapterEnd(const std::optional<std::string>&) override { End("CHAPTER_END"); }
+  void OnJumpToChapter(const std::optional<std::string>&, const std::optional<std::string>& chapter) override {
+    End("JUMP_TO_CHAPTER " + chapter.value_or(""));
+  }
+  void OnEpisodeEnd(const std::optional<std::string>&) override { End("EPISODE_END"); }
+  void OnPaused(bool) override {}
+
+ private:
+  void End(const std::string& line) {
+    print_(line);
+    ended = true;
+  }
+  std::function<void(const std::string&)> print_;
+};
+
+std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveInside(const std::string& folder, const std::string& relative) {
+  const std::filesystem::path rel(relative);
+  if (relative.empty() || rel.is_absolute()) return std::nullopt;
+  for (const auto& part : rel) {
+    if (part == "..") return std::nullopt;
+  }
+  return (std::filesystem::path(folder) / rel).string();
+}
+
+int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,
+                const std::function<void(const std::string&)>& error) {
+  const auto path = ResolveInside(options.content, options.chapterPath);
+  if (!path) {
+    error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
+    return 1;
+  }
+  const auto bytes = ReadFile(*path);
+  if (!bytes) {
+    error(fmt::format("cannot read {}", *path));
+    return 1;
+  }
+  auto chapter = data::StoryDataLoader::LoadChapter(bytes->data(), bytes->size());
+  if (!chapter) {
+    error(fmt::format("{} is not a chapter file", *path));
+    return 1;
+  }
+
+  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
+  platform::Screen::SetSize(720, 1280);
+  if (options.script) {
+    auto script = platform::ScriptedInput::Load(*options.script);
+    if (!script) {
+      error(fmt::format("script {}: {}", *options.script, script.error()));
+      return 1;
+    }
+    platform::Input::SetSource(std::move(script.value()));
+  }
+  Engine::ClearRegistry();
+
+  TextOnlyUI ui;
+  ui.print = print;
+  std::map<std::string, int> prices = options.products;
+  ui.priceOf = [&prices](const std::optional<std::string>& id) {
+    if (!id) return 0;
+    auto it = prices.find(*id);
+    return it == prices.end() ? 0 : it->second;
+  };
+  ui.buy = [&prices](const std::optional<std::string>& id, Content::Callback done) {
+    if (id) prices.erase(*id);
+    done();
+  };
+  ui.onError = [&error](const std::string& message) { error(message); };
+  PrintingListener listener(print);
+  Content::SetTextUI(&ui);
+  Content::listener = &listener;
+
+  auto* engineObject = platform::SceneObject::Create("engine");
+  engineObject->AddComponent<Engine>();
+  platform::SceneObject::Create("general")->AddComponent<General>();
+  auto* content = platform::SceneObject::Create("content")->AddComponent<Content>();
+  auto* qte = platform::SceneObject::Create("qte")->AddComponent<QTE>();
+  auto* textBox = platform::SceneObject::Create("text box");
+  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = textBox;
+  BacklogRecorder backlog;
+  Engine::RegisterModule(&backlog, true, 0);
+
+  const bool scripted = options.script.has_value();
+  int64_t qteFrames = 0;
+  if (!scripted) {
+    // Presses through a quick-time event: one every third frame.
+    qte->pressed = [&qteFrames] { return (qteFrames++ % 3) == 0; };
+  }
+  qte->onFinished = [&print](const std::string& kind, bool success) {
+    print(fmt::format("QTE {} {}", kind, success ? "success" : "fail"));
+  };
+  if (options.autoMode) content->SetAutoEndFlags(true, false);
+
+  Engine::SetChapter(chapter, nullptr);
+  for (const auto& [name, value] : options.variables) Engine::EditVariables()[name] = value;
+  std::map<std::string, std::string> seen = Engine::EditVariables();
+  Engine::Load(std::nullopt, nullptr);
+  if (options.autoMode) content->SetAutoMode(true);
+
+  size_t nextChoice = 0;
+  int code = 2;
+  for (int frame = 0; frame < options.maxFrames; ++frame) {
+    world.Step();
+    const auto& now = Engine::EditVariables();
+    for (const auto& [name, value] : now) {
+      auto it = seen.find(name);
+      if (it == seen.end() || it->second != value) print(fmt::format("VAR {}={}", name, value));
+    }
+    seen = now;
+    if (listener.ended) {
+      code = 0;
+      break;
+    }
+    if (ui.hasPopup()) {
+      ui.ClosePopup(true);
+    } else if (ui.hasQuestions()) {
+      if (!ui.purchaseInFlight() && Engine::IsLive()) {
+        int pick = nextChoice < options.choose.size() ? options.choose[nextChoice] : 1;
+        if (pick < 1 || static_cast<size_t>(pick) > ui.questionCount()) pick = 1;
+        if (ui.Choose(pick)) ++nextChoice;
+      }
+    } else if (!scripted && !options.autoMode && ui.readyIcon && !qte->running()) {
+      Engine::RequestTap();
+    }
+  }
+  if (code != 0) error("the story stopped before the chapter's end");
+
+  Engine::UnregisterModule(&backlog);
+  Content::SetTextUI(nullptr);
+  Content::listener = nullptr;
+  Engine::ClearRegistry();
+  return code;
+}
+
+}  // namespace kestrova::tools

@@ -1,0 +1,68 @@
+// read_chapter: plays a chapter file headless and prints what the reader sees.
+//   read_chapter --content DIR CHAPTER_PATH [--script FILE] [--choose 1,2,...]
+//                [--var name=value]... [--auto] [--product id=rubies]...
+
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "tools/read_chapter/chapter_reader.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Plays a chapter headless and prints one line per story event"};
+  kestrova::tools::ReaderOptions options;
+  std::vector<std::string> vars, products;
+  std::string choose;
+  std::string script;
+  app.add_option("--content", options.content, "content folder")->required();
+  app.add_option("chapter", options.chapterPath, "chapter file inside the content folder")->required();
+  app.add_option("--script", script, "scripted input file (taps and keys by frame)");
+  app.add_option("--choose", choose, "options to take at the choices, from 1, comma-separated");
+  app.add_option("--var", vars, "story variable name=value (repeatable)");
+  app.add_flag("--auto", options.autoMode, "read in auto mode instead of tapping");
+  app.add_option("--product", products, "price an unbought purchase id: id=rubies (repeatable)");
+  CLI11_PARSE(app, argc, argv);
+
+  if (!script.empty()) options.script = script;
+  auto split = [](const std::string& s, std::string& name, std::string& value) {
+    const size_t eq = s.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    name = s.substr(0, eq);
+    value = s.substr(eq + 1);
+    return true;
+  };
+  for (const auto& v : vars) {
+    std::string name, value;
+    if (!split(v, name, value)) {
+      std::cerr << "read_chapter: --var wants name=value, got " << v << "\n";
+      return 1;
+    }
+    options.variables.emplace_back(name, value);
+  }
+  for (const auto& p : products) {
+    std::string name, value;
+    try {
+      if (!split(p, name, value)) throw std::invalid_argument(p);
+      options.products[name] = std::stoi(value);
+    } catch (const std::exception&) {
+      std::cerr << "read_chapter: --product wants id=rubies, got " << p << "\n";
+      return 1;
+    }
+  }
+  size_t start = 0;
+  while (start < choose.size()) {
+    size_t comma = choose.find(',', start);
+    if (comma == std::string::npos) comma = choose.size();
+    try {
+      options.choose.push_back(std::stoi(choose.substr(start, comma - start)));
+    } catch (const std::exception&) {
+      std::cerr << "read_chapter: --choose wants numbers, got " << choose << "\n";
+      return 1;
+    }
+    start = comma + 1;
+  }
+  return kestrova::tools::ReadChapter(
+      options, [](const std::string& line) { std::cout << line << "\n"; },
+      [](const std::string& message) { std::cerr << "read_chapter: " << message << "\n"; });
+}
