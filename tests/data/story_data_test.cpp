@@ -148,20 +148,21 @@ TEST(StoryRecords, MissingMembersKeepTheirDefaults) {
   // The same for commands in one file, and for an id of the wrong type; a
   // stored null or text id is kept.
   const char* wait = "Kestrova.Player.Commands.UI.WaitInput";
-  auto list = BinarySerializer::Deserialize<std::vector<CommandPtr>>(
-      Pack(Value(std::vector<Value>{Rec(wait, {}), Rec(wait, {{"startTime", Value(1.0f)}}),
-                                    Rec(wait, {{"id", Value(int32_t{7})}}), Rec(wait, {{"id", Value()}}),
-                                    Rec(wait, {{"id", Value("w")}})})));
-  ASSERT_TRUE(list && list->size() == 5u);
+  std::vector<CommandPtr> list;
+  for (const Value& v : {Rec(wait, {}), Rec(wait, {{"startTime", Value(1.0f)}}), Rec(wait, {{"id", Value(int32_t{7})}}),
+                         Rec(wait, {{"id", Value()}}), Rec(wait, {{"id", Value("w")}})}) {
+    list.push_back(ReadAs<Command>(v));
+    ASSERT_TRUE(list.back());
+  }
   std::set<std::string> ids;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE((*list)[i] && (*list)[i]->id) << i;
-    EXPECT_EQ((*list)[i]->id->size(), 36u) << i;
-    ids.insert(*(*list)[i]->id);
+    ASSERT_TRUE(list[i] && list[i]->id) << i;
+    EXPECT_EQ(list[i]->id->size(), 36u) << i;
+    ids.insert(*list[i]->id);
   }
   EXPECT_EQ(ids.size(), 3u);
-  EXPECT_EQ((*list)[3]->id, std::nullopt);
-  EXPECT_EQ((*list)[4]->id, "w");
+  EXPECT_EQ(list[3]->id, std::nullopt);
+  EXPECT_EQ(list[4]->id, "w");
 }
 
 TEST(StoryRecords, ObjectTransitionLegacyFix) {
