@@ -125,7 +125,7 @@ void Particle::Update(float dt, EffectContext& effect, ParticleList& list) {
   const BundleData::Settings& s = *settings;
 
   age += dt;
-  if (age > lifetime) {
+  if (age > lifetime) [[unlikely]] {
     Die(effect, list);
     return;
   }
@@ -235,6 +235,10 @@ Particle* ParticleList::Add(const BundleData::Emitter& emitter,
   p.frameSource = frameSource.get();
   p.childBegin = static_cast<uint32_t>(children_.size());
   return &p;
+}
+
+void ParticleList::UpdateAll(float dt, EffectContext& effect) {
+  for (size_t i = 0; i < size(); ++i) items_[head_ + i].Update(dt, effect, *this);
 }
 
 void ParticleList::RemoveDead() {

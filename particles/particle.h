@@ -91,6 +91,10 @@ class ParticleList {
   // Drops the dead, keeping the order of the others.
   void RemoveDead();
   void Clear();
+  // Advances every particle by dt, in order; particles born during the pass
+  // are advanced too. Kept beside Particle::Update so the per-particle step
+  // is inlined into the loop.
+  void UpdateAll(float dt, EffectContext& effect);
 
   size_t size() const { return items_.size() - head_; }
   bool empty() const { return size() == 0; }

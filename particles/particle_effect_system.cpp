@@ -130,7 +130,7 @@ void ParticleEffectSystem::Update(float dt) {
     EffectElement& element = *elements_[i];
     element.Update(dt, particles_, *this);
   }
-  for (size_t i = 0; i < particles_.size(); ++i) particles_[i].Update(dt, *this, particles_);
+  particles_.UpdateAll(dt, *this);
   elements_.erase(std::remove_if(elements_.begin(), elements_.end(), [](const auto& e) { return e->done; }),
                   elements_.end());
   particles_.RemoveDead();
