@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/command.h"
+
 namespace kestrova::data {
 
 namespace {
@@ -719,6 +721,13 @@ class Reader {
   struct EntryCache {
     bool looked = false;
     const RecordType* type = nullptr;
+    // Records of `type` are made without fresh ids when every id its
+    // constructor makes lands in a text member listed in `fresh`; the read
+    // then gives a fresh id to each of those the stored data left alone.
+    bool probed = false;
+    bool deferIds = false;
+    std::vector<const MemberInfo*> fresh;
+    std::vector<int8_t> freshOfStored;  // stored member j -> index in `fresh`, or -1
     // Stored member j -> member of the instance's type (null: dropped), per type.
     std::vector<std::pair<const RecordType*, std::vector<const MemberInfo*>>> maps;
   };
@@ -733,6 +742,41 @@ class Reader {
     return c.maps.back().second;
   }
 
+  // Makes one record of the entry's type with ids deferred and sees where they went.
+  void ProbeIds(EntryCache& c, const TypeEntry& e) {
+    c.probed = true;
+    std::shared_ptr<void> probe;
+    int calls = 0;
+    {
+      player::Command::DeferIds defer;
+      probe = c.type->make();
+      calls = defer.calls;
+    }
+    if (!probe || calls == 0) return;
+    const std::string_view mark = player::Command::DeferIds::kDeferredId;
+    std::vector<const MemberInfo*> fresh;
+    for (const MemberInfo& m : c.type->members) {
+      if (m.type->kind != TypeKind::Text) continue;
+      const std::string* text = m.type->GetText(m.Slot(probe.get()));
+      if (!text) continue;
+      if (*text == mark) {
+        fresh.push_back(&m);
+      } else if (text->find(mark) != std::string::npos) {
+        return;
+      }
+    }
+    if (static_cast<size_t>(calls) != fresh.size() || fresh.size() > 64) return;
+    const auto& map = MemberMap(c, e, c.type);
+    c.freshOfStored.assign(map.size(), -1);
+    for (size_t j = 0; j < map.size(); ++j) {
+      for (size_t k = 0; k < fresh.size(); ++k) {
+        if (map[j] == fresh[k]) c.freshOfStored[j] = static_cast<int8_t>(k);
+      }
+    }
+    c.fresh = std::move(fresh);
+    c.deferIds = true;
+  }
+
   RecordInstance ReadRecord(uint32_t index) {
     const TypeEntry& e = types_[index];
     EntryCache& c = cache_[index];
@@ -743,7 +787,13 @@ class Reader {
     RecordInstance inst;
     if (c.type) {
       if (c.type->make) {
-        inst = RecordInstance{c.type->make(), c.type};
+        if (!c.probed) ProbeIds(c, e);
+        if (c.deferIds) {
+          player::Command::DeferIds defer;
+          inst = RecordInstance{c.type->make(), c.type};
+        } else {
+          inst = RecordInstance{c.type->make(), c.type};
+        }
       } else {
         Report("type not found: " + e.name);
       }
@@ -759,12 +809,20 @@ class Reader {
     }
     const auto& map = MemberMap(c, e, inst.type);
     void* obj = inst.object.get();
+    const bool deferred = c.deferIds && inst.type == c.type;
+    uint64_t idsSet = 0;  // bit k: fresh[k] was set (or nulled) by the stored data
     for (size_t j = 0; j < map.size() && !failed_; ++j) {
       const MemberInfo* m = map[j];
       if (m) {
-        ReadValue(m->type, m->Slot(obj), Ctx{Ctx::Member, &m->name});
+        Got got = ReadValue(m->type, m->Slot(obj), Ctx{Ctx::Member, &m->name});
+        if (deferred && c.freshOfStored[j] >= 0 && got != Got::Mismatch) idsSet |= uint64_t{1} << c.freshOfStored[j];
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+      }
+    }
+    if (deferred && !failed_) {
+      for (size_t k = 0; k < c.fresh.size(); ++k) {
+        if (!(idsSet & (uint64_t{1} << k))) c.fresh[k]->type->SetText(c.fresh[k]->Slot(obj), player::Command::NewId());
       }
     }
     return inst;

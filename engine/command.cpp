@@ -4,6 +4,19 @@
 
 namespace kestrova::player {
 
-std::string Command::NewId() { return platform::NewGuidString(); }
+namespace {
+thread_local Command::DeferIds* deferring = nullptr;
+}
+
+std::string Command::NewId() {
+  if (deferring) {
+    ++deferring->calls;
+    return DeferIds::kDeferredId;
+  }
+  return platform::NewGuidString();
+}
+
+Command::DeferIds::DeferIds() : previous_(deferring) { deferring = this; }
+Command::DeferIds::~DeferIds() { deferring = previous_; }
 
 }  // namespace kestrova::player

@@ -17,6 +17,21 @@ struct Command {
   float startTime = 0.0f;  // seconds from the start of the segment
 
   static std::string NewId();
+
+  // While one of these lives on a thread, NewId hands out kDeferredId and
+  // counts the calls instead of making GUIDs: a reader that is about to
+  // overwrite the ids gives real ones afterwards to those it did not set.
+  struct DeferIds {
+    static constexpr const char* kDeferredId = "\x01" "deferred-id" "\x01";
+    DeferIds();
+    ~DeferIds();
+    DeferIds(const DeferIds&) = delete;
+    DeferIds& operator=(const DeferIds&) = delete;
+    int calls = 0;
+
+   private:
+    DeferIds* previous_;
+  };
 };
 
 using CommandPtr = std::shared_ptr<Command>;

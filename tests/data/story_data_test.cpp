@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "data/binary_serializer.h"
 #include "data/recent_cache.h"
@@ -143,6 +144,25 @@ TEST(StoryRecords, MissingMembersKeepTheirDefaults) {
   ASSERT_TRUE(a && b && a->id && b->id);
   EXPECT_EQ(a->id->size(), 36u);
   EXPECT_NE(a->id, b->id);
+
+  // The same for commands in one file, and for an id of the wrong type; a
+  // stored null or text id is kept.
+  const char* wait = "Kestrova.Player.Commands.UI.WaitInput";
+  std::vector<CommandPtr> list;
+  for (const Value& v : {Rec(wait, {}), Rec(wait, {{"startTime", Value(1.0f)}}), Rec(wait, {{"id", Value(int32_t{7})}}),
+                         Rec(wait, {{"id", Value()}}), Rec(wait, {{"id", Value("w")}})}) {
+    list.push_back(ReadAs<Command>(v));
+    ASSERT_TRUE(list.back());
+  }
+  std::set<std::string> ids;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(list[i] && list[i]->id) << i;
+    EXPECT_EQ(list[i]->id->size(), 36u) << i;
+    ids.insert(*list[i]->id);
+  }
+  EXPECT_EQ(ids.size(), 3u);
+  EXPECT_EQ(list[3]->id, std::nullopt);
+  EXPECT_EQ(list[4]->id, "w");
 }
 
 TEST(StoryRecords, ObjectTransitionLegacyFix) {
