@@ -54,7 +54,7 @@ class Transcript : public testing::Test {
     return name;
   }
   std::string Read(ReaderOptions options, int* code = nullptr) {
-    options.content = folder.string();
+    if (options.content.empty()) options.content = folder.string();
     std::string out;
     platform::LogCapture quiet;
     const int rc = ReadChapter(
@@ -175,6 +175,26 @@ TEST_F(Transcript, BadInputIsRefused) {
   std::ofstream(folder / "junk.tbsd") << "not a story file";
   options.chapterPath = "junk.tbsd";
   EXPECT_NE(Read(options, &code).find("is not a chapter file"), std::string::npos);
+  EXPECT_EQ(code, 1);
+}
+
+TEST_F(Transcript, FolderDirAndZipProvidersGiveTheSameReading) {
+  ReaderOptions options;
+  options.chapterPath = Pack(kExamples / "ep1/ch1.json", "ep1/ch1.tbsd");
+  options.variables = {{"player", "Mia"}};
+  int code = -1;
+  const std::string expected = Read(options, &code);
+  ASSERT_EQ(code, 0) << expected;
+  const fs::path zip = folder / "content.zip";
+  const std::string command = "cd '" + folder.string() + "' && zip -q -r content.zip ep1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "zip (the zip package) is needed to build the archive";
+  for (const std::string& content : {"dir:" + folder.string(), "zip:" + zip.string()}) {
+    options.content = content;
+    EXPECT_EQ(Read(options, &code), expected) << content;
+    EXPECT_EQ(code, 0) << content;
+  }
+  options.content = "zip:" + (folder / "missing.zip").string();
+  EXPECT_NE(Read(options, &code).find("ERROR cannot read"), std::string::npos);
   EXPECT_EQ(code, 1);
 }
 

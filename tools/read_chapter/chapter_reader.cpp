@@ -15,6 +15,9 @@
 #include "platform/screen.h"
 #include "platform/world.h"
 #include "story_ui/backlog_recorder.h"
+#include "content/local_directory_provider.h"
+#include "content/resource_provider.h"
+#include "content/zip_resource_provider.h"
 #include "story_ui/content.h"
 #include "story_ui/experimental.h"
 #include "story_ui/qte.h"
@@ -57,6 +60,28 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// "dir:ROOT" and "zip:FILE" read through the content providers (which keep
+// names inside their root); a plain folder is read directly.
+std::optional<std::vector<uint8_t>> ReadChapterBytes(const std::string& content, const std::string& name,
+                                                     const std::string& folderPath) {
+  std::shared_ptr<ResourceProvider> provider;
+  if (content.rfind("dir:", 0) == 0) {
+    provider = std::make_shared<LocalDirectoryProvider>(content.substr(4));
+  } else if (content.rfind("zip:", 0) == 0) {
+    auto zip = std::make_shared<ZipResourceProvider>(content.substr(4));
+    if (!zip->IsValid()) return std::nullopt;
+    provider = zip;
+  } else {
+    return ReadFile(folderPath);
+  }
+  // Folder and zip providers answer before LoadData returns.
+  std::optional<std::vector<uint8_t>> bytes;
+  ResourceProvider::LoadData(provider, name, ResourceProvider::OnBytes([&bytes](BytesPtr data) {
+    if (data) bytes = *data;
+  }));
+  return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> ResolveInside(const std::string& folder, const std::string& relative) {
@@ -75,9 +100,9 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
     error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
     return 1;
   }
-  const auto bytes = ReadFile(*path);
+  const auto bytes = ReadChapterBytes(options.content, options.chapterPath, *path);
   if (!bytes) {
-    error(fmt::format("cannot read {}", *path));
+    error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
     return 1;
   }
   auto chapter = data::StoryDataLoader::LoadChapter(bytes->data(), bytes->size());
