@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "content/web_res_provider.h"
 #include "data/binary_serializer.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "tools/content/content_server.h"
 #include "tools/read_chapter/chapter_reader.h"
 #include "tools/tbsd/tbsd_json.h"
 
@@ -178,7 +180,7 @@ TEST_F(Transcript, BadInputIsRefused) {
   EXPECT_EQ(code, 1);
 }
 
-TEST_F(Transcript, FolderDirAndZipProvidersGiveTheSameReading) {
+TEST_F(Transcript, EveryContentProviderGivesTheSameReading) {
   ReaderOptions options;
   options.chapterPath = Pack(kExamples / "ep1/ch1.json", "ep1/ch1.tbsd");
   options.variables = {{"player", "Mia"}};
@@ -195,6 +197,29 @@ TEST_F(Transcript, FolderDirAndZipProvidersGiveTheSameReading) {
   }
   options.content = "zip:" + (folder / "missing.zip").string();
   EXPECT_NE(Read(options, &code).find("ERROR cannot read"), std::string::npos);
+  EXPECT_EQ(code, 1);
+
+  // The same chapter fetched from a loopback content server through a download list.
+  ContentServer server(folder.string());
+  ASSERT_TRUE(server.Start());
+  const std::string bytes = Slurp(folder / "ep1/ch1.tbsd");
+  const auto list = folder / "list.json";
+  std::ofstream(list) << "[{\"name\": \"ep1/ch1.tbsd\", \"hash\": \""
+                      << player::WebResProvider::GetMd5Hex(player::Bytes(bytes.begin(), bytes.end()))
+                      << "\", \"url\": \"" << server.Url("/ep1/ch1.tbsd") << "\", \"size\": 1}]";
+  options.content = "web:" + list.string();
+  EXPECT_EQ(Read(options, &code), expected);
+  EXPECT_EQ(code, 0);
+
+  // A body that fails its hash check is never played.
+  ContentServerFaults faults;
+  faults.wrongMd5 = true;
+  server.SetFaults(faults);
+  const int retries = player::WebResProvider::downloadRetries;
+  player::WebResProvider::downloadRetries = 0;
+  const std::string refused = Read(options, &code);
+  player::WebResProvider::downloadRetries = retries;
+  EXPECT_NE(refused.find("ERROR cannot read"), std::string::npos) << refused;
   EXPECT_EQ(code, 1);
 }
 

@@ -1,9 +1,11 @@
 #include "tools/read_chapter/chapter_reader.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -15,8 +17,10 @@
 #include "platform/screen.h"
 #include "platform/world.h"
 #include "story_ui/backlog_recorder.h"
+#include "content/download_list.h"
 #include "content/local_directory_provider.h"
 #include "content/resource_provider.h"
+#include "content/web_res_provider.h"
 #include "content/zip_resource_provider.h"
 #include "story_ui/content.h"
 #include "story_ui/experimental.h"
@@ -60,10 +64,12 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// "dir:ROOT" and "zip:FILE" read through the content providers (which keep
-// names inside their root); a plain folder is read directly.
-std::optional<std::vector<uint8_t>> ReadChapterBytes(const std::string& content, const std::string& name,
-                                                     const std::string& folderPath) {
+// "dir:ROOT", "zip:FILE" and "web:LIST" (a download list, files fetched from
+// their server with hash checks) read through the content providers, which
+// keep names inside their root; a plain folder is read directly.
+std::optional<std::vector<uint8_t>> ReadChapterBytes(platform::World& world, const std::string& content,
+                                                     const std::string& name, const std::string& folderPath,
+                                                     const std::function<void(const std::string&)>& error) {
   std::shared_ptr<ResourceProvider> provider;
   if (content.rfind("dir:", 0) == 0) {
     provider = std::make_shared<LocalDirectoryProvider>(content.substr(4));
@@ -71,14 +77,30 @@ std::optional<std::vector<uint8_t>> ReadChapterBytes(const std::string& content,
     auto zip = std::make_shared<ZipResourceProvider>(content.substr(4));
     if (!zip->IsValid()) return std::nullopt;
     provider = zip;
+  } else if (content.rfind("web:", 0) == 0) {
+    const auto listBytes = ReadFile(content.substr(4));
+    if (!listBytes) return std::nullopt;
+    auto entries = ParseDownloadList(std::string(listBytes->begin(), listBytes->end()));
+    if (!entries) {
+      error(fmt::format("{}: {}", content.substr(4), entries.error()));
+      return std::nullopt;
+    }
+    provider = std::make_shared<WebResProvider>(*entries, true, std::nullopt, std::nullopt);
   } else {
     return ReadFile(folderPath);
   }
-  // Folder and zip providers answer before LoadData returns.
   std::optional<std::vector<uint8_t>> bytes;
-  ResourceProvider::LoadData(provider, name, ResourceProvider::OnBytes([&bytes](BytesPtr data) {
+  bool done = false;
+  ResourceProvider::LoadData(provider, name, ResourceProvider::OnBytes([&bytes, &done](BytesPtr data) {
     if (data) bytes = *data;
+    done = true;
   }));
+  // Folder and zip providers answer at once; downloads finish on later frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   return bytes;
 }
 
@@ -100,7 +122,8 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
     error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
     return 1;
   }
-  const auto bytes = ReadChapterBytes(options.content, options.chapterPath, *path);
+  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
+  const auto bytes = ReadChapterBytes(world, options.content, options.chapterPath, *path, error);
   if (!bytes) {
     error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
     return 1;
@@ -111,7 +134,6 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
     return 1;
   }
 
-  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
   platform::Screen::SetSize(720, 1280);
   if (options.script) {
     auto script = platform::ScriptedInput::Load(*options.script);

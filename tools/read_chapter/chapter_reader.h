@@ -19,7 +19,7 @@
 namespace kestrova::tools {
 
 struct ReaderOptions {
-  std::string content;      // folder, "dir:ROOT" or "zip:FILE" the chapter path is read in
+  std::string content;      // folder, "dir:ROOT", "zip:FILE" or "web:LIST" the chapter path is read in
   std::string chapterPath;  // relative to `content`
   std::optional<std::string> script;  // scripted input file (platform format)
   std::vector<int> choose;            // options to take, from 1

@@ -1,5 +1,5 @@
 // read_chapter: plays a chapter file headless and prints what the reader sees.
-//   read_chapter --content DIR|dir:ROOT|zip:FILE CHAPTER_PATH [--script FILE] [--choose 1,2,...]
+//   read_chapter --content DIR|dir:ROOT|zip:FILE|web:LIST CHAPTER_PATH [--script FILE] [--choose 1,2,...]
 //                [--var name=value]... [--auto] [--product id=rubies]...
 
 #include <iostream>
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> vars, products;
   std::string choose;
   std::string script;
-  app.add_option("--content", options.content, "content: a folder, dir:ROOT or zip:FILE")->required();
+  app.add_option("--content", options.content, "content: a folder, dir:ROOT, zip:FILE or web:LIST (a download list)")->required();
   app.add_option("chapter", options.chapterPath, "chapter file inside the content folder")->required();
   app.add_option("--script", script, "scripted input file (taps and keys by frame)");
   app.add_option("--choose", choose, "options to take at the choices, from 1, comma-separated");
