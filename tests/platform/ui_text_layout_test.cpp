@@ -159,7 +159,9 @@ TEST(TextLayoutTest, BestFitPicksTheLargestSizeThatFits) {
     LayoutText(metrics, c.markup, s, c.width, c.height, layout);
     EXPECT_EQ(layout.fontSize, c.want) << c.markup << " in " << c.width << "x" << c.height;
     EXPECT_EQ(layout.truncated, c.truncated) << c.markup << " in " << c.width << "x" << c.height;
-    if (!layout.glyphs.empty()) EXPECT_EQ(layout.glyphs[0].size, c.want);
+    if (!layout.glyphs.empty()) {
+      EXPECT_EQ(layout.glyphs[0].size, c.want);
+    }
   }
 }
 
