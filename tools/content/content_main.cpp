@@ -6,26 +6,38 @@
 //   content manifest FILE.xml
 //   content cipher enc|dec --key K --iv IV IN OUT
 //   content serve DIR --port P                     (loopback content server)
+//   content texture FILE --out OUT.png             (decode, upload, read back)
+//   content clip FILE                              (decode an audio clip)
 //
 // A download list is a JSON array of {"name", "hash", "url", "key", "encrypted", "size"}
 // (size in KB; key and encrypted optional).
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "content/audio_resource.h"
 #include "content/content_manifest.h"
 #include "content/file_util.h"
 #include "content/local_cipher.h"
 #include "content/local_directory_provider.h"
+#include "content/texture_resource.h"
 #include "content/web_res_provider.h"
 #include "content/zip_resource_provider.h"
+#include "platform/audio_clip.h"
+#include "platform/gl_device.h"
+#include "platform/image.h"
 #include "platform/log.h"
+#include "platform/texture.h"
 #include "platform/world.h"
 #include "tools/content/content_server.h"
 
@@ -96,6 +108,97 @@ bool Pump(platform::World& world, const std::function<bool()>& done, double seco
   return true;
 }
 
+// A framebuffer read returns the channels as stored; the device swizzles some
+// formats only when sampling. Applies that swizzle so the PNG shows what draws.
+void SwizzleAsSampled(platform::TextureFormat format, platform::Image& image) {
+  std::array<int, 4> from{0, 1, 2, 3};  // source channel per output channel; -1 = full
+  switch (format) {
+    case platform::TextureFormat::BGRA32: from = {2, 1, 0, 3}; break;
+    case platform::TextureFormat::ARGB32:
+    case platform::TextureFormat::ARGB4444: from = {1, 2, 3, 0}; break;
+    case platform::TextureFormat::Alpha8: from = {-1, -1, -1, 0}; break;
+    default: return;
+  }
+  for (std::size_t i = 0; i + 4 <= image.rgba.size(); i += 4) {
+    const std::array<std::uint8_t, 4> p{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+    for (int c = 0; c < 4; ++c) image.rgba[i + c] = from[c] < 0 ? 255 : p[from[c]];
+  }
+}
+
+// Decodes a picture as the player would, uploads it to a headless device and
+// writes what the device holds to a PNG file.
+int ShowTexture(const std::string& file, const std::string& out) {
+  auto bytes = files::ReadAll(file);
+  if (!bytes) {
+    std::cerr << bytes.error() << "\n";
+    return 1;
+  }
+  platform::GlDeviceOptions options;
+  options.headless = true;
+  options.width = 16;
+  options.height = 16;
+  // Block formats are decoded on upload so the texture can be read back.
+  options.disableS3tc = true;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) {
+    std::cerr << "no device: " << device.error() << "\n";
+    return 1;
+  }
+  TexturePtr texture = TextureResource::Decode(*bytes, file);
+  if (!texture) {
+    std::cerr << "cannot decode " << file << "\n";
+    return 1;
+  }
+  std::cout << "format " << platform::TextureFormatName(texture->format()) << "\n"
+            << "size " << texture->width() << "x" << texture->height() << "\n"
+            << "mips " << texture->mipmapCount() << std::endl;
+  auto image = (*device)->ReadTexturePixels(*texture);
+  if (!image) {
+    std::cerr << image.error() << "\n";
+    return 1;
+  }
+  SwizzleAsSampled(texture->format(), *image);
+  if (auto saved = platform::SavePng(out, *image); !saved) {
+    std::cerr << saved.error() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Decodes an audio file whole and prints its shape and loudness.
+int ShowClip(const std::string& file) {
+  auto bytes = files::ReadAll(file);
+  if (!bytes) {
+    std::cerr << bytes.error() << "\n";
+    return 1;
+  }
+  auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+  const platform::AudioFormat format = AudioResource::DetectFormat(*shared);
+  auto created = platform::AudioClip::CreateClip(std::make_shared<platform::MemoryAudioStream>(shared), format,
+                                                 file, false);
+  if (!created.clip) {
+    std::cerr << "cannot decode " << file << ": " << created.message << "\n";
+    return 1;
+  }
+  platform::AudioClip& clip = *created.clip;
+  double sum = 0;
+  std::int64_t count = 0;
+  std::vector<float> block(4096 * std::max(clip.channels(), 1));
+  for (std::int64_t frame = 0; frame < clip.samples();) {
+    const std::int64_t got = clip.GetData(block.data(), 4096, frame);
+    if (got <= 0) break;
+    for (std::int64_t i = 0; i < got * clip.channels(); ++i) sum += double(block[i]) * block[i];
+    count += got * clip.channels();
+    frame += got;
+  }
+  std::cout << "format " << platform::AudioFormatName(clip.format()) << "\n"
+            << "rate " << clip.frequency() << "\n"
+            << "channels " << clip.channels() << "\n"
+            << "frames " << clip.samples() << "\n"
+            << "rms " << fmt::format("{:.6f}", count > 0 ? std::sqrt(sum / double(count)) : 0.0) << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +228,11 @@ int main(int argc, char** argv) {
   auto* serve = app.add_subcommand("serve", "serve a folder on 127.0.0.1 with the content server's hash header");
   serve->add_option("dir", dir)->required();
   serve->add_option("--port", port);
+  auto* texture = app.add_subcommand("texture", "decode a picture, upload it and read it back as PNG");
+  texture->add_option("file", file)->required();
+  texture->add_option("--out", out, "PNG file for the pixels read back")->required();
+  auto* clip = app.add_subcommand("clip", "decode an audio file and print its shape and RMS");
+  clip->add_option("file", file)->required();
   CLI11_PARSE(app, argc, argv);
 
   platform::Log::SetConsoleEnabled(true);
@@ -208,6 +316,8 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (*texture) return ShowTexture(file, out);
+  if (*clip) return ShowClip(file);
   if (*serve) {
     kestrova::tools::ContentServer server(dir);
     std::cout << "serving " << dir << " on http://127.0.0.1:" << port << "/" << std::endl;
