@@ -1,0 +1,17 @@
+#include "platform/font_metrics.h"
+
+namespace platform {
+
+float FixedFontMetrics::Advance(char32_t codePoint, int size, FontStyle style) const {
+  if (codePoint == U'\n' || codePoint == U'\r') return 0;
+  float em = ems_.normal;
+  switch (style) {
+    case FontStyle::Normal: em = ems_.normal; break;
+    case FontStyle::Bold: em = ems_.bold; break;
+    case FontStyle::Italic: em = ems_.italic; break;
+    case FontStyle::BoldAndItalic: em = ems_.boldItalic; break;
+  }
+  return static_cast<float>(size) * em;
+}
+
+}  // namespace platform
