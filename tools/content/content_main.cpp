@@ -14,7 +14,6 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -27,6 +26,7 @@
 
 #include "content/audio_resource.h"
 #include "content/content_manifest.h"
+#include "content/download_list.h"
 #include "content/file_util.h"
 #include "content/local_cipher.h"
 #include "content/local_directory_provider.h"
@@ -51,24 +51,12 @@ std::optional<std::vector<WebResProvider::Entry>> ReadList(const std::string& pa
     std::cerr << bytes.error() << "\n";
     return std::nullopt;
   }
-  nlohmann::json json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  if (!json.is_array()) {
-    std::cerr << "a download list is a JSON array: " << path << "\n";
+  auto entries = ParseDownloadList(std::string(bytes->begin(), bytes->end()));
+  if (!entries) {
+    std::cerr << entries.error() << ": " << path << "\n";
     return std::nullopt;
   }
-  std::vector<WebResProvider::Entry> out;
-  for (const auto& item : json) {
-    if (!item.is_object()) continue;
-    WebResProvider::Entry e;
-    e.name = item.value("name", "");
-    e.hash = item.value("hash", "");
-    e.url = item.value("url", "");
-    if (item.contains("key") && item["key"].is_string()) e.encryptionKey = item["key"].get<std::string>();
-    e.encrypted = item.value("encrypted", false);
-    e.sizeKb = item.value("size", 0);
-    out.push_back(std::move(e));
-  }
-  return out;
+  return std::move(entries.value());
 }
 
 std::shared_ptr<ResourceProvider> MakeProvider(const std::string& spec, const std::string& cache) {
