@@ -15,23 +15,7 @@
 namespace kestrova::player {
 namespace {
 
-const std::string kTool = std::string(KESTROVA_BINARY_DIR) + "/tools/content/content";
-
-struct Output {
-  int status;
-  std::string text;
-};
-
-Output RunTool(const std::string& args) {
-  Output out{-1, ""};
-  FILE* p = ::popen((kTool + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.text.append(buf.data(), n);
-  out.status = WEXITSTATUS(::pclose(p));
-  return out;
-}
+using testing::RunTool;
 
 void Put16(std::string& b, unsigned v) {
   b.push_back(char(v & 0xFF));

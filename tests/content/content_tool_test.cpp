@@ -23,23 +23,7 @@ extern char** environ;
 namespace kestrova::player {
 namespace {
 
-const std::string kTool = std::string(KESTROVA_BINARY_DIR) + "/tools/content/content";
-
-struct Output {
-  int status;
-  std::string text;
-};
-
-Output RunTool(const std::string& args) {
-  Output out{-1, ""};
-  FILE* p = ::popen((kTool + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.text.append(buf.data(), n);
-  out.status = WEXITSTATUS(::pclose(p));
-  return out;
-}
+using testing::RunTool;
 
 int FreePort() {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -95,11 +79,12 @@ TEST(ContentTool, FetchesFromTheLoopbackServer) {
   const int port = FreePort();
   const std::string portText = std::to_string(port);
   const std::string srv = dir.str() + "/srv";
-  std::vector<char*> argv = {const_cast<char*>(kTool.c_str()), const_cast<char*>("serve"),
+  const std::string& tool = testing::ContentToolPath();
+  std::vector<char*> argv = {const_cast<char*>(tool.c_str()), const_cast<char*>("serve"),
                              const_cast<char*>(srv.c_str()), const_cast<char*>("--port"),
                              const_cast<char*>(portText.c_str()), nullptr};
   pid_t server = 0;
-  ASSERT_EQ(::posix_spawn(&server, kTool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(::posix_spawn(&server, tool.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 
   std::string list = "[";
   for (const char* name : {"one.bin", "two.bin"}) {
@@ -112,7 +97,7 @@ TEST(ContentTool, FetchesFromTheLoopbackServer) {
   list += "]";
   const std::string listPath = dir.Write("list.json", list);
   // The server needs a moment to bind; the fetch retries on its own too.
-  Output fetch;
+  testing::ToolOutput fetch;
   for (int attempt = 0; attempt < 20; ++attempt) {
     fetch = RunTool("fetch --list " + listPath + " --cache " + dir.str() + "/cache");
     if (fetch.status == 0) break;

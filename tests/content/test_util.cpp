@@ -1,8 +1,11 @@
 #include "tests/content/test_util.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -49,6 +52,22 @@ int RunPython(const std::string& script, const std::vector<std::string>& args) {
   std::string cmd = "/usr/bin/python3 '" + script + "'";
   for (const std::string& a : args) cmd += " '" + a + "'";
   return std::system(cmd.c_str());
+}
+
+const std::string& ContentToolPath() {
+  static const std::string tool = std::string(KESTROVA_BINARY_DIR) + "/tools/content/content";
+  return tool;
+}
+
+ToolOutput RunTool(const std::string& args) {
+  ToolOutput out;
+  FILE* p = ::popen((ContentToolPath() + " " + args + " 2>&1").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  std::size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.text.append(buf.data(), n);
+  out.status = WEXITSTATUS(::pclose(p));
+  return out;
 }
 
 }  // namespace kestrova::player::testing

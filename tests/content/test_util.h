@@ -27,6 +27,16 @@ std::string ReadFile(const std::filesystem::path& p);
 std::vector<std::uint8_t> ToBytes(const std::string& s);
 std::string ToString(const std::vector<std::uint8_t>& b);
 
+// Runs the `content` tool with arguments (shell words); its exit status and
+// everything it printed, stdout and stderr together.
+struct ToolOutput {
+  int status = -1;
+  std::string text;
+};
+ToolOutput RunTool(const std::string& args);
+// Where the build put the `content` tool.
+const std::string& ContentToolPath();
+
 // Runs Debian's Python with a script; returns its exit code.
 int RunPython(const std::string& script, const std::vector<std::string>& args);
 
