@@ -167,17 +167,14 @@ const BigFiles* MakeBigFiles() {
   return files;
 }
 
-void BM_TgaRle4096(benchmark::State& state) {
-  platform::Log::SetConsoleEnabled(false);
-  const BigFiles* files = MakeBigFiles();
-  if (files->tga.empty() || files->pilSeconds <= 0) {
-    state.SkipWithError("no PIL fixture");
-    return;
-  }
+// Times `decode` per iteration and reports its mean as a ratio to an outside
+// tool's time for the same file, measured once up front.
+template <typename Decode>
+void TimeDecodeAgainst(benchmark::State& state, Decode decode, double baselineSeconds, const char* baselineName) {
   double seconds = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    auto decoded = kestrova::player::TgaDecoder::Load(files->tga);
+    auto decoded = decode();
     auto t1 = std::chrono::steady_clock::now();
     if (!decoded.ok() || !decoded.value()) {
       state.SkipWithError("decode failed");
@@ -186,8 +183,19 @@ void BM_TgaRle4096(benchmark::State& state) {
     seconds += std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
-  state.counters["pil_ms"] = files->pilSeconds * 1e3;
-  state.counters["ratio"] = seconds / double(state.iterations()) / files->pilSeconds;
+  state.counters[baselineName] = baselineSeconds * 1e3;
+  state.counters["ratio"] = seconds / double(state.iterations()) / baselineSeconds;
+}
+
+void BM_TgaRle4096(benchmark::State& state) {
+  platform::Log::SetConsoleEnabled(false);
+  const BigFiles* files = MakeBigFiles();
+  if (files->tga.empty() || files->pilSeconds <= 0) {
+    state.SkipWithError("no PIL fixture");
+    return;
+  }
+  TimeDecodeAgainst(state, [files] { return kestrova::player::TgaDecoder::Load(files->tga); }, files->pilSeconds,
+                    "pil_ms");
 }
 BENCHMARK(BM_TgaRle4096)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -202,20 +210,8 @@ void BM_Webp2048(benchmark::State& state) {
     state.SkipWithError("no headless GL or no dwebp timing");
     return;
   }
-  double seconds = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    auto decoded = kestrova::player::WebpDecoder::Load(files->webp);
-    auto t1 = std::chrono::steady_clock::now();
-    if (!decoded.ok() || !decoded.value()) {
-      state.SkipWithError("decode failed");
-      return;
-    }
-    seconds += std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["dwebp_ms"] = files->dwebpSeconds * 1e3;
-  state.counters["ratio"] = seconds / double(state.iterations()) / files->dwebpSeconds;
+  TimeDecodeAgainst(state, [files] { return kestrova::player::WebpDecoder::Load(files->webp); },
+                    files->dwebpSeconds, "dwebp_ms");
 }
 BENCHMARK(BM_Webp2048)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
