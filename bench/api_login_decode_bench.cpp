@@ -12,6 +12,8 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <msgpack.hpp>
 
 #include "api/login_api.h"
@@ -202,15 +204,6 @@ void BM_LoginRecordCodec(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginRecordCodec)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 // Allocations while decoding a status map whose keys arrive in another order
 // with unknown keys among them: every member is an int, so any allocation
 // would come from key matching or skipping.
@@ -245,7 +238,7 @@ long KeyMatchingAllocations() {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double baseline = reporter.times["BM_LoginMsgpackCxx"];
   const double ours = reporter.times["BM_LoginRecordCodec"];

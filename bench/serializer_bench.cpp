@@ -3,6 +3,8 @@
 // ratio to bare deflate of it. Both baselines run in the same process.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/ratio_reporter.h"
 #include <libdeflate.h>
 
 #include <cstdio>
@@ -139,25 +141,15 @@ void BM_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 
-// Prints the runs as usual and keeps each one's time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> perIteration;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const Fixture& f = Data();
   std::printf("chapter: 20000 commands, payload %zu bytes, deflated %zu bytes\n", f.payload.size(), f.file.size());
-  RatioReporter reporter;
+  kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.perIteration;
+  auto& t = reporter.times;
   if (t.count("BM_Decode") && t.count("BM_InflateBaseline")) {
     std::printf("decode / inflate ratio: %.2f (goal <= 1.5)\n", t["BM_Decode"] / t["BM_InflateBaseline"]);
   }
