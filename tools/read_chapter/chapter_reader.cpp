@@ -2,8 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -18,6 +16,7 @@
 #include "platform/world.h"
 #include "story_ui/backlog_recorder.h"
 #include "content/download_list.h"
+#include "content/file_util.h"
 #include "content/local_directory_provider.h"
 #include "content/resource_provider.h"
 #include "content/web_res_provider.h"
@@ -59,9 +58,9 @@ class PrintingListener : public Content::IListener {
 };
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  auto bytes = files::ReadAll(path);
+  if (!bytes) return std::nullopt;
+  return std::move(bytes.value());
 }
 
 // "dir:ROOT", "zip:FILE" and "web:LIST" (a download list, files fetched from
