@@ -88,7 +88,9 @@ TEST_F(WidgetListenerTest, ValueChangesFireOnlyOnChangeAndRemoveAllKeepsLayoutLi
       if (s.op == Step::SetSilently) w.setSilently(s.value);
       if (s.op == Step::RemoveRuntime) w.removeRuntime();
       EXPECT_EQ(calls, s.wantCalls);
-      if (s.op != Step::RemoveRuntime) EXPECT_EQ(w.get(), s.value);
+      if (s.op != Step::RemoveRuntime) {
+        EXPECT_EQ(w.get(), s.value);
+      }
     }
   }
 }
