@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <optional>
 
-#include <fmt/format.h>
-
 #include "content/resource_provider.h"
 #include "platform/audio_clip_request.h"
 #include "platform/log.h"
@@ -58,7 +56,7 @@ void AudioResource::LoadFromUrl(const std::string& address, OnClip onLoaded) {
       clip = done.clip();
       if (clip) clip->name = address;
     } else {
-      platform::Log::Error(fmt::format("Audio clip {}: {}", address, done.error()));
+      platform::Log::Error(done.error());
     }
     onLoaded(std::move(clip));
   });

@@ -175,7 +175,7 @@ AudioClip::Created AudioClip::CreateClip(std::shared_ptr<AudioStream> stream, Au
   SF_INFO info{};
   decoder->file = sf_open_virtual(&kVirtualIo, SFM_READ, &info, stream.get());
   if (!decoder->file) return refuse(sf_strerror(nullptr));
-  if (!FormatMatches(format, info.format)) return refuse(fmt::format("not a {} file", AudioFormatName(format)));
+  if (!FormatMatches(format, info.format)) return refuse(fmt::format("not {} audio", AudioFormatName(format)));
   if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
     return refuse(fmt::format("{} channels at {} Hz, {} frames", info.channels, info.samplerate, info.frames));
   }

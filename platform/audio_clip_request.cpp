@@ -26,7 +26,7 @@ void AudioClipRequest::Send(HttpClient& client) {
 void AudioClipRequest::Complete(HttpRequest& http) {
   if (!http.succeeded()) {
     result_ = http.result() == HttpResult::InProgress ? HttpResult::ConnectionError : http.result();
-    error_ = http.error();
+    error_ = "Audio clip " + url_ + ": " + http.error();
   } else {
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(http.TakeBody());
     AudioClip::Created created =

@@ -32,6 +32,7 @@ class AudioClipRequest : public std::enable_shared_from_this<AudioClipRequest> {
   // Success only for a finished transfer with a status below 400 whose body
   // decoded; a body that does not decode is a data-processing error.
   HttpResult result() const { return result_; }
+  // "Audio clip <url>: " and what went wrong.
   const std::string& error() const { return error_; }
   // The clip of a successful request, else null.
   const std::shared_ptr<AudioClip>& clip() const { return clip_; }
