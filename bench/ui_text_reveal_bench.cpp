@@ -77,9 +77,13 @@ struct Scene {
     text->SetColor(Color::White());
     return true;
   }
-  // One frame, waited for: the read-back finishes the GPU work.
+  // One frame, waited for: the read-back finishes the GPU work. Allocations
+  // are counted over the frame alone, not the read-back's one-pixel image.
+  long allocations = 0;
   void Frame() {
+    const long before = g_uiTextAllocations.load();
     world->Step();
+    allocations += g_uiTextAllocations.load() - before;
     benchmark::DoNotOptimize(device->ReadPixels(0, 0, 1, 1).rgba.data());
   }
   ~Scene() {
@@ -103,15 +107,16 @@ void BM_RevealFrame(benchmark::State& state) {
   }
   int count = 0;
   long frames = 0;
-  const long before = g_uiTextAllocations.load();
+  scene.allocations = 0;
   for (auto _ : state) {
     count = count == n ? 0 : count + 1;
+    const long before = g_uiTextAllocations.load();
     scene.text->SetText(reveal.GetText(count));
+    scene.allocations += g_uiTextAllocations.load() - before;
     scene.Frame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_uiTextAllocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(scene.allocations) / static_cast<double>(frames);
   state.counters["visible"] = n;
 }
 BENCHMARK(BM_RevealFrame)->Unit(benchmark::kMicrosecond);
@@ -127,13 +132,12 @@ void BM_FinishedFrame(benchmark::State& state) {
   scene.text->SetText(reveal.GetText(reveal.visibleLength()));
   for (int i = 0; i < 10; ++i) scene.Frame();
   long frames = 0;
-  const long before = g_uiTextAllocations.load();
+  scene.allocations = 0;
   for (auto _ : state) {
     scene.Frame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_uiTextAllocations.load() - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(scene.allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FinishedFrame)->Unit(benchmark::kMicrosecond);
 
@@ -147,6 +151,13 @@ int main(int argc, char** argv) {
   const double finished = reporter.times["BM_FinishedFrame"];
   if (reveal > 0 && finished > 0) {
     std::printf("reveal frame / finished-text frame: %.2f (goal <= 1.2)\n", reveal / finished);
+  }
+  // The GPU's share of a frame runs on the driver's threads; the main thread's
+  // share is where laying the text out again shows.
+  const double revealCpu = reporter.cpuTimes["BM_RevealFrame"];
+  const double finishedCpu = reporter.cpuTimes["BM_FinishedFrame"];
+  if (revealCpu > 0 && finishedCpu > 0) {
+    std::printf("main-thread CPU, reveal / finished: %.2f\n", revealCpu / finishedCpu);
   }
   benchmark::Shutdown();
   return 0;
