@@ -7,6 +7,9 @@
 #include "shop/modal_game_end.h"
 #include "shop/modal_message.h"
 #include "shop/text_label.h"
+#include "platform/button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
 
 namespace kestrova::player::ui {
 
@@ -58,6 +61,13 @@ platform::SceneObject* Child(platform::SceneObject* parent, const char* name, co
   if (auto* parentBox = parent->GetComponent<LayoutBox>()) origin = parentBox->box;
   object->SetLocalPosition({box.x - origin.x, box.y - origin.y, 0});
   object->AddComponent<LayoutBox>(box, fill);
+  // The same box as the canvas places it: centred on the parent's centre.
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetAnchoredPosition({box.x - origin.x, box.y - origin.y});
+  rect->SetSizeDelta({box.width, box.height});
+  if (fill.a > 0) object->AddComponent<platform::UiImage>()->SetColor(fill);
   return object;
 }
 
@@ -75,6 +85,15 @@ platform::SceneObject* Button(platform::SceneObject* parent, const char* name, c
   return button;
 }
 
+// Clicks call the dialog's handler while the dialog is alive.
+template <typename Dialog>
+void OnClick(platform::SceneObject* button, Dialog* dialog, void (Dialog::*handler)()) {
+  platform::Ref<Dialog> ref(dialog);
+  button->AddComponent<platform::Button>()->onClick.AddLayoutListener([ref, handler] {
+    if (Dialog* d = ref.get()) (d->*handler)();
+  });
+}
+
 // The dialog object (hidden until a request shows it) with its backdrop and panel.
 template <typename Dialog>
 Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout& layout,
@@ -83,7 +102,14 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   auto* object = platform::SceneObject::Create(name);
   object->SetParent(layer, false);
   object->AddComponent<LayoutBox>(canvas);
-  Child(object, "Backdrop", canvas, layout.backdrop);
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetSizeDelta({0, 0});
+  // Stretched, so it dims (and takes the taps of) the whole screen at any aspect.
+  platform::UiRect* backdrop = platform::RectOf(Child(object, "Backdrop", canvas, layout.backdrop));
+  backdrop->SetAnchors({0, 0}, {1, 1});
+  backdrop->SetAnchoredPosition({0, 0});
+  backdrop->SetSizeDelta({0, 0});
   panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
   auto* dialog = object->AddComponent<Dialog>();
   object->SetActive(false);
@@ -102,6 +128,7 @@ ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayou
   dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
   auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(ok, dialog, &ModalMessage::OnOK);
   return dialog;
 }
 
@@ -118,6 +145,8 @@ ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayou
   auto* confirm = Button(panel, "ConfirmButton", boxes[2][1], "BUTTON_OK", layout);
   dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
   dialog->_confirmText = confirm->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(cancel, dialog, &ModalConfirm::OnCancel);
+  OnClick(confirm, dialog, &ModalConfirm::OnOK);
   return dialog;
 }
 
@@ -135,6 +164,10 @@ ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const Dialo
   dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
   dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
   dialog->_dramaList = Button(panel, "DramaListButton", boxes[3][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_continue.get(), dialog, &ModalChapterEnd::OnContinue);
+  OnClick(dialog->_restartFree.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_restartTicket.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalChapterEnd::OnDramaList);
   return dialog;
 }
 
@@ -152,6 +185,10 @@ ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayou
   dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
   dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);
   dialog->_dramaList = Button(panel, "DramaListButton", boxes[4][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_restartChapter.get(), dialog, &ModalGameEnd::OnRestartChapter);
+  OnClick(dialog->_restartEpisode.get(), dialog, &ModalGameEnd::OnRestartEpisode);
+  OnClick(dialog->_selectSeason.get(), dialog, &ModalGameEnd::OnSelectSeason);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalGameEnd::OnDramaList);
   return dialog;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/button.h"
 #include "platform/canvas.h"
 #include "platform/screen.h"
 #include "platform/world.h"
@@ -75,7 +76,10 @@ TEST_F(GameModalTest, YesNoAnswersOnceAndTheBackKeySaysNo) {
 
   stack->ShowYesNoModal("", "Again?", [&] { calls.push_back("yes"); }, nullptr);
   EXPECT_FALSE(confirm._caption->sceneObject()->activeSelf());
-  confirm.OnOK();
+  // A tap on the confirm button, as the event system delivers it.
+  platform::SceneObject* button = confirm.sceneObject()->FindChild("Panel")->FindChild("ConfirmButton");
+  ASSERT_NE(button, nullptr);
+  button->GetComponent<platform::Button>()->Press();
   EXPECT_EQ(calls, (std::vector<std::string>{"no", "yes"}));
   EXPECT_FALSE(stack->HasModals());
 }
