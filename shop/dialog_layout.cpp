@@ -72,16 +72,23 @@ platform::SceneObject* Child(platform::SceneObject* parent, const char* name, co
 }
 
 TextLabel* Label(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
-                 float fontSize) {
-  auto* label = Child(parent, name, box)->AddComponent<TextLabel>(text);
-  label->fontSize = fontSize;
+                 float fontSize, platform::Color color, const DialogLayout& layout) {
+  auto* label = Child(parent, name, box)->AddComponent<TextLabel>();
+  if (layout.font) label->SetFont(layout.font);
+  platform::TextSettings settings;
+  settings.fontSize = static_cast<int>(fontSize);
+  settings.color = color;
+  settings.alignment = platform::TextAnchor::MiddleCenter;
+  label->SetSettings(settings);
+  label->SetText(text);
+  label->raycastTarget = false;
   return label;
 }
 
 platform::SceneObject* Button(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
                               const DialogLayout& layout) {
   auto* button = Child(parent, name, box, layout.button);
-  Label(button, "Text", box, key, layout.buttonFontSize);
+  Label(button, "Text", box, key, layout.buttonFontSize, layout.buttonText, layout);
   return button;
 }
 
@@ -124,8 +131,8 @@ ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalMessage>(layer, "MessageDialog", layout, rows, panel);
-  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
-  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
   auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
   OnClick(ok, dialog, &ModalMessage::OnOK);
@@ -138,8 +145,8 @@ ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalConfirm>(layer, "ConfirmDialog", layout, rows, panel);
-  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
-  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
   // Cancel on the left, confirm on the right.
   auto* cancel = Button(panel, "CancelButton", boxes[2][0], "BUTTON_CANCEL", layout);
   auto* confirm = Button(panel, "ConfirmButton", boxes[2][1], "BUTTON_OK", layout);
@@ -159,7 +166,7 @@ ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const Dialo
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalChapterEnd>(layer, "ChapterEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize, layout.text, layout);
   dialog->_continue = Button(panel, "ContinueButton", boxes[1][0], "BUTTON_CONTINUE", layout);
   dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
   dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
@@ -180,7 +187,7 @@ ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalGameEnd>(layer, "GameEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize, layout.text, layout);
   dialog->_restartChapter = Button(panel, "RestartChapterButton", boxes[1][0], "BUTTON_RESTART_CHAPTER", layout);
   dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
   dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);

@@ -27,7 +27,7 @@ platform::Routine ScrollToEnd(platform::Ref<DynamicVScrollText> list) {
 // ---- rows
 
 void DynamicScrollTextItem::UpdateItem(int index, const DynamicVScrollText& view) {
-  UiLabel* l = label.get();
+  platform::Text* l = label.get();
   if (!l || index < 0 || index >= static_cast<int>(view.lines.size())) return;
   const std::string& row = view.lines[static_cast<size_t>(index)];
   if (l->text() != row) l->SetText(row);
@@ -71,10 +71,10 @@ int DynamicVScrollText::charactersPerLine() {
   if (charWidth_ < 0) {
     charWidth_ = 0;
     if (DynamicScrollTextItem* row = rowTemplate.get()) {
-      if (UiLabel* label = row->sceneObject()->GetComponentInChildren<UiLabel>(true)) {
+      if (platform::Text* label = row->sceneObject()->GetComponentInChildren<platform::Text>(true)) {
         label->SetText("TEST");
         charWidth_ = static_cast<int>(
-            label->fontMetrics().Advance(U'T', label->fontSize(), label->settings.fontStyle));
+            label->GetCharacterAdvance(U'T', label->fontSize(), label->fontStyle()));
       }
     }
   }
@@ -203,17 +203,17 @@ void BacklogUI::ScrollNextFrame() {
 void BacklogUI::FitFontSize() {
   DynamicVScrollText* list = _scrollView.get();
   if (!list) return;
-  std::vector<UiLabel*> labels = list->sceneObject()->GetComponentsInChildren<UiLabel>(false);
+  std::vector<platform::Text*> labels = list->sceneObject()->GetComponentsInChildren<platform::Text>(false);
   if (labels.empty()) return;
   platform::Canvas::UpdateCanvasesNow();
-  int size = labels.front()->settings.resizeTextMaxSize;
-  for (UiLabel* label : labels) {
+  int size = labels.front()->resizeTextMaxSize();
+  for (platform::Text* label : labels) {
     if (label->text().empty()) continue;
     platform::UiRect* rect = platform::RectOf(label->sceneObject());
     rect->RebuildLayoutNow();
     const float width = rect->rect().width;
-    const int least = label->settings.resizeTextMinSize;
-    label->SetBestFit(false);
+    const int least = label->resizeTextMinSize();
+    label->SetResizeTextForBestFit(false);
     label->SetFontSize(least);
     for (int j = size; j >= least; --j) {
       label->SetFontSize(j);
@@ -222,7 +222,7 @@ void BacklogUI::FitFontSize() {
     if (label->fontSize() < least) label->SetFontSize(least);
     size = std::min(size, label->fontSize());
   }
-  for (UiLabel* label : labels) label->SetFontSize(size);
+  for (platform::Text* label : labels) label->SetFontSize(size);
   fittedFontSize = size;
 }
 

@@ -19,7 +19,7 @@
 #include "platform/event_system.h"
 #include "platform/ref.h"
 #include "platform/scene_object.h"
-#include "story_ui/ui_label.h"
+#include "platform/text.h"
 
 namespace kestrova::player::ui {
 
@@ -27,7 +27,7 @@ class DynamicVScrollText;
 
 class DynamicScrollTextItem : public platform::Behaviour {
  public:
-  platform::Ref<UiLabel> label;
+  platform::Ref<platform::Text> label;
   void UpdateItem(int index, const DynamicVScrollText& view);
 
  protected:

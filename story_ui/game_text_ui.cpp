@@ -25,7 +25,7 @@ float WidthOf(platform::SceneObject* object) {
 }  // namespace
 
 float NamePlate::PreferredWidth() const {
-  const UiLabel* name = label.get();
+  const platform::Text* name = label.get();
   return (name ? name->preferredWidth() : 0.0f) + paddingLeft + paddingRight;
 }
 
@@ -33,13 +33,13 @@ void NamePlate::SetLayout() {
   if (platform::SceneObject* object = sceneObject()) platform::RectOf(object)->SetSizeWithCurrentAnchors(0, PreferredWidth());
 }
 
-UiLabel* GameTextUI::activeText() const {
-  if (UiLabel* jp = _textJp.get(); jp && jp->sceneObject()->activeSelf()) return jp;
+platform::Text* GameTextUI::activeText() const {
+  if (platform::Text* jp = _textJp.get(); jp && jp->sceneObject()->activeSelf()) return jp;
   return _text.get();
 }
 
 void GameTextUI::Show(const std::string& text) {
-  if (UiLabel* label = activeText()) label->SetText(text);
+  if (platform::Text* label = activeText()) label->SetText(text);
 }
 
 void GameTextUI::SetText(const std::string& source) {
@@ -51,7 +51,7 @@ void GameTextUI::SetText(const std::string& source) {
   std::string text = source;
   auto made = std::make_unique<RichTextReveal>(source);
   if (IsJapaneseLayout()) {
-    UiLabel* jp = _textJp.get();
+    platform::Text* jp = _textJp.get();
     text = TextWrap::Wrap(made->GetPlainText(), _jpCharsPerLine);
     made = std::make_unique<RichTextReveal>(text);
     if (jpReferenceWidth < 0.001f) {
@@ -101,20 +101,20 @@ void GameTextUI::SetSpeaker(const std::string& name) {
     SetActive(box, false);
     return;
   }
-  if (UiLabel* speaker = _speaker.get()) speaker->SetText(NoBreakSpaces::Replace(name));
+  if (platform::Text* speaker = _speaker.get()) speaker->SetText(NoBreakSpaces::Replace(name));
   SetActive(box, true);
   FitSpeakerBox();
 }
 
 void GameTextUI::FitSpeakerBox() {
   platform::UiImage* bg = _speakerBg.get();
-  UiLabel* speaker = _speaker.get();
+  platform::Text* speaker = _speaker.get();
   if (!bg || !speaker) return;
   if (!speakerFitter) speakerFitter = bg->sceneObject()->GetComponent<NamePlate>();
   platform::UiRect* plate = platform::RectOf(bg->sceneObject());
   if (speakerMinWidth <= 0) speakerMinWidth = plate->rect().width;
-  speaker->SetBestFit(false);
-  speaker->SetFontSize(speaker->settings.resizeTextMaxSize);
+  speaker->SetResizeTextForBestFit(false);
+  speaker->SetFontSize(speaker->resizeTextMaxSize());
   NamePlate* fitter = speakerFitter.get();
   const float height = plate->rect().height;
   const float padding = fitter ? fitter->paddingLeft + fitter->paddingRight : 0.0f;
@@ -133,7 +133,7 @@ void GameTextUI::FitSpeakerBox() {
   if (!fit) {
     plate->SetSizeWithCurrentAnchors(0, chosen);
     plate->SetSizeWithCurrentAnchors(1, height);
-    speaker->SetBestFit(true);
+    speaker->SetResizeTextForBestFit(true);
   } else if (!fitter) {
     plate->SetSizeWithCurrentAnchors(0, chosen);
   }
@@ -179,7 +179,7 @@ void GameTextUI::SetJapaneseLayout(bool on) {
 }
 
 bool GameTextUI::IsJapaneseLayout() const {
-  const UiLabel* jp = _textJp.get();
+  const platform::Text* jp = _textJp.get();
   return jp && jp->sceneObject()->activeSelf();
 }
 

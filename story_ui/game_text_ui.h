@@ -17,13 +17,13 @@
 #include "platform/scene_object.h"
 #include "platform/ui_image.h"
 #include "story_ui/rich_text_reveal.h"
-#include "story_ui/ui_label.h"
+#include "platform/text.h"
 
 namespace kestrova::player::ui {
 
 class NamePlate : public platform::Behaviour, public platform::LayoutController {
  public:
-  platform::Ref<UiLabel> label;
+  platform::Ref<platform::Text> label;
   float paddingLeft = 0;
   float paddingRight = 0;
 
@@ -37,9 +37,9 @@ class GameTextUI : public platform::Behaviour {
   platform::Ref<platform::SceneObject> _speakerBox;
   platform::Ref<platform::UiImage> _textBg;
   platform::Ref<platform::UiImage> _speakerBg;
-  platform::Ref<UiLabel> _speaker;
-  platform::Ref<UiLabel> _text;
-  platform::Ref<UiLabel> _textJp;
+  platform::Ref<platform::Text> _speaker;
+  platform::Ref<platform::Text> _text;
+  platform::Ref<platform::Text> _textJp;
   int _jpCharsPerLine = 18;
   platform::Ref<platform::SceneObject> _autoOnBtn;
   platform::Ref<platform::SceneObject> _autoOffBtn;
@@ -70,7 +70,7 @@ class GameTextUI : public platform::Behaviour {
   // One reveal step of dt seconds (Update runs it with the frame time).
   void Tick(double dt);
   // The text object in use: _textJp in the Japanese layout, else _text.
-  UiLabel* activeText() const;
+  platform::Text* activeText() const;
 
  protected:
   void Update() override;

@@ -70,22 +70,35 @@ platform::UiImage* Image(SceneObject* o, Color color) {
   return image;
 }
 
-UiLabel* Label(SceneObject* o, const std::string& text, int size, Color color, TextAnchor alignment) {
-  auto* label = o->AddComponent<UiLabel>(text);
-  label->settings.fontSize = size;
-  label->settings.color = color;
-  label->settings.alignment = alignment;
+// minSize > 0: one line, best fit between minSize and size.
+platform::Text* Label(SceneObject* o, const GameUILayout& l, const std::string& text, int size, Color color,
+                      TextAnchor alignment, int minSize = 0) {
+  auto* label = o->AddComponent<platform::Text>();
+  if (l.font) label->SetFont(l.font);
+  platform::TextSettings s;
+  s.fontSize = size;
+  s.color = color;
+  s.alignment = alignment;
+  if (minSize > 0) {
+    s.resizeTextForBestFit = true;
+    s.resizeTextMaxSize = size;
+    s.resizeTextMinSize = minSize;
+    s.horizontalOverflow = platform::HorizontalWrapMode::Overflow;
+  }
+  label->SetSettings(s);
+  label->SetText(text);
+  label->raycastTarget = false;
   return label;
 }
 
 template <typename F>
-SceneObject* MakeButton(SceneObject* parent, const char* name, const std::string& caption, vec2 anchor, vec2 position,
+SceneObject* MakeButton(const GameUILayout& l, SceneObject* parent, const char* name, const std::string& caption, vec2 anchor, vec2 position,
                         vec2 size, Color color, int fontSize, Color textColor, F onClick) {
   SceneObject* o = Node(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
   Image(o, color);
   o->AddComponent<platform::Button>()->onClick.AddLayoutListener(std::move(onClick));
   SceneObject* text = Fill(o, "Text");
-  Label(text, caption, fontSize, textColor, TextAnchor::MiddleCenter);
+  Label(text, l, caption, fontSize, textColor, TextAnchor::MiddleCenter);
   return o;
 }
 
@@ -100,11 +113,8 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
   SceneObject* plate = Node(speakerBox, "SpeakerBg", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {l.speakerMinWidth, 0});
   ui->_speakerBg = Image(plate, l.speakerColor);
   SceneObject* name = Node(plate, "Speaker", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.speakerPadding, 0});
-  UiLabel* speaker = Label(name, "", l.speakerFontSize, l.speakerTextColor, TextAnchor::MiddleCenter);
-  speaker->settings.resizeTextForBestFit = true;
-  speaker->settings.resizeTextMaxSize = l.speakerFontSize;
-  speaker->settings.resizeTextMinSize = l.speakerMinFontSize;
-  speaker->settings.horizontalOverflow = platform::HorizontalWrapMode::Overflow;
+  platform::Text* speaker =
+      Label(name, l, "", l.speakerFontSize, l.speakerTextColor, TextAnchor::MiddleCenter, l.speakerMinFontSize);
   ui->_speaker = speaker;
   auto* fit = plate->AddComponent<NamePlate>();
   fit->label = speaker;
@@ -116,9 +126,9 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
   const float top = l.boxPadding + l.speakerHeight / 2;
   SceneObject* text = Node(box, "Text", {0, 0}, {1, 1}, {0.5f, 1}, {0, -top},
                            {-2 * l.boxPadding, -(top + l.boxPadding)});
-  ui->_text = Label(text, "", l.textFontSize, l.textColor, TextAnchor::UpperLeft);
+  ui->_text = Label(text, l, "", l.textFontSize, l.textColor, TextAnchor::UpperLeft);
   SceneObject* jp = Node(box, "TextJp", {0, 0}, {1, 1}, {0.5f, 1}, {0, -top}, {-2 * l.boxPadding, -(top + l.boxPadding)});
-  ui->_textJp = Label(jp, "", 16, l.textColor, TextAnchor::UpperLeft);
+  ui->_textJp = Label(jp, l, "", 16, l.textColor, TextAnchor::UpperLeft);
   jp->SetActive(false);
 
   SceneObject* ready = Node(box, "ReadyIcon", {1, 0}, {1, 0}, {1, 0}, {-l.boxPadding / 2, l.boxPadding / 2},
@@ -131,19 +141,19 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
   platform::Ref<GameTextUI> self(ui);
   const float y = l.boxHeight + l.buttonGap + l.buttonHeight / 2;
   auto x = [&](int slot) { return -(l.buttonWidth / 2 + static_cast<float>(slot) * (l.buttonWidth + l.buttonGap)); };
-  MakeButton(box, "CloseBtn", "Hide", {1, 0}, {x(0), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
+  MakeButton(l, box, "CloseBtn", "Hide", {1, 0}, {x(0), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
              l.buttonFontSize, l.textColor, [self] {
                if (GameTextUI* t = self.get()) t->OnCloseBtn();
              });
   auto onAuto = [self] {
     if (GameTextUI* t = self.get()) t->OnAutoBtn();
   };
-  ui->_autoOffBtn = MakeButton(box, "AutoOffBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
+  ui->_autoOffBtn = MakeButton(l, box, "AutoOffBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
                                l.buttonColor, l.buttonFontSize, l.textColor, onAuto);
-  ui->_autoOnBtn = MakeButton(box, "AutoOnBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
+  ui->_autoOnBtn = MakeButton(l, box, "AutoOnBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
                               l.buttonOnColor, l.buttonFontSize, l.textColor, onAuto);
   ui->_autoOnBtn->SetActive(false);
-  MakeButton(box, "BacklogBtn", "Log", {1, 0}, {x(2), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
+  MakeButton(l, box, "BacklogBtn", "Log", {1, 0}, {x(2), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
              l.buttonFontSize, l.textColor, [view] {
                if (GameUIView* v = view.get()) v->OnBacklogBtn();
              });
@@ -157,12 +167,12 @@ QuestionChoiceUI* BuildChoiceTemplate(SceneObject* parent, const char* name, con
   auto* choice = o->AddComponent<QuestionChoiceUI>();
   const float right = premium ? l.priceWidth : 0;
   SceneObject* text = Node(o, "Text", {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-(48 + right), -16});
-  choice->_choiceText = Label(text, "", l.choiceFontSize, l.choiceTextColor, TextAnchor::MiddleCenter);
+  choice->_choiceText = Label(text, l, "", l.choiceFontSize, l.choiceTextColor, TextAnchor::MiddleCenter);
   if (premium) {
     SceneObject* badge = Node(o, "PriceBadge", {1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {l.priceWidth, -24});
     Image(badge, l.priceColor);
     SceneObject* price = Fill(badge, "Price");
-    choice->_priceText = Label(price, "", l.choiceFontSize, l.priceTextColor, TextAnchor::MiddleCenter);
+    choice->_priceText = Label(price, l, "", l.choiceFontSize, l.priceTextColor, TextAnchor::MiddleCenter);
   }
   o->SetActive(false);
   return choice;
@@ -196,11 +206,8 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
   SceneObject* content = Node(listObject, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
   SceneObject* row = Node(listObject, "Row", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.rowHeight});
   auto* item = row->AddComponent<DynamicScrollTextItem>();
-  UiLabel* label = Label(Fill(row, "Text"), "", l.rowFontSize, l.rowTextColor, TextAnchor::MiddleLeft);
-  label->settings.resizeTextForBestFit = true;
-  label->settings.resizeTextMaxSize = l.rowFontSize;
-  label->settings.resizeTextMinSize = l.rowMinFontSize;
-  label->settings.horizontalOverflow = platform::HorizontalWrapMode::Overflow;
+  platform::Text* label =
+      Label(Fill(row, "Text"), l, "", l.rowFontSize, l.rowTextColor, TextAnchor::MiddleLeft, l.rowMinFontSize);
   item->label = label;
   row->SetActive(false);
   // The list wakes with the panel, and then reads its row height off the template.
@@ -212,9 +219,9 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
 
   SceneObject* bar = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
   Image(bar, l.boxColor);
-  Label(Fill(bar, "Title", l.backlogPadding), "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
+  Label(Fill(bar, "Title", l.backlogPadding), l, "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
   platform::Ref<BacklogUI> self(ui);
-  MakeButton(bar, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
+  MakeButton(l, bar, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
              {l.buttonWidth, l.buttonHeight}, l.buttonColor, l.buttonFontSize, l.textColor, [self] {
                if (BacklogUI* b = self.get()) b->OnClose();
              });

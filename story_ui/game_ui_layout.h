@@ -7,9 +7,12 @@
 //
 // Sizes are reference pixels; the canvas scales them to the screen.
 
+#include <memory>
+
 #include <glm/vec2.hpp>
 
 #include "platform/color.h"
+#include "platform/font.h"
 #include "platform/layout_element.h"
 #include "platform/scene_object.h"
 
@@ -18,6 +21,7 @@ namespace kestrova::player::ui {
 class GameUIView;
 
 struct GameUILayout {
+  std::shared_ptr<platform::Font> font;  // null: the default font
   glm::vec2 reference{720, 1280};
   float matchWidthOrHeight = 0.5f;
   int sortingOrder = 100;  // above the story's scene canvases

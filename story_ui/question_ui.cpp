@@ -9,12 +9,12 @@
 namespace kestrova::player::ui {
 
 void QuestionChoiceUI::SetText(const std::string& text) {
-  if (UiLabel* label = _choiceText.get()) label->SetText(text);
+  if (platform::Text* label = _choiceText.get()) label->SetText(text);
   if (platform::SceneObject* object = sceneObject(); object && !object->activeSelf()) object->SetActive(true);
 }
 
 void QuestionChoiceUI::SetPrice(const std::string& priceText) {
-  if (UiLabel* label = _priceText.get()) label->SetText(priceText);
+  if (platform::Text* label = _priceText.get()) label->SetText(priceText);
 }
 
 void QuestionChoiceUI::OnClick() {

@@ -12,14 +12,14 @@
 #include "platform/behaviour.h"
 #include "platform/ref.h"
 #include "platform/scene_object.h"
-#include "story_ui/ui_label.h"
+#include "platform/text.h"
 
 namespace kestrova::player::ui {
 
 class QuestionChoiceUI : public platform::Behaviour {
  public:
-  platform::Ref<UiLabel> _priceText;  // may be absent: no price shown
-  platform::Ref<UiLabel> _choiceText;
+  platform::Ref<platform::Text> _priceText;  // may be absent: no price shown
+  platform::Ref<platform::Text> _choiceText;
   std::function<void()> onChoice;
 
   void SetText(const std::string& text);

@@ -1,6 +1,6 @@
 #pragma once
 // The in-game UI built from its default layout on a 720x1280 screen, laid
-// out once, measuring text with fixed metrics (every character of a size-s
+// out once, measuring text with the fixed font (every character of a size-s
 // label advances s/2 pixels).
 
 #include <gtest/gtest.h>
@@ -8,13 +8,13 @@
 #include <memory>
 
 #include "platform/canvas.h"
-#include "platform/font_metrics.h"
+#include "platform/font.h"
 #include "platform/screen.h"
 #include "platform/world.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "story_ui/game_ui_view.h"
-#include "story_ui/ui_label.h"
+#include "platform/text.h"
 
 namespace kestrova::player::ui::testing {
 
@@ -22,16 +22,16 @@ class GameUITest : public ::testing::Test {
  protected:
   GameUITest() {
     platform::Screen::SetSize(720, 1280);
-    UiLabel::SetDefaultMetrics(&metrics);
     GameTextUI::speakerMinWidth = 0;
-    view = BuildGameUI();
+    GameUILayout layout;
+    layout.font = font;
+    view = BuildGameUI(layout);
     platform::Canvas::UpdateCanvasesNow();
   }
-  ~GameUITest() override { UiLabel::SetDefaultMetrics(nullptr); }
 
   GameTextUI& box() { return *view->_textBox; }
 
-  platform::FixedFontMetrics metrics;
+  std::shared_ptr<platform::FixedFont> font = std::make_shared<platform::FixedFont>();
   platform::World world;
   GameUIView* view = nullptr;
 };

@@ -101,7 +101,7 @@ TEST_F(GameUITest, SpeakerPlateKeepsItsLeastWidthGrowsWithTheNameAndStopsAtTheBo
     EXPECT_TRUE(box()._speakerBox->activeSelf());
     EXPECT_FLOAT_EQ(platform::RectOf(box()._speakerBg->sceneObject())->rect().width, c.width);
     EXPECT_EQ(box().speakerFitter->enabled(), c.fitter);
-    EXPECT_EQ(box()._speaker->bestFit(), c.bestFit);
+    EXPECT_EQ(box()._speaker->resizeTextForBestFit(), c.bestFit);
     EXPECT_EQ(box()._speaker->fontSize(), 30);
   }
   EXPECT_FLOAT_EQ(GameTextUI::speakerMinWidth, 180);
