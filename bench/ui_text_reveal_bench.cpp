@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -147,15 +148,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double reveal = reporter.times["BM_RevealFrame"];
-  const double finished = reporter.times["BM_FinishedFrame"];
+  // Wall time holds the driver's drawing threads and swings on a busy machine:
+  // run with --benchmark_repetitions=N to compare medians.
+  auto pick = [](const std::map<std::string, double>& times, const std::string& name) {
+    auto median = times.find(name + "_median");
+    if (median != times.end()) return median->second;
+    auto it = times.find(name);
+    return it == times.end() ? 0.0 : it->second;
+  };
+  const double reveal = pick(reporter.times, "BM_RevealFrame");
+  const double finished = pick(reporter.times, "BM_FinishedFrame");
   if (reveal > 0 && finished > 0) {
     std::printf("reveal frame / finished-text frame: %.2f (goal <= 1.2)\n", reveal / finished);
   }
-  // The GPU's share of a frame runs on the driver's threads; the main thread's
-  // share is where laying the text out again shows.
-  const double revealCpu = reporter.cpuTimes["BM_RevealFrame"];
-  const double finishedCpu = reporter.cpuTimes["BM_FinishedFrame"];
+  // The main thread's share is where laying the text out again shows.
+  const double revealCpu = pick(reporter.cpuTimes, "BM_RevealFrame");
+  const double finishedCpu = pick(reporter.cpuTimes, "BM_FinishedFrame");
   if (revealCpu > 0 && finishedCpu > 0) {
     std::printf("main-thread CPU, reveal / finished: %.2f\n", revealCpu / finishedCpu);
   }

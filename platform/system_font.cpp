@@ -214,7 +214,46 @@ float SystemFont::Advance(char32_t codePoint, int size, FontStyle style) const {
   return advance;
 }
 
+namespace {
+
+// Code points kept in shaped runs before the cache starts over.
+constexpr size_t kShapedCacheCodePoints = 1 << 17;
+
+uint64_t RunHash(std::u32string_view text, int size, FontStyle style) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  auto mix = [&h](uint64_t v) {
+    h ^= v;
+    h *= 1099511628211ull;
+  };
+  mix(static_cast<uint64_t>(size));
+  mix(static_cast<uint64_t>(style));
+  for (char32_t c : text) mix(c);
+  return h;
+}
+
+}  // namespace
+
 void SystemFont::RunAdvances(std::u32string_view text, int size, FontStyle style, float* out) const {
+  const uint64_t key = RunHash(text, size, style);
+  auto it = shaped_.find(key);
+  if (it != shaped_.end()) {
+    const ShapedRun& run = it->second;
+    if (run.size == size && run.style == style && run.text == text) {
+      std::copy(run.advances.begin(), run.advances.end(), out);
+      return;
+    }
+  }
+  ShapeRun(text, size, style, out);
+  if (it != shaped_.end()) return;  // another run has this hash: shaped each time
+  if (shapedCodePoints_ + text.size() > kShapedCacheCodePoints) {
+    shaped_.clear();
+    shapedCodePoints_ = 0;
+  }
+  shaped_.emplace(key, ShapedRun{std::u32string(text), size, style, std::vector<float>(out, out + text.size())});
+  shapedCodePoints_ += text.size();
+}
+
+void SystemFont::ShapeRun(std::u32string_view text, int size, FontStyle style, float* out) const {
   hb_buffer_t* buffer = library_->buffer;
   const uint32_t* codes = reinterpret_cast<const uint32_t*>(text.data());
   size_t start = 0;

@@ -82,6 +82,18 @@ class SystemFont : public Font, public FontMetrics {
   GlyphAtlas atlas_;
   mutable std::shared_ptr<Texture> textureRef_;
 
+  // Shaped runs by (text, size, style): a text typing out lays out again every
+  // frame, mostly over runs it shaped the frame before.
+  struct ShapedRun {
+    std::u32string text;
+    int size;
+    FontStyle style;
+    std::vector<float> advances;
+  };
+  void ShapeRun(std::u32string_view text, int size, FontStyle style, float* out) const;
+  mutable std::unordered_map<uint64_t, ShapedRun> shaped_;
+  mutable size_t shapedCodePoints_ = 0;
+
   struct Cached {
     GlyphAtlas::Place place;
     float left = 0, bottom = 0;

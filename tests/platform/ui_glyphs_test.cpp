@@ -120,6 +120,16 @@ TEST_F(SystemFontTest, ShapedRunsKernAndAdvancesScaleWithSize) {
   font_->RunAdvances(av, 40, FontStyle::Normal, shaped);
   const float apart = font_->Advance(U'A', 40, FontStyle::Normal) + font_->Advance(U'V', 40, FontStyle::Normal);
   EXPECT_LT(shaped[0] + shaped[1], apart - 1);
+  // Shaped again (from the run cache), at another size and in another style.
+  float again[2], half[2], bold[2];
+  font_->RunAdvances(av, 40, FontStyle::Normal, again);
+  font_->RunAdvances(av, 20, FontStyle::Normal, half);
+  font_->RunAdvances(av, 40, FontStyle::Bold, bold);
+  EXPECT_EQ(again[0], shaped[0]);
+  EXPECT_EQ(again[1], shaped[1]);
+  EXPECT_FLOAT_EQ(half[0] * 2, shaped[0]);
+  EXPECT_FLOAT_EQ(half[1] * 2, shaped[1]);
+  EXPECT_NE(bold[0] + bold[1], shaped[0] + shaped[1]);
   // A run crossing faces: each code point still gets its own advance.
   const std::u32string mixed = U"a日b";
   float advances[3];
