@@ -2,6 +2,10 @@
 
 namespace platform {
 
+void FontMetrics::RunAdvances(std::u32string_view text, int size, FontStyle style, float* out) const {
+  for (size_t i = 0; i < text.size(); ++i) out[i] = Advance(text[i], size, style);
+}
+
 float FixedFontMetrics::Advance(char32_t codePoint, int size, FontStyle style) const {
   if (codePoint == U'\n' || codePoint == U'\r') return 0;
   float em = ems_.normal;

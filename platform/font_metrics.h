@@ -3,6 +3,8 @@
 // size and style. The FreeType backend measures real glyphs; FixedFontMetrics
 // gives every code point the same advance so layout tests have exact numbers.
 
+#include <string_view>
+
 #include "platform/rich_text.h"
 
 namespace platform {
@@ -16,6 +18,10 @@ class FontMetrics {
   virtual float LineHeight(int size) const = 0;
   // Distance from a line's top to its baseline at this size.
   virtual float Ascent(int size) const = 0;
+  // Advances of a run of one size and style shaped together (kerning between
+  // neighbours counts); out holds text.size() values. By default each code
+  // point on its own.
+  virtual void RunAdvances(std::u32string_view text, int size, FontStyle style, float* out) const;
 };
 
 // Every code point advances size * em of its style (line breaks advance 0);

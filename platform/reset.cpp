@@ -3,6 +3,7 @@
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
+#include "platform/font.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/scene_manager.h"
@@ -18,6 +19,7 @@ void ResetPlatformState() {
   CrashMetadata::Reset();
   SceneManager::ClearRegistry();
   Screen::Reset();
+  Font::ResetDefault();
 }
 
 }  // namespace platform

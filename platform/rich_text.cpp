@@ -78,30 +78,56 @@ bool ParseOpener(std::string_view body, OpenTag& out) {
 
 }  // namespace
 
-void ParseRichText(std::string_view markup, int baseSize, FontStyle baseStyle, Color baseColor, bool richText,
-                   std::vector<TextRun>& out) {
-  out.clear();
+size_t ParseRichTextInto(std::string_view markup, int baseSize, FontStyle baseStyle, Color baseColor,
+                         bool richText, std::vector<TextRun>& pool) {
+  size_t used = 0;
   const bool baseBold = (static_cast<int>(baseStyle) & 1) != 0;
   const bool baseItalic = (static_cast<int>(baseStyle) & 2) != 0;
-  std::vector<OpenTag> stack;
+  // Tags rarely nest deeper than this; past it the vector grows.
+  OpenTag inline_[8] = {};
+  size_t depth = 0;
+  std::vector<OpenTag> deep;
+  auto tagAt = [&](size_t k) -> OpenTag& { return k < 8 ? inline_[k] : deep[k - 8]; };
+  auto push = [&](const OpenTag& t) {
+    if (depth < 8) inline_[depth] = t;
+    else deep.push_back(t);
+    ++depth;
+  };
+  auto erase = [&](size_t k) {
+    for (size_t j = k; j + 1 < depth; ++j) tagAt(j) = tagAt(j + 1);
+    --depth;
+    if (depth >= 8) deep.pop_back();
+  };
 
   // The style in force is the base folded over the open tags, innermost last.
   auto append = [&](std::string_view utf8) {
     if (utf8.empty()) return;
-    bool b = baseBold, it = baseItalic;
+    bool b = baseBold, it = baseItalic, tinted = false;
     int size = baseSize;
     Color color = baseColor;
-    for (const OpenTag& t : stack) {
+    for (size_t k = 0; k < depth; ++k) {
+      const OpenTag& t = tagAt(k);
       if (t.tag == Tag::Bold) b = true;
       if (t.tag == Tag::Italic) it = true;
       if (t.tag == Tag::Size) size = t.size;
-      if (t.tag == Tag::Color) color = t.color;
+      if (t.tag == Tag::Color) {
+        color = t.color;
+        tinted = true;
+      }
     }
-    if (out.empty() || out.back().bold != b || out.back().italic != it || out.back().size != size ||
-        !(out.back().color == color)) {
-      out.push_back(TextRun{{}, b, it, size, color});
+    if (used == 0 || pool[used - 1].bold != b || pool[used - 1].italic != it || pool[used - 1].size != size ||
+        !(pool[used - 1].color == color) || pool[used - 1].tinted != tinted) {
+      if (used == pool.size()) pool.emplace_back();
+      TextRun& run = pool[used++];
+      run.text.clear();
+      run.bold = b;
+      run.italic = it;
+      run.size = size;
+      run.color = color;
+      run.tinted = tinted;
     }
-    for (char32_t c : CodePoints(utf8)) out.back().text.push_back(c);
+    std::u32string& text = pool[used - 1].text;
+    for (size_t pos = 0; pos < utf8.size();) text.push_back(NextCodePoint(utf8, pos));
   };
 
   size_t i = 0, literalStart = 0;
@@ -118,17 +144,17 @@ void ParseRichText(std::string_view markup, int baseSize, FontStyle baseStyle, C
     OpenTag opener;
     if (!body.empty() && body[0] == '/') {
       if (TagNamed(body.substr(1), closing)) {
-        for (size_t k = stack.size(); k-- > 0;) {
-          if (stack[k].tag != closing) continue;
+        for (size_t k = depth; k-- > 0;) {
+          if (tagAt(k).tag != closing) continue;
           append(markup.substr(literalStart, i - literalStart));
-          stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(k));
+          erase(k);
           handled = true;
           break;
         }
       }
     } else if (ParseOpener(body, opener)) {
       append(markup.substr(literalStart, i - literalStart));
-      stack.push_back(opener);
+      push(opener);
       handled = true;
     }
     if (handled) {
@@ -139,6 +165,12 @@ void ParseRichText(std::string_view markup, int baseSize, FontStyle baseStyle, C
     }
   }
   append(markup.substr(literalStart));
+  return used;
+}
+
+void ParseRichText(std::string_view markup, int baseSize, FontStyle baseStyle, Color baseColor, bool richText,
+                   std::vector<TextRun>& out) {
+  out.resize(ParseRichTextInto(markup, baseSize, baseStyle, baseColor, richText, out));
 }
 
 }  // namespace platform

@@ -24,6 +24,7 @@ struct TextRun {
   bool italic = false;
   int size = 0;
   Color color;
+  bool tinted = false;  // colour set by a <color> tag rather than the base
   FontStyle style() const { return CombineStyle(bold, italic); }
 };
 
@@ -31,5 +32,11 @@ struct TextRun {
 // With richText off the whole markup is one literal run.
 void ParseRichText(std::string_view markup, int baseSize, FontStyle baseStyle, Color baseColor, bool richText,
                    std::vector<TextRun>& out);
+
+// The same into a pool of runs kept between calls: fills the first N entries,
+// returns N and leaves the rest (and every run's storage) for the next call,
+// so parsing a text of a known shape again allocates nothing.
+size_t ParseRichTextInto(std::string_view markup, int baseSize, FontStyle baseStyle, Color baseColor,
+                         bool richText, std::vector<TextRun>& pool);
 
 }  // namespace platform

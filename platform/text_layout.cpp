@@ -11,14 +11,7 @@ namespace {
 // Slack for float sums compared against a rect edge.
 constexpr float kEpsilon = 1e-3f;
 
-struct Item {
-  char32_t codePoint;
-  size_t index;
-  int size;
-  FontStyle style;
-  Color color;
-  float advance;
-};
+using Item = TextLayoutScratch::Item;
 
 // A space a line may break after; no-break spaces keep words together.
 bool IsBreakingSpace(char32_t cp) {
@@ -26,17 +19,23 @@ bool IsBreakingSpace(char32_t cp) {
 }
 
 void CollectItems(const FontMetrics& metrics, std::string_view markup, const TextSettings& s, int size,
-                  std::vector<Item>& items, size_t& codePoints) {
-  std::vector<TextRun> runs;
-  ParseRichText(markup, size, s.fontStyle, s.color, s.richText, runs);
+                  TextLayoutScratch& scratch, size_t& codePoints) {
+  const size_t runCount = ParseRichTextInto(markup, size, s.fontStyle, s.color, s.richText, scratch.runs);
+  std::vector<Item>& items = scratch.items;
   items.clear();
   size_t index = 0;
-  for (const TextRun& run : runs) {
+  for (size_t r = 0; r < runCount; ++r) {
+    const TextRun& run = scratch.runs[r];
+    if (run.text.empty()) continue;
     const FontStyle style = run.style();
-    for (char32_t cp : run.text) {
+    // Shaped as one run, so kerning across its code points counts.
+    if (scratch.advances.size() < run.text.size()) scratch.advances.resize(run.text.size());
+    metrics.RunAdvances(run.text, run.size, style, scratch.advances.data());
+    for (size_t k = 0; k < run.text.size(); ++k) {
+      const char32_t cp = run.text[k];
       const size_t at = index++;
       if (cp == U'\r') continue;  // "\r\n" is one break
-      items.push_back({cp, at, run.size, style, run.color, cp == U'\n' ? 0.0f : metrics.Advance(cp, run.size, style)});
+      items.push_back({cp, at, run.size, style, run.color, run.tinted, cp == U'\n' ? 0.0f : scratch.advances[k]});
     }
   }
   codePoints = index;
@@ -59,7 +58,8 @@ class LineBuilder {
       height = std::max(height, metrics_.LineHeight(it.size));
       ascent = std::max(ascent, metrics_.Ascent(it.size));
       if (it.codePoint == U'\n') continue;
-      out_.glyphs.push_back({it.codePoint, it.index, out_.lines.size(), x, it.advance, it.size, it.style, it.color});
+      out_.glyphs.push_back(
+          {it.codePoint, it.index, out_.lines.size(), x, it.advance, it.size, it.style, it.color, it.tinted});
       x += it.advance;
       trailing = IsBreakingSpace(it.codePoint) ? trailing + it.advance : 0;
     }
@@ -117,13 +117,13 @@ void BreakLines(const FontMetrics& metrics, const std::vector<Item>& items, int 
 }
 
 void LayoutAtSize(const FontMetrics& metrics, std::string_view markup, const TextSettings& s, int size,
-                  float rectWidth, float rectHeight, bool truncate, std::vector<Item>& items, TextLayout& out) {
+                  float rectWidth, float rectHeight, bool truncate, TextLayoutScratch& scratch, TextLayout& out) {
   out.glyphs.clear();
   out.lines.clear();
   out.fontSize = size;
   out.truncated = false;
-  CollectItems(metrics, markup, s, size, items, out.codePointCount);
-  BreakLines(metrics, items, size, s.lineSpacing, s.horizontalOverflow == HorizontalWrapMode::Wrap, rectWidth, out);
+  CollectItems(metrics, markup, s, size, scratch, out.codePointCount);
+  BreakLines(metrics, scratch.items, size, s.lineSpacing, s.horizontalOverflow == HorizontalWrapMode::Wrap, rectWidth, out);
 
   if (truncate) {
     size_t keep = 0;
@@ -158,7 +158,12 @@ void LayoutAtSize(const FontMetrics& metrics, std::string_view markup, const Tex
 
 void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
                 float rectWidth, float rectHeight, TextLayout& out) {
-  std::vector<Item> items;
+  TextLayoutScratch scratch;
+  LayoutText(metrics, markup, settings, rectWidth, rectHeight, out, scratch);
+}
+
+void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                float rectWidth, float rectHeight, TextLayout& out, TextLayoutScratch& scratch) {
   const bool truncate = settings.verticalOverflow == VerticalWrapMode::Truncate;
   int size = settings.fontSize;
   if (settings.resizeTextForBestFit) {
@@ -168,7 +173,7 @@ void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextS
     size = lo;
     while (lo <= hi) {
       const int mid = lo + (hi - lo) / 2;
-      LayoutAtSize(metrics, markup, settings, mid, rectWidth, rectHeight, false, items, out);
+      LayoutAtSize(metrics, markup, settings, mid, rectWidth, rectHeight, false, scratch, out);
       if (out.width <= rectWidth + kEpsilon && out.height <= rectHeight + kEpsilon) {
         size = mid;
         lo = mid + 1;
@@ -177,27 +182,37 @@ void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextS
       }
     }
   }
-  LayoutAtSize(metrics, markup, settings, size, rectWidth, rectHeight, truncate, items, out);
+  LayoutAtSize(metrics, markup, settings, size, rectWidth, rectHeight, truncate, scratch, out);
 }
 
 float PreferredWidth(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings) {
+  TextLayout work;
+  TextLayoutScratch scratch;
+  return PreferredWidth(metrics, markup, settings, work, scratch);
+}
+
+float PreferredWidth(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                     TextLayout& work, TextLayoutScratch& scratch) {
   TextSettings oneLine = settings;
   oneLine.horizontalOverflow = HorizontalWrapMode::Overflow;
   oneLine.resizeTextForBestFit = false;
-  std::vector<Item> items;
-  TextLayout layout;
-  LayoutAtSize(metrics, markup, oneLine, settings.fontSize, 0, 0, false, items, layout);
-  return layout.width;
+  LayoutAtSize(metrics, markup, oneLine, settings.fontSize, 0, 0, false, scratch, work);
+  return work.width;
 }
 
 float PreferredHeight(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
                       float width) {
+  TextLayout work;
+  TextLayoutScratch scratch;
+  return PreferredHeight(metrics, markup, settings, width, work, scratch);
+}
+
+float PreferredHeight(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                      float width, TextLayout& work, TextLayoutScratch& scratch) {
   TextSettings wrapped = settings;
   wrapped.resizeTextForBestFit = false;
-  std::vector<Item> items;
-  TextLayout layout;
-  LayoutAtSize(metrics, markup, wrapped, settings.fontSize, width, 0, false, items, layout);
-  return layout.height;
+  LayoutAtSize(metrics, markup, wrapped, settings.fontSize, width, 0, false, scratch, work);
+  return work.height;
 }
 
 }  // namespace platform

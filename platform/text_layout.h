@@ -50,6 +50,7 @@ struct LaidOutGlyph {
   int size = 0;
   FontStyle style = FontStyle::Normal;
   Color color;
+  bool tinted = false;  // colour from a <color> tag; else the label's base colour
 };
 
 struct TextLine {
@@ -72,17 +73,40 @@ struct TextLayout {
   bool truncated = false;            // lines cut at the bottom of the rect
 };
 
+// Working storage kept between layouts, so laying a text of the same shape out
+// again allocates nothing.
+struct TextLayoutScratch {
+  struct Item {
+    char32_t codePoint;
+    size_t index;
+    int size;
+    FontStyle style;
+    Color color;
+    bool tinted;
+    float advance;
+  };
+  std::vector<TextRun> runs;
+  std::vector<Item> items;
+  std::vector<float> advances;
+};
+
 // Lays the markup out in a rect of the given size; reuses out's storage.
 void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
                 float rectWidth, float rectHeight, TextLayout& out);
+void LayoutText(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                float rectWidth, float rectHeight, TextLayout& out, TextLayoutScratch& scratch);
 
 // Width of the text on one line at the current size: no wrapping, explicit
 // line breaks still start new lines (the widest counts).
 float PreferredWidth(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings);
+float PreferredWidth(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                     TextLayout& work, TextLayoutScratch& scratch);
 
 // Height of the text wrapped to the given width at the current size.
 float PreferredHeight(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
                       float width);
+float PreferredHeight(const FontMetrics& metrics, std::string_view markup, const TextSettings& settings,
+                      float width, TextLayout& work, TextLayoutScratch& scratch);
 
 // Advance of one code point at a size and style.
 inline float CodePointAdvance(const FontMetrics& metrics, char32_t codePoint, int size, FontStyle style) {

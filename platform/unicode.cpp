@@ -23,6 +23,8 @@ char32_t Next(std::string_view text, size_t& pos) {
 
 }  // namespace
 
+char32_t NextCodePoint(std::string_view text, size_t& pos) { return Next(text, pos); }
+
 void ForEachCodePoint(std::string_view text, const std::function<void(char32_t, size_t, size_t)>& fn) {
   size_t pos = 0;
   while (pos < text.size()) {

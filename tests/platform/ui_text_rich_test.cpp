@@ -65,6 +65,10 @@ TEST(RichTextTest, ParsesTagsAndKeepsTheRestLiteral) {
       {"1 < 2 <b>x</b>", "[1 < 2 ||10|808080ff][x|b|10|808080ff]"},
       {"<<b>x", "[<||10|808080ff][x|b|10|808080ff]"},
       {"x<b", "[x<b||10|808080ff]"},
+      // Deeper than the parser's inline tag stack.
+      {"<size=1>a<size=2><size=3><size=4><size=5><size=6><size=7><size=8><size=9><size=11>b</size>c</size>d"
+       "</size></size></size></size></size></size></size>e</size>f",
+       "[a||1|808080ff][b||11|808080ff][c||9|808080ff][d||8|808080ff][e||1|808080ff][f||10|808080ff]"},
       // UTF-8 is read as code points, also inside styled runs.
       {"<b>日本</b>é", "[日本|b|10|808080ff][é||10|808080ff]"},
   };
@@ -83,6 +87,21 @@ TEST(RichTextTest, BaseStyleAppliesAndPlainModeIgnoresTags) {
   ParseRichText("a<i>b</i>", 12, FontStyle::BoldAndItalic, kRed, false, runs);
   EXPECT_EQ(Describe(runs), "[a<i>b</i>|bi|12|ff0000ff]");
   EXPECT_EQ(runs[0].style(), FontStyle::BoldAndItalic);
+}
+
+TEST(RichTextTest, PoolKeepsRunsBetweenParsesAndMarksTagColours) {
+  std::vector<TextRun> pool;
+  EXPECT_EQ(ParseRichTextInto("a<b>b</b>c<color=#808080ff>d</color>", 10, FontStyle::Normal, kBase, true, pool), 4u);
+  // The tag's colour equals the base but still counts as the tag's.
+  EXPECT_FALSE(pool[2].tinted);
+  EXPECT_TRUE(pool[3].tinted);
+  EXPECT_EQ(pool[3].text, U"d");
+  // A shorter text reuses the front of the pool and leaves the rest.
+  EXPECT_EQ(ParseRichTextInto("<i>x</i>", 10, FontStyle::Normal, kBase, true, pool), 1u);
+  EXPECT_EQ(pool.size(), 4u);
+  EXPECT_EQ(pool[0].text, U"x");
+  EXPECT_TRUE(pool[0].italic);
+  EXPECT_FALSE(pool[0].tinted);
 }
 
 }  // namespace
