@@ -156,7 +156,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     if (purchaseId && !st_->localProducts && !IsEngineChoiceId(purchaseId)) {
       // Prices unknown: an author's item may cost, so it is not taken for free.
       FetchProducts(st_);
-      return false;
+      if (!st_->localProducts) return false;
     }
     if (purchaseId && st_->localProducts) {
       const LocalProduct* item = st_->Find(purchaseId);
@@ -208,8 +208,8 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     if (!id) return 0;
     if (!st_->localProducts) {
       if (IsEngineChoiceId(id)) return 0;
-      FetchProducts(st_);
-      return 0;
+      FetchProducts(st_);  // the service answers at once when it holds the list
+      if (!st_->localProducts) return 0;
     }
     const LocalProduct* item = st_->Find(id);
     if (!item || item->bought >= 1) return 0;

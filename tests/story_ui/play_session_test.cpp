@@ -2,214 +2,444 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <fmt/format.h>
 
+#include "data/file_store.h"
+#include "platform/application.h"
 #include "platform/log.h"
-#include "tests/story_ui/support/story_ui_fakes.h"
+#include "tests/story_ui/story_ui_fixture.h"
+#include "tests/story_ui/support/play_session_fakes.h"
 
-namespace kestrova::player {
+namespace kestrova::player::test {
 namespace {
 
-using testsupport::CallLog;
-
-// Server answers wait in `pending` until the test runs them.
-struct FakeService : IGameService {
-  CallLog* log;
-  std::vector<Action> pending;
-  LocalProducts products{{"coffee", 5, 0, 0}};
-  bool fail = false;
-  explicit FakeService(CallLog* l) : log(l) {}
-  void GetLocalProducts(std::function<void(LocalProducts)> ok, OnError) override {
-    log->Add("S.products");
-    ok(products);
-  }
-  void RequestLocalPurchase(const std::optional<std::string>& id, int, std::function<void(LocalProducts, StatusPtr)> ok,
-                            OnError err) override {
-    log->Add("S.buy:" + id.value_or(""));
-    pending.push_back([this, ok, err] {
-      if (fail) return err("NETWORK");
-      products[0].bought = 1;
-      ok(products, std::make_shared<UserStatus>());
-    });
-  }
-  void EndChapter(SavePtr, std::function<void(ChapterEndBonus, StatusPtr)> ok, OnError err) override {
-    log->Add("S.endChapter");
-    pending.push_back([this, ok, err] {
-      if (fail) return err("NETWORK");
-      ok(ChapterEndBonus{0, 2}, std::make_shared<UserStatus>());
-    });
-  }
-  void NextChapter(SavePtr s, OnSave ok, OnError) override {
-    log->Add("S.next");
-    pending.push_back([s, ok] { ok(s, std::make_shared<UserStatus>()); });
-  }
-  void RestartChapter(SavePtr, OnSave, OnError) override { log->Add("S.restart"); }
-  void JumpToChapter(const std::optional<std::string>&, SavePtr, OnSave, OnError) override {}
-  void ResetGameProgress(SavePtr, std::function<void(SavePtr)>, OnError) override {}
-  void Run() {
-    auto all = std::move(pending);
-    pending.clear();
-    for (auto& a : all) a();
-  }
-};
-
-struct FakeMenu : IMenuController {
-  CallLog* log;
-  int rubies = 10, tickets = 10;
-  std::function<bool()> back;
-  explicit FakeMenu(CallLog* l) : log(l) {}
-  void SetRubyCounterVisible(bool) override {}
-  void SetTicketCounterVisible(bool) override {}
-  void SetMenuButtonsVisible(bool v) override { log->Add(fmt::format("M.buttons:{}", v ? 1 : 0)); }
-  void SetMenuVisible(bool) override {}
-  void SetBackHandler(std::function<bool()> h) override { back = std::move(h); }
-  void SetRestartGame(Action) override {}
-  bool CheckRequiredAssets(int r, int t, int, const std::optional<std::string>& key) override {
-    if (r > rubies) return log->Add("M.notEnoughRubies:" + key.value_or("")), false;
-    if (t > tickets) return log->Add("M.notEnoughTickets"), false;
-    return true;
-  }
-  void ShowConfirm(const std::string&, const std::string&, std::function<void(bool)>) override {}
-  void ShowEpisodeBonus(int, int r, Action done) override {
-    log->Add(fmt::format("M.bonus:{}", r));
-    done();
-  }
-  void ShowSeasonSelection(bool) override {}
-  void OpenDramaList() override {}
-  void ShowReview(std::function<void(int)>) override { log->Add("M.review"); }
-};
-
-struct FakeSave : ISavePoint {
-  CallLog* log;
-  SavePtr save = std::make_shared<lisquet::SaveData>();
-  explicit FakeSave(CallLog* l) : log(l) {}
-  SavePtr GetSave() override { return save; }
-  void ReplaceSave(SavePtr s) override { log->Add("P.replace"), save = std::move(s); }
-  void SetCommandId(const std::optional<std::string>& id, bool deferred, Action done) override {
-    log->Add(fmt::format("P.command:{}{}", id.value_or("null"), deferred ? " deferred" : ""));
-    if (done) done();
-  }
-};
-
-struct FakeUI : IGameUI {
-  CallLog* log;
-  bool backTopmost = false;
-  Action onContinue;
-  explicit FakeUI(CallLog* l) : log(l) {}
-  void SetHost(IGameUIHost*) override {}
-  void SetJapaneseLayout(bool on) override { log->Add(fmt::format("U.japanese:{}", on ? 1 : 0)); }
-  void ShowChapterEnd(bool free, Action, Action next, Action) override {
-    log->Add(fmt::format("U.chapterEnd:{}", free ? "free" : "paid"));
-    onContinue = std::move(next);
-  }
-  void ShowGameEnd(Action, Action, Action season, Action) override {
-    log->Add(fmt::format("U.gameEnd:{}", season ? "season" : "noseason"));
-  }
-  void HideBacklog() override { log->Add("U.hideBacklog"); }
-  bool BackTopmost() override { return backTopmost; }
-  void DismissModals() override { log->Add("U.dismiss"); }
-  void ShowError(const std::string&) override {}
-};
-
-class PlaySessionTest : public testing::Test {
+// A session over the recording fakes, next to a real engine and text module
+// (the fixture's), so the listener and back key reach real Content.
+class PlaySessionTest : public StoryUiFixture {
  public:
   void SetUp() override {
-    drama = std::make_shared<drama::DramaData>();
-    for (const char* e : {"ep1", "ep2"}) {
-      drama::DramaData::Episode episode;
-      episode.id = e;
-      for (int c = 1; c <= 2; ++c) {
-        drama::DramaData::Chapter chapter;
-        chapter.id = fmt::format("{}_ch{}", e, c);
-        episode.chapters.push_back(chapter);
-      }
-      drama->episodes.push_back(episode);
-    }
-    save.save->episodeId = "ep1";
-    save.save->chapterId = "ep1_ch1";
-    Init();
+    StoryUiFixture::SetUp();
+    drama = testsupport::MakeDrama(2, 2);
+    At("ep1", "ep1_ch1");
+    fakes.Init(session, drama);
     log.lines.clear();
   }
-  void Init() {
-    PlaySessionServices s;
-    s.client = &service;
-    s.menu = &menu;
-    s.save = &save;
-    session.Init(
-        drama, [this] { log.Add("A.upload"); }, [this] { log.Add("A.playFromSave"); }, s, [](StatusPtr) {},
-        [this](const Message& m, Action onClose) {
-          log.Add("A.error:" + m);
-          retry = std::move(onClose);
-        });
+  void At(const std::string& episode, const std::string& chapter) {
+    fakes.save.save->episodeId = episode;
+    fakes.save.save->chapterId = chapter;
   }
-  CallLog log;
-  FakeService service{&log};
-  FakeMenu menu{&log};
-  FakeSave save{&log};
-  FakeUI ui{&log};
-  PlaySession session{nullptr, &ui};
+  void Reinit() {
+    fakes.Init(session, drama);
+    log.lines.clear();
+  }
+  // The chapter end reported, answered, and its bonus shown.
+  void EndChapter() {
+    session.listener()->OnChapterEnd(std::string("end"));
+    fakes.service.Run();
+  }
+  IGameUIHost* host() { return session.host(); }
+  Content::IListener* listener() { return session.listener(); }
+
+  testsupport::PlaySessionFakes fakes{&log};
+  PlaySession session{&fakes.analytics, &fakes.ui};
   std::shared_ptr<drama::DramaData> drama;
-  Action retry;
 };
 
-TEST_F(PlaySessionTest, PremiumChoiceNeedsRubiesAndIsBoughtOnce) {
-  IGameUIHost* host = session.host();
-  EXPECT_EQ(host->GetChoicePrice(std::string("coffee")), 5);
-  EXPECT_EQ(host->GetChoicePrice(std::string("choice_ch_0_0")), 0);
-  EXPECT_FALSE(session.listener()->OnChoice(std::string("c3"), std::string("s3"), std::string("coffee")));
-  menu.rubies = 2;
-  host->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
-  EXPECT_EQ(log.Take(), "M.notEnoughRubies:NOT_ENOUGH_RUBY_TO_CHOICE");
-  menu.rubies = 10;
-  host->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
-  host->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });  // in flight: ignored
-  service.Run();
-  EXPECT_EQ(log.Take(), "S.buy:coffee done");
-  EXPECT_EQ(host->GetChoicePrice(std::string("coffee")), 0);
-  EXPECT_TRUE(session.listener()->OnChoice(std::string("c3"), std::string("s3"), std::string("coffee")));
-  EXPECT_EQ(log.Take(), "P.command:s3 A.upload");
+TEST_F(PlaySessionTest, InitResetsCountersAndInstallsItsHandlers) {
+  fakes.Init(session, drama);
+  EXPECT_EQ(log.Take(), "M.ruby:0 M.ticket:0 S.products M.buttons:0");
+  EXPECT_EQ(Content::listener, session.listener());
+  EXPECT_EQ(fakes.ui.host, session.host());
+  EXPECT_TRUE(fakes.menu.back);
+  EXPECT_TRUE(fakes.menu.restartGame);
 }
 
-TEST_F(PlaySessionTest, ChapterEndFailureRetriesThenShowsTheMenu) {
-  service.fail = true;
-  session.listener()->OnChapterEnd(std::string("end"));
-  service.Run();
-  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end S.endChapter A.error:NETWORK");
-  service.fail = false;
-  retry();
-  service.Run();
-  EXPECT_EQ(log.Take(), "S.endChapter M.bonus:2 U.chapterEnd:free");
-  ui.onContinue();
-  service.Run();
-  EXPECT_EQ(log.Take(), "M.buttons:0 S.next P.replace U.dismiss A.playFromSave");
-  save.save->chapterId = "ep2_ch2";
-  save.save->episodeId = "ep2";
-  session.listener()->OnChapterEnd(std::string("end"));
-  service.Run();
-  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end S.endChapter M.bonus:2 M.review U.gameEnd:noseason");
+TEST_F(PlaySessionTest, PricesAndTheChoiceVeto) {
+  fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}, {"tea", 0, 1, 0}, {"cake", 3, 0, 1}};
+  Reinit();
+  struct Case {
+    std::optional<std::string> id;
+    int price;
+    const char* pricingLog;
+    bool accepted;
+  } cases[] = {
+      {std::nullopt, 0, "", true},
+      {"choice_ch_0_1", 0, "", true},
+      {"unknown", 0, "", true},
+      {"cake", 0, "", true},                   // already bought
+      {"tea", 0, "M.ticket:0", true},          // unbought but free
+      {"coffee", 5, "M.ruby:1 M.ticket:0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id.value_or("null"));
+    EXPECT_EQ(host()->GetChoicePrice(c.id), c.price);
+    EXPECT_EQ(log.Take(), c.pricingLog);
+    EXPECT_EQ(listener()->OnChoice(std::string("c1"), std::string("s2"), c.id), c.accepted);
+    EXPECT_EQ(log.Take(), c.accepted ? "M.ruby:0 P.command:s2 A.upload N.metric:choice=c1" : "");
+  }
+}
+
+TEST_F(PlaySessionTest, UnknownPricesAreFetchedAgainAndAuthorItemsWaitForThem) {
+  fakes.service.products.reset();
+  platform::LogCapture capture;
+  Reinit();
+  EXPECT_TRUE(capture.Contains("Unable to get local products"));
+  EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 0);
+  EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+  EXPECT_EQ(log.Take(), "S.products S.products");
+  // Engine-named choices carry no item and never wait.
+  EXPECT_EQ(host()->GetChoicePrice(std::string("choice_ch_0_0")), 0);
+  EXPECT_TRUE(listener()->OnChoice(std::string("c1"), std::string("s2"), std::string("choice_ch_0_0")));
+  log.lines.clear();
+
+  // Once the list is there, the same option is priced and vetoed at once.
+  fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}};
+  EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 5);
+  EXPECT_EQ(log.Take(), "S.products M.ruby:1 M.ticket:0");
+  EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+}
+
+TEST_F(PlaySessionTest, PurchaseNeedsRubiesAndRunsOncePerTap) {
+  fakes.menu.rubies = 2;
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+  EXPECT_EQ(log.Take(), "M.notEnoughRubies:NOT_ENOUGH_RUBY_TO_CHOICE");
+  EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+
+  fakes.menu.rubies = 10;
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("twice"); });  // in flight: ignored
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 A.status:20 H:0 done");
+  EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 0);
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("again"); });  // bought: nothing
+  EXPECT_TRUE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+  EXPECT_EQ(log.Take(), "M.ruby:0 P.command:s3 A.upload N.metric:choice=c2");
+}
+
+TEST_F(PlaySessionTest, PurchaseThatLeavesThePriceIsReportedNotRepeated) {
+  fakes.service.purchaseTakesEffect = false;
+  platform::LogCapture capture;
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 A.status:20 H:0 A.error:Purchase of coffee did not take effect");
+  EXPECT_TRUE(capture.Contains("Purchase of coffee did not take effect"));
+  EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+}
+
+// Every server step the session starts, answered once with success and once
+// with a failure: a failure hides the busy HUD, shows the message with nothing
+// to run on close and leaves the save alone.
+TEST_F(PlaySessionTest, ServerStepsAndTheirFailures) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    const char* started;
+    const char* succeeded;
+  };
+  const std::vector<Case> cases = {
+      {"purchase", [this] { host()->BuyChoice(std::string("coffee"), [this] { log.Add("bought"); }); },
+       "H:1 S.buy:coffeex1", "A.status:20 H:0 bought"},
+      {"jump to chapter", [this] { listener()->OnJumpToChapter(std::string("j"), std::string("ep2_ch1")); },
+       "H:1 S.jump:ep2_ch1", "H:0 A.status:20 P.replace:ep2_ch1 U.dismiss A.playFromSave"},
+      {"restart game", [this] { fakes.menu.restartGame(); }, "H:1 S.reset",
+       "H:0 P.replace:ep1_first U.dismiss A.playFromSave"},
+      {"continue", [this] { fakes.ui.chapterEnd.next(); }, "M.buttons:0 H:1 S.next",
+       "H:0 A.status:20 P.replace:ep1_ch1+next U.dismiss A.playFromSave"},
+  };
+  for (const bool fail : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} {}", c.name, fail ? "fails" : "succeeds"));
+      fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}};
+      Reinit();
+      At("ep1", "ep1_ch1");
+      fakes.service.failWith.reset();
+      EndChapter();  // the end menu for "continue"
+      log.lines.clear();
+      fakes.service.failWith = fail ? std::optional<Message>("NETWORK") : std::nullopt;
+      c.start();
+      EXPECT_EQ(log.Take(), c.started);
+      fakes.service.Run();
+      EXPECT_EQ(log.Take(), fail ? "H:0 A.error:NETWORK" : c.succeeded);
+      if (fail) {
+        EXPECT_FALSE(fakes.retryOnClose);
+        EXPECT_EQ(fakes.save.save->chapterId, "ep1_ch1");
+      }
+    }
+  }
+}
+
+TEST_F(PlaySessionTest, ChapterEndThroughBonusAndMenus) {
+  fakes.menu.logCounters = false;
+  struct Case {
+    const char* episode;
+    const char* chapter;
+    ChapterEndBonus bonus;
+    const char* expected;
+  } cases[] = {
+      {"ep1", "ep1_ch1", {0, 2}, "M.bonus:0,2 U.chapterEnd:free N.chapterDone:1"},
+      {"ep2", "ep2_ch1", {1, 0}, "M.bonus:1,0 U.chapterEnd:free N.chapterDone:1"},
+      {"ep1", "ep1_ch2", {0, 1}, "M.bonus:0,1 M.review:none U.gameEnd:season N.episodeDone:1"},
+      {"ep2", "ep2_ch2", {0, 0}, "M.bonus:0,0 M.review:none U.gameEnd:noseason N.episodeDone:2"},
+      // Neither episode nor chapter in the drama: the end of an episode, not the last one.
+      {"lost", "gone", {0, 0}, "M.bonus:0,0 M.review:none U.gameEnd:season N.episodeDone:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    Reinit();
+    At(c.episode, c.chapter);
+    fakes.service.bonus = c.bonus;
+    listener()->OnChapterEnd(std::string("end"));
+    EXPECT_EQ(log.Take(), fmt::format("M.buttons:1 P.command:end H:1 S.endChapter:{}", c.chapter));
+    fakes.service.Run();
+    EXPECT_EQ(log.Take(), fmt::format("H:0 A.status:20 {}", c.expected));
+  }
+
+  // The counters: rubies exactly when the bonus holds some, tickets always.
+  fakes.menu.logCounters = true;
+  for (int rubies : {0, 3}) {
+    Reinit();
+    At("ep1", "ep1_ch1");
+    fakes.service.bonus = {0, rubies};
+    fakes.menu.holdBonus = true;
+    EndChapter();
+    EXPECT_EQ(log.Take(), fmt::format("M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 M.ruby:{} M.ticket:1 "
+                                      "A.status:20 M.bonus:0,{}",
+                                      rubies > 0 ? 1 : 0, rubies));
+    fakes.menu.bonusDone();  // the menu follows the bonus dialog
+    EXPECT_EQ(log.Take(), "U.chapterEnd:free N.chapterDone:1");
+  }
+}
+
+TEST_F(PlaySessionTest, ChapterEndFailureKeepsTheHudAndRetriesOnClose) {
+  fakes.service.failWith = "NETWORK";
+  EndChapter();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 A.error:NETWORK");
+  EXPECT_TRUE(fakes.loading.hud);
+  ASSERT_TRUE(fakes.retryOnClose);
+  fakes.retryOnClose();  // fails again
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 A.error:NETWORK");
+  fakes.service.failWith.reset();
+  fakes.retryOnClose();
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 M.ticket:1 A.status:20 M.bonus:0,2 U.chapterEnd:free "
+            "N.chapterDone:1");
+}
+
+// The restart, continue and season options of the three end menus: ticket
+// check, confirmation texts, and the server step on yes.
+TEST_F(PlaySessionTest, EndMenuOptions) {
+  fakes.menu.logCounters = false;
+  struct Case {
+    const char* name;
+    const char* chapter;  // where the chapter ended
+    int tickets;          // the reader's tickets
+    std::function<void()> press;
+    const char* pressed;  // after the press
+    const char* onYes;    // after answering yes, before the server answers; "" when no question came
+  };
+  auto& ui = fakes.ui;
+  const std::vector<Case> cases = {
+      {"free restart", "ep1_ch1", 0, [&] { ui.chapterEnd.restart(); },
+       "M.confirm:[RESTART_EPISODE]|[RESTART_CONFIRM_MESSAGE]", "M.buttons:0 H:1 S.restart"},
+      {"paid restart", "ep1_ch2+x", 1, [&] { ui.chapterEnd.restart(); },
+       "M.confirm:[RESTART_EPISODE]|[RESTART_CONFIRM_MESSAGE]", "M.buttons:0 H:1 S.restart"},
+      {"paid restart without ticket", "ep1_ch2+x", 0, [&] { ui.chapterEnd.restart(); },
+       "M.notEnoughTickets:null", ""},
+      {"continue without ticket", "ep1_ch1", 0, [&] { ui.chapterEnd.next(); }, "M.notEnoughTickets:null", ""},
+      {"restart final chapter", "ep1_ch2", 1, [&] { ui.gameEnd.restartChapter(); },
+       "M.confirm:[RESTART_EPISODE]|[RESTART_FINAL_CHAPTER]", "M.buttons:0 H:1 S.restart"},
+      {"restart episode", "ep2_ch2", 1, [&] { ui.gameEnd.restartEpisode(); },
+       "M.confirm:[RESTART_CHAPTER]|[RESTART_FROM_FIRST]", "M.buttons:0 H:1 S.reset"},
+      {"restart episode without ticket", "ep2_ch2", 0, [&] { ui.gameEnd.restartEpisode(); },
+       "M.notEnoughTickets:null", ""},
+      {"select season", "ep1_ch2", 0, [&] { ui.gameEnd.selectSeason(); }, "M.seasons:1", ""},
+      {"chapter end drama list", "ep1_ch1", 0, [&] { ui.chapterEnd.dramaList(); },
+       "N.metric:click=ch_end_url M.dramaList", ""},
+      {"game end drama list", "ep2_ch2", 0, [&] { ui.gameEnd.dramaList(); },
+       "N.metric:click=dr_end_url M.dramaList", ""},
+  };
+  // A chapter "ep1_ch2+x" is in no episode's first place: its restart costs.
+  drama->episodes[0].chapters.push_back({});
+  drama->episodes[0].chapters.back().id = "ep1_ch2+x";
+  std::swap(drama->episodes[0].chapters[1], drama->episodes[0].chapters[2]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinit();
+    At(c.chapter[2] == '1' ? "ep1" : "ep2", c.chapter);
+    fakes.menu.tickets = c.tickets;
+    EndChapter();
+    log.lines.clear();
+    fakes.menu.confirm = nullptr;
+    c.press();
+    EXPECT_EQ(log.Take(), c.pressed);
+    if (!*c.onYes) {
+      EXPECT_FALSE(fakes.menu.confirm);
+      EXPECT_TRUE(fakes.service.pending.empty());
+      continue;
+    }
+    auto answer = fakes.menu.confirm;
+    answer(false);
+    EXPECT_EQ(log.Take(), "");
+    answer(true);
+    EXPECT_EQ(log.Take(), c.onYes);
+    fakes.service.Run();
+    const bool reset = std::string(c.onYes).ends_with("S.reset");
+    EXPECT_EQ(log.Take(), fmt::format("H:0 {}P.replace:{} U.dismiss A.playFromSave", reset ? "" : "A.status:20 ",
+                                      reset ? fakes.save.save->episodeId.value_or("") + "_first" : c.chapter));
+  }
+}
+
+TEST_F(PlaySessionTest, FailedEndMenuStepLeavesTheMenuToPickAgain) {
+  fakes.menu.logCounters = false;
+  EndChapter();
+  log.lines.clear();
+  fakes.service.failWith = "NETWORK";
+  fakes.ui.chapterEnd.next();
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "M.buttons:0 H:1 S.next H:0 A.error:NETWORK");
+  fakes.service.failWith.reset();
+  fakes.ui.chapterEnd.next();  // the menu stayed: pick again
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "M.buttons:0 H:1 S.next H:0 A.status:20 P.replace:ep1_ch1+next U.dismiss A.playFromSave");
 }
 
 TEST_F(PlaySessionTest, AnswersForAnEarlierInitAreDropped) {
-  session.listener()->OnChapterEnd(std::string("end"));
-  Init();
-  log.lines.clear();
-  service.Run();
-  EXPECT_EQ(log.Take(), "");
+  const std::vector<std::function<void()>> starts = {
+      [this] { listener()->OnChapterEnd(std::string("end")); },
+      [this] { host()->BuyChoice(std::string("coffee"), [this] { log.Add("bought"); }); },
+      [this] { listener()->OnJumpToChapter(std::string("j"), std::string("ep2_ch1")); },
+      [this] { fakes.menu.restartGame(); },
+  };
+  for (size_t i = 0; i < starts.size(); ++i) {
+    SCOPED_TRACE(i);
+    Reinit();
+    starts[i]();
+    Reinit();
+    fakes.service.Run();
+    EXPECT_EQ(log.Take(), "");
+  }
+}
+
+TEST_F(PlaySessionTest, ScreenReportsDriveTheMenuBarAndPause) {
+  host()->OnTextBoxShown(true);
+  host()->OnQuestionsShown(true);
+  host()->OnTextBoxShown(false);
+  host()->OnQuestionsShown(false);
+  EXPECT_EQ(log.Take(), "M.buttons:1 M.buttons:1 M.buttons:1 M.buttons:0");
+  host()->OnTextBoxShown(true);
+  host()->OnBacklogVisible(true);
+  EXPECT_TRUE(Engine::IsPaused());
+  host()->OnBacklogVisible(false);
+  EXPECT_FALSE(Engine::IsPaused());
+  EXPECT_EQ(log.Take(), "M.buttons:1 M.buttons:0 M.buttons:1");
+  listener()->OnPaused(true);
+  listener()->OnPaused(false);
+  listener()->OnInput(std::string("s2"));
+  listener()->OnEpisodeEnd(std::string("e"));
+  EXPECT_EQ(log.Take(), "M.menu:0 M.menu:1 P.command:s2 deferred");
+  session.SetLanguage("日本語");
+  session.SetLanguage("");
+  session.SetLanguage("English");
+  EXPECT_EQ(log.Take(), "U.japanese:1 U.japanese:0 U.japanese:0");
 }
 
 TEST_F(PlaySessionTest, BackKeyChain) {
-  session.host()->OnBacklogVisible(true);
-  EXPECT_TRUE(menu.back());
-  ui.backTopmost = true;
-  session.host()->OnBacklogVisible(false);
-  EXPECT_TRUE(menu.back());
-  ui.backTopmost = false;
-  EXPECT_FALSE(menu.back());
-  EXPECT_EQ(log.Take(), "M.buttons:0 U.hideBacklog M.buttons:0");
-  session.SetLanguage("日本語");
-  session.SetLanguage("");
-  EXPECT_EQ(log.Take(), "U.japanese:1 U.japanese:0");
+  struct Case {
+    const char* name;
+    bool minigame, backlog, topmost;
+    bool handled;
+    const char* expected;
+  } cases[] = {
+      {"minigame first", true, true, true, true, "G.exit"},
+      {"then the backlog", false, true, true, true, "U.hideBacklog"},
+      {"then a dialog", false, false, true, true, "U.back:1"},
+      {"else auto mode off", false, false, false, false, "U.back:0 auto:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    content->SetAutoMode(true);
+    fakes.minigames.playing = c.minigame;
+    host()->OnBacklogVisible(c.backlog);
+    fakes.ui.backTopmost = c.topmost;
+    log.lines.clear();
+    EXPECT_EQ(fakes.menu.back(), c.handled);
+    EXPECT_EQ(log.Take(), c.expected);
+    host()->OnBacklogVisible(false);
+  }
+}
+
+// Through the real text module: a premium option is refused until bought,
+// the purchase's done step takes it, the save point and backlog are written
+// at once, the story jumps, and a later jump to another chapter replaces the
+// save and clears the stored backlog.
+class PlaySessionStory : public PlaySessionTest {
+ public:
+  void SetUp() override {
+    PlaySessionTest::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-session-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    data::FileStore::ResetForTesting();
+    platform::Application::SetPersistentDataPath(folder.string());
+    Engine::RegisterModule(&backlog, true, 0);
+    backlog.Read("English/backlog");
+    fakes.backlog = &backlog;
+    Reinit();
+  }
+  void TearDown() override {
+    Engine::UnregisterModule(&backlog);
+    PlaySessionTest::TearDown();
+    data::FileStore::ResetForTesting();
+    platform::Application::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::filesystem::path folder;
+  BacklogRecorder backlog;
+};
+
+TEST_F(PlaySessionStory, PurchaseThenJumpAndSave) {
+  auto premium = Cmd<ui::PremiumChoice>("c2", 0);
+  premium->text = "Coffee";
+  premium->nextID = "s3";
+  premium->purchaseID = "coffee";
+  auto jump = Cmd<ui::JumpToChapter>("j", 0);
+  jump->chapterId = "ep1_ch2";
+  Start(MakeChapter({{"s1", {Text("t1", 0, "Ai", "Hello"), Wait("w", 0, "s2")}},
+                     {"s2", {Choice("c1", 0, "Tea", "s3"), premium}},
+                     {"s3", {Text("t3", 0, "Ai", "Coffee it is"), jump}}}));
+  Tap();
+  Frames(3);
+  EXPECT_EQ(fakes.save.save->commandId, "s2");
+  log.lines.clear();
+
+  // The game UI asks the price, then buys, then takes the option.
+  ASSERT_EQ(textUI.questions.size(), 2u);
+  EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 5);
+  Pick(1);  // unbought: refused, the options stay
+  EXPECT_EQ(textUI.questions.size(), 2u);
+  host()->BuyChoice(std::string("coffee"), [this] { Pick(1); });
+  fakes.menu.logCounters = false;
+  log.lines.clear();
+  fakes.service.Run();
+  // Nothing to load: the story is at s3 and its jump out within the same call.
+  EXPECT_EQ(Events(),
+            "A.status:20 H:0 P.command:s3 A.upload N.metric:choice=c2 clear show:Ai|Coffee it is H:1 S.jump:ep1_ch2");
+  EXPECT_EQ(fakes.save.save->commandId, "s3");
+  EXPECT_EQ(data::FileStore::ReadText("English/backlog").value_or("?"), "Ai: Hello\n");
+  EXPECT_EQ(backlog.GetText(), "Ai: Hello\nAi: Coffee it is\n");
+  fakes.service.Run();
+  EXPECT_EQ(Events(), "H:0 A.status:20 P.replace:ep1_ch2 U.dismiss A.playFromSave");
+  EXPECT_EQ(fakes.save.save->chapterId, "ep1_ch2");
+  EXPECT_EQ(fakes.save.save->commandId, std::nullopt);
+  EXPECT_EQ(backlog.GetText(), "");
+  EXPECT_EQ(data::FileStore::ReadText("English/backlog").value_or("?"), "");
 }
 
 }  // namespace
-}  // namespace kestrova::player
+}  // namespace kestrova::player::test

@@ -1,0 +1,61 @@
+#pragma once
+// The app's localisation and dialog stacks behind the interfaces the play
+// session and the in-game UI call (story_ui sits below shop and cannot see
+// either):
+//   LocalizedTextSource  ILocalizedText over the app's text table
+//   ModalDialogs         IModalDialogs over one ModalUI and its dialog objects
+//   ShowConfirm          a menu's yes/no question as IMenuController asks it
+//   NetworkErrorAction   the error display PlaySession::Init takes
+
+#include <functional>
+#include <string>
+
+#include "platform/ref.h"
+#include "shop/modal_chapter_end.h"
+#include "shop/modal_confirm.h"
+#include "shop/modal_game_end.h"
+#include "shop/modal_ui.h"
+#include "story_ui/play_session.h"
+
+namespace kestrova::player::ui {
+
+class LocalizedTextSource : public ILocalizedText {
+ public:
+  // The key's text in the current language; the key itself when there is none.
+  std::string GetText(const std::string& key) override;
+};
+
+// Messages go through the stack's own ShowMessage, so a stack that overrides
+// it (the in-game one wraps Japanese text) keeps doing so. A dialog the layer
+// lacks is logged and not pushed: an entry without a dialog would raise an
+// empty layer that swallows every tap.
+class ModalDialogs : public IModalDialogs {
+ public:
+  ModalDialogs(ModalUI* stack, ModalConfirm* confirm, ModalChapterEnd* chapterEnd, ModalGameEnd* gameEnd);
+
+  void ShowMessage(const std::string& caption, const std::string& message, Action onOK) override;
+  void ShowYesNoModal(const std::string& title, const std::string& message, Action onYes, Action onNo) override;
+  void ShowChapterEnd(bool isFree, Action onRestart, Action onContinue, Action onDramaList) override;
+  void ShowGameEnd(Action onRestartChapter, Action onRestartEpisode, Action onSelectSeason,
+                   Action onDramaList) override;
+  bool BackTopmost() override;
+  void CloseAll() override;
+
+  ModalUI* stack() const { return stack_.get(); }
+
+ private:
+  platform::Ref<ModalUI> stack_;
+  platform::Ref<ModalConfirm> confirm_;
+  platform::Ref<ModalChapterEnd> chapterEnd_;
+  platform::Ref<ModalGameEnd> gameEnd_;
+};
+
+void ShowConfirm(IModalDialogs& dialogs, const std::string& title, const std::string& message,
+                 std::function<void(bool)> answer);
+
+// A message that is a localisation key shows its text; anything else (a
+// transport error, a server's own words) goes to the error log and the reader
+// sees the text of "NETWORK_DEFAULT_ERROR". Closing the message runs onClose.
+PlaySession::ErrorAction NetworkErrorAction(IModalDialogs* dialogs);
+
+}  // namespace kestrova::player::ui
