@@ -6,7 +6,8 @@
 #include <optional>
 
 #include "content/resource_provider.h"
-#include "platform/http_request.h"
+#include "platform/audio_clip_request.h"
+#include "platform/log.h"
 
 namespace kestrova::player {
 namespace {
@@ -47,17 +48,15 @@ platform::AudioFormat AudioResource::DetectFormat(std::span<const std::uint8_t> 
 }
 
 void AudioResource::LoadFromUrl(const std::string& address, OnClip onLoaded) {
-  const AudioFormat format = FormatOfAddress(address);
-  auto request = platform::HttpRequest::Get(address);
-  request->SetOnDone([address, format, onLoaded = std::move(onLoaded)](platform::HttpRequest& done) {
+  auto request = platform::AudioClipRequest::Get(address, FormatOfAddress(address));
+  request->SetOnDone([address, onLoaded = std::move(onLoaded)](platform::AudioClipRequest& done) {
     ClipPtr clip;
-    // Only a finished, successful transfer holds a whole file.
-    if (done.succeeded()) {
-      auto bytes = std::make_shared<const std::vector<std::uint8_t>>(done.TakeBody());
-      auto created = AudioClip::CreateClip(std::make_shared<platform::MemoryAudioStream>(bytes), format, address,
-                                           false);
-      clip = std::move(created.clip);
+    // Only a finished success holds a whole file.
+    if (done.result() == platform::HttpResult::Success) {
+      clip = done.clip();
       if (clip) clip->name = address;
+    } else {
+      platform::Log::Error(done.error());
     }
     onLoaded(std::move(clip));
   });
@@ -88,6 +87,7 @@ void AudioResource::LoadClip(const std::string& path, bool streaming, OnClip onL
       }
       auto created = AudioClip::CreateClip(stream, DetectFormat(head), path, true, false, true);
       if (!created.clip) {
+        platform::Log::Error(created.message);
         // Nothing will read the file: close it now rather than at Unload.
         stream->Close();
         stream.reset();
@@ -107,7 +107,11 @@ void AudioResource::LoadClip(const std::string& path, bool streaming, OnClip onL
     }
     const AudioFormat format = DetectFormat(*data);
     auto created = AudioClip::CreateClip(std::make_shared<platform::MemoryAudioStream>(data), format, path, streaming);
-    if (created.clip) created.clip->name = path;
+    if (created.clip) {
+      created.clip->name = path;
+    } else {
+      platform::Log::Error(created.message);
+    }
     onLoaded(std::move(created.clip));
   }));
 }

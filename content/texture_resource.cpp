@@ -46,7 +46,7 @@ TexturePtr TextureResource::Decode(std::span<const std::uint8_t> bytes, const st
   if (bytes.size() < 16) return nullptr;
   TexturePtr texture;
   if (IsJpeg(bytes) || IsPng(bytes)) {
-    texture = LoadImage(bytes);
+    texture = LoadImage(bytes, path);
   } else if (WebpDecoder::IsWebp(bytes)) {
     texture = Reported(WebpDecoder::Load(bytes), path);
   } else if (HeicDecoder::IsHeic(bytes)) {
@@ -60,20 +60,26 @@ TexturePtr TextureResource::Decode(std::span<const std::uint8_t> bytes, const st
   } else if (TgaDecoder::IsTga(bytes)) {
     texture = Reported(TgaDecoder::Load(bytes), path);
   } else {
-    texture = LoadImage(bytes);
+    texture = LoadImage(bytes, path);
   }
   if (texture) texture->name = path;
   return texture;
 }
 
-TexturePtr TextureResource::LoadImage(std::span<const std::uint8_t> bytes) {
+TexturePtr TextureResource::LoadImage(std::span<const std::uint8_t> bytes) { return LoadImage(bytes, ""); }
+
+TexturePtr TextureResource::LoadImage(std::span<const std::uint8_t> bytes, const std::string& path) {
   auto texture = platform::Texture2D::Create(2, 2, platform::TextureFormat::ARGB32, false);
+  texture->name = path;  // the decoder's refusal names the file
   if (!texture->LoadImage(bytes, true)) return nullptr;
   if (texture->width() != 8 || texture->height() != 8) return texture;
   // Some engines hand back an 8x8 placeholder for files they cannot read; only
   // a header that says 8x8 too makes it a real picture.
   int width = 0, height = 0;
-  if (!GetResolution(bytes, width, height) || width != 8 || height != 8) return nullptr;
+  if (!GetResolution(bytes, width, height) || width != 8 || height != 8) {
+    platform::Log::Error(fmt::format("Texture {}: decoded as 8x8, but no PNG or JPEG header says so", path));
+    return nullptr;
+  }
   return texture;
 }
 

@@ -32,6 +32,8 @@ class TextureResource : public TypedResource<std::shared_ptr<platform::Texture2D
 
   // PNG or JPEG (or anything the engine's decoder takes), with the 8x8 rule.
   static TexturePtr LoadImage(std::span<const std::uint8_t> bytes);
+  // The same, naming the texture (and its log lines) after the path.
+  static TexturePtr LoadImage(std::span<const std::uint8_t> bytes, const std::string& path);
   static TexturePtr LoadBmp(std::span<const std::uint8_t> bytes);
   static bool GetResolution(std::span<const std::uint8_t> bytes, int& width, int& height);
 

@@ -96,8 +96,43 @@ bool FormatMatches(AudioFormat format, int sfFormat) {
   return false;
 }
 
-// Frames and channels a decoded clip may hold: one hour of 8 channels at 192 kHz.
-constexpr std::int64_t kMaxSamples = std::int64_t{192000} * 3600 * 8;
+// Samples a clip decoded whole may hold (512 MiB of floats); longer sounds stream.
+constexpr std::int64_t kMaxDecodedSamples = (std::int64_t{512} << 20) / std::int64_t{sizeof(float)};
+// Frames decoded per read, so memory follows the data actually there, not the header.
+constexpr sf_count_t kReadBlockFrames = 65536;
+
+std::uint32_t Le32(const std::uint8_t* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24); }
+std::uint32_t Be32(const std::uint8_t* b) { return (std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3]; }
+
+// The decoder quietly shortens sample data that a WAV or AIFF header says runs
+// past the end of the file; a file cut short is refused instead. Returns the
+// declared and available bytes when the data chunk does not fit. Sizes 0 and
+// 0xFFFFFFFF mean "to the end" (writers that could not seek back).
+bool SampleDataCutShort(AudioStream& stream, AudioFormat format, std::int64_t& declared, std::int64_t& available) {
+  if (format != AudioFormat::Wav && format != AudioFormat::Aiff) return false;
+  const bool wav = format == AudioFormat::Wav;
+  const std::int64_t length = stream.Length();
+  std::uint8_t head[12];
+  bool cut = false;
+  if (stream.Seek(0, SEEK_SET) == 0 && stream.Read(head, 12) == 12 &&
+      std::memcmp(head, wav ? "RIFF" : "FORM", 4) == 0) {
+    // Every step moves at least 8 bytes forward, so the walk ends.
+    for (std::int64_t pos = 12; pos + 8 <= length;) {
+      std::uint8_t chunk[8];
+      if (stream.Seek(pos, SEEK_SET) != pos || stream.Read(chunk, 8) != 8) break;
+      const std::uint32_t size = wav ? Le32(chunk + 4) : Be32(chunk + 4);
+      if (std::memcmp(chunk, wav ? "data" : "SSND", 4) == 0) {
+        declared = size;
+        available = length - pos - 8;
+        cut = size != 0 && size != 0xFFFFFFFFu && declared > available;
+        break;
+      }
+      pos += 8 + std::int64_t{size} + (size & 1);
+    }
+  }
+  stream.Seek(0, SEEK_SET);
+  return cut;
+}
 
 }  // namespace
 
@@ -124,21 +159,28 @@ AudioClip::Created AudioClip::CreateClip(std::shared_ptr<AudioStream> stream, Au
     out.message = "No stream";
     return out;
   }
-  auto decoder = std::make_unique<Decoder>();
-  decoder->stream = stream;
-  decoder->disposeStream = disposeStream;
-  SF_INFO info{};
-  decoder->file = sf_open_virtual(&kVirtualIo, SFM_READ, &info, stream.get());
   auto refuse = [&](std::string message) {
     out.error = Error::InvalidArgument;
     out.message = fmt::format("Audio clip {}: {}", name, message);
     return out;
   };
+  std::int64_t declared = 0, available = 0;
+  if (SampleDataCutShort(*stream, format, declared, available)) {
+    if (disposeStream) stream->Close();
+    return refuse(fmt::format("file cut short: {} bytes of samples declared, {} present", declared, available));
+  }
+  auto decoder = std::make_unique<Decoder>();
+  decoder->stream = stream;
+  decoder->disposeStream = disposeStream;
+  SF_INFO info{};
+  decoder->file = sf_open_virtual(&kVirtualIo, SFM_READ, &info, stream.get());
   if (!decoder->file) return refuse(sf_strerror(nullptr));
-  if (!FormatMatches(format, info.format)) return refuse(fmt::format("not a {} file", AudioFormatName(format)));
-  if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0 || info.frames > kMaxSamples / info.channels) {
+  if (!FormatMatches(format, info.format)) return refuse(fmt::format("not {} audio", AudioFormatName(format)));
+  if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
     return refuse(fmt::format("{} channels at {} Hz, {} frames", info.channels, info.samplerate, info.frames));
   }
+  // An Ogg stream cut short has no last page to tell its length.
+  if (info.frames == SF_COUNT_MAX) return refuse("length unknown (file cut short?)");
 
   std::shared_ptr<AudioClip> clip(new AudioClip());
   clip->name = name;
@@ -146,16 +188,37 @@ AudioClip::Created AudioClip::CreateClip(std::shared_ptr<AudioStream> stream, Au
   clip->frequency_ = info.samplerate;
   clip->channels_ = info.channels;
   clip->frames_ = info.frames;
+  // MP3 lengths may be estimated from the bit rate: one frame or 1% of slack.
+  const sf_count_t slack = format == AudioFormat::Mp3 ? std::max<sf_count_t>(1152, info.frames / 100) : 0;
   if (streaming) {
+    // A streamed file cut short would play on into silence: its last frame must decode.
+    if (info.frames > slack) {
+      std::vector<float> last(static_cast<std::size_t>(info.channels));
+      const sf_count_t probe = info.frames - slack - 1;
+      const bool reached = sf_seek(decoder->file, probe, SEEK_SET) == probe &&
+                           sf_readf_float(decoder->file, last.data(), 1) == 1;
+      if (!reached || sf_seek(decoder->file, 0, SEEK_SET) != 0) {
+        return refuse(fmt::format("file cut short: frame {} of {} does not decode", probe, info.frames));
+      }
+    }
     clip->decoder_ = std::move(decoder);
   } else {
-    clip->data_.resize(static_cast<std::size_t>(info.frames * info.channels));
-    const sf_count_t read = sf_readf_float(decoder->file, clip->data_.data(), info.frames);
-    if (read < info.frames) {
-      // A file cut short keeps what could be decoded.
-      clip->frames_ = std::max<sf_count_t>(read, 0);
-      clip->data_.resize(static_cast<std::size_t>(clip->frames_ * info.channels));
+    if (info.frames > kMaxDecodedSamples / info.channels) {
+      return refuse(fmt::format("{} frames of {} channels are too long to decode whole", info.frames, info.channels));
     }
+    sf_count_t read = 0;
+    while (read < info.frames) {
+      const sf_count_t want = std::min<sf_count_t>(kReadBlockFrames, info.frames - read);
+      clip->data_.resize(static_cast<std::size_t>((read + want) * info.channels));
+      const sf_count_t got = sf_readf_float(decoder->file, clip->data_.data() + read * info.channels, want);
+      if (got <= 0) break;
+      read += got;
+    }
+    if (read + slack < info.frames) {
+      return refuse(fmt::format("file cut short: {} of {} frames decoded", read, info.frames));
+    }
+    clip->frames_ = read;
+    clip->data_.resize(static_cast<std::size_t>(read * info.channels));
   }
   out.clip = std::move(clip);
   return out;

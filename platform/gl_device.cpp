@@ -163,6 +163,22 @@ GLenum CompressedFormat(TextureFormat f) {
   }
 }
 
+// What the sampler would return for each channel of pixels stored as read.
+void SwizzleAsSampled(const GLint (&swizzle)[4], Image& image) {
+  static constexpr GLint kIdentity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  if (std::equal(std::begin(swizzle), std::end(swizzle), std::begin(kIdentity))) return;
+  for (size_t i = 0; i + 4 <= image.rgba.size(); i += 4) {
+    const uint8_t stored[4] = {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
+    for (int c = 0; c < 4; ++c) {
+      switch (swizzle[c]) {
+        case GL_ZERO: image.rgba[i + c] = 0; break;
+        case GL_ONE: image.rgba[i + c] = 255; break;
+        default: image.rgba[i + c] = stored[swizzle[c] - GL_RED]; break;
+      }
+    }
+  }
+}
+
 bool HasExtension(const char* name) {
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -861,13 +877,35 @@ Result<Image> GlDevice::ReadTexturePixels(const Texture& texture) {
     }
     name = t2d.gpu().object;
   }
+  // Texture2D formats are stored in GL's channel order and put right by the
+  // sampler's swizzle; the read-back applies the same swizzle.
+  UploadFormat stored;
+  bool half = false;
+  if (auto* t2d = dynamic_cast<const Texture2D*>(&texture); t2d && UncompressedFormat(t2d->format(), stored)) {
+    half = t2d->format() == TextureFormat::RGBAHalf;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, readFbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
   Result<Image> result = Result<Image>::Fail(fmt::format("Texture {} cannot be read back", texture.name));
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-    Image image(texture.width(), texture.height());
-    glReadPixels(0, 0, texture.width(), texture.height(), GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-    result = std::move(image);
+    const int w = texture.width(), h = texture.height();
+    Image image(w, h);
+    if (half) {
+      // Float targets read back only as floats.
+      std::vector<float> floats(static_cast<size_t>(w) * h * 4);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_FLOAT, floats.data());
+      for (size_t i = 0; i < floats.size(); ++i) {
+        image.rgba[i] = static_cast<uint8_t>(std::clamp(floats[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+    } else {
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    }
+    SwizzleAsSampled(stored.swizzle, image);
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+      result = Result<Image>::Fail(fmt::format("Texture {} read-back failed (GL error 0x{:x})", texture.name, err));
+    } else {
+      result = std::move(image);
+    }
   }
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);

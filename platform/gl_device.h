@@ -44,7 +44,9 @@ class GlDevice : public GraphicsDevice {
   Image ReadPixels(int x, int y, int width, int height) override;
   void Present() override;
 
-  // Pixels of any texture, through a framebuffer (decoder tests).
+  // Pixels of any texture as RGBA8, through a framebuffer, in the channel order
+  // sampling gives (decoder tests). Block formats the driver holds compressed
+  // cannot be read back.
   Result<Image> ReadTexturePixels(const Texture& texture);
 
   struct Program;

@@ -1,4 +1,4 @@
-// Audio clips by the bytes and streaming roads, with format detection and the
+// Audio clips by the bytes, streaming and web roads, with format detection and the
 // file kept open exactly as long as a streamed clip needs it.
 
 #include <gtest/gtest.h>
@@ -9,7 +9,10 @@
 
 #include "content/audio_resource.h"
 #include "content/resource_provider.h"
+#include "platform/http_client.h"
+#include "platform/log.h"
 #include "tests/content/test_util.h"
+#include "tests/platform/http_test_server.h"
 
 namespace kestrova::player {
 namespace {
@@ -149,6 +152,68 @@ TEST_F(AudioResourceTest, StreamingRoadKeepsFileOpenUntilUnload) {
   ASSERT_TRUE(whole.value);
   EXPECT_FALSE(whole.stream);
   EXPECT_EQ(provider_->loads, 1);
+}
+
+// The web road: the address's extension picks the format, the clip is named
+// after the address, and every failure is one callback with nothing.
+TEST_F(AudioResourceTest, WebRoadDownloadsFromTheProvidersAddress) {
+  const std::string wav = testing::ToString(Wav16({100, -100, 200, -200}, 1, 8000));
+  platform::testing::TestServer server;
+  server.server().Get(R"(/(.*))", [&wav](const httplib::Request& req, httplib::Response& res) {
+    if (req.path == "/missing.wav") {
+      res.status = 404;
+      return;
+    }
+    res.set_content(req.path == "/junk.wav" ? std::string(300, 'j') : wav, "application/octet-stream");
+  });
+  server.Start();
+  struct Case {
+    std::string path;
+    bool clip;
+  };
+  const std::vector<Case> cases = {
+      {"/music/A.WAV", true},   // extension lower-cased: WAV
+      {"/music/a.wav?v=2", true},
+      {"/music/noext", false},  // taken as Ogg Vorbis, so the WAV body is refused
+      {"/missing.wav", false},
+      {"/junk.wav", false},
+  };
+  auto& client = platform::HttpClient::Instance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string address = server.Url(c.path);
+    provider_->locations["bgm"] = address;
+    platform::LogCapture log;
+    StreamingAudioResource resource;
+    int done = 0;
+    resource.Load({"bgm"}, [&done] { ++done; });
+    EXPECT_EQ(done, 0) << "completes on a later poll";
+    ASSERT_TRUE(platform::testing::PollUntil(client, [&done] { return done > 0; }));
+    for (int i = 0; i < 3; ++i) client.Poll();
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(resource.stream);
+    EXPECT_EQ(provider_->loads, 0);
+    if (c.clip) {
+      ASSERT_TRUE(resource.value);
+      EXPECT_EQ(resource.value->name, address);
+      EXPECT_EQ(resource.value->samples(), 4);
+      EXPECT_FALSE(resource.value->streaming());
+    } else {
+      EXPECT_FALSE(resource.value);
+      EXPECT_EQ(log.Count("Audio clip " + address + ": "), 1u);
+    }
+    resource.Unload();
+  }
+  // Nothing listens on a port the server gave up.
+  const std::string refused = server.Url("/a.wav");
+  server.Stop();
+  provider_->locations["bgm"] = refused;
+  AudioResource resource;
+  int done = 0;
+  resource.Load({"bgm"}, [&done] { ++done; });
+  ASSERT_TRUE(platform::testing::PollUntil(client, [&done] { return done > 0; }));
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(resource.value);
 }
 
 }  // namespace

@@ -132,3 +132,15 @@ expect("webp_lossy", Image.open(path("webp_lossy.ppm")), tolerance=255)  # PSNR 
 
 # HEIC: recognised and refused.
 run("heif-enc", "-q", "50", path("src_rgb.png"), "-o", path("heic_photo.heic"))
+
+# 8x8 pictures, which the engine's decoder only keeps when the header agrees.
+eight = source(8, 8, False).convert("RGB")
+eight.save(path("eight.png"))
+eight.save(path("eight.jpg"), quality=95)
+eight.save(path("eight_progressive.jpg"), quality=95, progressive=True)
+# A fill byte before the frame marker is valid JPEG, but the header walk stops there.
+with open(path("eight.jpg"), "rb") as f:
+    data = f.read()
+frame = data.index(b"\xff\xc0")
+with open(path("eight_fill.jpg"), "wb") as f:
+    f.write(data[:frame] + b"\xff" + data[frame:])

@@ -12,6 +12,7 @@
 #include "content/ktx_decoder.h"
 #include "content/tga_decoder.h"
 #include "content/webp_decoder.h"
+#include "platform/null_device.h"
 #include "platform/texture.h"
 
 namespace kestrova::player {
@@ -296,6 +297,55 @@ TEST(DdsDecoderTest, RefusesBadFiles) {
   t = DdsDecoder::Load(wrongSize, -1);
   ASSERT_TRUE(t.ok());
   EXPECT_FALSE(*t);
+}
+
+// Records the master texture limit each upload sees; can refuse uploads.
+class LimitRecordingDevice : public platform::NullDevice {
+ public:
+  std::vector<int> limits;
+  bool refuse = false;
+  platform::Status UploadTexture(platform::Texture2D& texture) override {
+    limits.push_back(platform::Texture2D::masterTextureLimit());
+    if (refuse) return platform::Status::Fail("upload refused");
+    return NullDevice::UploadTexture(texture);
+  }
+};
+
+// Block levels off the 4-pixel grid cannot be dropped to, so those files are
+// uploaded whole; the shared limit must come back on every path.
+TEST(DdsDecoderTest, MasterLimitForcedOffForOffGridBlocksAndAlwaysRestored) {
+  struct Case {
+    const char* name;
+    std::uint32_t size;
+    bool refuse, cut, ok;
+    std::vector<int> seen;
+  };
+  const std::vector<Case> cases = {
+      {"100x100: 50 is off the grid", 100, false, false, true, {0}},
+      {"64x64 keeps the limit", 64, false, false, true, {1}},
+      {"refused upload", 100, true, false, false, {0}},
+      {"levels cut short", 100, false, true, false, {}},
+  };
+  const int saved = platform::Texture2D::masterTextureLimit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitRecordingDevice device;
+    device.refuse = c.refuse;
+    DdsFields f;
+    f.flags |= 0x20000;
+    f.width = f.height = c.size;
+    f.mips = static_cast<std::uint32_t>(platform::FullMipCount(int(c.size), int(c.size)));
+    Bytes8 file = DdsHeader(f);
+    const std::size_t chain =
+        platform::Texture2D::Create(int(c.size), int(c.size), TextureFormat::DXT1, true)->data().size();
+    Append(file, Counting(c.cut ? chain / 2 : chain));
+    platform::Texture2D::SetMasterTextureLimit(1);
+    TextureResult t = DdsDecoder::Load(file, -1);
+    EXPECT_EQ(t.ok(), c.ok) << (t.ok() ? "" : t.error());
+    EXPECT_EQ(device.limits, c.seen);
+    EXPECT_EQ(platform::Texture2D::masterTextureLimit(), 1);
+  }
+  platform::Texture2D::SetMasterTextureLimit(saved);
 }
 
 struct KtxFields {

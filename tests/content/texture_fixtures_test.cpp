@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/local_directory_provider.h"
 #include "content/texture_resource.h"
 #include "platform/log.h"
 #include "platform/texture.h"
@@ -155,6 +156,38 @@ TEST_F(TextureFixturesTest, HeicIsLoggedAndRefused) {
   TexturePtr t = TextureResource::Decode(testing::ToBytes(testing::ReadFile(dir_->path() / "heic_photo.heic")), "p");
   EXPECT_FALSE(t);
   EXPECT_EQ(log.Count("HEIC is not supported on this platform"), 1u);
+}
+
+// Real 8x8 files read from a folder: kept when the header's size agrees, else
+// one callback with nothing and a log line naming the file.
+TEST_F(TextureFixturesTest, EightByEightKeptOnlyWhenTheHeaderAgrees) {
+  auto provider = std::make_shared<LocalDirectoryProvider>(dir_->str());
+  struct Case {
+    const char* file;
+    bool shown;
+  };
+  const std::vector<Case> cases = {
+      {"eight.png", true}, {"eight.jpg", true}, {"eight_progressive.jpg", true}, {"eight_fill.jpg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    platform::LogCapture log;
+    int calls = 0;
+    TexturePtr texture;
+    TextureResource::Load(c.file, [&](TexturePtr t) {
+      ++calls;
+      texture = std::move(t);
+    }, provider);
+    EXPECT_EQ(calls, 1);
+    if (c.shown) {
+      ASSERT_TRUE(texture) << (log.entries().empty() ? "" : log.entries().back().text);
+      EXPECT_EQ(texture->width(), 8);
+      EXPECT_EQ(texture->name, c.file);
+      EXPECT_TRUE(log.entries().empty());
+    } else {
+      EXPECT_FALSE(texture);
+      EXPECT_EQ(log.Count(std::string("Texture ") + c.file + ": decoded as 8x8, but no PNG or JPEG header says so"), 1u);
+    }
+  }
 }
 
 TEST_F(TextureFixturesTest, FilesCutShortGiveNothing) {

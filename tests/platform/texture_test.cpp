@@ -49,6 +49,19 @@ TEST_P(TextureFormatTest, UploadsAndSamplesInStoredChannelOrder) {
   EXPECT_TRUE(Near(Texel(texture, 1, 0), c.right, 9));
 }
 
+// Read-back must give what sampling gives, whatever order the format stores.
+TEST_P(TextureFormatTest, ReadsBackInSampledChannelOrder) {
+  const FormatCase& c = GetParam();
+  auto texture = Texture2D::Create(2, 1, c.format);
+  ASSERT_TRUE(texture->LoadRaw(c.bytes).ok());
+  ASSERT_TRUE(texture->Apply(false).ok());
+  auto image = device_->ReadTexturePixels(*texture);
+  ASSERT_TRUE(image.ok()) << image.error();
+  ASSERT_EQ(image->width, 2);
+  EXPECT_TRUE(Near(image->At(0, 0), c.left, 2));
+  EXPECT_TRUE(Near(image->At(1, 0), c.right, 2));
+}
+
 // 16-bit values are little-endian in the data.
 INSTANTIATE_TEST_SUITE_P(
     Formats, TextureFormatTest,

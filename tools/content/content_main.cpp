@@ -96,23 +96,6 @@ bool Pump(platform::World& world, const std::function<bool()>& done, double seco
   return true;
 }
 
-// A framebuffer read returns the channels as stored; the device swizzles some
-// formats only when sampling. Applies that swizzle so the PNG shows what draws.
-void SwizzleAsSampled(platform::TextureFormat format, platform::Image& image) {
-  std::array<int, 4> from{0, 1, 2, 3};  // source channel per output channel; -1 = full
-  switch (format) {
-    case platform::TextureFormat::BGRA32: from = {2, 1, 0, 3}; break;
-    case platform::TextureFormat::ARGB32:
-    case platform::TextureFormat::ARGB4444: from = {1, 2, 3, 0}; break;
-    case platform::TextureFormat::Alpha8: from = {-1, -1, -1, 0}; break;
-    default: return;
-  }
-  for (std::size_t i = 0; i + 4 <= image.rgba.size(); i += 4) {
-    const std::array<std::uint8_t, 4> p{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
-    for (int c = 0; c < 4; ++c) image.rgba[i + c] = from[c] < 0 ? 255 : p[from[c]];
-  }
-}
-
 // Decodes a picture as the player would, uploads it to a headless device and
 // writes what the device holds to a PNG file.
 int ShowTexture(const std::string& file, const std::string& out) {
@@ -145,7 +128,6 @@ int ShowTexture(const std::string& file, const std::string& out) {
     std::cerr << image.error() << "\n";
     return 1;
   }
-  SwizzleAsSampled(texture->format(), *image);
   if (auto saved = platform::SavePng(out, *image); !saved) {
     std::cerr << saved.error() << "\n";
     return 1;
