@@ -5,7 +5,7 @@
 #include "platform/camera.h"
 #include "platform/canvas_scaler.h"
 #include "platform/graphics_device.h"
-#include "platform/layout_element.h"
+#include "platform/layout_rebuilder.h"
 #include "platform/scene_object.h"
 #include "platform/screen.h"
 #include "platform/shader.h"
@@ -37,18 +37,6 @@ CanvasRegistry& Registry(World& world) {
 
 void SortBySortingOrder(std::vector<Canvas*>& list) {
   std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-}
-
-// Layout controllers run parents before children; fitters of the children
-// have their size before a parent group places them.
-void RunLayout(SceneObject* object) {
-  if (!object->activeInHierarchy()) return;
-  for (int i = 0; i < object->childCount(); ++i) RunLayout(object->child(i));
-  for (int i = 0; i < object->componentCount(); ++i) {
-    if (auto* c = dynamic_cast<LayoutController*>(object->component(i))) {
-      if (object->component(i)->isActiveAndEnabled()) c->SetLayout();
-    }
-  }
 }
 
 }  // namespace
@@ -143,7 +131,7 @@ void Canvas::Rebuild() {
     if (root->anchoredPosition() != pixels * 0.5f) root->SetAnchoredPosition(pixels * 0.5f);
     if (root->sizeDelta() != pixels / scaleFactor_) root->SetSizeDelta(pixels / scaleFactor_);
   }
-  RunLayout(object);
+  RunLayoutControllers(object);
   root->RebuildLayoutNow();
   if (cameraObject_) {
     Camera* cam = camera();

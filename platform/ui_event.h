@@ -7,6 +7,8 @@
 // that rebinds its handlers never loses what the layout wired. Invoke calls the
 // layout-bound listeners first, then the run-time ones, each in adding order;
 // listeners added or removed during Invoke take effect on the next Invoke.
+// A copy (a widget copied from a template) carries only the layout-bound
+// listeners: run-time ones belong to the code that added them.
 
 #include <functional>
 #include <utility>
@@ -18,6 +20,15 @@ template <typename... Args>
 class UiEvent {
  public:
   using Listener = std::function<void(Args...)>;
+
+  UiEvent() = default;
+  UiEvent(const UiEvent& other) : layout_(other.layout_), nextId_(other.nextId_) {}
+  UiEvent& operator=(const UiEvent& other) {
+    layout_ = other.layout_;
+    runtime_.clear();
+    nextId_ = other.nextId_;
+    return *this;
+  }
 
   // Returns an id for RemoveListener.
   int AddListener(Listener listener) { return Add(runtime_, std::move(listener)); }

@@ -1,0 +1,242 @@
+// Scroll rects (positions, drags, clamping, scrollbars) and the virtualised list.
+
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dynamic_scroll_view.h"
+#include "platform/prefab.h"
+#include "platform/scroll_rect.h"
+#include "platform/scrollbar.h"
+#include "tests/platform/ui_widget_fixture.h"
+
+namespace platform {
+namespace {
+
+// A 200x200 viewport at (100, 100)..(300, 300) holding a top-anchored content 1000 high.
+class ScrollRectTest : public UiWidgetFixture {
+ protected:
+  void SetUp() override {
+    UiWidgetFixture::SetUp();
+    UiRect* view = Box(root(), "Scroll View", {100, 100}, {200, 200});
+    view->sceneObject()->AddComponent<UiImage>();
+    scroll_ = view->sceneObject()->AddComponent<ScrollRect>();
+    SceneObject* c = SceneObject::Create("Content");
+    c->SetParent(view->sceneObject(), false);
+    content_ = c->AddComponent<UiRect>();
+    content_->SetAnchors({0, 1}, {1, 1});
+    content_->SetPivot({0.5f, 1});
+    content_->SetSizeDelta({0, 1000});
+    scroll_->content = content_;
+    scroll_->horizontal = false;
+    scroll_->onValueChanged.AddListener([this](glm::vec2 p) { heard_.push_back(p.y); });
+    Frames(1);
+  }
+  void Drag(glm::vec2 from, glm::vec2 to) {
+    Down(from);
+    Move(to);
+    Up(to);
+  }
+
+  ScrollRect* scroll_ = nullptr;
+  UiRect* content_ = nullptr;
+  std::vector<float> heard_;
+};
+
+TEST_F(ScrollRectTest, NormalisedPositionsDragsAndClamping) {
+  EXPECT_FLOAT_EQ(scroll_->verticalNormalizedPosition(), 1) << "the top shows first";
+  EXPECT_TRUE(heard_.empty()) << "enabling is not a change";
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    float wantPosition;
+    float wantContentY;  // anchored y
+  };
+  const Step steps[] = {
+      {"to the bottom", [&] { scroll_->SetVerticalNormalizedPosition(0); }, 0, 800},
+      {"halfway", [&] { scroll_->SetVerticalNormalizedPosition(0.5f); }, 0.5f, 400},
+      {"past the end clamps", [&] { scroll_->SetVerticalNormalizedPosition(-3); }, 0, 800},
+      {"a drag down by 80 shows earlier content", [&] { Drag({200, 150}, {200, 70}); }, 0.1f, 720},
+      {"sideways moves nothing without horizontal", [&] { Drag({150, 200}, {280, 200}); }, 0.1f, 720},
+      {"to the top", [&] { scroll_->SetVerticalNormalizedPosition(1); }, 1, 0},
+      {"dragging down at the top stays clamped", [&] { Drag({200, 150}, {200, 110}); }, 1, 0},
+      {"a drag up by 60", [&] { Drag({200, 150}, {200, 210}); }, 0.925f, 60},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    heard_.clear();
+    const float before = scroll_->verticalNormalizedPosition();
+    s.act();
+    EXPECT_NEAR(scroll_->verticalNormalizedPosition(), s.wantPosition, 1e-4f);
+    EXPECT_NEAR(content_->anchoredPosition().y, s.wantContentY, 1e-3f);
+    if (std::fabs(before - s.wantPosition) < 1e-6f) {
+      EXPECT_TRUE(heard_.empty());
+    } else {
+      ASSERT_FALSE(heard_.empty());
+      EXPECT_NEAR(heard_.back(), s.wantPosition, 1e-4f);
+    }
+  }
+
+  scroll_->movementType = MovementType::Unrestricted;
+  scroll_->SetVerticalNormalizedPosition(1);
+  Drag({200, 150}, {200, 100});
+  EXPECT_NEAR(scroll_->verticalNormalizedPosition(), 1.0625f, 1e-4f) << "unrestricted follows past the top";
+}
+
+TEST_F(ScrollRectTest, ScrollbarFollowsAndScrolls) {
+  UiRect* r = Box(root(), "Scrollbar", {300, 100}, {20, 200});
+  Scrollbar* bar = r->sceneObject()->AddComponent<Scrollbar>();
+  bar->handleRect = Fill(r->sceneObject(), "Handle");
+  bar->SetDirection(ScrollbarDirection::BottomToTop);
+  scroll_->SetVerticalScrollbar(bar);
+  EXPECT_FLOAT_EQ(bar->size(), 0.2f) << "200 of 1000 visible";
+  EXPECT_FLOAT_EQ(bar->value(), 1);
+
+  bar->SetValue(0.25f);
+  EXPECT_NEAR(content_->anchoredPosition().y, 600, 1e-3f);
+  bar->onValueChanged.RemoveAllListeners();
+  bar->SetValue(0);
+  EXPECT_NEAR(content_->anchoredPosition().y, 800, 1e-3f) << "the link is layout wiring";
+
+  scroll_->SetVerticalNormalizedPosition(0.5f);
+  EXPECT_FLOAT_EQ(bar->value(), 0.5f);
+
+  // The content grows: the bar's size follows on the next frame.
+  content_->SetSizeDelta({0, 2000});
+  Frames(1);
+  EXPECT_FLOAT_EQ(bar->size(), 0.1f);
+}
+
+TEST_F(ScrollRectTest, ShortContentStaysAtItsPivotSide) {
+  content_->SetSizeDelta({0, 150});
+  content_->SetAnchoredPosition({0, -30});
+  Frames(1);
+  EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3f) << "pulled back to the top";
+  Drag({200, 150}, {200, 250});
+  EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3f);
+  scroll_->SetVerticalNormalizedPosition(0);
+  EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3f) << "nothing to scroll";
+}
+
+// A row that remembers what it was bound to.
+class RowItem : public Behaviour, public DynamicScrollView::IItem {
+ public:
+  void UpdateItem(int index, DynamicScrollView& view) override {
+    shown = index;
+    ++binds;
+    (void)view;
+  }
+  int shown = -1;
+  int binds = 0;
+};
+
+class VirtualListTest : public UiWidgetFixture {
+ protected:
+  void SetUp() override {
+    UiWidgetFixture::SetUp();
+    UiRect* view = Box(root(), "List", {100, 100}, {200, 200});
+    view->sceneObject()->AddComponent<UiImage>();
+    scroll_ = view->sceneObject()->AddComponent<ScrollRect>();
+    SceneObject* c = SceneObject::Create("Content");
+    c->SetParent(view->sceneObject(), false);
+    content_ = c->AddComponent<UiRect>();
+    content_->SetAnchors({0, 1}, {1, 1});
+    content_->SetPivot({0.5f, 1});
+    content_->SetSizeDelta({0, 0});
+    scroll_->content = content_;
+    scroll_->horizontal = false;
+
+    SceneObject* row = SceneObject::Create("Row");
+    row->SetParent(c, false);
+    UiRect* rr = row->AddComponent<UiRect>();
+    rr->SetAnchors({0, 1}, {1, 1});
+    rr->SetSizeDelta({0, 20});
+    row->AddComponent<UiImage>();
+    row->AddComponent<RowItem>();
+
+    list_ = view->sceneObject()->AddComponent<DynamicScrollView>();
+    list_->content = content_;
+    list_->itemPrototype = row;
+    list_->itemSize = 20;
+    list_->margin = 2;
+    list_->SetTotalItemCount(1000);
+    list_->Rebuild();
+  }
+  // Every active row shows the index of the place it sits at.
+  void ExpectRowsMatchTheirPlaces() {
+    for (int i = list_->firstVisibleIndex(); i <= list_->lastVisibleIndex(); ++i) {
+      SceneObject* o = list_->RowObject(i);
+      ASSERT_NE(o, nullptr) << i;
+      EXPECT_TRUE(o->activeSelf());
+      EXPECT_EQ(o->GetComponent<RowItem>()->shown, i);
+      EXPECT_FLOAT_EQ(o->GetComponent<UiRect>()->anchoredPosition().y, -20.0f * static_cast<float>(i));
+    }
+  }
+
+  ScrollRect* scroll_ = nullptr;
+  UiRect* content_ = nullptr;
+  DynamicScrollView* list_ = nullptr;
+};
+
+TEST_F(VirtualListTest, BuildsOnlyTheVisibleRowsWhileScrollingThroughAThousand) {
+  EXPECT_FLOAT_EQ(content_->rect().height, 20000);
+  EXPECT_EQ(list_->firstVisibleIndex(), 0);
+  EXPECT_EQ(list_->lastVisibleIndex(), 11) << "10 visible + 2 below";
+  EXPECT_EQ(list_->createdRowCount(), 12);
+  EXPECT_FALSE(list_->itemPrototype->activeSelf()) << "the template stays hidden";
+  ExpectRowsMatchTheirPlaces();
+  Frames(1);
+
+  // Scroll down 37 pixels a frame through the whole list.
+  std::set<int> seen;
+  int mostActive = 0;
+  const float steps = 19800.0f / 37.0f;
+  for (int frame = 1; frame <= static_cast<int>(steps) + 1; ++frame) {
+    scroll_->SetVerticalNormalizedPosition(1.0f - std::min(1.0f, static_cast<float>(frame) / steps));
+    Frames(1);
+    mostActive = std::max(mostActive, list_->activeRowCount());
+    for (int i = list_->firstVisibleIndex(); i <= list_->lastVisibleIndex(); ++i) seen.insert(i);
+    if (frame % 50 == 0) ExpectRowsMatchTheirPlaces();
+  }
+  EXPECT_EQ(list_->lastVisibleIndex(), 999);
+  EXPECT_EQ(list_->firstVisibleIndex(), 988) << "the last 10 plus 2 above";
+  ExpectRowsMatchTheirPlaces();
+  EXPECT_EQ(seen.size(), 1000u) << "every row was shown on the way";
+  // At most ceil(200/20) + 1 partly visible + 2 margins each side.
+  EXPECT_LE(mostActive, 15);
+  EXPECT_LE(list_->createdRowCount(), 15);
+  // Rows that stayed in range were not bound again.
+  EXPECT_LT(list_->bindCount(), 1000 + 15);
+  EXPECT_GE(list_->bindCount(), 1000);
+}
+
+TEST_F(VirtualListTest, ShorterListsPullBackAndRowsAreReusedNotDestroyed) {
+  list_->ScrollTo(500);
+  EXPECT_EQ(list_->firstVisibleIndex(), 498);
+  ExpectRowsMatchTheirPlaces();
+  const int created = list_->createdRowCount();
+
+  list_->SetTotalItemCount(30);
+  list_->Rebuild();
+  EXPECT_FLOAT_EQ(content_->anchoredPosition().y, 600 - 200) << "scrolled to the new end";
+  EXPECT_EQ(list_->lastVisibleIndex(), 29);
+  EXPECT_EQ(list_->firstVisibleIndex(), 18);
+  ExpectRowsMatchTheirPlaces();
+  EXPECT_EQ(list_->createdRowCount(), created);
+
+  // Refresh binds the rows in range again, even the ones that kept their index.
+  const int binds = list_->bindCount();
+  list_->Refresh();
+  EXPECT_EQ(list_->bindCount() - binds, 12);
+
+  list_->SetTotalItemCount(0);
+  list_->Rebuild();
+  EXPECT_EQ(list_->activeRowCount(), 0);
+  EXPECT_EQ(list_->lastVisibleIndex(), -1);
+  EXPECT_FLOAT_EQ(content_->anchoredPosition().y, 0);
+}
+
+}  // namespace
+}  // namespace platform
