@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <unordered_map>
 
@@ -16,6 +17,11 @@ namespace kestrova::data {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+uint32_t LoadLE32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
 
 const RecordRegistry& RegistryOf(const RecordRegistry* r) { return r ? *r : RecordRegistry::Global(); }
 
@@ -671,7 +677,7 @@ class Reader {
     }
     RecordInstance inst = ReadRecord(tag);
     if (failed_ || !inst || !d) return Got::Null;
-    if (d->kind == TypeKind::Record && d->SetRecord(slot, inst)) return Got::Set;
+    if (d->kind == TypeKind::Record && d->SetRecord(slot, std::move(inst))) return Got::Set;
     return Mismatch(inst.type->ShortName(), d, ctx);
   }
 
@@ -685,6 +691,7 @@ class Reader {
         return Got::Null;
       }
       void* c = d->ResetSequence(slot);
+      d->Reserve(c, static_cast<size_t>(n));
       Ctx ec{d->isArray ? Ctx::Array : Ctx::List};
       for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(d->element, d->Append(c), ec);
       return Got::Set;
@@ -700,14 +707,19 @@ class Reader {
     if (n > 0 && !CheckCount(n, 2)) return Got::Null;
     if (d && d->kind == TypeKind::Dictionary) {
       void* c = d->ResetDictionary(slot);
+      if (n > 0) d->Reserve(c, static_cast<size_t>(n));
       for (int32_t i = 0; i < n && !failed_; ++i) {
-        std::shared_ptr<void> key = d->element->NewTemp();
-        std::shared_ptr<void> value = d->mapped->NewTemp();
-        Got k = ReadValue(d->element, key.get(), Ctx{Ctx::DictKey});
-        Got v = ReadValue(d->mapped, value.get(), Ctx{Ctx::DictValue});
-        if (failed_) break;
-        std::string produced = v == Got::Mismatch ? produced_ : v == Got::Null ? "" : d->mapped->ShortName();
-        if (k != Got::Set || v == Got::Mismatch || !d->Add(c, key.get(), value.get())) {
+        void* key = nullptr;
+        void* value = nullptr;
+        void* entry = d->BeginEntry(c, &key, &value);
+        Got k = ReadValue(d->element, key, Ctx{Ctx::DictKey});
+        Got v = ReadValue(d->mapped, value, Ctx{Ctx::DictValue});
+        if (failed_) {
+          d->EndEntry(c, entry, false);
+          break;
+        }
+        if (!d->EndEntry(c, entry, k == Got::Set && v != Got::Mismatch)) {
+          std::string produced = v == Got::Mismatch ? produced_ : v == Got::Null ? "" : d->mapped->ShortName();
           Report("Invalid cast: " + produced + " to " + d->mapped->ShortName() + " in dictionary");
         }
       }
@@ -718,6 +730,23 @@ class Reader {
     return Got::Null;
   }
 
+  // How one stored member is read into records of one type. Plain numbers and
+  // texts have a short path that falls back to ReadValue for anything unusual
+  // (another tag, short data, a bad length or index), so errors stay the same.
+  struct Step {
+    enum class Fast : uint8_t { None, Float, Int32, IntLike, Text };
+    const MemberInfo* member = nullptr;  // null: the stored member is dropped
+    ptrdiff_t offset = 0;                // object to slot, when the plan's layout is fixed
+    Fast fast = Fast::None;
+    int8_t fresh = -1;                   // index in EntryCache::fresh, or -1
+  };
+  // An entry's stored members matched to the members of one record type.
+  struct Plan {
+    const RecordType* type = nullptr;
+    bool fixed = false;
+    std::vector<Step> steps;
+  };
+
   struct EntryCache {
     bool looked = false;
     const RecordType* type = nullptr;
@@ -727,23 +756,119 @@ class Reader {
     bool probed = false;
     bool deferIds = false;
     std::vector<const MemberInfo*> fresh;
-    std::vector<int8_t> freshOfStored;  // stored member j -> index in `fresh`, or -1
-    // Stored member j -> member of the instance's type (null: dropped), per type.
-    std::vector<std::pair<const RecordType*, std::vector<const MemberInfo*>>> maps;
+    // One plan per type the entry's records are made as (a type factory may
+    // make several); a deque, so a nested read adding one keeps the others in place.
+    std::deque<Plan> plans;
   };
 
-  const std::vector<const MemberInfo*>& MemberMap(EntryCache& c, const TypeEntry& e, const RecordType* t) {
-    for (auto& [type, map] : c.maps) {
-      if (type == t) return map;
+  static Step::Fast FastOf(const TypeInfo* t) {
+    switch (t->kind) {
+      case TypeKind::Float:
+        return Step::Fast::Float;
+      case TypeKind::Int32:
+        return Step::Fast::Int32;
+      case TypeKind::Text:
+        return Step::Fast::Text;
+      default:
+        return IntLike(t->kind) ? Step::Fast::IntLike : Step::Fast::None;
     }
-    std::vector<const MemberInfo*> map;
-    for (const std::string& name : e.members) map.push_back(t->FindMember(name));
-    c.maps.emplace_back(t, std::move(map));
-    return c.maps.back().second;
+  }
+
+  const Plan& PlanFor(EntryCache& c, const TypeEntry& e, const RecordType* t, void* obj) {
+    for (const Plan& p : c.plans) {
+      if (p.type == t) return p;
+    }
+    Plan& p = c.plans.emplace_back();
+    p.type = t;
+    p.fixed = t->fixedLayout;
+    const bool deferred = c.deferIds && t == c.type;
+    p.steps.resize(e.members.size());
+    for (size_t j = 0; j < e.members.size(); ++j) {
+      Step& s = p.steps[j];
+      s.member = t->FindMember(e.members[j]);
+      if (!s.member) continue;
+      if (p.fixed) s.offset = static_cast<char*>(s.member->Slot(obj)) - static_cast<char*>(obj);
+      s.fast = FastOf(s.member->type);
+      for (size_t k = 0; deferred && k < c.fresh.size(); ++k) {
+        if (c.fresh[k] == s.member) s.fresh = static_cast<int8_t>(k);
+      }
+    }
+    return p;
+  }
+
+  // A length prefix at `q` that fits before the end, or false (ReadValue then
+  // reports what is wrong with it).
+  bool PeekLength(const uint8_t*& q, uint32_t& length) const {
+    length = 0;
+    for (int i = 0; i < 5; ++i) {
+      if (q == end_) return false;
+      uint8_t b = *q++;
+      length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
+      if (!(b & 0x80)) {
+        return (i < 4 || !(b & 0xF8)) && length <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) &&
+               length <= static_cast<size_t>(end_ - q);
+      }
+    }
+    return false;
+  }
+
+  Got ReadStep(const Plan& plan, const Step& s, void* obj) {
+    const MemberInfo* m = s.member;
+    void* slot = plan.fixed ? static_cast<char*>(obj) + s.offset : m->Slot(obj);
+    if (s.fast != Step::Fast::None && depth_ < BinarySerializer::kMaxDepth && p_ != end_) {
+      const uint8_t tag = *p_;
+      const size_t left = Remaining();
+      if (tag == static_cast<uint8_t>(TypeCode::Null)) {
+        ++p_;
+        m->type->SetNull(slot);
+        return Got::Null;
+      }
+      if (tag == static_cast<uint8_t>(TypeCode::Float) && s.fast == Step::Fast::Float && left >= 5) {
+        std::memcpy(slot, p_ + 1, 4);
+        p_ += 5;
+        return Got::Set;
+      }
+      if (tag == static_cast<uint8_t>(TypeCode::Int) && s.fast != Step::Fast::Text && left >= 5) {
+        int32_t v = static_cast<int32_t>(LoadLE32(p_ + 1));
+        p_ += 5;
+        if (s.fast == Step::Fast::Float) {
+          *static_cast<float*>(slot) = static_cast<float>(v);
+        } else if (s.fast == Step::Fast::Int32) {
+          *static_cast<int32_t*>(slot) = v;
+        } else {
+          m->type->SetInt(slot, v);
+        }
+        return Got::Set;
+      }
+      if (s.fast == Step::Fast::Text) {
+        if (tag == static_cast<uint8_t>(TypeCode::String)) {
+          const uint8_t* q = p_ + 1;
+          uint32_t length;
+          if (PeekLength(q, length)) {
+            m->type->MutableText(slot)->assign(reinterpret_cast<const char*>(q), length);
+            p_ = q + length;
+            return Got::Set;
+          }
+        } else if (tag == static_cast<uint8_t>(TypeCode::PooledString)) {
+          const size_t width = pool_.size() < 256 ? 1 : pool_.size() < 65536 ? 2 : 4;
+          if (left > width) {
+            uint32_t index = width == 1   ? p_[1]
+                             : width == 2 ? static_cast<uint32_t>(p_[1] | (p_[2] << 8))
+                                          : LoadLE32(p_ + 1);
+            if (index < pool_.size()) {
+              *m->type->MutableText(slot) = pool_[index];
+              p_ += 1 + width;
+              return Got::Set;
+            }
+          }
+        }
+      }
+    }
+    return ReadValue(m->type, slot, Ctx{Ctx::Member, &m->name});
   }
 
   // Makes one record of the entry's type with ids deferred and sees where they went.
-  void ProbeIds(EntryCache& c, const TypeEntry& e) {
+  void ProbeIds(EntryCache& c) {
     c.probed = true;
     std::shared_ptr<void> probe;
     int calls = 0;
@@ -766,13 +891,6 @@ class Reader {
       }
     }
     if (static_cast<size_t>(calls) != fresh.size() || fresh.size() > 64) return;
-    const auto& map = MemberMap(c, e, c.type);
-    c.freshOfStored.assign(map.size(), -1);
-    for (size_t j = 0; j < map.size(); ++j) {
-      for (size_t k = 0; k < fresh.size(); ++k) {
-        if (map[j] == fresh[k]) c.freshOfStored[j] = static_cast<int8_t>(k);
-      }
-    }
     c.fresh = std::move(fresh);
     c.deferIds = true;
   }
@@ -787,7 +905,7 @@ class Reader {
     RecordInstance inst;
     if (c.type) {
       if (c.type->make) {
-        if (!c.probed) ProbeIds(c, e);
+        if (!c.probed) ProbeIds(c);
         if (c.deferIds) {
           player::Command::DeferIds defer;
           inst = RecordInstance{c.type->make(), c.type};
@@ -807,15 +925,15 @@ class Reader {
       for (size_t j = 0; j < e.members.size() && !failed_; ++j) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       return {};
     }
-    const auto& map = MemberMap(c, e, inst.type);
     void* obj = inst.object.get();
+    const Plan& plan = PlanFor(c, e, inst.type, obj);
     const bool deferred = c.deferIds && inst.type == c.type;
     uint64_t idsSet = 0;  // bit k: fresh[k] was set (or nulled) by the stored data
-    for (size_t j = 0; j < map.size() && !failed_; ++j) {
-      const MemberInfo* m = map[j];
-      if (m) {
-        Got got = ReadValue(m->type, m->Slot(obj), Ctx{Ctx::Member, &m->name});
-        if (deferred && c.freshOfStored[j] >= 0 && got != Got::Mismatch) idsSet |= uint64_t{1} << c.freshOfStored[j];
+    for (const Step& s : plan.steps) {
+      if (failed_) break;
+      if (s.member) {
+        Got got = ReadStep(plan, s, obj);
+        if (deferred && s.fresh >= 0 && got != Got::Mismatch) idsSet |= uint64_t{1} << s.fresh;
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       }
@@ -827,7 +945,6 @@ class Reader {
     }
     return inst;
   }
-
   // A key's identity for dictionaries read without types, when it has a simple one.
   static std::optional<std::string> KeyPrint(const Value& v) {
     if (const auto* i = std::get_if<int32_t>(&v.data)) return "i" + std::to_string(*i);
@@ -942,13 +1059,57 @@ void Report(const ReadOptions& options, const std::string& text) {
   if (options.onError) options.onError(text);
 }
 
-uint32_t LoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+// What inflating needs, kept per thread for the next read: the decompressor
+// and the payload buffer (unless it grew past kKeptBytes). A read takes them
+// out while it runs, so a nested read makes its own. Reusing them also spares
+// the allocator a large free after every read.
+class InflateScratch {
+ public:
+  static constexpr size_t kKeptBytes = size_t{8} << 20;
+
+  InflateScratch() : kept_(std::move(Kept())) { Kept() = Parts{}; }
+  ~InflateScratch() {
+    if (kept_.size > kKeptBytes) {
+      kept_.buffer.reset();
+      kept_.size = 0;
+    }
+    Kept() = std::move(kept_);
+  }
+  InflateScratch(const InflateScratch&) = delete;
+  InflateScratch& operator=(const InflateScratch&) = delete;
+
+  libdeflate_decompressor* Decompressor() {
+    if (!kept_.decompressor) kept_.decompressor.reset(libdeflate_alloc_decompressor());
+    return kept_.decompressor.get();
+  }
+  // Room for n bytes, left uninitialised: the inflater writes all it reports.
+  uint8_t* Buffer(size_t n) {
+    if (kept_.size < n || !kept_.buffer) {
+      kept_.buffer.reset();
+      kept_.buffer.reset(new uint8_t[std::max<size_t>(n, 1)]);
+      kept_.size = n;
+    }
+    return kept_.buffer.get();
+  }
+
+ private:
+  struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  struct Parts {
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+    std::unique_ptr<uint8_t[]> buffer;
+    size_t size = 0;
+  };
+  static Parts& Kept() {
+    thread_local Parts parts;
+    return parts;
+  }
+  Parts kept_;
+};
 
 // Unpacks the container: the payload, or nothing with the error reported.
-std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t> bytes, Bytes& inflated,
+std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t> bytes, InflateScratch& scratch,
                                                          const ReadOptions& options) {
   if (!BinarySerializer::HasMagic(bytes)) {
     Report(options, "unsupported format");
@@ -966,8 +1127,8 @@ std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t
     return std::nullopt;
   }
   uint8_t compression = bytes[5];
-  int32_t length = static_cast<int32_t>(LoadU32(bytes.data() + 6));
-  uint32_t checksum = LoadU32(bytes.data() + 10);
+  int32_t length = static_cast<int32_t>(LoadLE32(bytes.data() + 6));
+  uint32_t checksum = LoadLE32(bytes.data() + 10);
   std::span<const uint8_t> stored = bytes.subspan(BinarySerializer::kHeaderSize);
   if (compression > 2) {
     Report(options, fmt::format("unsupported compression {}", compression));
@@ -985,8 +1146,8 @@ std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t
       Report(options, "unable to decompress data");
       return std::nullopt;
     }
-    inflated.resize(static_cast<size_t>(length));
-    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    uint8_t* inflated = scratch.Buffer(static_cast<size_t>(length));
+    libdeflate_decompressor* d = scratch.Decompressor();
     if (!d) {
       Report(options, "unable to decompress data");
       return std::nullopt;
@@ -994,20 +1155,22 @@ std::optional<std::span<const uint8_t>> CreateReadStream(std::span<const uint8_t
     size_t actual = 0;
     libdeflate_result r =
         compression == 1
-            ? libdeflate_zlib_decompress(d, stored.data(), stored.size(), inflated.data(), inflated.size(), &actual)
-            : libdeflate_deflate_decompress(d, stored.data(), stored.size(), inflated.data(), inflated.size(),
+            ? libdeflate_zlib_decompress(d, stored.data(), stored.size(), inflated, static_cast<size_t>(length),
+                                         &actual)
+            : libdeflate_deflate_decompress(d, stored.data(), stored.size(), inflated, static_cast<size_t>(length),
                                             &actual);
-    libdeflate_free_decompressor(d);
-    if (r == LIBDEFLATE_SHORT_OUTPUT || r == LIBDEFLATE_INSUFFICIENT_SPACE) {
+    // Given somewhere to write the size, the inflater reports success for a
+    // shorter payload too: the length check is ours.
+    if (r == LIBDEFLATE_INSUFFICIENT_SPACE || (r == LIBDEFLATE_SUCCESS && actual != static_cast<size_t>(length))) {
       Report(options, fmt::format("payload length mismatch: the header says {} bytes, the data inflates to {}",
-                                  length, r == LIBDEFLATE_SHORT_OUTPUT ? std::to_string(actual) : "more"));
+                                  length, r == LIBDEFLATE_SUCCESS ? std::to_string(actual) : "more"));
       return std::nullopt;
     }
     if (r != LIBDEFLATE_SUCCESS) {
       Report(options, "unable to decompress data");
       return std::nullopt;
     }
-    payload = std::span<const uint8_t>(inflated.data(), actual);
+    payload = std::span<const uint8_t>(inflated, actual);
   } else if (stored.size() != static_cast<size_t>(length)) {
     Report(options, fmt::format("payload length mismatch: the header says {} bytes, the file holds {}", length,
                                 stored.size()));
@@ -1091,8 +1254,8 @@ platform::Result<Bytes> BinarySerializer::Serialize(const TypeInfo* type, const 
 
 bool BinarySerializer::DeserializeInto(std::span<const uint8_t> bytes, const TypeInfo* type, void* value,
                                        const ReadOptions& options) {
-  Bytes inflated;
-  auto payload = CreateReadStream(bytes, inflated, options);
+  InflateScratch scratch;
+  auto payload = CreateReadStream(bytes, scratch, options);
   if (!payload) return false;
   Reader reader(*payload, options);
   bool ok = reader.ReadTypeTable(127) && reader.ReadStringPool();
@@ -1106,8 +1269,8 @@ bool BinarySerializer::DeserializeInto(std::span<const uint8_t> bytes, const Typ
 
 std::optional<Value> BinarySerializer::DeserializeUntyped(std::span<const uint8_t> bytes,
                                                           const ReadOptions& options) {
-  Bytes inflated;
-  auto payload = CreateReadStream(bytes, inflated, options);
+  InflateScratch scratch;
+  auto payload = CreateReadStream(bytes, scratch, options);
   if (!payload) return std::nullopt;
   Reader reader(*payload, options);
   std::optional<Value> root;

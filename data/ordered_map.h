@@ -58,6 +58,19 @@ class OrderedMap {
     return entries_.back().second;
   }
 
+  void reserve(size_t n) { entries_.reserve(n); }
+
+  // For a reader filling entries in place: a default entry at the end, which
+  // it either keeps (after checking its key is new) or takes back.
+  value_type& append_unchecked() { return entries_.emplace_back(); }
+  value_type& back() { return entries_.back(); }
+  void pop_back() { entries_.pop_back(); }
+  bool contains_before_last(const K& key) const {
+    return !entries_.empty() && std::find_if(entries_.begin(), std::prev(entries_.end()), [&](const value_type& e) {
+                                  return e.first == key;
+                                }) != std::prev(entries_.end());
+  }
+
   size_t erase(const K& key) {
     auto it = find(key);
     if (it == end()) return 0;

@@ -19,6 +19,7 @@
 // table. Nullable texts are std::optional<std::string>, nullable containers
 // std::optional<std::vector<...>>; polymorphic members are std::shared_ptr<Base>.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -107,19 +108,32 @@ class TypeInfo {
   // Text: null pointer for a null text.
   virtual const std::string* GetText(const void*) const { return nullptr; }
   virtual void SetText(void*, std::string) const {}
+  // The text made non-null, for the reader to fill in place.
+  virtual std::string* MutableText(void*) const { return nullptr; }
   // Sequence.
   virtual size_t Size(const void*) const { return 0; }
   virtual const void* At(const void*, size_t) const { return nullptr; }
   virtual void* ResetSequence(void* slot) const { return slot; }  // non-null, empty; gives the container
   virtual void* Append(void*) const { return nullptr; }             // on the container
+  virtual void Reserve(void*, size_t) const {}                      // sequence or dictionary
   // Dictionary.
   virtual void ForEach(const void*, const std::function<void(const void*, const void*)>&) const {}
   virtual void* ResetDictionary(void* slot) const { return slot; }
   virtual bool Add(void*, void*, void*) const { return false; }  // container, key temp, value temp
+  // An entry being read: Begin gives the slots of a default key and value;
+  // End adds it when `keep` and its key is neither null nor already present,
+  // else drops it, and says whether it was added.
+  virtual void* BeginEntry(void*, void** key, void** value) const {
+    *key = *value = nullptr;
+    return nullptr;
+  }
+  virtual bool EndEntry(void*, void*, bool) const { return false; }
   // Record: the most-derived object (null when null) and its dynamic type.
   virtual const RecordType& Record() const;
   virtual const void* GetObject(const void*, std::type_index* dynamicType) const { (void)dynamicType; return nullptr; }
-  virtual bool SetRecord(void*, const RecordInstance&) const { return false; }
+  // Takes the instance's object when it fits the slot (the instance is left
+  // as it was when it does not).
+  virtual bool SetRecord(void*, RecordInstance&&) const { return false; }
   virtual bool InlineRecord() const { return false; }
   // Dynamic.
   virtual const Value* GetValue(const void*) const { return nullptr; }
@@ -156,6 +170,9 @@ class RecordType {
   std::type_index type = typeid(void);
   std::shared_ptr<void> (*make)() = nullptr;  // null: cannot be made (abstract)
   void* (*toBase)(void*) = nullptr;
+  // No virtual base up the chain: every member sits at a fixed offset from
+  // the object, the same for all objects of this type.
+  bool fixedLayout = true;
 
   // Walk order: own fields, inherited fields, then own and inherited properties.
   std::vector<MemberInfo> members;
@@ -207,6 +224,10 @@ template <typename T> const EnumInfo& EnumOf() {
   return DescribeEnum(static_cast<const T*>(nullptr), Exact<T>{});
 }
 
+// A base reached without a virtual step: the derived class can be cast back from it.
+template <typename D, typename B>
+concept NonVirtualBase = requires(B* b) { static_cast<D*>(b); };
+
 template <typename D, typename B> void* Upcast(void* p) {
   return static_cast<B*>(static_cast<D*>(p));
 }
@@ -243,6 +264,9 @@ template <typename S> struct Storage<std::optional<S>> {
   static void Reset(std::optional<S>& s) { s.reset(); }
   static bool IsNull(const std::optional<S>& s) { return !s.has_value(); }
 };
+
+template <typename T> struct IsOrderedMap : std::false_type {};
+template <typename K, typename V> struct IsOrderedMap<OrderedMap<K, V>> : std::true_type {};
 
 template <typename T> std::shared_ptr<void> MakeDefault() {
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
@@ -310,6 +334,7 @@ class TextType final : public TypeInfo {
   void SetNull(void* s) const override { Storage<S>::Reset(*static_cast<S*>(s)); }
   const std::string* GetText(const void* s) const override { return Storage<S>::Get(*static_cast<const S*>(s)); }
   void SetText(void* s, std::string v) const override { *static_cast<S*>(s) = std::move(v); }
+  std::string* MutableText(void* s) const override { return &Storage<S>::Engage(*static_cast<S*>(s)); }
 };
 
 template <typename E>
@@ -357,6 +382,13 @@ class SequenceType final : public TypeInfo {
     return &c;
   }
   void* Append(void* c) const override { return &static_cast<C*>(c)->emplace_back(); }
+  void Reserve(void* c, size_t n) const override {
+    // Counts come from the file: reserve at most about a megabyte up front.
+    if constexpr (std::is_same_v<C, std::vector<E>>) {
+      constexpr size_t kMost = std::max<size_t>(1, (size_t{1} << 20) / sizeof(E));
+      static_cast<C*>(c)->reserve(std::min(n, kMost));
+    }
+  }
 };
 
 template <typename S>
@@ -400,6 +432,37 @@ class DictionaryType final : public TypeInfo {
     map.emplace(std::move(*static_cast<K*>(k)), std::move(*static_cast<V*>(v)));
     return true;
   }
+  void* BeginEntry(void* c, void** key, void** value) const override {
+    if constexpr (IsOrderedMap<C>::value) {
+      // Read in place at the end of the map; End takes it back if it is not kept.
+      auto& entry = static_cast<C*>(c)->append_unchecked();
+      *key = &entry.first;
+      *value = &entry.second;
+      return &entry;
+    } else {
+      auto* entry = new std::pair<K, V>();
+      *key = &entry->first;
+      *value = &entry->second;
+      return entry;
+    }
+  }
+  void Reserve(void* c, size_t n) const override {
+    if constexpr (IsOrderedMap<C>::value) {
+      constexpr size_t kMost = std::max<size_t>(1, (size_t{1} << 20) / sizeof(typename C::value_type));
+      static_cast<C*>(c)->reserve(std::min(n, kMost));
+    }
+  }
+  bool EndEntry(void* c, void* e, bool keep) const override {
+    auto& map = *static_cast<C*>(c);
+    if constexpr (IsOrderedMap<C>::value) {
+      keep = keep && !element->IsNull(&map.back().first) && !map.contains_before_last(map.back().first);
+      if (!keep) map.pop_back();
+      return keep;
+    } else {
+      std::unique_ptr<std::pair<K, V>> entry(static_cast<std::pair<K, V>*>(e));
+      return keep && Add(c, &entry->first, &entry->second);
+    }
+  }
 };
 
 template <typename T>
@@ -423,7 +486,7 @@ class RecordRefType final : public TypeInfo {
       return p;
     }
   }
-  bool SetRecord(void* s, const RecordInstance& inst) const override;
+  bool SetRecord(void* s, RecordInstance&& inst) const override;
 };
 
 template <typename T>
@@ -439,7 +502,7 @@ class RecordInlineType final : public TypeInfo {
     *dyn = typeid(T);
     return s;
   }
-  bool SetRecord(void* s, const RecordInstance& inst) const override {
+  bool SetRecord(void* s, RecordInstance&& inst) const override {
     if (inst.type != &RecordOf<T>()) return false;
     *static_cast<T*>(s) = std::move(*static_cast<T*>(inst.object.get()));
     return true;
@@ -589,6 +652,7 @@ RecordType RecordType::Make(std::string storedName, std::initializer_list<Member
     static_assert(std::is_base_of_v<Base, T>, "the base named in a record table must be a base");
     r.base = &detail::RecordOf<Base>();
     r.toBase = &detail::Upcast<T, Base>;
+    r.fixedLayout = detail::NonVirtualBase<T, Base> && r.base->fixedLayout;
   }
   if constexpr (!(std::is_default_constructible_v<T> && !std::is_abstract_v<T>)) r.make = nullptr;
   r.Finish(own);
@@ -600,10 +664,10 @@ template <typename T> std::string RecordRefType<T>::ShortName() const { return R
 template <typename T> std::string RecordRefType<T>::FullName() const { return RecordOf<T>().name; }
 template <typename T> std::string RecordInlineType<T>::ShortName() const { return RecordOf<T>().ShortName(); }
 template <typename T> std::string RecordInlineType<T>::FullName() const { return RecordOf<T>().name; }
-template <typename T> bool RecordRefType<T>::SetRecord(void* s, const RecordInstance& inst) const {
+template <typename T> bool RecordRefType<T>::SetRecord(void* s, RecordInstance&& inst) const {
   void* p = inst.type->UpcastTo(inst.object.get(), &RecordOf<T>());
   if (!p) return false;
-  *static_cast<std::shared_ptr<T>*>(s) = std::shared_ptr<T>(inst.object, static_cast<T*>(p));
+  *static_cast<std::shared_ptr<T>*>(s) = std::shared_ptr<T>(std::move(inst.object), static_cast<T*>(p));
   return true;
 }
 }  // namespace detail

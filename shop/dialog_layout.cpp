@@ -7,6 +7,9 @@
 #include "shop/modal_game_end.h"
 #include "shop/modal_message.h"
 #include "shop/text_label.h"
+#include "platform/button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
 
 namespace kestrova::player::ui {
 
@@ -58,21 +61,44 @@ platform::SceneObject* Child(platform::SceneObject* parent, const char* name, co
   if (auto* parentBox = parent->GetComponent<LayoutBox>()) origin = parentBox->box;
   object->SetLocalPosition({box.x - origin.x, box.y - origin.y, 0});
   object->AddComponent<LayoutBox>(box, fill);
+  // The same box as the canvas places it: centred on the parent's centre.
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetAnchoredPosition({box.x - origin.x, box.y - origin.y});
+  rect->SetSizeDelta({box.width, box.height});
+  if (fill.a > 0) object->AddComponent<platform::UiImage>()->SetColor(fill);
   return object;
 }
 
 TextLabel* Label(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
-                 float fontSize) {
-  auto* label = Child(parent, name, box)->AddComponent<TextLabel>(text);
-  label->fontSize = fontSize;
+                 float fontSize, platform::Color color, const DialogLayout& layout) {
+  auto* label = Child(parent, name, box)->AddComponent<TextLabel>();
+  if (layout.font) label->SetFont(layout.font);
+  platform::TextSettings settings;
+  settings.fontSize = static_cast<int>(fontSize);
+  settings.color = color;
+  settings.alignment = platform::TextAnchor::MiddleCenter;
+  label->SetSettings(settings);
+  label->SetText(text);
+  label->raycastTarget = false;
   return label;
 }
 
 platform::SceneObject* Button(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
                               const DialogLayout& layout) {
   auto* button = Child(parent, name, box, layout.button);
-  Label(button, "Text", box, key, layout.buttonFontSize);
+  Label(button, "Text", box, key, layout.buttonFontSize, layout.buttonText, layout);
   return button;
+}
+
+// Clicks call the dialog's handler while the dialog is alive.
+template <typename Dialog>
+void OnClick(platform::SceneObject* button, Dialog* dialog, void (Dialog::*handler)()) {
+  platform::Ref<Dialog> ref(dialog);
+  button->AddComponent<platform::Button>()->onClick.AddLayoutListener([ref, handler] {
+    if (Dialog* d = ref.get()) (d->*handler)();
+  });
 }
 
 // The dialog object (hidden until a request shows it) with its backdrop and panel.
@@ -83,7 +109,14 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   auto* object = platform::SceneObject::Create(name);
   object->SetParent(layer, false);
   object->AddComponent<LayoutBox>(canvas);
-  Child(object, "Backdrop", canvas, layout.backdrop);
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetSizeDelta({0, 0});
+  // Stretched, so it dims (and takes the taps of) the whole screen at any aspect.
+  platform::UiRect* backdrop = platform::RectOf(Child(object, "Backdrop", canvas, layout.backdrop));
+  backdrop->SetAnchors({0, 0}, {1, 1});
+  backdrop->SetAnchoredPosition({0, 0});
+  backdrop->SetSizeDelta({0, 0});
   panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
   auto* dialog = object->AddComponent<Dialog>();
   object->SetActive(false);
@@ -98,10 +131,11 @@ ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalMessage>(layer, "MessageDialog", layout, rows, panel);
-  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
-  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
   auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(ok, dialog, &ModalMessage::OnOK);
   return dialog;
 }
 
@@ -111,13 +145,15 @@ ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalConfirm>(layer, "ConfirmDialog", layout, rows, panel);
-  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize);
-  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
   // Cancel on the left, confirm on the right.
   auto* cancel = Button(panel, "CancelButton", boxes[2][0], "BUTTON_CANCEL", layout);
   auto* confirm = Button(panel, "ConfirmButton", boxes[2][1], "BUTTON_OK", layout);
   dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
   dialog->_confirmText = confirm->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(cancel, dialog, &ModalConfirm::OnCancel);
+  OnClick(confirm, dialog, &ModalConfirm::OnOK);
   return dialog;
 }
 
@@ -130,11 +166,15 @@ ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const Dialo
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalChapterEnd>(layer, "ChapterEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize, layout.text, layout);
   dialog->_continue = Button(panel, "ContinueButton", boxes[1][0], "BUTTON_CONTINUE", layout);
   dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
   dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
   dialog->_dramaList = Button(panel, "DramaListButton", boxes[3][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_continue.get(), dialog, &ModalChapterEnd::OnContinue);
+  OnClick(dialog->_restartFree.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_restartTicket.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalChapterEnd::OnDramaList);
   return dialog;
 }
 
@@ -147,11 +187,15 @@ ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayou
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
   auto* dialog = Frame<ModalGameEnd>(layer, "GameEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize, layout.text, layout);
   dialog->_restartChapter = Button(panel, "RestartChapterButton", boxes[1][0], "BUTTON_RESTART_CHAPTER", layout);
   dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
   dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);
   dialog->_dramaList = Button(panel, "DramaListButton", boxes[4][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_restartChapter.get(), dialog, &ModalGameEnd::OnRestartChapter);
+  OnClick(dialog->_restartEpisode.get(), dialog, &ModalGameEnd::OnRestartEpisode);
+  OnClick(dialog->_selectSeason.get(), dialog, &ModalGameEnd::OnSelectSeason);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalGameEnd::OnDramaList);
   return dialog;
 }
 

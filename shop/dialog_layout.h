@@ -7,11 +7,13 @@
 // Boxes are in reference pixels, origin at the canvas centre, y up; each
 // object carries its box in a LayoutBox for the canvas to place and size.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/behaviour.h"
 #include "platform/color.h"
+#include "platform/font.h"
 #include "platform/scene_object.h"
 
 namespace kestrova::player::ui {
@@ -43,6 +45,9 @@ struct DialogLayout {
   platform::Color backdrop{0.0f, 0.0f, 0.0f, 0.6f};  // dims the story or menu below
   platform::Color panel{1.0f, 1.0f, 1.0f, 1.0f};
   platform::Color button{0.91f, 0.36f, 0.52f, 1.0f};
+  platform::Color text{0.16f, 0.12f, 0.22f, 1.0f};
+  platform::Color buttonText{1.0f, 1.0f, 1.0f, 1.0f};
+  std::shared_ptr<platform::Font> font;  // null: the default font
 
   float panelWidth = 600;
   float padding = 40;        // panel edge to its content

@@ -219,6 +219,11 @@ TEST(BinaryFormat, DamagedContainersAreRefused) {
       {"checksum", badCrc, "payload checksum mismatch"},
       {"length", badLength, "payload length mismatch"},
       {"trailing byte", extra, "payload length mismatch"},
+      // The inflater itself accepts a payload shorter than the room it is given.
+      {"deflate shorter than declared", with(deflated, 6, static_cast<uint8_t>(deflated[6] + 1)),
+       "payload length mismatch: the header says 113 bytes, the data inflates to 112"},
+      {"deflate longer than declared", with(deflated, 6, static_cast<uint8_t>(deflated[6] - 1)),
+       "payload length mismatch: the header says 111 bytes, the data inflates to more"},
       {"huge inflated length", hugeLength, "payload length"},
   };
   for (const Case& c : cases) {

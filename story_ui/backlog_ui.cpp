@@ -1,0 +1,253 @@
+#include "story_ui/backlog_ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/canvas.h"
+#include "platform/prefab.h"
+#include "platform/ui_rect.h"
+#include "platform/unicode.h"
+
+namespace kestrova::player::ui {
+
+namespace {
+
+void SetActive(platform::SceneObject* object, bool active) {
+  if (object && object->activeSelf() != active) object->SetActive(active);
+}
+
+platform::Routine ScrollToEnd(platform::Ref<DynamicVScrollText> list) {
+  co_await platform::NextFrame{};
+  if (DynamicVScrollText* l = list.get()) l->SetNormalizedPosition(0);
+}
+
+}  // namespace
+
+// ---- rows
+
+void DynamicScrollTextItem::UpdateItem(int index, const DynamicVScrollText& view) {
+  platform::Text* l = label.get();
+  if (!l || index < 0 || index >= static_cast<int>(view.lines.size())) return;
+  const std::string& row = view.lines[static_cast<size_t>(index)];
+  if (l->text() != row) l->SetText(row);
+}
+
+void DynamicScrollTextItem::RemapReferences(const platform::RefRemap& remap) { remap.Remap(label); }
+
+std::vector<std::string> DynamicVScrollText::CutRows(const std::string& text, int n) {
+  std::vector<std::string> rows;
+  if (n < 1) n = 1;
+  const std::vector<char32_t> cps = platform::CodePoints(text);
+  const size_t size = cps.size();
+  size_t i = 0;
+  while (i < size) {
+    while (i < size && platform::IsWhiteSpace(cps[i])) ++i;
+    if (i >= size) break;
+    size_t limit = 0;  // characters before the next line break, at most n
+    while (i + limit < size && limit < static_cast<size_t>(n) && cps[i + limit] != U'\n') ++limit;
+    size_t take = 0;
+    for (size_t k = limit; k >= 1; --k) {
+      if (i + k == size || platform::IsWhiteSpace(cps[i + k])) {
+        take = k;
+        break;
+      }
+    }
+    if (take == 0) take = limit;  // a run longer than a row: cut it
+    std::string row;
+    for (size_t k = 0; k < take; ++k) platform::AppendUtf8(row, cps[i + k]);
+    rows.push_back(std::move(row));
+    i += take;
+  }
+  return rows;
+}
+
+void DynamicVScrollText::Awake() {
+  if (DynamicScrollTextItem* row = rowTemplate.get()) rowHeight_ = platform::RectOf(row->sceneObject())->rect().height;
+  if (rowHeight_ <= 0) rowHeight_ = 40;
+}
+
+int DynamicVScrollText::charactersPerLine() {
+  if (charWidth_ < 0) {
+    charWidth_ = 0;
+    if (DynamicScrollTextItem* row = rowTemplate.get()) {
+      if (platform::Text* label = row->sceneObject()->GetComponentInChildren<platform::Text>(true)) {
+        label->SetText("TEST");
+        charWidth_ = static_cast<int>(
+            label->GetCharacterAdvance(U'T', label->fontSize(), label->fontStyle()));
+      }
+    }
+  }
+  const int width = static_cast<int>(std::trunc(platform::RectOf(sceneObject())->rect().width / 1.5f));
+  // A font without a width for 'T' would divide by zero: one row per character then.
+  return std::max(1, width / std::max(1, charWidth_));
+}
+
+void DynamicVScrollText::Load(const std::string& loaded) {
+  text = loaded;
+  lines = CutRows(loaded, charactersPerLine());
+  if (platform::SceneObject* c = content.get()) {
+    platform::UiRect* rect = platform::RectOf(c);
+    rect->SetSizeWithCurrentAnchors(1, rowHeight_ * static_cast<float>(lines.size()));
+  }
+  SetContentPosition(contentPosition());
+}
+
+float DynamicVScrollText::contentPosition() const {
+  platform::SceneObject* c = content.get();
+  return c ? platform::RectOf(c)->anchoredPosition().y : 0.0f;
+}
+
+float DynamicVScrollText::contentSize() const { return rowHeight_ * static_cast<float>(lines.size()); }
+
+float DynamicVScrollText::viewportSize() const {
+  platform::SceneObject* v = viewport.get();
+  return platform::RectOf(v ? v : sceneObject())->rect().height;
+}
+
+void DynamicVScrollText::SetContentPosition(float position) {
+  const float range = std::max(0.0f, contentSize() - viewportSize());
+  position = std::clamp(position, 0.0f, range);
+  if (platform::SceneObject* c = content.get()) {
+    platform::UiRect* rect = platform::RectOf(c);
+    rect->SetAnchoredPosition({rect->anchoredPosition().x, position});
+  }
+  RefreshRows();
+}
+
+float DynamicVScrollText::normalizedPosition() const {
+  const float range = contentSize() - viewportSize();
+  if (range <= 0) return 1.0f;
+  return 1.0f - contentPosition() / range;
+}
+
+void DynamicVScrollText::SetNormalizedPosition(float value) {
+  const float range = std::max(0.0f, contentSize() - viewportSize());
+  SetContentPosition((1.0f - std::clamp(value, 0.0f, 1.0f)) * range);
+}
+
+void DynamicVScrollText::OnDrag(platform::PointerEvent& e) { SetContentPosition(contentPosition() + e.delta.y); }
+
+void DynamicVScrollText::RefreshRows() {
+  platform::SceneObject* c = content.get();
+  DynamicScrollTextItem* templ = rowTemplate.get();
+  bound_.clear();
+  size_t used = 0;
+  if (c && templ && !lines.empty()) {
+    const float position = contentPosition();
+    const int first = std::max(0, static_cast<int>(std::floor(position / rowHeight_)));
+    const int last = std::min(totalCount() - 1, static_cast<int>(std::floor((position + viewportSize()) / rowHeight_)));
+    for (int index = first; index <= last; ++index, ++used) {
+      if (used == pool_.size() || !pool_[used]) {
+        platform::SceneObject* made = platform::Instantiate(*templ->sceneObject(), c);
+        auto* item = made->GetComponent<DynamicScrollTextItem>();
+        if (used == pool_.size()) pool_.emplace_back(item);
+        else pool_[used] = item;
+      }
+      DynamicScrollTextItem* item = pool_[used].get();
+      platform::UiRect* rect = platform::RectOf(item->sceneObject());
+      rect->SetAnchors({0, 1}, {1, 1});
+      rect->SetPivot({0.5f, 1});
+      rect->SetSizeDelta({0, rowHeight_});
+      rect->SetAnchoredPosition({0, -rowHeight_ * static_cast<float>(index)});
+      SetActive(item->sceneObject(), true);
+      item->UpdateItem(index, *this);
+      bound_.emplace_back(index, pool_[used]);
+    }
+  }
+  for (size_t k = used; k < pool_.size(); ++k) {
+    if (DynamicScrollTextItem* item = pool_[k].get()) SetActive(item->sceneObject(), false);
+  }
+}
+
+// ---- the panel
+
+void BacklogUI::Start() {
+  started = true;
+  if (pendingText) {
+    std::string text = std::move(*pendingText);
+    pendingText.reset();
+    UpdateContent(text);
+  }
+}
+
+void BacklogUI::SetVisible(bool visible) {
+  SetActive(sceneObject(), visible);
+  if (visible) {
+    ScrollNextFrame();
+  } else if (onClose) {
+    auto close = onClose;
+    close();
+  }
+}
+
+void BacklogUI::UpdateContent(const std::string& text) {
+  if (!started) {
+    pendingText = text;
+    return;
+  }
+  DynamicVScrollText* list = _scrollView.get();
+  if (!list) return;
+  list->Load(StripFormatting(text));
+  ScrollNextFrame();
+  FitFontSize();
+}
+
+void BacklogUI::ScrollNextFrame() {
+  DynamicVScrollText* list = _scrollView.get();
+  if (!list || !isActiveAndEnabled()) return;
+  list->SetNormalizedPosition(1);
+  StartRoutine(ScrollToEnd(platform::Ref<DynamicVScrollText>(list)));
+}
+
+void BacklogUI::FitFontSize() {
+  DynamicVScrollText* list = _scrollView.get();
+  if (!list) return;
+  std::vector<platform::Text*> labels = list->sceneObject()->GetComponentsInChildren<platform::Text>(false);
+  if (labels.empty()) return;
+  platform::Canvas::UpdateCanvasesNow();
+  int size = labels.front()->resizeTextMaxSize();
+  for (platform::Text* label : labels) {
+    if (label->text().empty()) continue;
+    platform::UiRect* rect = platform::RectOf(label->sceneObject());
+    rect->RebuildLayoutNow();
+    const float width = rect->rect().width;
+    const int least = label->resizeTextMinSize();
+    label->SetResizeTextForBestFit(false);
+    label->SetFontSize(least);
+    for (int j = size; j >= least; --j) {
+      label->SetFontSize(j);
+      if (label->preferredWidth() < width) break;
+    }
+    if (label->fontSize() < least) label->SetFontSize(least);
+    size = std::min(size, label->fontSize());
+  }
+  for (platform::Text* label : labels) label->SetFontSize(size);
+  fittedFontSize = size;
+}
+
+std::string BacklogUI::StripFormatting(const std::string& text) {
+  if (text.empty()) return text;
+  std::string out = text;
+  size_t p = 0;
+  while (true) {
+    p = out.find('<', p);
+    if (p == std::string::npos) break;
+    const size_t close = out.find('>', p + 1);
+    if (close == std::string::npos) break;
+    size_t nameStart = p + 1;
+    if (nameStart < close && out[nameStart] == '/') ++nameStart;
+    std::string name = out.substr(nameStart, close - nameStart);
+    const auto notSpace = [](unsigned char ch) { return !std::isspace(ch); };
+    name.erase(name.begin(), std::find_if(name.begin(), name.end(), notSpace));
+    name.erase(std::find_if(name.rbegin(), name.rend(), notSpace).base(), name.end());
+    if (name == "i" || name == "b" || name.rfind("size", 0) == 0 || name.rfind("color", 0) == 0) {
+      out.erase(p, close - p + 1);
+    } else {
+      ++p;
+    }
+  }
+  return out;
+}
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,254 @@
+#include "story_ui/game_ui_layout.h"
+
+#include <string>
+
+#include "platform/button.h"
+#include "platform/canvas.h"
+#include "platform/canvas_scaler.h"
+#include "platform/graphic_raycaster.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
+#include "story_ui/game_ui_view.h"
+
+namespace kestrova::player::ui {
+
+const GameUILayout& GameUILayout::Default() {
+  static const GameUILayout layout;
+  return layout;
+}
+
+void VerticalStack::SetLayout() {
+  platform::SceneObject* object = sceneObject();
+  if (!object) return;
+  std::vector<platform::UiRect*> rows;
+  float total = 0;
+  for (int i = 0; i < object->childCount(); ++i) {
+    platform::SceneObject* c = object->child(i);
+    if (!c->activeSelf() || c->destroying()) continue;
+    rows.push_back(platform::RectOf(c));
+    total += rows.back()->size().y;
+  }
+  if (rows.size() > 1) total += spacing * static_cast<float>(rows.size() - 1);
+  float top = total / 2;
+  for (platform::UiRect* r : rows) {
+    const float h = r->size().y;
+    r->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    r->SetPivot({0.5f, 0.5f});
+    r->SetAnchoredPosition({0, top - h / 2});
+    top -= h + spacing;
+  }
+}
+
+namespace {
+
+using platform::Color;
+using platform::SceneObject;
+using platform::TextAnchor;
+using glm::vec2;
+
+// An object with a rect: anchors, pivot, position and size as the rect takes them.
+SceneObject* Node(SceneObject* parent, const char* name, vec2 anchorMin, vec2 anchorMax, vec2 pivot, vec2 position,
+                  vec2 size) {
+  SceneObject* o = SceneObject::Create(name);
+  if (parent) o->SetParent(parent, false);
+  platform::UiRect* r = o->AddComponent<platform::UiRect>();
+  r->SetAnchors(anchorMin, anchorMax);
+  r->SetPivot(pivot);
+  r->SetAnchoredPosition(position);
+  r->SetSizeDelta(size);
+  return o;
+}
+
+// Fills its parent, inset by `inset` on every side.
+SceneObject* Fill(SceneObject* parent, const char* name, float inset = 0) {
+  return Node(parent, name, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset});
+}
+
+platform::UiImage* Image(SceneObject* o, Color color) {
+  auto* image = o->AddComponent<platform::UiImage>();
+  image->SetColor(color);
+  return image;
+}
+
+// minSize > 0: one line, best fit between minSize and size.
+platform::Text* Label(SceneObject* o, const GameUILayout& l, const std::string& text, int size, Color color,
+                      TextAnchor alignment, int minSize = 0) {
+  auto* label = o->AddComponent<platform::Text>();
+  if (l.font) label->SetFont(l.font);
+  platform::TextSettings s;
+  s.fontSize = size;
+  s.color = color;
+  s.alignment = alignment;
+  if (minSize > 0) {
+    s.resizeTextForBestFit = true;
+    s.resizeTextMaxSize = size;
+    s.resizeTextMinSize = minSize;
+    s.horizontalOverflow = platform::HorizontalWrapMode::Overflow;
+  }
+  label->SetSettings(s);
+  label->SetText(text);
+  label->raycastTarget = false;
+  return label;
+}
+
+template <typename F>
+SceneObject* MakeButton(const GameUILayout& l, SceneObject* parent, const char* name, const std::string& caption, vec2 anchor, vec2 position,
+                        vec2 size, Color color, int fontSize, Color textColor, F onClick) {
+  SceneObject* o = Node(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
+  Image(o, color);
+  o->AddComponent<platform::Button>()->onClick.AddLayoutListener(std::move(onClick));
+  SceneObject* text = Fill(o, "Text");
+  Label(text, l, caption, fontSize, textColor, TextAnchor::MiddleCenter);
+  return o;
+}
+
+GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref<GameUIView> view) {
+  SceneObject* box = Node(root, "TextBox", {0, 0}, {1, 0}, {0.5f, 0}, {0, l.boxBottom}, {-2 * l.boxMargin, l.boxHeight});
+  auto* ui = box->AddComponent<GameTextUI>();
+  ui->_jpCharsPerLine = l.jpCharsPerLine;
+  ui->_textBg = Image(Fill(box, "TextBg"), l.boxColor);
+
+  SceneObject* speakerBox = Node(box, "SpeakerBox", {0, 1}, {0, 1}, {0, 0.5f}, {l.boxPadding / 2, 0},
+                                 {l.speakerBoxWidth, l.speakerHeight});
+  SceneObject* plate = Node(speakerBox, "SpeakerBg", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {l.speakerMinWidth, 0});
+  ui->_speakerBg = Image(plate, l.speakerColor);
+  SceneObject* name = Node(plate, "Speaker", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.speakerPadding, 0});
+  platform::Text* speaker =
+      Label(name, l, "", l.speakerFontSize, l.speakerTextColor, TextAnchor::MiddleCenter, l.speakerMinFontSize);
+  ui->_speaker = speaker;
+  auto* fit = plate->AddComponent<NamePlate>();
+  fit->label = speaker;
+  fit->paddingLeft = fit->paddingRight = l.speakerPadding;
+  ui->_speakerBox = speakerBox;
+  speakerBox->SetActive(false);
+
+  // The text sits below the plate's lower half.
+  const float top = l.boxPadding + l.speakerHeight / 2;
+  SceneObject* text = Node(box, "Text", {0, 0}, {1, 1}, {0.5f, 1}, {0, -top},
+                           {-2 * l.boxPadding, -(top + l.boxPadding)});
+  ui->_text = Label(text, l, "", l.textFontSize, l.textColor, TextAnchor::UpperLeft);
+  SceneObject* jp = Node(box, "TextJp", {0, 0}, {1, 1}, {0.5f, 1}, {0, -top}, {-2 * l.boxPadding, -(top + l.boxPadding)});
+  ui->_textJp = Label(jp, l, "", 16, l.textColor, TextAnchor::UpperLeft);
+  jp->SetActive(false);
+
+  SceneObject* ready = Node(box, "ReadyIcon", {1, 0}, {1, 0}, {1, 0}, {-l.boxPadding / 2, l.boxPadding / 2},
+                            {l.readyIconSize, l.readyIconSize});
+  Image(ready, l.readyIconColor);
+  ui->_readyIcon = ready;
+  ready->SetActive(false);
+
+  // Above the box's right end, right to left: close, auto, backlog.
+  platform::Ref<GameTextUI> self(ui);
+  const float y = l.boxHeight + l.buttonGap + l.buttonHeight / 2;
+  auto x = [&](int slot) { return -(l.buttonWidth / 2 + static_cast<float>(slot) * (l.buttonWidth + l.buttonGap)); };
+  MakeButton(l, box, "CloseBtn", "Hide", {1, 0}, {x(0), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
+             l.buttonFontSize, l.textColor, [self] {
+               if (GameTextUI* t = self.get()) t->OnCloseBtn();
+             });
+  auto onAuto = [self] {
+    if (GameTextUI* t = self.get()) t->OnAutoBtn();
+  };
+  ui->_autoOffBtn = MakeButton(l, box, "AutoOffBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
+                               l.buttonColor, l.buttonFontSize, l.textColor, onAuto);
+  ui->_autoOnBtn = MakeButton(l, box, "AutoOnBtn", "Auto", {1, 0}, {x(1), y}, {l.buttonWidth, l.buttonHeight},
+                              l.buttonOnColor, l.buttonFontSize, l.textColor, onAuto);
+  ui->_autoOnBtn->SetActive(false);
+  MakeButton(l, box, "BacklogBtn", "Log", {1, 0}, {x(2), y}, {l.buttonWidth, l.buttonHeight}, l.buttonColor,
+             l.buttonFontSize, l.textColor, [view] {
+               if (GameUIView* v = view.get()) v->OnBacklogBtn();
+             });
+  return ui;
+}
+
+QuestionChoiceUI* BuildChoiceTemplate(SceneObject* parent, const char* name, const GameUILayout& l, bool premium) {
+  SceneObject* o = Node(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {l.choiceWidth, l.choiceHeight});
+  Image(o, premium ? l.premiumColor : l.choiceColor);
+  o->AddComponent<platform::Button>();
+  auto* choice = o->AddComponent<QuestionChoiceUI>();
+  const float right = premium ? l.priceWidth : 0;
+  SceneObject* text = Node(o, "Text", {0, 0}, {1, 1}, {0, 0.5f}, {24, 0}, {-(48 + right), -16});
+  choice->_choiceText = Label(text, l, "", l.choiceFontSize, l.choiceTextColor, TextAnchor::MiddleCenter);
+  if (premium) {
+    SceneObject* badge = Node(o, "PriceBadge", {1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {l.priceWidth, -24});
+    Image(badge, l.priceColor);
+    SceneObject* price = Fill(badge, "Price");
+    choice->_priceText = Label(price, l, "", l.choiceFontSize, l.priceTextColor, TextAnchor::MiddleCenter);
+  }
+  o->SetActive(false);
+  return choice;
+}
+
+QuestionUI* BuildQuestions(SceneObject* root, const GameUILayout& l) {
+  SceneObject* questions = Fill(root, "Questions");
+  auto* ui = questions->AddComponent<QuestionUI>();
+  ui->_jpCharsPerLine = l.jpCharsPerLine;
+  SceneObject* content = Node(questions, "Content", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {0, l.choiceCentreY},
+                              {l.choiceWidth, l.choiceHeight});
+  content->AddComponent<VerticalStack>()->spacing = l.choiceGap;
+  ui->_content = content;
+  SceneObject* templates = Fill(questions, "Templates");
+  ui->_choiceTemplate = BuildChoiceTemplate(templates, "Choice", l, false);
+  ui->_premiumChoiceTemplate = BuildChoiceTemplate(templates, "PremiumChoice", l, true);
+  templates->SetActive(false);
+  questions->SetActive(false);
+  return ui;
+}
+
+BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
+  SceneObject* panel = Fill(root, "Backlog");
+  Image(panel, l.backlogColor);
+  auto* ui = panel->AddComponent<BacklogUI>();
+
+  SceneObject* listObject = Node(panel, "List", {0, 0}, {1, 1}, {0.5f, 0}, {0, l.backlogPadding},
+                                 {-2 * l.backlogPadding, -(l.backlogBarHeight + 2 * l.backlogPadding)});
+  SceneObject* viewport = Fill(listObject, "Viewport");
+  Image(viewport, Color::Clear());  // catches drags over the list
+  SceneObject* content = Node(listObject, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+  SceneObject* row = Node(listObject, "Row", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.rowHeight});
+  auto* item = row->AddComponent<DynamicScrollTextItem>();
+  platform::Text* label =
+      Label(Fill(row, "Text"), l, "", l.rowFontSize, l.rowTextColor, TextAnchor::MiddleLeft, l.rowMinFontSize);
+  item->label = label;
+  row->SetActive(false);
+  // The list wakes with the panel, and then reads its row height off the template.
+  auto* list = listObject->AddComponent<DynamicVScrollText>();
+  list->viewport = viewport;
+  list->content = content;
+  list->rowTemplate = item;
+  ui->_scrollView = list;
+
+  SceneObject* bar = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
+  Image(bar, l.boxColor);
+  Label(Fill(bar, "Title", l.backlogPadding), l, "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
+  platform::Ref<BacklogUI> self(ui);
+  MakeButton(l, bar, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
+             {l.buttonWidth, l.buttonHeight}, l.buttonColor, l.buttonFontSize, l.textColor, [self] {
+               if (BacklogUI* b = self.get()) b->OnClose();
+             });
+  panel->SetActive(false);
+  return ui;
+}
+
+}  // namespace
+
+GameUIView* BuildGameUI(const GameUILayout& l) {
+  SceneObject* root = SceneObject::Create("GameUI");
+  auto* canvas = root->AddComponent<platform::Canvas>();
+  canvas->sortingOrder = l.sortingOrder;
+  auto* scaler = root->AddComponent<platform::CanvasScaler>();
+  scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = l.reference;
+  scaler->matchWidthOrHeight = l.matchWidthOrHeight;
+  root->AddComponent<platform::GraphicRaycaster>();
+  auto* view = root->AddComponent<GameUIView>();
+  view->_canvas = canvas;
+  platform::Ref<GameUIView> ref(view);
+  view->_textBox = BuildTextBox(root, l, ref);
+  view->_questions = BuildQuestions(root, l);
+  view->_backlog = BuildBacklog(root, l);
+  SceneObject* modal = Fill(root, "GameModal");
+  modal->SetActive(false);
+  return view;
+}
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,51 @@
+#pragma once
+// QuestionUI: the list of choice options in the middle of the screen. Each
+// option is made from one of two templates (normal, or premium for a price of
+// 1 or more) and shows its text and, when its template has a label for it,
+// its price. The list only shows options and reports taps; what an option
+// costs and what taking it does is the game UI's business.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/ref.h"
+#include "platform/scene_object.h"
+#include "platform/text.h"
+
+namespace kestrova::player::ui {
+
+class QuestionChoiceUI : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Text> _priceText;  // may be absent: no price shown
+  platform::Ref<platform::Text> _choiceText;
+  std::function<void()> onChoice;
+
+  void SetText(const std::string& text);
+  void SetPrice(const std::string& priceText);
+  void OnClick();
+
+ protected:
+  void RemapReferences(const platform::RefRemap& remap) override;
+};
+
+class QuestionUI : public platform::Behaviour {
+ public:
+  platform::Ref<platform::SceneObject> _content;
+  platform::Ref<QuestionChoiceUI> _choiceTemplate;
+  platform::Ref<QuestionChoiceUI> _premiumChoiceTemplate;
+  int _jpCharsPerLine = 18;
+
+  std::vector<platform::Ref<QuestionChoiceUI>> options;
+  bool japanese = false;
+
+  void Add(const std::string& text, int price, std::function<void()> onChoice);
+  void Clear();
+  void SetVisible(bool visible);
+
+  // The option text as the list shows it (wrapped in the Japanese layout).
+  std::string OptionText(const std::string& text) const;
+};
+
+}  // namespace kestrova::player::ui
