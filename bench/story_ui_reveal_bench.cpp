@@ -6,10 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 
+#include "bench/ratio_reporter.h"
 #include "story_ui/rich_text_reveal.h"
 
 extern std::atomic<long> g_storyUiAllocations;  // story_ui_alloc_counter.cpp
@@ -61,4 +63,13 @@ BENCHMARK(BM_CopyTextEveryCount);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  kestrova::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double baseline = reporter.times["BM_CopyTextEveryCount"];
+  const double ours = reporter.times["BM_RevealEveryCount"];
+  if (baseline > 0 && ours > 0) std::printf("reveal every count / copy the text every count: %.2f\n", ours / baseline);
+  benchmark::Shutdown();
+  return 0;
+}

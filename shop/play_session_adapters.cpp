@@ -54,13 +54,15 @@ void ModalDialogs::CloseAll() {
   if (stack_) stack_->CloseAll();
 }
 
-void ShowConfirm(IModalDialogs& dialogs, const std::string& title, const std::string& message,
+bool ModalDialogs::HasModals() const { return stack_ && stack_->HasModals(); }
+
+void ShowConfirm(IGameModal& dialogs, const std::string& title, const std::string& message,
                  std::function<void(bool)> answer) {
   dialogs.ShowYesNoModal(
       title, message, [answer] { if (answer) answer(true); }, [answer] { if (answer) answer(false); });
 }
 
-PlaySession::ErrorAction NetworkErrorAction(IModalDialogs* dialogs) {
+PlaySession::ErrorAction NetworkErrorAction(IGameModal* dialogs) {
   return [dialogs](const Message& message, Action onClose) {
     std::string shown;
     if (LocalizedText::HasKey(message)) {

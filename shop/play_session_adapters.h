@@ -3,7 +3,7 @@
 // session and the in-game UI call (story_ui sits below shop and cannot see
 // either):
 //   LocalizedTextSource  ILocalizedText over the app's text table
-//   ModalDialogs         IModalDialogs over one ModalUI and its dialog objects
+//   ModalDialogs         IGameModal over any ModalUI layer (menus, loading) and its dialogs
 //   ShowConfirm          a menu's yes/no question as IMenuController asks it
 //   NetworkErrorAction   the error display PlaySession::Init takes
 
@@ -15,6 +15,7 @@
 #include "shop/modal_confirm.h"
 #include "shop/modal_game_end.h"
 #include "shop/modal_ui.h"
+#include "story_ui/game_modal.h"
 #include "story_ui/play_session.h"
 
 namespace kestrova::player::ui {
@@ -26,10 +27,10 @@ class LocalizedTextSource : public ILocalizedText {
 };
 
 // Messages go through the stack's own ShowMessage, so a stack that overrides
-// it (the in-game one wraps Japanese text) keeps doing so. A dialog the layer
+// it keeps doing so. A dialog the layer
 // lacks is logged and not pushed: an entry without a dialog would raise an
 // empty layer that swallows every tap.
-class ModalDialogs : public IModalDialogs {
+class ModalDialogs : public IGameModal {
  public:
   ModalDialogs(ModalUI* stack, ModalConfirm* confirm, ModalChapterEnd* chapterEnd, ModalGameEnd* gameEnd);
 
@@ -40,6 +41,7 @@ class ModalDialogs : public IModalDialogs {
                    Action onDramaList) override;
   bool BackTopmost() override;
   void CloseAll() override;
+  bool HasModals() const override;
 
   ModalUI* stack() const { return stack_.get(); }
 
@@ -50,12 +52,12 @@ class ModalDialogs : public IModalDialogs {
   platform::Ref<ModalGameEnd> gameEnd_;
 };
 
-void ShowConfirm(IModalDialogs& dialogs, const std::string& title, const std::string& message,
+void ShowConfirm(IGameModal& dialogs, const std::string& title, const std::string& message,
                  std::function<void(bool)> answer);
 
 // A message that is a localisation key shows its text; anything else (a
 // transport error, a server's own words) goes to the error log and the reader
 // sees the text of "NETWORK_DEFAULT_ERROR". Closing the message runs onClose.
-PlaySession::ErrorAction NetworkErrorAction(IModalDialogs* dialogs);
+PlaySession::ErrorAction NetworkErrorAction(IGameModal* dialogs);
 
 }  // namespace kestrova::player::ui

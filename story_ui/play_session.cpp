@@ -26,6 +26,7 @@ struct PlaySession::State {
   std::optional<LocalProducts> localProducts;
   bool productsRequested = false;
   bool purchaseInFlight = false;
+  bool optionTaken = false;  // an option of the list on screen was taken: no purchase for it
   bool textboxVisible = false, choicesVisible = false, chapterEndVisible = false, backlogVisible = false;
 
   void Hud(bool on) const {
@@ -153,6 +154,9 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
 
   bool OnChoice(const std::optional<std::string>& commandId, const std::optional<std::string>& next,
                 const std::optional<std::string>& purchaseId) override {
+    // One option per list: while an item is being bought, the purchase's own
+    // step takes its option; another tap would leave it bought for nothing.
+    if (st_->purchaseInFlight) return false;
     if (purchaseId && !st_->localProducts && !IsEngineChoiceId(purchaseId)) {
       // Prices unknown: an author's item may cost, so it is not taken for free.
       FetchProducts(st_);
@@ -166,6 +170,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     if (st_->s.save) st_->s.save->SetCommandId(next, false, st_->SaveBacklog());
     if (st_->uploadSave) st_->uploadSave();
     st_->Metric("choice", commandId.value_or(""));
+    st_->optionTaken = true;
     return true;
   }
 
@@ -222,7 +227,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
 
   void BuyChoice(const std::optional<std::string>& id, Action onDone) override {
     auto st = st_;
-    if (!id || !st->localProducts || st->purchaseInFlight) return;
+    if (!id || !st->localProducts || st->purchaseInFlight || st->optionTaken) return;
     const LocalProduct* item = st->Find(id);
     if (!item || item->bought >= 1) return;
     if (st->s.menu && !st->s.menu->CheckRequiredAssets(item->rubies, item->tickets, 0, std::string("NOT_ENOUGH_RUBY_TO_CHOICE")))
@@ -263,6 +268,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     st_->UpdateHomeButtonVisible();
   }
   void OnQuestionsShown(bool visible) override {
+    if (visible) st_->optionTaken = false;  // options shown after the take make a new list
     st_->choicesVisible = visible;
     st_->UpdateHomeButtonVisible();
   }

@@ -7,7 +7,6 @@
 //   IAnalytics, ILocalizedText, ILoadingUI, IMinigames
 //   ISavePoint     the local save point (LocalSaveManager's calls)
 //   IGameUI        the in-game UI facade, with its host IGameUIHost
-//   IModalDialogs  the dialogs of one modal stack (in-game or menu layer)
 
 #include <functional>
 #include <memory>
@@ -122,23 +121,6 @@ class IGameUIHost {
   virtual void OnTextBoxShown(bool visible) = 0;
   virtual void OnQuestionsShown(bool visible) = 0;
   virtual void OnBacklogVisible(bool visible) = 0;
-};
-
-// The dialogs one modal stack shows: only the newest is visible, the back key
-// reaches it first, CloseAll clears the stack. Each answer closes its dialog
-// before the caller's action runs, at most once.
-class IModalDialogs {
- public:
-  virtual ~IModalDialogs() = default;
-  virtual void ShowMessage(const std::string& caption, const std::string& message, Action onOK) = 0;
-  virtual void ShowYesNoModal(const std::string& title, const std::string& message, Action onYes, Action onNo) = 0;
-  // The end menus stay open until CloseAll and ignore the back key.
-  virtual void ShowChapterEnd(bool isFree, Action onRestart, Action onContinue, Action onDramaList) = 0;
-  virtual void ShowGameEnd(Action onRestartChapter, Action onRestartEpisode, Action onSelectSeason,
-                           Action onDramaList) = 0;
-  // Back on the newest dialog; true when it left the top.
-  virtual bool BackTopmost() = 0;
-  virtual void CloseAll() = 0;
 };
 
 class IGameUI {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "content/texture_resource.h"
 #include "data/story_records.h"
 #include "engine/engine.h"
 #include "platform/input.h"
@@ -13,11 +14,6 @@ namespace kestrova::player {
 
 namespace qte = commands::qte;
 
-QteFrameRequest& QteFrameRequester() {
-  static QteFrameRequest requester;
-  return requester;
-}
-
 void QTE::SetEnabled(bool enabled) {
   if (auto* object = sceneObject()) object->SetActive(enabled);
 }
@@ -27,23 +23,29 @@ void QTE::OnEnable() { Engine::RegisterModule(this, false, -100); }
 void QTE::OnDisable() { Engine::UnregisterModule(this); }
 
 void QTE::Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& requests) {
-  const QteFrameRequest& request = QteFrameRequester();
-  if (!request) return;
   for (const auto& command : commands) {
     if (auto* rythm = dynamic_cast<qte::Rythm*>(command.get())) {
-      for (const std::string& frame : rythm->frames) request(requests, frame);
+      for (const std::string& frame : rythm->frames) requests.Add<TextureResource>(frame);
     }
   }
 }
 
-bool QTE::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
+bool QTE::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) {
   if (auto rythm = std::dynamic_pointer_cast<qte::Rythm>(command)) {
-    timeline.AddEvent(rythm->id, rythm->startTime, [this, rythm](float) {
+    // Looked up now: the segment's set is only reachable while it is applied.
+    std::vector<TexturePtr> frames;
+    for (const std::string& frame : rythm->frames) {
+      frames.push_back(lookup.Get<TexturePtr>(frame));
+      if (!frames.back()) platform::Log::Warning(fmt::format("QTE {}: rhythm frame \"{}\" did not load", rythm->id.value_or(""), frame));
+    }
+    timeline.AddEvent(rythm->id, rythm->startTime, [this, rythm, frames = std::move(frames)](float) {
       const auto beats = static_cast<int32_t>(rythm->frames.size());
       const float duration = rythm->speed > 0 && rythm->width > 0
                                  ? static_cast<float>(beats) * rythm->width / rythm->speed
                                  : 0.0f;
-      event_ = std::make_unique<RythmEvent>(beats, duration);
+      auto event = std::make_unique<RythmEvent>(beats, duration);
+      event->frames = frames;
+      event_ = std::move(event);
       kind_ = "rythm";
       successTarget_ = rythm->nextID;
       failTarget_ = rythm->failID;

@@ -4,6 +4,8 @@
 // pointer and Space key (the tap is not consumed), and when the event is over
 // the story jumps to its success or failure target.
 // A scene component: registers (replace false, order -100) when enabled.
+// The frame images of rhythm events load with their segment through the
+// current content provider.
 
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "engine/module.h"
 #include "platform/behaviour.h"
+#include "platform/texture.h"
 
 namespace kestrova::player {
 
@@ -43,6 +46,7 @@ class QTE : public platform::Behaviour, public IModule {
   // The frames scroll past the mark at `speed` units per second, each `width`
   // wide; one press per frame passes. No frames, or no speed or width, ends at
   // once as passed, so the story never hangs at a rhythm event.
+  // `frames` holds the loaded frame images, null where one did not load.
   class RythmEvent : public IEvent {
    public:
     RythmEvent(int32_t beats, float duration) : beats(beats), timeLeft(duration) {}
@@ -55,6 +59,7 @@ class QTE : public platform::Behaviour, public IModule {
     int32_t beats;
     float timeLeft;
     int32_t presses = 0;
+    std::vector<std::shared_ptr<platform::Texture2D>> frames;
   };
 
   void SetEnabled(bool enabled) override;
@@ -82,9 +87,5 @@ class QTE : public platform::Behaviour, public IModule {
   std::optional<std::string> successTarget_;
   std::optional<std::string> failTarget_;
 };
-
-// The texture resource the rhythm frames ask for; the content layer sets the type.
-using QteFrameRequest = std::function<void(IResourceRequests& requests, const std::string& path)>;
-QteFrameRequest& QteFrameRequester();
 
 }  // namespace kestrova::player

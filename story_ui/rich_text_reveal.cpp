@@ -33,10 +33,27 @@ RichTextReveal::RichTextReveal(std::string text) : source_(std::move(text)) {
   if (source_.empty()) return;
   try {
     Parse();
+    size_t closeBytes = 0;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      Node& node = nodes_[i];
+      if (node.kind == Kind::TextRun) {
+        node.plainStart = plain_.size();
+        plain_.append(source_, node.byteStart, node.byteEnd - node.byteStart);
+        runs_.push_back(i);
+      } else if (node.kind == Kind::CloseTag) {
+        closeTags_.push_back(i);
+        closeBytes += node.byteEnd - node.byteStart;
+      }
+    }
+    tail_.reserve(closeBytes);
+    builder_.reserve(source_.size() + closeBytes + std::char_traits<char>::length(kHiddenOpen) +
+                     std::char_traits<char>::length(kHiddenClose));
     parsed_ = true;
-    builder_.reserve(source_.size() + 32);
   } catch (const std::exception&) {
     nodes_.clear();
+    runs_.clear();
+    closeTags_.clear();
+    plain_.clear();
     parsed_ = false;
   }
 }
@@ -115,43 +132,44 @@ bool RichTextReveal::Matches(const Node& open, const Node& close) const {
   return Piece(openText, 1, limit) == Piece(closeText, 2, limit);
 }
 
-void RichTextReveal::AppendRun(std::string& out, const Node& node, int from, int to) const {
-  const size_t a = node.byteStart + node.offsets[static_cast<size_t>(from)];
-  const size_t b = node.byteStart + node.offsets[static_cast<size_t>(to)];
-  out.append(source_, a, b - a);
+const RichTextReveal::Node& RichTextReveal::RunFor(int count) {
+  while (cursor_ + 1 < runs_.size() && nodes_[runs_[cursor_]].end < count) ++cursor_;
+  while (cursor_ > 0 && nodes_[runs_[cursor_]].position >= count) --cursor_;
+  return nodes_[runs_[cursor_]];
+}
+
+// Past the last shown character every text run is hidden and every opening
+// tag unshown; a closing tag there shows when its opening tag lies at or
+// before that run (or it has none). That set changes only with the run.
+void RichTextReveal::CacheTail(size_t run) {
+  if (tailRun_ == run) return;
+  tailRun_ = run;
+  tail_.clear();
+  const int shownUpTo = nodes_[run].position;
+  for (size_t index : closeTags_) {
+    if (index < run) continue;
+    const Node& close = nodes_[index];
+    if (close.position <= shownUpTo) tail_.append(source_, close.byteStart, close.byteEnd - close.byteStart);
+  }
 }
 
 const std::string& RichTextReveal::GetText(int count) {
   if (count < 1) return Empty();
   if (count >= visibleLength_ || !parsed_) return source_;
-  builder_.clear();
-  for (const Node& node : nodes_) {
-    if (node.kind == Kind::TextRun) {
-      const int k = count - node.position;
-      if (k > 0) AppendRun(builder_, node, 0, std::min(k, node.end - node.position));
-    } else if (node.position < count) {
-      builder_.append(source_, node.byteStart, node.byteEnd - node.byteStart);
-    }
-  }
+  const Node& run = RunFor(count);
+  CacheTail(runs_[cursor_]);
+  const size_t k = static_cast<size_t>(count - run.position);
+  builder_.assign(source_, 0, run.byteStart + run.offsets[k]);
+  builder_ += tail_;
   builder_ += kHiddenOpen;
-  for (const Node& node : nodes_) {
-    if (node.kind != Kind::TextRun || count >= node.end) continue;
-    const int length = node.end - node.position;
-    const int hidden = std::min(node.end - count, length);
-    AppendRun(builder_, node, length - hidden, length);
-  }
+  builder_.append(plain_, run.plainStart + run.offsets[k], std::string::npos);
   builder_ += kHiddenClose;
   return builder_;
 }
 
 std::string RichTextReveal::GetPlainText() {
   if (visibleLength_ <= 0 || !parsed_) return std::string();
-  std::string out;
-  out.reserve(source_.size());
-  for (const Node& node : nodes_) {
-    if (node.kind == Kind::TextRun) AppendRun(out, node, 0, node.end - node.position);
-  }
-  return out;
+  return plain_;
 }
 
 }  // namespace kestrova::player

@@ -8,10 +8,15 @@
 //   r.GetText(3)      "<b>Hel</b><color=#00000000>lo world</color>"
 //   r.GetPlainText()  "Hello world"
 //
-// The text is parsed once; GetText writes into one buffer owned by the object
-// and returns a reference to it, so calling it every frame does not allocate
-// once the buffer has grown. Not for use from two places at once.
+// The text is parsed once. Every source byte before the last shown character
+// is shown as it is (each tag there has opened or closed already), so GetText
+// is that prefix, the closing tags after it that belong to shown tags, and the
+// rest of the plain text hidden: three block copies into one buffer owned by
+// the object, with a cursor over the text runs and the closing tags cached per
+// run, so the text box's n, n+1, ... calls do no per-tag work and no
+// allocation. Not for use from two places at once.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +33,7 @@ class RichTextReveal {
     size_t byteStart = 0, byteEnd = 0;  // the node's characters in the source
     int end = 0;        // TextRun: position + length
     int nameLength = 0; // OpenTag: letters and digits after "<"
+    size_t plainStart = 0;  // TextRun: where its characters start in the plain text
     std::vector<uint32_t> offsets;  // TextRun: byte offset of each code point from byteStart, and the end
   };
 
@@ -49,13 +55,21 @@ class RichTextReveal {
 
  private:
   void Parse();
-  void AppendRun(std::string& out, const Node& node, int from, int to) const;
   bool Matches(const Node& open, const Node& close) const;
+  // The text run holding visible character count - 1, moved from the last one.
+  const Node& RunFor(int count);
+  void CacheTail(size_t run);
 
   std::string source_;
   std::vector<Node> nodes_;
   bool parsed_ = false;
   int visibleLength_ = 0;
+  std::string plain_;                // every text run, in order
+  std::vector<size_t> runs_;         // node indexes of the text runs
+  std::vector<size_t> closeTags_;    // node indexes of the closing tags
+  size_t cursor_ = 0;                // into runs_
+  size_t tailRun_ = SIZE_MAX;        // the node whose closing tags tail_ holds
+  std::string tail_;
   std::string builder_;
 };
 

@@ -120,6 +120,30 @@ TEST_F(PlaySessionTest, PurchaseNeedsRubiesAndRunsOncePerTap) {
   EXPECT_EQ(log.Take(), "M.ruby:0 P.command:s3 A.upload N.metric:choice=c2");
 }
 
+// A tap on another option while an item is being bought is refused, and once
+// an option is taken no purchase starts until the next list shows.
+TEST_F(PlaySessionTest, OneOptionPerList) {
+  host()->OnQuestionsShown(true);
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("bought"); });
+  EXPECT_FALSE(listener()->OnChoice(std::string("c1"), std::string("s2"), std::nullopt));
+  fakes.service.Run();
+  EXPECT_TRUE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+  log.lines.clear();
+
+  fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}, {"cake", 3, 0, 0}};
+  Reinit();
+  host()->OnQuestionsShown(true);
+  EXPECT_TRUE(listener()->OnChoice(std::string("c1"), std::string("s2"), std::nullopt));
+  host()->BuyChoice(std::string("cake"), [this] { log.Add("bought"); });
+  EXPECT_TRUE(fakes.service.pending.empty());
+  host()->OnQuestionsShown(false);
+  host()->OnQuestionsShown(true);  // the next list
+  log.lines.clear();
+  host()->BuyChoice(std::string("cake"), [this] { log.Add("bought"); });
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.buy:cakex1 A.status:20 H:0 bought");
+}
+
 TEST_F(PlaySessionTest, PurchaseThatLeavesThePriceIsReportedNotRepeated) {
   fakes.service.purchaseTakesEffect = false;
   platform::LogCapture capture;

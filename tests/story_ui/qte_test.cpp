@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "content/resource_provider.h"
+#include "platform/image.h"
 #include "platform/log.h"
 #include "story_ui/experimental.h"
 #include "tests/story_ui/story_ui_fixture.h"
@@ -66,24 +70,46 @@ TEST_F(Qte, CountIsJudgedWhenTheTimeRunsOut) {
   }
 }
 
-TEST_F(Qte, RythmEndsAfterItsFramesAndResetForgetsAnEvent) {
+// Frame images come through the current provider; one is missing.
+class FrameProvider : public ResourceProvider {
+ public:
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  std::vector<std::string> asked;
+  using ResourceProvider::LoadDataImplementation;
+  void LoadDataImplementation(const std::string& name, OnBytes onLoaded) override {
+    asked.push_back(name);
+    auto it = files.find(name);
+    onLoaded(it == files.end() ? nullptr : std::make_shared<Bytes>(it->second));
+  }
+};
+
+TEST_F(Qte, RythmLoadsItsFramesEndsAfterThemAndResetForgetsAnEvent) {
+  auto provider = std::make_shared<FrameProvider>();
+  provider->files["f1.png"] = platform::EncodePng(platform::Image(8, 8)).value();
+  ResourceProvider::provider = provider;
   auto r = Cmd<qte::Rythm>("r", 0);
   r->frames = {"f1.png", "f2.png"};
   r->speed = 100;
   r->width = 50;  // two frames of 0.5 s
   r->nextID = "win";
   r->failID = "lose";
-  std::vector<std::string> requested;
-  QteFrameRequester() = [&](IResourceRequests&, const std::string& path) { requested.push_back(path); };
+  platform::LogCapture capture;
   Engine::SetChapter(MakeChapter({{"s1", {r}}, {"win", {Text("w", 0, "", "won")}}, {"lose", {Text("l", 0, "", "lost")}}}),
                      nullptr);
   Engine::Load(std::nullopt, nullptr);
   while (!module->running()) Frames(1);
-  EXPECT_EQ(requested, (std::vector<std::string>{"f1.png", "f2.png"}));
+  EXPECT_EQ(provider->asked, (std::vector<std::string>{"f1.png", "f2.png"}));
+  auto* rythm = dynamic_cast<QTE::RythmEvent*>(module->running());
+  ASSERT_NE(rythm, nullptr);
+  ASSERT_EQ(rythm->frames.size(), 2u);
+  ASSERT_NE(rythm->frames[0], nullptr);
+  EXPECT_EQ(rythm->frames[0]->name, "f1.png");
+  EXPECT_EQ(rythm->frames[1], nullptr);
+  EXPECT_TRUE(capture.Contains("QTE r: rhythm frame \"f2.png\" did not load"));
   presses = {true, false, false, true};
   Frames(15);
   EXPECT_EQ(Events(), "show:|won");
-  QteFrameRequester() = nullptr;
+  ResourceProvider::provider = nullptr;
 
   Engine::SetChapter(CountChapter(1, 5.0f), nullptr);
   Engine::Load(std::nullopt, nullptr);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unicode.h"
+
 namespace kestrova::player {
 namespace {
 
@@ -73,16 +75,44 @@ TEST(RichTextReveal, TagsOnlyAndEmpty) {
   EXPECT_EQ(empty.GetPlainText(), "");
 }
 
+const char* const kTaggedTexts[] = {
+    "<i>Ai</i> <color=red>says <b>hi</b></color>!",
+    "<b>x<b>y</b>z</b> and </b>stray <size=40>open",
+    "a<b>b</b>c<i>d</i>e<u>f</u>",
+    "日本<b>語</b>で<color=#ff0000>話す</color>\xF0\x9F\x98\x80",
+    "<b></b>x<i></i>y<u></u>",
+};
+
 TEST(RichTextReveal, EveryCountShowsThePrefixAndKeepsAllCharacters) {
-  RichTextReveal r("<i>Ai</i> <color=red>says <b>hi</b></color>!");
-  const std::string plain = r.GetPlainText();
-  ASSERT_EQ(plain, "Ai says hi!");
-  for (int n = 1; n < r.visibleLength(); ++n) {
-    const std::string text = r.GetText(n);
-    const size_t hidden = text.find(H);
-    ASSERT_NE(hidden, std::string::npos);
-    EXPECT_EQ(RichTextReveal(text.substr(0, hidden)).GetPlainText(), plain.substr(0, static_cast<size_t>(n))) << n;
-    EXPECT_EQ(text.substr(hidden + H.size(), text.size() - hidden - H.size() - E.size()), plain.substr(static_cast<size_t>(n)));
+  for (const char* source : kTaggedTexts) {
+    RichTextReveal r(source);
+    const std::string plain = r.GetPlainText();
+    for (int n = 1; n < r.visibleLength(); ++n) {
+      const std::string text = r.GetText(n);
+      const size_t hidden = text.find(H);
+      ASSERT_NE(hidden, std::string::npos);
+      const size_t cut = platform::SubstringByCodePoints(plain, 0, static_cast<size_t>(n)).size();
+      EXPECT_EQ(RichTextReveal(text.substr(0, hidden)).GetPlainText(), plain.substr(0, cut)) << source << " " << n;
+      EXPECT_EQ(text.substr(hidden + H.size(), text.size() - hidden - H.size() - E.size()), plain.substr(cut))
+          << source << " " << n;
+    }
+  }
+}
+
+// One object asked in the text box's order, backwards and at random answers
+// as a fresh object does for the same count.
+TEST(RichTextReveal, ReusedObjectAgreesWithAFreshOneInAnyOrder) {
+  for (const char* source : kTaggedTexts) {
+    RichTextReveal reused(source);
+    const int n = reused.visibleLength();
+    std::vector<int> counts;
+    for (int i = -1; i <= n + 1; ++i) counts.push_back(i);
+    for (int i = n + 1; i >= -1; --i) counts.push_back(i);
+    for (int i = 0, c = 3; i < 40; ++i, c = (c * 7 + 5) % (n + 3)) counts.push_back(c - 1);
+    for (int count : counts) {
+      RichTextReveal fresh(source);
+      EXPECT_EQ(reused.GetText(count), fresh.GetText(count)) << source << " " << count;
+    }
   }
 }
 
