@@ -1,6 +1,6 @@
 #pragma once
 // A console reporter that also remembers each benchmark's adjusted real time
-// per iteration (wall and CPU), so a benchmark's main can print ratios measured in one run.
+// per iteration, so a benchmark's main can print ratios measured in one run.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@ namespace kestrova::bench {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;     // benchmark name -> time per iteration
-  std::map<std::string, double> cpuTimes;  // the same in CPU time of the benchmark's thread
+  std::map<std::string, double> cpuTimes;  // the same in CPU time, steadier on a busy machine
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       times[r.benchmark_name()] = r.GetAdjustedRealTime();
