@@ -1,54 +1,70 @@
 #include "tools/ui_gallery/gallery.h"
 
-#include <filesystem>
-
-#include <fmt/format.h>
-
 #include "platform/camera.h"
 #include "platform/canvas.h"
+#include "platform/event_system.h"
 #include "platform/font.h"
 #include "platform/gl_device.h"
 #include "platform/golden_image.h"
-#include "platform/image.h"
-#include "platform/scene_object.h"
+#include "platform/graphic_raycaster.h"
+#include "platform/render_texture.h"
 #include "platform/world.h"
 
 namespace kestrova::ui_gallery {
 
 using namespace platform;
 
-std::vector<Page>& Pages() {
-  static std::vector<Page> pages;
+namespace {
+
+std::vector<Page> MakePages() {
+  std::vector<Page> pages;
+  AddWidgetPages(pages);
+  AddTextPages(pages);
   return pages;
 }
 
-Status RenderPage(const Page& page, const std::string& outDir) {
+const std::vector<Page>& Registry() {
+  static const std::vector<Page> pages = MakePages();
+  return pages;
+}
+
+}  // namespace
+
+const std::vector<Page>& Pages() { return Registry(); }
+
+const Page* FindPage(const std::string& family) {
+  for (const Page& p : Registry()) {
+    if (p.family == family) return &p;
+  }
+  return nullptr;
+}
+
+Result<Image> RenderPage(const Page& page) {
   GlDeviceOptions options;
   options.width = page.width;
   options.height = page.height;
   auto device = GlDevice::Create(options);
-  if (!device) return Status::Fail(fmt::format("No headless GL: {}", device.error()));
-  // A fresh font per page: its atlas, and so its pixels, depend on that page alone.
+  if (!device) return Result<Image>::Fail(device.error());
+  // A fresh default font per page: its atlas then depends on that page alone.
   Font::ResetDefault();
-  Image frame;
+  Image image;
   {
     World world;
-    SceneObject* cameraObject = SceneObject::Create("camera");
-    cameraObject->SetLocalPosition({page.width / 2.0f, page.height / 2.0f, -10.0f});
-    Camera* camera = cameraObject->AddComponent<Camera>();
-    camera->orthographicSize = page.height / 2.0f;
-    camera->cullingMask = ~(1u << 5);
-    camera->backgroundColor = Color(0.12f, 0.12f, 0.14f, 1.0f);
-    SceneObject* canvas = SceneObject::Create("canvas");
+    SceneObject* cam = SceneObject::Create("Camera");
+    cam->SetLocalPosition({0, 0, -10});
+    Camera* c = cam->AddComponent<Camera>();
+    c->backgroundColor = Color(0.12f, 0.12f, 0.14f, 1);
+    SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    SceneObject* canvas = SceneObject::Create("Canvas");
     canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    world.Step();  // the canvas takes the page's size
     page.build(canvas);
-    frame = CaptureFrames(world, 2);
+    image = CaptureFrames(world, page.frames);
   }
+  RenderTexturePool::Clear();
   Font::ResetDefault();
-  if (frame.empty()) return Status::Fail(fmt::format("Page {} drew nothing", page.family));
-  std::error_code ec;
-  std::filesystem::create_directories(outDir, ec);
-  return SavePng((std::filesystem::path(outDir) / (std::string(page.family) + ".png")).string(), frame);
+  return image;
 }
 
 }  // namespace kestrova::ui_gallery

@@ -1,35 +1,41 @@
 #pragma once
-// The gallery's page registry. A family file registers its pages with
+// The UI gallery: one page per widget family, rendered headless to a picture.
 //
-//   const RegisterPage kPage{{"rich_text", 320, 160, BuildRichText}};
+//   Page            a family name, a page size and a builder that fills a canvas
+//   Pages()         every registered page, in registration order
+//   RenderPage()    builds the page in a fresh World on a headless GL device,
+//                   steps a few frames and reads the screen back
 //
-// where the builder fills the canvas root (its rect covers the page, pivot
-// at its centre) with the family's widgets. Pages render in family order.
+// Each family file adds its pages through one Add*Pages function, called by
+// Pages() in a fixed order (so the list never depends on link order).
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
 #include "platform/result.h"
-
-namespace platform {
-class SceneObject;
-}
+#include "platform/scene_object.h"
 
 namespace kestrova::ui_gallery {
 
 struct Page {
-  const char* family;
-  int width, height;
-  void (*build)(platform::SceneObject* canvas);
+  std::string family;
+  int width = 360;
+  int height = 240;
+  // Fills the canvas root (a rect covering the page, origin at the bottom left).
+  std::function<void(platform::SceneObject* canvas)> build;
+  int frames = 3;
 };
 
-std::vector<Page>& Pages();
+const std::vector<Page>& Pages();
+const Page* FindPage(const std::string& family);
 
-struct RegisterPage {
-  explicit RegisterPage(const Page& page) { Pages().push_back(page); }
-};
+// Buttons, toggles, slider, input field, dropdown, scroll list.
+void AddWidgetPages(std::vector<Page>& out);
+// Rich text, Latin with Japanese, best fit.
+void AddTextPages(std::vector<Page>& out);
 
-// Renders one page headless into outDir/<family>.png.
-platform::Status RenderPage(const Page& page, const std::string& outDir);
+platform::Result<platform::Image> RenderPage(const Page& page);
 
 }  // namespace kestrova::ui_gallery

@@ -43,7 +43,6 @@ void BuildRichText(SceneObject* canvas) {
   // The hidden word keeps its room; an unknown tag shows as written.
   Label(canvas, {10, 160}, {300, 30}, "a <color=#00000000>hidden</color> gap, <u>not a tag</u>", 16);
 }
-const RegisterPage kRichText{{"rich_text", 320, 200, BuildRichText}};
 
 void BuildLatinJapanese(SceneObject* canvas) {
   Label(canvas, {10, 10}, {300, 50}, "The quick brown fox jumps over the lazy dog.", 18);
@@ -51,7 +50,6 @@ void BuildLatinJapanese(SceneObject* canvas) {
   Text* mixed = Label(canvas, {10, 130}, {300, 50}, "<b>Café</b> で <i>Tokyo</i> の物語を読む", 20);
   mixed->SetAlignment(TextAnchor::MiddleCenter);
 }
-const RegisterPage kLatinJapanese{{"latin_japanese", 320, 190, BuildLatinJapanese}};
 
 void BuildBestFit(SceneObject* canvas) {
   // One text in three rects: best fit picks the largest size between 8 and 40 that fits each.
@@ -67,7 +65,13 @@ void BuildBestFit(SceneObject* canvas) {
     y += size.y + 10;
   }
 }
-const RegisterPage kBestFit{{"best_fit", 320, 200, BuildBestFit}};
 
 }  // namespace
+
+void AddTextPages(std::vector<Page>& out) {
+  out.push_back({"rich_text", 320, 200, BuildRichText});
+  out.push_back({"latin_japanese", 320, 190, BuildLatinJapanese});
+  out.push_back({"best_fit", 320, 200, BuildBestFit});
+}
+
 }  // namespace kestrova::ui_gallery
