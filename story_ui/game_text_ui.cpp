@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "platform/canvas.h"
 #include "platform/time.h"
 #include "platform/ui_rect.h"
 #include "platform/world.h"
@@ -61,11 +62,13 @@ void GameTextUI::SetText(const std::string& source) {
       jp->SetFontSize(16);
       jpReferenceWidth = jp->preferredWidth();
     }
+    // The rect follows the canvas, which may not have been laid out yet
+    // (a text shown in the first frame).
+    if (platform::Canvas* canvas = jp->canvas()) canvas->Rebuild();
     platform::UiRect* rect = platform::RectOf(jp->sceneObject());
     rect->RebuildLayoutNow();
-    if (jpReferenceWidth >= 0.001f) {
-      jp->SetFontSize(static_cast<int>(rect->rect().width * 16.0f / jpReferenceWidth));
-    }
+    const int size = jpReferenceWidth >= 0.001f ? static_cast<int>(rect->rect().width * 16.0f / jpReferenceWidth) : 0;
+    if (size >= 1) jp->SetFontSize(size);
   }
   if (!UseTypeAnimation || charsPerSecond <= 0) {
     Show(text);

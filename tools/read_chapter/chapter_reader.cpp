@@ -114,24 +114,28 @@ std::optional<std::string> ResolveInside(const std::string& folder, const std::s
   return (std::filesystem::path(folder) / rel).string();
 }
 
-int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,
-                const std::function<void(const std::string&)>& error) {
+std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const ReaderOptions& options,
+                             const std::function<void(const std::string&)>& error) {
   const auto path = ResolveInside(options.content, options.chapterPath);
   if (!path) {
     error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
-    return 1;
+    return nullptr;
   }
-  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
   const auto bytes = ReadChapterBytes(world, options.content, options.chapterPath, *path, error);
   if (!bytes) {
     error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
-    return 1;
+    return nullptr;
   }
   auto chapter = data::StoryDataLoader::LoadChapter(bytes->data(), bytes->size());
-  if (!chapter) {
-    error(fmt::format("{} is not a chapter file", *path));
-    return 1;
-  }
+  if (!chapter) error(fmt::format("{} is not a chapter file", *path));
+  return chapter;
+}
+
+int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,
+                const std::function<void(const std::string&)>& error) {
+  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
+  auto chapter = LoadReaderChapter(world, options, error);
+  if (!chapter) return 1;
 
   platform::Screen::SetSize(720, 1280);
   if (options.script) {

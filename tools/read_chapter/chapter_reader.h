@@ -16,6 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/command.h"
+
+namespace platform {
+class World;
+}
+
 namespace kestrova::tools {
 
 struct ReaderOptions {
@@ -28,6 +34,10 @@ struct ReaderOptions {
   std::map<std::string, int> products;  // purchase id -> price in rubies (unbought)
   int maxFrames = 30 * 60 * 10;         // stop as stalled after this many frames
 };
+
+// Reads the chapter file the options name; null (reported) when it cannot.
+std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const ReaderOptions& options,
+                             const std::function<void(const std::string&)>& error);
 
 // 0 at the chapter's end; 1 when the chapter cannot be read; 2 when it stalls.
 int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,

@@ -1,6 +1,7 @@
 // read_chapter: plays a chapter file headless and prints what the reader sees.
 //   read_chapter --content DIR|dir:ROOT|zip:FILE|web:LIST CHAPTER_PATH [--script FILE] [--choose 1,2,...]
 //                [--var name=value]... [--auto] [--product id=rubies]...
+//                [--render DIR [--japanese]] [--window [--japanese]]
 
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "tools/read_chapter/chapter_reader.h"
+#include "tools/read_chapter/chapter_renderer.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Plays a chapter headless and prints one line per story event"};
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
   app.add_option("--var", vars, "story variable name=value (repeatable)");
   app.add_flag("--auto", options.autoMode, "read in auto mode instead of tapping");
   app.add_option("--product", products, "price an unbought purchase id: id=rubies (repeatable)");
+  kestrova::tools::RenderOptions render;
+  app.add_option("--render", render.dir, "write a PNG per tap through the in-game UI into this folder (headless)");
+  app.add_flag("--window", render.window, "show the chapter in a window: tap with the mouse, Space or Enter");
+  app.add_flag("--japanese", render.japanese, "with --render or --window: the Japanese text layout");
   CLI11_PARSE(app, argc, argv);
 
   if (!script.empty()) options.script = script;
@@ -61,6 +67,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     start = comma + 1;
+  }
+  if (!render.dir.empty() || render.window) {
+    return kestrova::tools::RenderChapter(
+        options, render, [](const std::string& line) { std::cout << line << "\n"; },
+        [](const std::string& message) { std::cerr << "read_chapter: " << message << "\n"; });
   }
   return kestrova::tools::ReadChapter(
       options, [](const std::string& line) { std::cout << line << "\n"; },
