@@ -3,7 +3,8 @@
 //                    against the bare upload; ratio = ours / bare (goal <= 1.1)
 //   BM_TgaRle4096    4096x4096 RLE TGA decode; ratio = ours / PIL's decode
 //   BM_Webp2048      2048x2048 WebP end to end (decode and upload); ratio =
-//                    ours / dwebp's own decode time (goal <= 1.2)
+//                    ours / libwebp's own decode in the same loop (goal <= 1.2);
+//                    ratio_dwebp against dwebp's printed time, as a note
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,8 @@
 #include <string>
 #include <memory>
 #include <vector>
+
+#include <webp/decode.h>
 
 #include "content/dds_decoder.h"
 #include "content/tga_decoder.h"
@@ -85,22 +88,37 @@ void BM_DdsDxt5Mips(benchmark::State& state) {
   }
   const Files& files = MakeFiles();
   double oursSeconds = 0, bareSeconds = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
+  auto decodeDds = [&files] {
     auto decoded = kestrova::player::DdsDecoder::Load(files.dds, -1);
-    auto t1 = std::chrono::steady_clock::now();
+    return decoded.ok() ? decoded.value() : nullptr;
+  };
+  auto uploadBare = [&files] {
     auto bare = platform::Texture2D::Create(kSize, kSize, platform::TextureFormat::DXT5, true);
     (void)bare->LoadRaw(files.levels);
     (void)bare->Apply(false, true);
-    auto t2 = std::chrono::steady_clock::now();
-    if (!decoded.ok() || !decoded.value()) {
+    return bare;
+  };
+  bool ddsFirst = true;
+  for (auto _ : state) {
+    // Which one runs first alternates, so neither gains from the other's warm caches.
+    std::shared_ptr<platform::Texture2D> ours, bare;
+    double ddsTime = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool dds = (turn == 0) == ddsFirst;
+      auto t0 = std::chrono::steady_clock::now();
+      if (dds) ours = decodeDds();
+      else bare = uploadBare();
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      (dds ? oursSeconds : bareSeconds) += seconds;
+      if (dds) ddsTime = seconds;
+    }
+    ddsFirst = !ddsFirst;
+    if (!ours) {
       state.SkipWithError("decode failed");
       return;
     }
-    benchmark::DoNotOptimize(decoded.value()->width());
-    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-    bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    benchmark::DoNotOptimize(ours->width());
+    state.SetIterationTime(ddsTime);
   }
   state.counters["ratio"] = oursSeconds / bareSeconds;
 }
@@ -157,9 +175,17 @@ const BigFiles* MakeBigFiles() {
     }
     auto* f = new BigFiles;
     f->pilSeconds = std::atof(Run("/usr/bin/python3 " + dir + "/make.py " + dir).c_str());
-    const std::string timing = Run("dwebp -v " + dir + "/big.webp -pam -o /dev/null 2>&1");
-    const auto at = timing.find("Time to decode picture: ");
-    if (at != std::string::npos) f->dwebpSeconds = std::atof(timing.c_str() + at + 24);
+    // dwebp prints whole milliseconds: the median of many runs.
+    std::vector<double> dwebp;
+    for (int i = 0; i < 21; ++i) {
+      const std::string timing = Run("dwebp -v " + dir + "/big.webp -pam -o /dev/null 2>&1");
+      const auto at = timing.find("Time to decode picture: ");
+      if (at != std::string::npos) dwebp.push_back(std::atof(timing.c_str() + at + 24));
+    }
+    if (!dwebp.empty()) {
+      std::nth_element(dwebp.begin(), dwebp.begin() + dwebp.size() / 2, dwebp.end());
+      f->dwebpSeconds = dwebp[dwebp.size() / 2];
+    }
     f->tga = ReadFile(dir + "/big.tga");
     f->webp = ReadFile(dir + "/big.webp");
     return f;
@@ -199,6 +225,10 @@ void BM_TgaRle4096(benchmark::State& state) {
 }
 BENCHMARK(BM_TgaRle4096)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Ours (decode, orientation and upload) against libwebp's own whole-picture
+// decode into a buffer it allocates (as dwebp does), timed alternately in the
+// same loop. dwebp's printed time (whole milliseconds, median of many runs) is
+// kept as a note: it is too coarse to be the baseline.
 void BM_Webp2048(benchmark::State& state) {
   platform::Log::SetConsoleEnabled(false);
   platform::GlDeviceOptions options;
@@ -206,14 +236,45 @@ void BM_Webp2048(benchmark::State& state) {
   options.height = 16;
   auto device = platform::GlDevice::Create(options);
   const BigFiles* files = MakeBigFiles();
-  if (!device || files->webp.empty() || files->dwebpSeconds <= 0) {
-    state.SkipWithError("no headless GL or no dwebp timing");
+  if (!device || files->webp.empty()) {
+    state.SkipWithError("no headless GL or no WebP fixture");
     return;
   }
-  TimeDecodeAgainst(state, [files] { return kestrova::player::WebpDecoder::Load(files->webp); },
-                    files->dwebpSeconds, "dwebp_ms");
+  double oursSeconds = 0, libwebpSeconds = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    double oursTime = 0;
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool ours = (turn == 0) == oursFirst;
+      auto t0 = std::chrono::steady_clock::now();
+      if (ours) {
+        auto decoded = kestrova::player::WebpDecoder::Load(files->webp);
+        if (!decoded.ok() || !decoded.value()) {
+          state.SkipWithError("decode failed");
+          return;
+        }
+      } else {
+        int w = 0, h = 0;
+        std::uint8_t* rgba = WebPDecodeRGBA(files->webp.data(), files->webp.size(), &w, &h);
+        benchmark::DoNotOptimize(rgba);
+        WebPFree(rgba);
+      }
+      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      (ours ? oursSeconds : libwebpSeconds) += seconds;
+      if (ours) oursTime = seconds;
+    }
+    oursFirst = !oursFirst;
+    state.SetIterationTime(oursTime);
+  }
+  const double iterations = double(state.iterations());
+  state.counters["libwebp_ms"] = libwebpSeconds / iterations * 1e3;
+  state.counters["ratio"] = oursSeconds / libwebpSeconds;
+  if (files->dwebpSeconds > 0) {
+    state.counters["dwebp_ms"] = files->dwebpSeconds * 1e3;
+    state.counters["ratio_dwebp"] = oursSeconds / iterations / files->dwebpSeconds;
+  }
 }
-BENCHMARK(BM_Webp2048)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Webp2048)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -134,10 +134,13 @@ TextureResult DdsDecoder::Load(std::span<const std::uint8_t> bytes, int skip) {
     h = std::max<std::uint64_t>(1, h / 2);
   }
   if (!in.Seek(offset)) return TextureResult::Fail("DDS: file ends before its level data");
-  std::vector<std::uint8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.end());
-
+  // The levels go to the texture straight from the file; only a red/blue swap needs a copy.
+  std::span<const std::uint8_t> data = bytes.subspan(static_cast<std::size_t>(offset));
+  std::vector<std::uint8_t> swapped;
   if (!blocks && bgrOrder && bpp >= 3) {
-    for (std::size_t i = 0; i + bpp <= data.size(); i += bpp) std::swap(data[i], data[i + 2]);
+    swapped.assign(data.begin(), data.end());
+    for (std::size_t i = 0; i + bpp <= swapped.size(); i += bpp) std::swap(swapped[i], swapped[i + 2]);
+    data = swapped;
   }
 
   const int limit = platform::Texture2D::masterTextureLimit();

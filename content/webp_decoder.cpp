@@ -3,6 +3,7 @@
 #include <webp/decode.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "content/byte_cursor.h"
@@ -52,11 +53,16 @@ TextureResult WebpDecoder::Load(std::span<const std::uint8_t> bytes) {
   if (bytes.empty() || !ReadSize(bytes, width, height)) return TexturePtr();
   const std::uint64_t size = std::uint64_t(width) * std::uint64_t(height) * 4;
   if (platform::Status fits = CheckImageSize("WebP", width, height, size); !fits) return TextureResult::Fail(fits.error());
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size));
+  // Every byte is written by the decoder, so the buffer is left uninitialised;
+  // rows go in bottom first through a negative stride, so no flip pass follows.
+  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[static_cast<std::size_t>(size)]);
   const int stride = width * 4;
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(), stride)) return TexturePtr();
-  FlipRows(pixels, static_cast<std::size_t>(stride), height);
-  return UploadRaw(width, height, platform::TextureFormat::RGBA32, false, pixels);
+  std::uint8_t* lastRow = pixels.get() + static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(stride);
+  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), lastRow, static_cast<std::size_t>(size), -stride)) {
+    return TexturePtr();
+  }
+  return UploadRaw(width, height, platform::TextureFormat::RGBA32, false,
+                   std::span<const std::uint8_t>(pixels.get(), static_cast<std::size_t>(size)));
 }
 
 }  // namespace kestrova::player

@@ -134,6 +134,37 @@ bool SampleDataCutShort(AudioStream& stream, AudioFormat format, std::int64_t& d
   return cut;
 }
 
+// The decoder library leaks its stream description when a Vorbis header packet
+// is cut off, so an Ogg stream (whatever format was asked for: the library
+// tells Ogg by its bytes) must hold its first three packets, the Vorbis
+// headers, whole before it is handed over. Other streams pass.
+bool OggHeadersComplete(AudioStream& stream) {
+  const std::int64_t length = stream.Length();
+  std::uint8_t magic[4] = {};
+  const bool ogg = stream.Seek(0, SEEK_SET) == 0 && stream.Read(magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+  if (!ogg) {
+    stream.Seek(0, SEEK_SET);
+    return true;
+  }
+  int packets = 0;
+  for (std::int64_t pos = 0; packets < 3 && pos + 27 <= length;) {
+    std::uint8_t page[27];
+    std::uint8_t lacing[255];
+    if (stream.Seek(pos, SEEK_SET) != pos || stream.Read(page, 27) != 27 || std::memcmp(page, "OggS", 4) != 0) break;
+    const int segments = page[26];
+    if (stream.Read(lacing, segments) != segments) break;
+    std::int64_t body = 0;
+    for (int i = 0; i < segments; ++i) {
+      body += lacing[i];
+      // A lacing value below 255 ends a packet, if its bytes are all there.
+      if (lacing[i] < 255 && pos + 27 + segments + body <= length) ++packets;
+    }
+    pos += 27 + segments + body;
+  }
+  stream.Seek(0, SEEK_SET);
+  return packets >= 3;
+}
+
 }  // namespace
 
 struct AudioClip::Decoder {
@@ -168,6 +199,10 @@ AudioClip::Created AudioClip::CreateClip(std::shared_ptr<AudioStream> stream, Au
   if (SampleDataCutShort(*stream, format, declared, available)) {
     if (disposeStream) stream->Close();
     return refuse(fmt::format("file cut short: {} bytes of samples declared, {} present", declared, available));
+  }
+  if (!OggHeadersComplete(*stream)) {
+    if (disposeStream) stream->Close();
+    return refuse("file cut short inside its Vorbis headers");
   }
   auto decoder = std::make_unique<Decoder>();
   decoder->stream = stream;

@@ -60,6 +60,12 @@ for name in ["tone.wav", "tone.aiff", "tone.ogg", "tone.mp3"]:
     with open(path("bad_cut_" + name.replace(".", "_") + "." + name.split(".")[1]), "wb") as f:
         f.write(whole[:len(whole) // 2])
 
+# Cut inside the Vorbis setup header, which the first pages carry.
+with open(path("tone.ogg"), "rb") as f:
+    ogg = f.read()
+with open(path("bad_cut_ogg_headers.ogg"), "wb") as f:
+    f.write(ogg[:1500])
+
 # Huge sizes: sample data far longer than the file, a format chunk past the end.
 with open(path("bad_huge_data.wav"), "wb") as f:
     f.write(wav(data_size=0x7FFFFFF0))
