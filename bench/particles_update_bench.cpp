@@ -1,6 +1,8 @@
 // One update of an effect holding 10,000 live particles (gravity, floor
 // bounce, tint, fade-in, scale-in, frame animation), against a plain pass over
-// a copy of the same particle array (age, position and velocity only).
+// copies of the same particle arrays: every array the update reads or writes
+// for these particles is read or written, with the least arithmetic (no
+// easing, no phases, no events).
 //
 // Counters: update_ns and plain_ns per frame, ratio = update / plain, and
 // allocs_per_frame during the effect updates.
@@ -11,6 +13,7 @@
 //           and placement after the update, as drawing would.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,13 +69,14 @@ const char* kAtlas = R"({"frames": {
 // Reads what a renderer reads of every particle, frame animation included.
 class ReadingRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
  public:
-  void UpdateParticles(std::span<const particles::Particle> list) override {
+  void UpdateParticles(const particles::ParticleView& view) override {
     float sum = 0;
-    for (const auto& p : list) {
+    for (size_t i = 0; i < view.size(); ++i) {
       bool rotated = false;
-      const glm::vec4 uv = p.frameSource->GetUVRect(p.age, rotated);
-      const glm::vec4 quad = p.frameSource->GetQuadRect();
-      sum += uv.x + quad.x * p.scale.x + p.position.x + p.rotation + p.color.a + p.BlendFactor();
+      const glm::vec4 uv = view.frameSource[i]->GetUVRect(view.age[i], rotated);
+      const glm::vec4 quad = view.frameSource[i]->GetQuadRect();
+      sum += uv.x + quad.x * view.scale[i].x + view.position[i].x + view.rotation[i] + view.color[i].a +
+             view.blend[i];
     }
     benchmark::DoNotOptimize(sum);
   }
@@ -81,13 +85,47 @@ class ReadingRenderer final : public platform::Behaviour, public particles::Part
   void Unload() override {}
 };
 
-// The baseline: the least a particle pass can do over the same array.
-void PlainPass(std::vector<particles::Particle>& list, float dt) {
+// Copies of the arrays the effect's update reads and writes for its particles.
+struct PlainArrays {
+  explicit PlainArrays(const particles::ParticleList& list)
+      : age(list.ages().begin(), list.ages().end()),
+        lifetime(list.lifetimes().begin(), list.lifetimes().end()),
+        position(list.positions().begin(), list.positions().end()),
+        velocity(list.velocities().begin(), list.velocities().end()),
+        color(list.colors().begin(), list.colors().end()),
+        scale(list.scales().begin(), list.scales().end()),
+        curves(list.curves().begin(), list.curves().end()),
+        dead(list.deadFlags().begin(), list.deadFlags().end()),
+        kind(list.kinds().begin(), list.kinds().end()) {
+    for (uint32_t k : kind) {
+      if (k >= gravity.size()) gravity.resize(k + 1, 0.0f);
+      gravity[k] = list.KindGravity(k);
+    }
+  }
+  std::vector<float> age, lifetime;
+  std::vector<glm::vec2> position, velocity;
+  std::vector<glm::vec4> color;
+  std::vector<glm::vec2> scale;
+  std::vector<particles::ParticleCurves> curves;
+  std::vector<uint8_t> dead;
+  std::vector<uint32_t> kind;
+  std::vector<float> gravity;  // by kind
+};
+
+// The baseline: the least a particle pass can do over the same arrays.
+void PlainPass(PlainArrays& a, float dt) {
   const float f = dt / 0.0166666f;
-  for (auto& p : list) {
-    p.age += dt;
-    p.position += p.velocity * f;
-    p.velocity.y += p.gravity * f;
+  const size_t n = a.age.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (a.dead[i]) continue;
+    const float age = a.age[i] + dt;
+    a.age[i] = age;
+    const float t = age - a.lifetime[i];
+    a.position[i] += a.velocity[i] * f;
+    a.velocity[i].y += a.gravity[a.kind[i]] * f;
+    const particles::ParticleCurves& c = a.curves[i];
+    a.color[i] = glm::vec4(t, t, t, c.alphaStart + c.alphaChange * t);
+    a.scale[i] = c.scaleStart + c.scaleChange * t;
   }
   benchmark::ClobberMemory();
 }
@@ -118,7 +156,7 @@ void BM_EffectUpdate(benchmark::State& state) {
     state.SkipWithError("the effect did not reach 10,000 live particles");
     return;
   }
-  std::vector<particles::Particle> copy(effect->particles().view().begin(), effect->particles().view().end());
+  PlainArrays copy(effect->particles());
 
   using Clock = std::chrono::steady_clock;
   double updateSeconds = 0, plainSeconds = 0;

@@ -11,7 +11,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
-void BoxEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+ParticlePlacement BoxEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& random) {
+  ParticlePlacement p;
   const float u = random.Range(-settings.width, settings.width);
   const float v = random.Range(-settings.height, settings.height);
   const float dx = 0.5f * u;
@@ -20,9 +21,11 @@ void BoxEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, P
   const float s = std::sin(emitter.rotation);
   p.position = emitter.position + glm::vec2(dx * c - dy * s, dx * s + dy * c);
   p.rotation = settings.radial ? emitter.rotation + std::atan2(dy, dx) : emitter.rotation;
+  return p;
 }
 
-void CircleEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+ParticlePlacement CircleEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& random) {
+  ParticlePlacement p;
   const float spread = std::fabs(settings.angle) < 0.001f ? random.Range(-kPi, kPi)
                                                           : 0.5f * random.Range(-settings.angle, settings.angle);
   const float a = emitter.rotation + spread;
@@ -32,6 +35,7 @@ void CircleEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p
     p.position = emitter.position + glm::vec2(r * std::cos(a), r * std::sin(a));
   }
   p.rotation = settings.radial ? a : emitter.rotation;
+  return p;
 }
 
 void RingEmitterShape::Prepare(int count) {
@@ -40,7 +44,8 @@ void RingEmitterShape::Prepare(int count) {
   angleStep = settings.angle / static_cast<float>(closed ? int64_t{count} : int64_t{count} - 1);
 }
 
-void RingEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, ParticleRandom& random) {
+ParticlePlacement RingEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& random) {
+  ParticlePlacement p;
   float spread;
   if (settings.uniform) {
     spread = nextAngle;
@@ -51,6 +56,7 @@ void RingEmitterShape::PlaceParticle(const EffectElement& emitter, Particle& p, 
   const float a = emitter.rotation + spread;
   p.position = emitter.position + glm::vec2(settings.radius * std::cos(a), settings.radius * std::sin(a));
   p.rotation = settings.radial ? a : emitter.rotation;
+  return p;
 }
 
 std::unique_ptr<EmitterShape> MakeEmitterShape(const BundleData::Core& core) {

@@ -18,8 +18,8 @@ class EmitterShape {
   virtual ~EmitterShape() = default;
   // Once per burst, with the number of particles about to be placed.
   virtual void Prepare(int count) { (void)count; }
-  // Sets the particle's position and rotation from the emitter's.
-  virtual void PlaceParticle(const EffectElement& emitter, Particle& particle, ParticleRandom& random) = 0;
+  // Where the next particle starts and which way it sets off, from the emitter's placement.
+  virtual ParticlePlacement PlaceParticle(const EffectElement& emitter, ParticleRandom& random) = 0;
 
   const BundleData::Params& settings;
 };
@@ -27,20 +27,20 @@ class EmitterShape {
 class BoxEmitterShape final : public EmitterShape {
  public:
   using EmitterShape::EmitterShape;
-  void PlaceParticle(const EffectElement& emitter, Particle& particle, ParticleRandom& random) override;
+  ParticlePlacement PlaceParticle(const EffectElement& emitter, ParticleRandom& random) override;
 };
 
 class CircleEmitterShape final : public EmitterShape {
  public:
   using EmitterShape::EmitterShape;
-  void PlaceParticle(const EffectElement& emitter, Particle& particle, ParticleRandom& random) override;
+  ParticlePlacement PlaceParticle(const EffectElement& emitter, ParticleRandom& random) override;
 };
 
 class RingEmitterShape final : public EmitterShape {
  public:
   using EmitterShape::EmitterShape;
   void Prepare(int count) override;
-  void PlaceParticle(const EffectElement& emitter, Particle& particle, ParticleRandom& random) override;
+  ParticlePlacement PlaceParticle(const EffectElement& emitter, ParticleRandom& random) override;
 
   float nextAngle = 0;
   float angleStep = 0;

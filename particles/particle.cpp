@@ -31,214 +31,372 @@ EaseFunction ParseOr(const std::string& name, const char* fallback) {
 
 }  // namespace
 
-void Particle::Init(EffectContext& effect, ParticleList& list) {
-  const BundleData::Settings& s = *settings;
+size_t ParticleList::Add(const BundleData::Emitter& emitter,
+                         const std::shared_ptr<const ParticleFrameSource>& frameSource, size_t capacity,
+                         const ParticlePlacement& placement) {
+  if (size() >= capacity) return kNone;
+  if (head_ > 0 && !updating_ && age_.size() == age_.capacity()) {
+    // Reuse the room the dropped oldest left instead of growing.
+    EachArray([this](auto& v) {
+      std::move(v.begin() + static_cast<std::ptrdiff_t>(head_), v.end(), v.begin());
+      v.resize(v.size() - head_);
+    });
+    head_ = 0;
+  }
+  const uint32_t kind = FindKind(emitter, frameSource);
+  ++kinds_[kind].users;
+  age_.push_back(0);
+  lifetime_.push_back(0);
+  position_.push_back(placement.position);
+  velocity_.push_back(glm::vec2(0, 0));
+  rotation_.push_back(placement.rotation);
+  color_.push_back(glm::vec4(0, 0, 0, 0));
+  scale_.push_back(glm::vec2(0, 0));
+  curves_.push_back(ParticleCurves{});
+  startPosition_.push_back(glm::vec2(0, 0));
+  rotationSpeed_.push_back(0);
+  dead_.push_back(0);
+  kind_.push_back(kind);
+  source_.push_back(frameSource.get());
+  blend_.push_back(emitter.particleSettings.blendMode == 0 ? 1.0f : 0.0f);
+  Cold cold;
+  cold.childBegin = static_cast<uint32_t>(children_.size());
+  cold_.push_back(cold);
+  return size() - 1;
+}
+
+uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
+                                const std::shared_ptr<const ParticleFrameSource>& source) {
+  auto same = [&](const Kind& k) { return k.emitter == &emitter && k.frameSource == source; };
+  if (lastKind_ < kinds_.size() && same(kinds_[lastKind_])) return lastKind_;
+  for (uint32_t i = 0; i < kinds_.size(); ++i)
+    if (same(kinds_[i])) return lastKind_ = i;
+
+  uint32_t id;
+  if (!freeKinds_.empty()) {
+    id = freeKinds_.back();
+    freeKinds_.pop_back();
+  } else {
+    id = static_cast<uint32_t>(kinds_.size());
+    kinds_.emplace_back();
+  }
+  Kind& kind = kinds_[id];
+  kind.emitter = &emitter;
+  kind.frameSource = source;
+  kind.users = 0;
+
+  const BundleData::Settings& s = emitter.particleSettings;
+  KindConstants k;
+  k.useGravity = emitter.useGravity;
+  k.gravity = emitter.gravity;
+  k.floorY = emitter.useFloor ? emitter.floorY : -1.0f;
+  k.align = s.align;
+  k.useMotion = s.useMotion;
+  if (!k.useGravity && s.useMotion) k.distanceEase = Easing::Parse(s.distanceEase);
+  k.useTint = s.useTint;
+  if (s.useTint) {
+    k.tintStart = TintColor(s.tintStart);
+    k.tintChange = TintColor(s.tintEnd) - k.tintStart;
+    k.tintEase = Easing::Parse(s.tintEase);
+  }
+  k.useAlpha = s.useAlpha;
+  if (s.useAlpha) {
+    k.alphaEase = s.alphaEase.empty() ? &Easing::Linear : Easing::Parse(s.alphaEase);
+    k.fadeIn = s.fadeIn;
+    if (s.fadeIn) {
+      k.fadeInFac = s.fadeInDurationFac;
+      k.alphaMainFac = 1 - s.fadeInDurationFac;
+      k.fadeInEase = ParseOr(s.fadeInEase, "easeInSine");
+    }
+  }
+  k.useRotation = s.useRotation;
+  k.useScale = s.useScale;
+  if (s.useScale) {
+    k.uniformScale = s.uniformScale;
+    if (s.uniformScale) {
+      k.scaleXEase = k.scaleYEase = Easing::Parse(s.scaleEase);
+    } else {
+      k.scaleXEase = Easing::Parse(s.scaleXEase);
+      k.scaleYEase = Easing::Parse(s.scaleYEase);
+    }
+    k.scaleIn = s.scaleIn;
+    if (s.scaleIn) {
+      k.scaleInFac = s.scaleInDurationFac;
+      k.scaleMainFac = 1 - s.scaleInDurationFac;
+      k.scaleInEase = ParseOr(s.scaleInEase, "easeInSine");
+    }
+  }
+  k.halfway = s.useSpawns && !s.spawn.onHalfway.empty();
+  k.useChilds = s.useChilds;
+  kind.hot = k;
+  return lastKind_ = id;
+}
+
+void ParticleList::Release(uint32_t id) {
+  Kind& kind = kinds_[id];
+  if (--kind.users > 0) return;
+  kind.emitter = nullptr;
+  kind.frameSource.reset();
+  freeKinds_.push_back(id);
+}
+
+void ParticleList::Init(size_t i, EffectContext& effect) {
+  const size_t at = head_ + i;
+  const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
+  const bool useGravity = kinds_[kind_[at]].hot.useGravity;
   ParticleRandom& random = effect.random();
 
-  lifetime = random.Range(s.durationMin, s.durationMax);
-  startPosition = position;
+  const float lifetime = random.Range(s.durationMin, s.durationMax);
+  lifetime_[at] = lifetime;
+  startPosition_[at] = position_[at];
 
   if (useGravity) {
-    bounceFactor = random.Range(s.bounceFacMin, s.bounceFacMax);
-    frictionFactor = 1 - random.Range(s.frictionMin, s.frictionMax);
+    cold_[at].bounceFactor = random.Range(s.bounceFacMin, s.bounceFacMax);
+    cold_[at].frictionFactor = 1 - random.Range(s.frictionMin, s.frictionMax);
     if (s.useMotion) {
       const float speed = random.Range(s.moveSpeedMin, s.moveSpeedMax);
-      velocity = glm::vec2(std::cos(rotation), std::sin(rotation)) * speed;
+      velocity_[at] = glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at])) * speed;
     }
   } else if (s.useMotion) {
     const float distance = random.Range(s.distanceMin, s.distanceMax) * 0.8f;
-    velocity = glm::vec2(std::cos(rotation), std::sin(rotation)) * distance * 0.8f;
-    distanceEase = Easing::Parse(s.distanceEase);
+    velocity_[at] = glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at])) * distance * 0.8f;
   }
 
-  if (s.useTint) {
-    tintStartColor = TintColor(s.tintStart);
-    tintEndColor = TintColor(s.tintEnd);
-    tintEase = Easing::Parse(s.tintEase);
-    color = tintStartColor;
-  } else {
-    color = glm::vec4(1, 1, 1, 1);
-  }
+  color_[at] = s.useTint ? kinds_[kind_[at]].hot.tintStart : glm::vec4(1, 1, 1, 1);
 
   if (s.useAlpha) {
-    alphaStart = random.Range(s.alphaStartMin, s.alphaStartMax);
-    alphaChange = random.Range(s.alphaEndMin, s.alphaEndMax) - alphaStart;
-    if (!s.alphaEase.empty()) alphaEase = Easing::Parse(s.alphaEase);
-    if (s.fadeIn) {
-      alphaMainDuration = lifetime * (1 - s.fadeInDurationFac);
-      fadeInDuration = lifetime * s.fadeInDurationFac;
-      fadeInEase = ParseOr(s.fadeInEase, "easeInSine");
-    }
+    ParticleCurves& c = curves_[at];
+    c.alphaStart = random.Range(s.alphaStartMin, s.alphaStartMax);
+    c.alphaChange = random.Range(s.alphaEndMin, s.alphaEndMax) - c.alphaStart;
   }
 
   if (s.useRotation) {
-    if (s.randomStartRotation && !s.align) rotation = random.Range(-kPi, kPi);
-    rotationSpeed = random.Range(s.rotationSpeedMin, s.rotationSpeedMax);
-    if (s.randomRotationDirection && random.Range(-1.0f, 1.0f) > 0) rotationSpeed = -rotationSpeed;
+    if (s.randomStartRotation && !s.align) rotation_[at] = random.Range(-kPi, kPi);
+    float speed = random.Range(s.rotationSpeedMin, s.rotationSpeedMax);
+    if (s.randomRotationDirection && random.Range(-1.0f, 1.0f) > 0) speed = -speed;
+    rotationSpeed_[at] = speed;
   }
 
   if (s.useScale) {
+    ParticleCurves& c = curves_[at];
     if (s.uniformScale) {
-      scaleXEase = scaleYEase = Easing::Parse(s.scaleEase);
       const float from = random.Range(s.scaleStartMin, s.scaleStartMax);
-      scaleStart = glm::vec2(from, from);
+      c.scaleStart = glm::vec2(from, from);
       const float to = random.Range(s.scaleEndMin, s.scaleEndMax);
-      scaleChange = glm::vec2(to - from, to - from);
+      c.scaleChange = glm::vec2(to - from, to - from);
     } else {
-      scaleXEase = Easing::Parse(s.scaleXEase);
-      scaleYEase = Easing::Parse(s.scaleYEase);
-      scaleStart.x = random.Range(s.scaleXStartMin, s.scaleXStartMax);
-      scaleStart.y = random.Range(s.scaleYStartMin, s.scaleYStartMax);
-      scaleChange.x = random.Range(s.scaleXEndMin, s.scaleXEndMax) - scaleStart.x;
-      scaleChange.y = random.Range(s.scaleYEndMin, s.scaleYEndMax) - scaleStart.y;
+      c.scaleStart.x = random.Range(s.scaleXStartMin, s.scaleXStartMax);
+      c.scaleStart.y = random.Range(s.scaleYStartMin, s.scaleYStartMax);
+      c.scaleChange.x = random.Range(s.scaleXEndMin, s.scaleXEndMax) - c.scaleStart.x;
+      c.scaleChange.y = random.Range(s.scaleYEndMin, s.scaleYEndMax) - c.scaleStart.y;
     }
-    if (s.scaleIn) {
-      scaleMainDuration = lifetime * (1 - s.scaleInDurationFac);
-      scaleInDuration = lifetime * s.scaleInDurationFac;
-      scaleInEase = ParseOr(s.scaleInEase, "easeInSine");
-      scale = glm::vec2(0, 0);
-    } else {
-      scale = scaleStart;
-    }
+    scale_[at] = s.scaleIn ? glm::vec2(0, 0) : c.scaleStart;
   } else {
-    scale = glm::vec2(1, 1);
+    scale_[at] = glm::vec2(1, 1);
   }
 
   if (s.useSpawns) {
-    SpawnEvent(effect, s.spawn.onStart);
-    halfwayPending = !s.spawn.onHalfway.empty();
+    SpawnEvent(at, effect, s.spawn.onStart);
+    cold_[at].halfwayPending = !s.spawn.onHalfway.empty();
   }
 
   if (s.useChilds) {
-    auto& children = list.children();
-    childBegin = static_cast<uint32_t>(children.size());
+    const auto begin = static_cast<uint32_t>(children_.size());
     for (const auto& entry : s.childs)
-      if (auto e = SpawnAt(effect, entry)) children.push_back(std::move(e));
-    childCount = static_cast<uint32_t>(children.size()) - childBegin;
-    if (childCount > 0) list.NoteChildren();
+      if (auto e = SpawnAt(at, effect, entry)) children_.push_back(std::move(e));
+    cold_[at].childBegin = begin;
+    cold_[at].childCount = static_cast<uint32_t>(children_.size()) - begin;
+    if (cold_[at].childCount > 0) ++withChildren_;
   }
 }
 
-void Particle::Update(float dt, EffectContext& effect, ParticleList& list) {
-  // Dying in the birth update must not run the death steps a second time.
-  if (dead) return;
-  const BundleData::Settings& s = *settings;
+void ParticleList::Update(size_t i, float dt, EffectContext& effect) {
+  UpdateRun(head_ + i, head_ + i + 1, dt, effect);
+}
 
-  age += dt;
-  if (age > lifetime) [[unlikely]] {
-    Die(effect, list);
-    return;
+void ParticleList::UpdateAll(float dt, EffectContext& effect) {
+  updating_ = true;
+  for (size_t i = head_; i < age_.size();) {
+    const uint32_t kind = kind_[i];
+    size_t end = i + 1;
+    while (end < age_.size() && kind_[end] == kind) ++end;
+    UpdateRun(i, end, dt, effect);
+    i = end;
   }
+  updating_ = false;
+}
 
+void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& effect) {
+  // A copy, and local array pointers: the stores below then cannot make the
+  // compiler read them again for every particle. The rare steps may spawn,
+  // so the pointers are taken again after them.
+  const KindConstants k = kinds_[kind_[from]].hot;
   const float f = dt / kFrameSeconds;
-  if (useGravity) {
-    position += velocity * f;
-    velocity.y += gravity * f;
-    if (s.align) rotation = std::atan2(velocity.y, velocity.x);
-    if (floorY > 0 && position.y > floorY) {
-      position.y = floorY;
-      velocity.x *= frictionFactor;
-      velocity.y = -(velocity.y * bounceFactor);
-      SpawnEvent(effect, s.spawn.onBounce);
-      if (s.stopOnBounce) {
-        Die(effect, list);
-        return;
+  float* ages;
+  const float* lifetimes;
+  glm::vec2* positions;
+  glm::vec2* velocities;
+  float* rotations;
+  glm::vec4* colors;
+  glm::vec2* scales;
+  const ParticleCurves* curves;
+  const uint8_t* dead;
+  auto refresh = [&] {
+    ages = age_.data();
+    lifetimes = lifetime_.data();
+    positions = position_.data();
+    velocities = velocity_.data();
+    rotations = rotation_.data();
+    colors = color_.data();
+    scales = scale_.data();
+    curves = curves_.data();
+    dead = dead_.data();
+  };
+  refresh();
+
+  for (size_t i = from; i < to; ++i) {
+    // Dying in the birth update must not run the death steps a second time.
+    if (dead[i]) continue;
+    const float age = ages[i] + dt;
+    ages[i] = age;
+    const float life = lifetimes[i];
+    if (age > life) [[unlikely]] {
+      Die(i, effect);
+      refresh();
+      continue;
+    }
+
+    if (k.useGravity) {
+      glm::vec2 velocity = velocities[i];
+      const glm::vec2 position = positions[i] + velocity * f;
+      velocity.y += k.gravity * f;
+      positions[i] = position;
+      velocities[i] = velocity;
+      if (k.align) rotations[i] = std::atan2(velocity.y, velocity.x);
+      if (k.floorY > 0 && position.y > k.floorY) [[unlikely]] {
+        const bool died = Bounce(i, effect);
+        refresh();
+        if (died) continue;
       }
+    } else if (k.useMotion) {
+      positions[i] = startPosition_[i] + velocities[i] * Ease(k.distanceEase, age, 0, 1, life);
     }
-  } else if (s.useMotion) {
-    position = startPosition + velocity * Ease(distanceEase, age, 0, 1, lifetime);
-  }
 
-  if (s.useTint) {
-    const float k = std::clamp(Ease(tintEase, age, 0, 1, lifetime), 0.0f, 1.0f);
-    color = tintStartColor + (tintEndColor - tintStartColor) * k;
-  }
-
-  if (s.useAlpha) {
-    const EaseFunction main = alphaEase ? alphaEase : &Easing::Linear;
-    if (s.fadeIn && age < fadeInDuration)
-      color.a = Ease(fadeInEase, age, 0, alphaStart, fadeInDuration);
-    else if (s.fadeIn)
-      color.a = Ease(main, age - fadeInDuration, alphaStart, alphaChange, alphaMainDuration);
-    else
-      color.a = Ease(main, age, alphaStart, alphaChange, lifetime);
-  }
-
-  if (s.useRotation) rotation += f * rotationSpeed;
-
-  if (s.useScale) {
-    if (s.scaleIn && age < scaleInDuration) {
-      scale.x = Ease(scaleInEase, age, 0, scaleStart.x, scaleInDuration);
-      scale.y = s.uniformScale ? scale.x : Ease(scaleInEase, age, 0, scaleStart.y, scaleInDuration);
-    } else {
-      const float t = age - scaleInDuration;
-      const float d = s.scaleIn ? scaleMainDuration : lifetime;
-      scale.x = Ease(scaleXEase, t, scaleStart.x, scaleChange.x, d);
-      scale.y = s.uniformScale ? scale.x : Ease(scaleYEase, t, scaleStart.y, scaleChange.y, d);
+    if (k.useTint || k.useAlpha) {
+      glm::vec4 color = colors[i];
+      if (k.useTint) {
+        const float t = std::clamp(Ease(k.tintEase, age, 0, 1, life), 0.0f, 1.0f);
+        color = k.tintStart + k.tintChange * t;
+      }
+      if (k.useAlpha) {
+        const ParticleCurves& c = curves[i];
+        if (k.fadeIn) {
+          const float fadeInDuration = life * k.fadeInFac;
+          if (age < fadeInDuration)
+            color.a = Ease(k.fadeInEase, age, 0, c.alphaStart, fadeInDuration);
+          else
+            color.a = Ease(k.alphaEase, age - fadeInDuration, c.alphaStart, c.alphaChange, life * k.alphaMainFac);
+        } else {
+          color.a = Ease(k.alphaEase, age, c.alphaStart, c.alphaChange, life);
+        }
+      }
+      colors[i] = color;
     }
-  }
 
-  if (halfwayPending && age > 0.5f) {
-    halfwayPending = false;
-    SpawnEvent(effect, s.spawn.onHalfway);
-  }
+    if (k.useRotation) rotations[i] += f * rotationSpeed_[i];
 
-  if (childCount > 0) {
-    auto& children = list.children();
-    for (uint32_t i = childBegin; i < childBegin + childCount; ++i) {
-      EffectElement& child = *children[i];
-      child.position = position;
-      if (child.adoptRotation) child.rotation = rotation;
+    if (k.useScale) {
+      const ParticleCurves& c = curves[i];
+      glm::vec2 scale;
+      const float scaleInDuration = k.scaleIn ? life * k.scaleInFac : 0.0f;
+      if (k.scaleIn && age < scaleInDuration) {
+        scale.x = Ease(k.scaleInEase, age, 0, c.scaleStart.x, scaleInDuration);
+        scale.y = k.uniformScale ? scale.x : Ease(k.scaleInEase, age, 0, c.scaleStart.y, scaleInDuration);
+      } else {
+        const float t = age - scaleInDuration;
+        const float d = k.scaleIn ? life * k.scaleMainFac : life;
+        scale.x = Ease(k.scaleXEase, t, c.scaleStart.x, c.scaleChange.x, d);
+        scale.y = k.uniformScale ? scale.x : Ease(k.scaleYEase, t, c.scaleStart.y, c.scaleChange.y, d);
+      }
+      scales[i] = scale;
     }
+
+    if (k.halfway && cold_[i].halfwayPending && age > 0.5f) {
+      Halfway(i, effect);
+      refresh();
+    }
+
+    if (k.useChilds && cold_[i].childCount > 0) MoveChildren(i);
   }
 }
 
-std::shared_ptr<EffectElement> Particle::SpawnAt(EffectContext& effect, const BundleData::Spawn& entry) {
+void ParticleList::Die(size_t at, EffectContext& effect) {
+  SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onComplete);
+  dead_[at] = 1;
+  ++deaths_;
+  const Cold& c = cold_[at];
+  if (c.childCount > 0) --withChildren_;
+  for (uint32_t i = c.childBegin; i < c.childBegin + c.childCount; ++i) children_[i]->done = true;
+}
+
+bool ParticleList::Bounce(size_t at, EffectContext& effect) {
+  const Kind& kind = kinds_[kind_[at]];
+  const Cold& c = cold_[at];
+  position_[at].y = kind.hot.floorY;
+  velocity_[at].x *= c.frictionFactor;
+  velocity_[at].y = -(velocity_[at].y * c.bounceFactor);
+  const BundleData::Settings& s = kind.emitter->particleSettings;
+  SpawnEvent(at, effect, s.spawn.onBounce);
+  if (s.stopOnBounce) {
+    Die(at, effect);
+    return true;
+  }
+  return false;
+}
+
+void ParticleList::Halfway(size_t at, EffectContext& effect) {
+  cold_[at].halfwayPending = false;
+  SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onHalfway);
+}
+
+void ParticleList::MoveChildren(size_t at) {
+  const Cold& c = cold_[at];
+  for (uint32_t i = c.childBegin; i < c.childBegin + c.childCount; ++i) {
+    EffectElement& child = *children_[i];
+    child.position = position_[at];
+    if (child.adoptRotation) child.rotation = rotation_[at];
+  }
+}
+
+std::shared_ptr<EffectElement> ParticleList::SpawnAt(size_t at, EffectContext& effect,
+                                                     const BundleData::Spawn& entry) {
   auto e = effect.Spawn(entry);
   if (e) {
-    e->position = position;
-    if (entry.adoptRotation) e->rotation += rotation;
+    e->position = position_[at];
+    if (entry.adoptRotation) e->rotation += rotation_[at];
   }
   return e;
 }
 
-void Particle::SpawnEvent(EffectContext& effect, const std::vector<BundleData::Spawn>& entries) {
-  if (!settings->useSpawns) return;
-  for (const auto& entry : entries) SpawnAt(effect, entry);
+void ParticleList::SpawnEvent(size_t at, EffectContext& effect, const std::vector<BundleData::Spawn>& entries) {
+  if (!kinds_[kind_[at]].emitter->particleSettings.useSpawns) return;
+  for (const auto& entry : entries) SpawnAt(at, effect, entry);
 }
 
-void Particle::Die(EffectContext& effect, ParticleList& list) {
-  SpawnEvent(effect, settings->spawn.onComplete);
-  dead = true;
-  list.NoteDeath(childCount > 0);
-  auto& children = list.children();
-  for (uint32_t i = childBegin; i < childBegin + childCount; ++i) children[i]->done = true;
+void ParticleList::MoveParticle(size_t from, size_t to) {
+  EachArray([from, to](auto& v) { v[to] = v[from]; });
 }
 
-Particle* ParticleList::Add(const BundleData::Emitter& emitter,
-                            const std::shared_ptr<const ParticleFrameSource>& frameSource, size_t capacity) {
-  if (size() >= capacity) return nullptr;
-  if (head_ > 0 && items_.size() == items_.capacity()) {
-    // Reuse the room the dropped oldest left instead of growing.
-    std::move(items_.begin() + static_cast<std::ptrdiff_t>(head_), items_.end(), items_.begin());
-    std::move(sources_.begin() + static_cast<std::ptrdiff_t>(head_), sources_.end(), sources_.begin());
-    items_.resize(items_.size() - head_);
-    sources_.resize(sources_.size() - head_);
-    head_ = 0;
-  }
-  Particle& p = items_.emplace_back();
-  sources_.push_back(frameSource);
-  p.settings = &emitter.particleSettings;
-  p.gravity = emitter.gravity;
-  p.useGravity = emitter.useGravity;
-  p.floorY = emitter.useFloor ? emitter.floorY : -1.0f;
-  p.frameSource = frameSource.get();
-  p.childBegin = static_cast<uint32_t>(children_.size());
-  return &p;
-}
-
-void ParticleList::UpdateAll(float dt, EffectContext& effect) {
-  for (size_t i = 0; i < size(); ++i) items_[head_ + i].Update(dt, effect, *this);
+ParticleView ParticleList::view() const {
+  ParticleView v;
+  v.position = positions();
+  v.scale = scales();
+  v.rotation = Live(rotation_);
+  v.color = colors();
+  v.age = ages();
+  v.frameSource = Live(source_);
+  v.blend = Live(blend_);
+  return v;
 }
 
 void ParticleList::RemoveDead() {
@@ -250,43 +408,41 @@ void ParticleList::RemoveDead() {
   }
   children_.clear();  // no live particle holds any
 
-  while (head_ < items_.size() && items_[head_].dead) sources_[head_++].reset();
-  const size_t end = items_.size();
+  const size_t end = age_.size();
+  while (head_ < end && dead_[head_]) Release(kind_[head_++]);
   if (head_ == end) {
     Clear();
     return;
   }
   size_t first = head_;
-  while (first < end && !items_[first].dead) ++first;
+  while (first < end && !dead_[first]) ++first;
   if (first == end) return;
   size_t last = end - 1;
-  while (!items_[last].dead) --last;
+  while (!dead_[last]) --last;
 
   if (last + 1 - head_ < end - first) {
     // Fewer survivors before the last death than after the first: move the
     // older ones up towards the newer ones.
     size_t out = last + 1;
     for (size_t i = last + 1; i-- > head_;) {
-      if (items_[i].dead) {
-        sources_[i].reset();
+      if (dead_[i]) {
+        Release(kind_[i]);
         continue;
       }
-      if (--out != i) {
-        items_[out] = items_[i];
-        sources_[out] = std::move(sources_[i]);
-      }
+      if (--out != i) MoveParticle(i, out);
     }
     head_ = out;
   } else {
     size_t out = first;
     for (size_t i = first; i < end; ++i) {
-      if (items_[i].dead) continue;
-      items_[out] = items_[i];
-      sources_[out] = std::move(sources_[i]);
+      if (dead_[i]) {
+        Release(kind_[i]);
+        continue;
+      }
+      MoveParticle(i, out);
       ++out;
     }
-    items_.resize(out);
-    sources_.resize(out);
+    EachArray([out](auto& v) { v.resize(out); });
   }
 }
 
@@ -295,36 +451,38 @@ void ParticleList::CompactWithChildren() {
   // forward together.
   size_t out = head_;
   uint32_t childOut = 0;
-  for (size_t i = head_; i < items_.size(); ++i) {
-    Particle& p = items_[i];
-    if (p.dead) continue;
-    if (p.childCount > 0 && p.childBegin != childOut)
-      for (uint32_t k = 0; k < p.childCount; ++k) children_[childOut + k] = std::move(children_[p.childBegin + k]);
-    p.childBegin = childOut;
-    childOut += p.childCount;
-    if (out != i) {
-      items_[out] = p;
-      sources_[out] = std::move(sources_[i]);
+  const size_t end = age_.size();
+  for (size_t i = head_; i < end; ++i) {
+    if (dead_[i]) {
+      Release(kind_[i]);
+      continue;
     }
+    Cold& c = cold_[i];
+    if (c.childCount > 0 && c.childBegin != childOut)
+      for (uint32_t k = 0; k < c.childCount; ++k) children_[childOut + k] = std::move(children_[c.childBegin + k]);
+    c.childBegin = childOut;
+    childOut += c.childCount;
+    if (out != i) MoveParticle(i, out);
     ++out;
   }
-  items_.resize(out);
-  sources_.resize(out);
+  EachArray([out](auto& v) { v.resize(out); });
   children_.resize(childOut);
+  if (head_ == out) Clear();
 }
 
 void ParticleList::Clear() {
-  items_.clear();
-  sources_.clear();
+  EachArray([](auto& v) { v.clear(); });
   children_.clear();
+  kinds_.clear();
+  freeKinds_.clear();
+  lastKind_ = 0;
   head_ = 0;
   deaths_ = 0;
   withChildren_ = 0;
 }
 
 void ParticleList::Reserve(size_t particles) {
-  items_.reserve(particles);
-  sources_.reserve(particles);
+  EachArray([particles](auto& v) { v.reserve(particles); });
 }
 
 }  // namespace kestrova::player::particles

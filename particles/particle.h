@@ -1,11 +1,17 @@
 #pragma once
-// One live particle and the contiguous list an effect keeps them in.
+// The live particles of an effect, kept as parallel arrays.
 //
-// Particles sit by value in one array, in creation order; the elements that
-// follow a particle sit in a second array, in the same order, so removing the
-// dead compacts both in one pass and a steady effect allocates nothing.
+// What every frame updates (age, placement, colour, scale) and what drawing
+// reads sits in arrays of its own, so the frame's pass streams through only
+// those; what an emitter's particles share (eases, tint colours, gravity,
+// switches) is worked out once per emitter as a kind; what only deaths,
+// bounces and spawns need lies apart. Particles keep their creation order;
+// the elements that follow a particle sit in one more array in the same
+// order, so removing the dead compacts everything in one pass and a steady
+// effect allocates nothing.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -20,113 +26,210 @@
 
 namespace kestrova::player::particles {
 
-class ParticleList;
-
-struct Particle {
-  // What renderers read.
+// Where a shape puts a new particle, and which way it sets off.
+struct ParticlePlacement {
   glm::vec2 position{0, 0};
-  glm::vec2 scale{0, 0};
-  float rotation = 0;  // before Init: the direction the shape chose
-  glm::vec4 color{0, 0, 0, 0};
-  float age = 0;
-  bool dead = false;  // set by the particle's own death, which tells its list
-  const ParticleFrameSource* frameSource = nullptr;
+  float rotation = 0;
+};
 
-  // 1 for the normal blend (blendMode 0), 0 for the alternative one.
-  float BlendFactor() const { return settings->blendMode == 0 ? 1.0f : 0.0f; }
-
-  // Draws the start values; the shape has set position and rotation.
-  void Init(EffectContext& effect, ParticleList& list);
-  // Advances by dt; a dead particle is left alone.
-  void Update(float dt, EffectContext& effect, ParticleList& list);
-
-  const BundleData::Settings* settings = nullptr;
-  float lifetime = 0;
-  glm::vec2 velocity{0, 0};
-  glm::vec2 startPosition{0, 0};
-  EaseFunction distanceEase = nullptr;
-  glm::vec4 tintStartColor{0, 0, 0, 0};
-  glm::vec4 tintEndColor{0, 0, 0, 0};
-  EaseFunction tintEase = nullptr;
+// The start values of a particle's alpha and scale curves.
+struct ParticleCurves {
   float alphaStart = 0;
   float alphaChange = 0;
-  EaseFunction alphaEase = nullptr;
-  float alphaMainDuration = 0;
-  float fadeInDuration = 0;
-  EaseFunction fadeInEase = nullptr;
-  float rotationSpeed = 0;
   glm::vec2 scaleStart{0, 0};
   glm::vec2 scaleChange{0, 0};
-  EaseFunction scaleXEase = nullptr;
-  EaseFunction scaleYEase = nullptr;
-  float scaleMainDuration = 0;
-  float scaleInDuration = 0;
-  EaseFunction scaleInEase = nullptr;
-  float gravity = 0;
-  bool useGravity = false;
-  float floorY = -1;
-  float bounceFactor = 0;
-  float frictionFactor = 0;
-  bool halfwayPending = false;
-  // The elements that follow this particle: children()[childBegin, +childCount).
-  uint32_t childBegin = 0;
-  uint32_t childCount = 0;
+};
 
- private:
-  std::shared_ptr<EffectElement> SpawnAt(EffectContext& effect, const BundleData::Spawn& entry);
-  void SpawnEvent(EffectContext& effect, const std::vector<BundleData::Spawn>& entries);
-  void Die(EffectContext& effect, ParticleList& list);
+// What a renderer reads of the live particles, in list order; every span has
+// size() entries.
+struct ParticleView {
+  std::span<const glm::vec2> position;
+  std::span<const glm::vec2> scale;
+  std::span<const float> rotation;
+  std::span<const glm::vec4> color;
+  std::span<const float> age;
+  std::span<const ParticleFrameSource* const> frameSource;
+  // 1 for the normal blend (blendMode 0), 0 for the alternative one.
+  std::span<const float> blend;
+
+  size_t size() const { return age.size(); }
+  bool empty() const { return age.empty(); }
 };
 
 class ParticleList {
  public:
+  static constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
   ParticleList() = default;
   ParticleList(const ParticleList&) = delete;
   ParticleList& operator=(const ParticleList&) = delete;
 
-  // A new particle of this emitter at the end of the list, or nullptr when the
-  // list already holds capacity particles. The pointer lasts until the next Add.
-  Particle* Add(const BundleData::Emitter& emitter,
-                const std::shared_ptr<const ParticleFrameSource>& frameSource, size_t capacity);
+  // A new particle of this emitter at the end of the list, placed by its
+  // shape; its index, or kNone when the list already holds capacity particles.
+  // Indices count from the oldest live particle and last until the next
+  // RemoveDead.
+  size_t Add(const BundleData::Emitter& emitter, const std::shared_ptr<const ParticleFrameSource>& frameSource,
+             size_t capacity, const ParticlePlacement& placement);
+  // Draws the start values of a particle just added.
+  void Init(size_t i, EffectContext& effect);
+  // Advances one particle by dt; a dead particle is left alone.
+  void Update(size_t i, float dt, EffectContext& effect);
+  // Advances every particle by dt, in order.
+  void UpdateAll(float dt, EffectContext& effect);
   // Drops the dead, keeping the order of the others.
   void RemoveDead();
   void Clear();
-  // Advances every particle by dt, in order; particles born during the pass
-  // are advanced too. Kept beside Particle::Update so the per-particle step
-  // is inlined into the loop.
-  void UpdateAll(float dt, EffectContext& effect);
-
-  size_t size() const { return items_.size() - head_; }
-  bool empty() const { return size() == 0; }
-  Particle& operator[](size_t i) { return items_[head_ + i]; }
-  const Particle& operator[](size_t i) const { return items_[head_ + i]; }
-  std::span<const Particle> view() const { return {items_.data() + head_, size()}; }
-  std::span<Particle> view() { return {items_.data() + head_, size()}; }
-
-  std::vector<std::shared_ptr<EffectElement>>& children() { return children_; }
-  // Told by each particle as it takes children and as it dies, so that
-  // frames without deaths, and lists without children, skip work.
-  void NoteChildren() { ++withChildren_; }
-  void NoteDeath(bool hadChildren) {
-    ++deaths_;
-    if (hadChildren) --withChildren_;
-  }
-
   // Grows the arrays up front so that a steady effect of this size never allocates.
   void Reserve(size_t particles);
 
+  size_t size() const { return age_.size() - head_; }
+  bool empty() const { return size() == 0; }
+  ParticleView view() const;
+
+  // One particle's state, by index.
+  float& age(size_t i) { return age_[head_ + i]; }
+  float age(size_t i) const { return age_[head_ + i]; }
+  float& lifetime(size_t i) { return lifetime_[head_ + i]; }
+  glm::vec2& position(size_t i) { return position_[head_ + i]; }
+  glm::vec2 position(size_t i) const { return position_[head_ + i]; }
+  glm::vec2& velocity(size_t i) { return velocity_[head_ + i]; }
+  float& rotation(size_t i) { return rotation_[head_ + i]; }
+  float rotation(size_t i) const { return rotation_[head_ + i]; }
+  glm::vec4 color(size_t i) const { return color_[head_ + i]; }
+  glm::vec2 scale(size_t i) const { return scale_[head_ + i]; }
+  float rotationSpeed(size_t i) const { return rotationSpeed_[head_ + i]; }
+  bool dead(size_t i) const { return dead_[head_ + i] != 0; }
+  float BlendFactor(size_t i) const { return blend_[head_ + i]; }
+  // The elements that follow particle i: children()[childBegin(i), +childCount(i)).
+  uint32_t childBegin(size_t i) const { return cold_[head_ + i].childBegin; }
+  uint32_t childCount(size_t i) const { return cold_[head_ + i].childCount; }
+
+  std::vector<std::shared_ptr<EffectElement>>& children() { return children_; }
+
+  // The arrays the frame's pass reads and writes for the live particles, for
+  // benchmarks that compare against a bare pass over the same data.
+  std::span<const float> ages() const { return Live(age_); }
+  std::span<const float> lifetimes() const { return Live(lifetime_); }
+  std::span<const glm::vec2> positions() const { return Live(position_); }
+  std::span<const glm::vec2> velocities() const { return Live(velocity_); }
+  std::span<const glm::vec4> colors() const { return Live(color_); }
+  std::span<const glm::vec2> scales() const { return Live(scale_); }
+  std::span<const ParticleCurves> curves() const { return Live(curves_); }
+  std::span<const uint8_t> deadFlags() const { return Live(dead_); }
+  std::span<const uint32_t> kinds() const { return Live(kind_); }
+  // The gravity of particles of this kind (an entry of kinds()).
+  float KindGravity(uint32_t kind) const { return kinds_[kind].hot.gravity; }
+
  private:
+  // What every particle of one emitter shares, copied into the frame's pass.
+  struct KindConstants {
+    EaseFunction distanceEase = nullptr;
+    EaseFunction tintEase = nullptr;
+    EaseFunction alphaEase = nullptr;  // the main phase; Linear when the bundle names none
+    EaseFunction fadeInEase = nullptr;
+    EaseFunction scaleXEase = nullptr;
+    EaseFunction scaleYEase = nullptr;
+    EaseFunction scaleInEase = nullptr;
+    glm::vec4 tintStart{0, 0, 0, 0};
+    glm::vec4 tintChange{0, 0, 0, 0};  // end minus start
+    float gravity = 0;
+    float floorY = -1;
+    float fadeInFac = 0;
+    float alphaMainFac = 0;  // 1 - fadeInFac
+    float scaleInFac = 0;
+    float scaleMainFac = 0;  // 1 - scaleInFac
+    bool useGravity = false;
+    bool align = false;
+    bool useMotion = false;
+    bool useTint = false;
+    bool useAlpha = false;
+    bool fadeIn = false;
+    bool useRotation = false;
+    bool useScale = false;
+    bool scaleIn = false;
+    bool uniformScale = false;
+    bool halfway = false;
+    bool useChilds = false;
+  };
+  struct Kind {
+    KindConstants hot;
+    const BundleData::Emitter* emitter = nullptr;
+    std::shared_ptr<const ParticleFrameSource> frameSource;  // kept alive for the particles
+    uint32_t users = 0;                                      // live particles of this kind
+  };
+  // Read only by deaths, bounces, halfway spawns and followers.
+  struct Cold {
+    float bounceFactor = 0;
+    float frictionFactor = 0;
+    uint32_t childBegin = 0;
+    uint32_t childCount = 0;
+    bool halfwayPending = false;
+  };
+
+  template <class T>
+  std::span<const T> Live(const std::vector<T>& v) const {
+    return {v.data() + head_, v.size() - head_};
+  }
+  // Applies f to every per-particle array.
+  template <class F>
+  void EachArray(F&& f) {
+    f(age_);
+    f(lifetime_);
+    f(position_);
+    f(velocity_);
+    f(rotation_);
+    f(color_);
+    f(scale_);
+    f(curves_);
+    f(startPosition_);
+    f(rotationSpeed_);
+    f(dead_);
+    f(kind_);
+    f(source_);
+    f(blend_);
+    f(cold_);
+  }
+  void MoveParticle(size_t from, size_t to);
+  uint32_t FindKind(const BundleData::Emitter& emitter, const std::shared_ptr<const ParticleFrameSource>& source);
+  void Release(uint32_t kind);
+
+  // Advances the particles [from, to), all of one kind; absolute indices.
+  void UpdateRun(size_t from, size_t to, float dt, EffectContext& effect);
+  // The rare steps, kept out of the frame's pass.
+  void Die(size_t at, EffectContext& effect);
+  bool Bounce(size_t at, EffectContext& effect);
+  void Halfway(size_t at, EffectContext& effect);
+  void MoveChildren(size_t at);
+  std::shared_ptr<EffectElement> SpawnAt(size_t at, EffectContext& effect, const BundleData::Spawn& entry);
+  void SpawnEvent(size_t at, EffectContext& effect, const std::vector<BundleData::Spawn>& entries);
   void CompactWithChildren();
 
-  // The live range is items_[head_, end): the oldest particles usually die
-  // first, and dropping them only moves head_.
-  std::vector<Particle> items_;
-  // Keeps each particle's frame source alive; same index as items_.
-  std::vector<std::shared_ptr<const ParticleFrameSource>> sources_;
+  // The live range of every array is [head_, end): the oldest particles
+  // usually die first, and dropping them only moves head_.
+  std::vector<float> age_;
+  std::vector<float> lifetime_;
+  std::vector<glm::vec2> position_;
+  std::vector<glm::vec2> velocity_;
+  std::vector<float> rotation_;  // before Init: the direction the shape chose
+  std::vector<glm::vec4> color_;
+  std::vector<glm::vec2> scale_;
+  std::vector<ParticleCurves> curves_;
+  std::vector<glm::vec2> startPosition_;
+  std::vector<float> rotationSpeed_;
+  std::vector<uint8_t> dead_;  // set by the particle's death
+  std::vector<uint32_t> kind_;
+  std::vector<const ParticleFrameSource*> source_;
+  std::vector<float> blend_;
+  std::vector<Cold> cold_;
+
+  std::vector<Kind> kinds_;
+  std::vector<uint32_t> freeKinds_;
+  uint32_t lastKind_ = 0;
   std::vector<std::shared_ptr<EffectElement>> children_;
   size_t head_ = 0;
   size_t deaths_ = 0;
   size_t withChildren_ = 0;
+  bool updating_ = false;
 };
 
 }  // namespace kestrova::player::particles

@@ -63,16 +63,16 @@ void ParticleEmitter::Emit(float lateness, ParticleList& particles, EffectContex
   shape_->Prepare(n);
   const auto capacity = static_cast<size_t>(effect.limits().maxLiveParticles);
   for (int i = 0; i < n; ++i) {
-    Particle* p = particles.Add(settings, frameSource_, capacity);
-    if (!p) {
+    // Checked before placing: a refused particle draws no random numbers.
+    if (particles.size() >= capacity) {
       effect.WarnOnce("particles", fmt::format("Particle effect reached its limit of {} live particles; "
                                                "further particles are not created",
                                                capacity));
       return;
     }
-    shape_->PlaceParticle(*this, *p, effect.random());
-    p->Init(effect, particles);
-    p->Update(lateness, effect, particles);
+    const size_t at = particles.Add(settings, frameSource_, capacity, shape_->PlaceParticle(*this, effect.random()));
+    particles.Init(at, effect);
+    particles.Update(at, lateness, effect);
   }
 }
 

@@ -2,8 +2,6 @@
 // The interface through which a running effect hands its live particles to
 // drawing, once per frame after the dead are removed.
 
-#include <span>
-
 #include <glm/vec4.hpp>
 
 #include "particles/particle.h"
@@ -13,8 +11,9 @@ namespace kestrova::player::particles {
 class ParticleRenderer {
  public:
   virtual ~ParticleRenderer() = default;
-  // This frame's drawing, from the particles in list order; only read.
-  virtual void UpdateParticles(std::span<const Particle> particles) = 0;
+  // This frame's drawing, from the particles in list order; only read, and
+  // only until the effect's next update.
+  virtual void UpdateParticles(const ParticleView& particles) = 0;
   // Makes the object that carries the renderer active or inactive.
   virtual void SetActive(bool active) = 0;
   // Tints the whole effect and sets its saturation.

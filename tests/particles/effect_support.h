@@ -18,7 +18,7 @@ namespace kestrova::player::particles::testing {
 
 class RecordingRenderer final : public platform::Behaviour, public ParticleRenderer {
  public:
-  void UpdateParticles(std::span<const Particle> particles) override {
+  void UpdateParticles(const ParticleView& particles) override {
     ++updates;
     lastCount = particles.size();
   }

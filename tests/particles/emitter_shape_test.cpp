@@ -15,13 +15,11 @@ using testing::TestRandom;
 
 constexpr float kPi = 3.1415927f;
 
-Particle Place(EmitterShape& shape, const EffectElement& emitter, TestRandom& random) {
-  Particle p;
-  shape.PlaceParticle(emitter, p, random);
-  return p;
+ParticlePlacement Place(EmitterShape& shape, const EffectElement& emitter, TestRandom& random) {
+  return shape.PlaceParticle(emitter, random);
 }
 
-float Direction(const Particle& p, const EffectElement& e) {
+float Direction(const ParticlePlacement& p, const EffectElement& e) {
   return std::atan2(p.position.y - e.position.y, p.position.x - e.position.x);
 }
 
@@ -39,7 +37,7 @@ TEST(BoxEmitterShape, FillsHalfTheGivenExtentsAroundTheTurnedEmitter) {
   const Case cases[] = {{0, 0, {-50, -25}}, {1, 1, {50, 25}}, {0.5f, 0.5f, {0, 0}}, {1, 0, {50, -25}}};
   for (const auto& c : cases) {
     TestRandom random({c.u, c.v});
-    Particle p = Place(box, emitter, random);
+    ParticlePlacement p = Place(box, emitter, random);
     EXPECT_FLOAT_EQ(p.position.x, 3 + c.offset.x);
     EXPECT_FLOAT_EQ(p.position.y, 4 + c.offset.y);
     EXPECT_FLOAT_EQ(p.rotation, 0);
@@ -47,7 +45,7 @@ TEST(BoxEmitterShape, FillsHalfTheGivenExtentsAroundTheTurnedEmitter) {
   // Turned by a quarter turn, the box's x extent runs along y.
   emitter.rotation = kPi / 2;
   TestRandom random({1, 0.5f});
-  Particle p = Place(box, emitter, random);
+  ParticlePlacement p = Place(box, emitter, random);
   EXPECT_NEAR(p.position.x, 3, 1e-4);
   EXPECT_NEAR(p.position.y, 54, 1e-4);
   EXPECT_FLOAT_EQ(p.rotation, kPi / 2);
@@ -61,7 +59,7 @@ TEST(BoxEmitterShape, RadialParticlesHeadAwayFromTheCentre) {
   BoxEmitterShape box(params);
   CountingElement emitter;
   TestRandom random({0.75f, 0.75f});  // offset (10, 10)
-  Particle p = Place(box, emitter, random);
+  ParticlePlacement p = Place(box, emitter, random);
   EXPECT_FLOAT_EQ(p.position.x, 10);
   EXPECT_FLOAT_EQ(p.rotation, kPi / 4);
 }
@@ -91,7 +89,7 @@ TEST(CircleEmitterShape, SpreadsOverTheAngleAndTheRadius) {
     params.radial = c.radial;
     CircleEmitterShape circle(params);
     TestRandom random(c.units);
-    Particle p = Place(circle, emitter, random);
+    ParticlePlacement p = Place(circle, emitter, random);
     EXPECT_NEAR(glm::length(p.position - emitter.position), c.wantDistance, 1e-4);
     if (c.wantDistance > 0) {
       EXPECT_NEAR(Direction(p, emitter), c.wantDirection, 1e-5);
@@ -124,7 +122,7 @@ TEST(RingEmitterShape, UniformBurstsSpreadEvenly) {
     TestRandom random;
     ring.Prepare(c.count);
     for (int i = 0; i < c.count; ++i) {
-      Particle p = Place(ring, emitter, random);
+      ParticlePlacement p = Place(ring, emitter, random);
       EXPECT_NEAR(p.rotation, c.offsets[static_cast<size_t>(i)], 1e-5) << c.angle << " #" << i;
       EXPECT_NEAR(glm::length(p.position), 5, 1e-5);
     }
@@ -142,7 +140,7 @@ TEST(RingEmitterShape, RandomRingKeepsTheRadiusAndUsesTheEmitterRotationWhenNotR
   TestRandom random({1});
   ring.Prepare(0);  // an empty burst leaves no trace on the next
   ring.Prepare(1);
-  Particle p = Place(ring, emitter, random);
+  ParticlePlacement p = Place(ring, emitter, random);
   EXPECT_NEAR(Direction(p, emitter), 1.25f, 1e-5);
   EXPECT_NEAR(glm::length(p.position), 7, 1e-5);
   EXPECT_FLOAT_EQ(p.rotation, 0.25f);

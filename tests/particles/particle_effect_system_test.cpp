@@ -131,15 +131,15 @@ TEST_F(EffectTest, HiddenEffectsStandStillAndDrawNothing) {
   ASSERT_EQ(effect->particles().size(), 1u);
   EXPECT_EQ(renderer->updates, 1);
   EXPECT_EQ(renderer->lastCount, 1u);
-  EXPECT_FLOAT_EQ(effect->particles()[0].age, 0.1f);  // lateness plus the frame
+  EXPECT_FLOAT_EQ(effect->particles().age(0), 0.1f);  // lateness plus the frame
 
   effect->active = false;
   effect->Update(0.05f);
   EXPECT_EQ(renderer->updates, 1);
-  EXPECT_FLOAT_EQ(effect->particles()[0].age, 0.1f);
+  EXPECT_FLOAT_EQ(effect->particles().age(0), 0.1f);
   effect->active = true;
   effect->Update(0.05f);
-  EXPECT_FLOAT_EQ(effect->particles()[0].age, 0.15f);
+  EXPECT_FLOAT_EQ(effect->particles().age(0), 0.15f);
 }
 
 TEST_F(EffectTest, AParticlesDeathEndsItsChildrenInTheSameUpdate) {
@@ -291,9 +291,11 @@ uint64_t Digest(uint64_t seed, int frames) {
     const size_t n = effect->particles().size();
     most = std::max(most, n);
     mix(&n, sizeof n);
-    for (const Particle& p : effect->particles().view()) {
-      const float values[] = {p.position.x, p.position.y, p.scale.x, p.scale.y, p.rotation,
-                              p.color.r,    p.color.g,    p.color.b, p.color.a, p.age};
+    const ParticleView view = effect->particles().view();
+    for (size_t k = 0; k < n; ++k) {
+      const float values[] = {view.position[k].x, view.position[k].y, view.scale[k].x, view.scale[k].y,
+                              view.rotation[k],   view.color[k].r,    view.color[k].g, view.color[k].b,
+                              view.color[k].a,    view.age[k]};
       mix(values, sizeof values);
     }
   }

@@ -32,7 +32,7 @@ struct EmitterFixture {
       const size_t before = particles.size();
       emitter.Update(dt, particles, effect);
       auto& born = births.emplace_back();
-      for (size_t i = before; i < particles.size(); ++i) born.push_back(particles[i].age);
+      for (size_t i = before; i < particles.size(); ++i) born.push_back(particles.age(i));
     }
     return births;
   }

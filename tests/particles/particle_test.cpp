@@ -22,13 +22,12 @@ struct ParticleFixture {
   }
   BundleData::Settings& s() { return emitter.particleSettings; }
 
-  Particle& Make(glm::vec2 position = {0, 0}, float rotation = 0) {
-    Particle* p = list.Add(emitter, source, 1000);
-    p->position = position;
-    p->rotation = rotation;
-    p->Init(effect, list);
-    return *p;
+  size_t Make(glm::vec2 position = {0, 0}, float rotation = 0) {
+    const size_t i = list.Add(emitter, source, 1000, ParticlePlacement{position, rotation});
+    list.Init(i, effect);
+    return i;
   }
+  void Update(size_t i, float dt) { list.Update(i, dt, effect); }
 
   BundleData::Emitter emitter;
   AtlasData::Frame frame;
@@ -39,12 +38,12 @@ struct ParticleFixture {
 
 TEST(Particle, DiesOnlyOnceItsAgeIsPastItsLifetime) {
   ParticleFixture f;
-  Particle& p = f.Make();
-  p.Update(1.5f, f.effect, f.list);
-  p.Update(0.5f, f.effect, f.list);
-  EXPECT_FALSE(p.dead);  // age == lifetime
-  p.Update(0.001f, f.effect, f.list);
-  EXPECT_TRUE(p.dead);
+  const size_t p = f.Make();
+  f.Update(p, 1.5f);
+  f.Update(p, 0.5f);
+  EXPECT_FALSE(f.list.dead(p));  // age == lifetime
+  f.Update(p, 0.001f);
+  EXPECT_TRUE(f.list.dead(p));
 }
 
 TEST(Particle, GravityFallsFromRestAndBouncesOnTheFloor) {
@@ -55,22 +54,22 @@ TEST(Particle, GravityFallsFromRestAndBouncesOnTheFloor) {
   f.emitter.floorY = 3;
   f.s().bounceFacMin = f.s().bounceFacMax = 0.5f;
   f.s().frictionMin = f.s().frictionMax = 0.25f;
-  Particle& p = f.Make({0, 0});
+  const size_t p = f.Make({0, 0});
   const float frame = 0.0166666f;
-  p.velocity.x = 2;  // as a start speed would
-  p.Update(frame, f.effect, f.list);
-  EXPECT_FLOAT_EQ(p.position.y, 0);  // moved by the speed it had before this step's gravity
-  EXPECT_FLOAT_EQ(p.velocity.y, 1);
-  p.Update(frame, f.effect, f.list);
-  p.Update(frame, f.effect, f.list);  // y 0 -> 1 -> 3: exactly at the floor is no bounce
-  EXPECT_FLOAT_EQ(p.position.y, 3);
-  EXPECT_FLOAT_EQ(p.velocity.y, 3);
-  p.Update(frame, f.effect, f.list);  // y would be 6: bounce with the speed already raised to 4
-  EXPECT_FLOAT_EQ(p.position.y, 3);
-  EXPECT_FLOAT_EQ(p.position.x, 8);
-  EXPECT_FLOAT_EQ(p.velocity.x, 1.5f);
-  EXPECT_FLOAT_EQ(p.velocity.y, -2);
-  EXPECT_FALSE(p.dead);
+  f.list.velocity(p).x = 2;  // as a start speed would
+  f.Update(p, frame);
+  EXPECT_FLOAT_EQ(f.list.position(p).y, 0);  // moved by the speed it had before this step's gravity
+  EXPECT_FLOAT_EQ(f.list.velocity(p).y, 1);
+  f.Update(p, frame);
+  f.Update(p, frame);  // y 0 -> 1 -> 3: exactly at the floor is no bounce
+  EXPECT_FLOAT_EQ(f.list.position(p).y, 3);
+  EXPECT_FLOAT_EQ(f.list.velocity(p).y, 3);
+  f.Update(p, frame);  // y would be 6: bounce with the speed already raised to 4
+  EXPECT_FLOAT_EQ(f.list.position(p).y, 3);
+  EXPECT_FLOAT_EQ(f.list.position(p).x, 8);
+  EXPECT_FLOAT_EQ(f.list.velocity(p).x, 1.5f);
+  EXPECT_FLOAT_EQ(f.list.velocity(p).y, -2);
+  EXPECT_FALSE(f.list.dead(p));
 }
 
 TEST(Particle, StopOnBounceDiesAtTheFirstBounceAndAFloorAtZeroIsNoFloor) {
@@ -83,10 +82,10 @@ TEST(Particle, StopOnBounceDiesAtTheFirstBounceAndAFloorAtZeroIsNoFloor) {
     f.s().stopOnBounce = true;
     f.s().useSpawns = true;
     f.s().spawn.onBounce.resize(1);
-    Particle& p = f.Make({0, 0});
-    p.Update(0.0166666f, f.effect, f.list);
-    p.Update(0.0166666f, f.effect, f.list);
-    EXPECT_EQ(p.dead, floorY > 0) << floorY;
+    const size_t p = f.Make({0, 0});
+    f.Update(p, 0.0166666f);
+    f.Update(p, 0.0166666f);
+    EXPECT_EQ(f.list.dead(p), floorY > 0) << floorY;
     EXPECT_EQ(f.effect.spawned.size(), floorY > 0 ? 1u : 0u) << floorY;
   }
 }
@@ -95,17 +94,17 @@ TEST(Particle, EasedTravelWithoutGravityCoversPointSixFourOfTheDistance) {
   ParticleFixture f;
   f.s().useMotion = true;
   f.s().distanceMin = f.s().distanceMax = 100;
-  Particle& p = f.Make({1, 1}, 3.1415927f / 2);
-  p.Update(1, f.effect, f.list);
-  EXPECT_NEAR(p.position.x, 1, 1e-4);
-  EXPECT_NEAR(p.position.y, 1 + 32, 1e-4);
-  p.Update(1, f.effect, f.list);
-  EXPECT_NEAR(p.position.y, 1 + 64, 1e-4);
+  const size_t p = f.Make({1, 1}, 3.1415927f / 2);
+  f.Update(p, 1);
+  EXPECT_NEAR(f.list.position(p).x, 1, 1e-4);
+  EXPECT_NEAR(f.list.position(p).y, 1 + 32, 1e-4);
+  f.Update(p, 1);
+  EXPECT_NEAR(f.list.position(p).y, 1 + 64, 1e-4);
 
   ParticleFixture still;  // neither gravity nor motion: stays where it was placed
-  Particle& q = still.Make({5, 6}, 1);
-  q.Update(1, still.effect, still.list);
-  EXPECT_EQ(q.position, glm::vec2(5, 6));
+  const size_t q = still.Make({5, 6}, 1);
+  still.Update(q, 1);
+  EXPECT_EQ(still.list.position(q), glm::vec2(5, 6));
 }
 
 TEST(Particle, TintIsClampedBetweenItsColoursWhileAlphaAndScaleFollowTheEase) {
@@ -123,14 +122,14 @@ TEST(Particle, TintIsClampedBetweenItsColoursWhileAlphaAndScaleFollowTheEase) {
   f.s().scaleStartMin = f.s().scaleStartMax = 1;
   f.s().scaleEndMin = f.s().scaleEndMax = 2;
   f.s().scaleEase = "easeOutBack";
-  Particle& p = f.Make();
-  EXPECT_EQ(p.color, glm::vec4(0, 1, 0, 1));
-  p.Update(1.6f, f.effect, f.list);  // easeOutBack overshoots here
-  EXPECT_EQ(p.color.r, 1);
-  EXPECT_EQ(p.color.b, 1);
-  EXPECT_GT(p.color.a, 1);
-  EXPECT_GT(p.scale.x, 2);
-  EXPECT_EQ(p.scale.y, p.scale.x);
+  const size_t p = f.Make();
+  EXPECT_EQ(f.list.color(p), glm::vec4(0, 1, 0, 1));
+  f.Update(p, 1.6f);  // easeOutBack overshoots here
+  EXPECT_EQ(f.list.color(p).r, 1);
+  EXPECT_EQ(f.list.color(p).b, 1);
+  EXPECT_GT(f.list.color(p).a, 1);
+  EXPECT_GT(f.list.scale(p).x, 2);
+  EXPECT_EQ(f.list.scale(p).y, f.list.scale(p).x);
 }
 
 TEST(Particle, FadeInAndScaleInRiseFromZeroToTheirStartValues) {
@@ -147,17 +146,17 @@ TEST(Particle, FadeInAndScaleInRiseFromZeroToTheirStartValues) {
   f.s().scaleYEndMin = f.s().scaleYEndMax = 1;
   f.s().scaleIn = true;
   f.s().scaleInDurationFac = 0.5f;
-  Particle& p = f.Make();
-  EXPECT_EQ(p.scale, glm::vec2(0, 0));
-  p.Update(0.25f, f.effect, f.list);  // halfway through the fade-in, easeInSine
-  EXPECT_NEAR(p.color.a, 0.8f * (1 - std::cos(0.5f * 1.5707964f)), 1e-6);
-  p.Update(0.25f, f.effect, f.list);  // the fade-in is over: the main phase starts at alphaStart
-  EXPECT_FLOAT_EQ(p.color.a, 0.8f);
-  p.Update(0.5f, f.effect, f.list);  // age 1: the scale-in ends at the start scale
-  EXPECT_EQ(p.scale, glm::vec2(3, 2));
-  p.Update(1, f.effect, f.list);
-  EXPECT_NEAR(p.color.a, 0.2f, 1e-6);
-  EXPECT_EQ(p.scale, glm::vec2(1, 1));
+  const size_t p = f.Make();
+  EXPECT_EQ(f.list.scale(p), glm::vec2(0, 0));
+  f.Update(p, 0.25f);  // halfway through the fade-in, easeInSine
+  EXPECT_NEAR(f.list.color(p).a, 0.8f * (1 - std::cos(0.5f * 1.5707964f)), 1e-6);
+  f.Update(p, 0.25f);  // the fade-in is over: the main phase starts at alphaStart
+  EXPECT_FLOAT_EQ(f.list.color(p).a, 0.8f);
+  f.Update(p, 0.5f);  // age 1: the scale-in ends at the start scale
+  EXPECT_EQ(f.list.scale(p), glm::vec2(3, 2));
+  f.Update(p, 1);
+  EXPECT_NEAR(f.list.color(p).a, 0.2f, 1e-6);
+  EXPECT_EQ(f.list.scale(p), glm::vec2(1, 1));
 }
 
 // Zero-length phases end at once instead of dividing by zero.
@@ -180,11 +179,13 @@ TEST(Particle, ZeroDurationsKeepScaleAlphaAndTravelFinite) {
     f.s().scaleStartMin = f.s().scaleStartMax = 1;
     f.s().scaleIn = true;
     f.s().scaleInDurationFac = c.scaleFac;
-    Particle& p = f.Make();
+    const size_t p = f.Make();
     for (float dt : {0.0f, c.lifetime}) {
-      p.Update(dt, f.effect, f.list);
-      ASSERT_FALSE(p.dead);
-      for (float v : {p.position.x, p.position.y, p.scale.x, p.scale.y, p.color.r, p.color.a})
+      f.Update(p, dt);
+      ASSERT_FALSE(f.list.dead(p));
+      const glm::vec2 position = f.list.position(p), scale = f.list.scale(p);
+      const glm::vec4 color = f.list.color(p);
+      for (float v : {position.x, position.y, scale.x, scale.y, color.r, color.a})
         EXPECT_TRUE(std::isfinite(v)) << c.lifetime << " " << c.fadeFac << " " << c.scaleFac;
     }
   }
@@ -196,8 +197,8 @@ TEST(Particle, HalfwaySpawnsFireOnceAfterHalfASecond) {
     f.s().durationMin = f.s().durationMax = lifetime;
     f.s().useSpawns = true;
     f.s().spawn.onHalfway.resize(1);
-    Particle& p = f.Make();
-    for (int i = 0; i < 30; ++i) p.Update(0.1f, f.effect, f.list);
+    const size_t p = f.Make();
+    for (int i = 0; i < 30; ++i) f.Update(p, 0.1f);
     EXPECT_EQ(f.effect.spawned.size(), lifetime > 0.5f ? 1u : 0u) << lifetime;
   }
 }
@@ -209,10 +210,10 @@ TEST(Particle, DeathStepsRunOnceEvenWhenUpdatedAgain) {
   f.s().durationMin = f.s().durationMax = 0.01f;
   f.s().useSpawns = true;
   f.s().spawn.onComplete.resize(1);
-  Particle& p = f.Make();
-  p.Update(0.02f, f.effect, f.list);
-  p.Update(0.02f, f.effect, f.list);
-  EXPECT_TRUE(p.dead);
+  const size_t p = f.Make();
+  f.Update(p, 0.02f);
+  f.Update(p, 0.02f);
+  EXPECT_TRUE(f.list.dead(p));
   EXPECT_EQ(f.effect.spawned.size(), 1u);
 }
 
@@ -234,20 +235,20 @@ TEST(Particle, ChildrenFollowUntilDeathAndOneOffSpawnsArePlacedOnce) {
     made.push_back(e);
     return e;
   };
-  Particle& p = f.Make({1, 2}, 0.25f);
+  const size_t p = f.Make({1, 2}, 0.25f);
   ASSERT_EQ(made.size(), 3u);  // onStart, then the two children that exist
-  EXPECT_EQ(p.childCount, 2u);
+  EXPECT_EQ(f.list.childCount(p), 2u);
   EXPECT_FLOAT_EQ(made[0]->rotation, 0.75f);
   EXPECT_EQ(made[1]->position, glm::vec2(1, 2));
 
-  p.position = {4, 4};
-  p.rotation = 1;
-  p.Update(0.1f, f.effect, f.list);
+  f.list.position(p) = {4, 4};
+  f.list.rotation(p) = 1;
+  f.Update(p, 0.1f);
   EXPECT_EQ(made[0]->position, glm::vec2(1, 2));  // the one-off stays where it started
   EXPECT_EQ(made[1]->position, glm::vec2(4, 4));
   EXPECT_FLOAT_EQ(made[1]->rotation, 1);
   EXPECT_FLOAT_EQ(made[2]->rotation, 0.5f);
-  p.Update(5, f.effect, f.list);
+  f.Update(p, 5);
   EXPECT_TRUE(made[1]->done && made[2]->done);
   EXPECT_FALSE(made[0]->done);
 }
@@ -262,14 +263,14 @@ TEST(Particle, StartValuesDrawnInOrderWithRandomStartRotationAndSpin) {
   f.s().rotationSpeedMax = 0.3f;
   f.s().randomRotationDirection = true;
   f.effect.rng = testing::TestRandom({0.5f, 1.0f, 0.0f, 1.0f});
-  Particle& p = f.Make({0, 0}, 2);
-  EXPECT_FLOAT_EQ(p.lifetime, 2);
-  EXPECT_FLOAT_EQ(p.rotation, 3.1415927f);
-  EXPECT_FLOAT_EQ(p.rotationSpeed, -0.1f);  // reversed: the direction draw was above 0
+  const size_t p = f.Make({0, 0}, 2);
+  EXPECT_FLOAT_EQ(f.list.lifetime(p), 2);
+  EXPECT_FLOAT_EQ(f.list.rotation(p), 3.1415927f);
+  EXPECT_FLOAT_EQ(f.list.rotationSpeed(p), -0.1f);  // reversed: the direction draw was above 0
   EXPECT_EQ(f.effect.rng.floatDraws, 4);
-  EXPECT_EQ(p.BlendFactor(), 1);
+  EXPECT_EQ(f.list.BlendFactor(p), 1);
   f.s().blendMode = 3;
-  EXPECT_EQ(p.BlendFactor(), 0);
+  EXPECT_EQ(f.list.BlendFactor(f.Make()), 0);
 }
 
 TEST(ParticleList, RemovingTheDeadKeepsOrderAndEachParticlesChildren) {
@@ -283,16 +284,16 @@ TEST(ParticleList, RemovingTheDeadKeepsOrderAndEachParticlesChildren) {
     return e;
   };
   for (int i = 0; i < 4; ++i) f.Make({static_cast<float>(i), 0});
-  f.list[0].Update(100, f.effect, f.list);
-  f.list[2].Update(100, f.effect, f.list);
+  f.Update(0, 100);
+  f.Update(2, 100);
   f.list.RemoveDead();
   ASSERT_EQ(f.list.size(), 2u);
-  EXPECT_EQ(f.list[0].position.x, 1);
-  EXPECT_EQ(f.list[1].position.x, 3);
+  EXPECT_EQ(f.list.position(0).x, 1);
+  EXPECT_EQ(f.list.position(1).x, 3);
   auto& children = f.list.children();
   ASSERT_EQ(children.size(), 4u);
-  EXPECT_EQ(children[f.list[0].childBegin]->rotation, 2);
-  EXPECT_EQ(children[f.list[1].childBegin + 1]->rotation, 7);
+  EXPECT_EQ(children[f.list.childBegin(0)]->rotation, 2);
+  EXPECT_EQ(children[f.list.childBegin(1) + 1]->rotation, 7);
 }
 
 // Survivors keep their order whichever end the compaction works from, and
@@ -307,20 +308,86 @@ TEST(ParticleList, RemovingTheDeadKeepsTheOrderOfTheRest) {
     SCOPED_TRACE(c.dying);
     ParticleFixture f;
     f.list.Reserve(12);
-    for (int i = 0; i < 10; ++i) f.Make({static_cast<float>(i), 0}).lifetime = c.dying[i] == 'x' ? 0.5f : 10;
-    for (size_t i = 0; i < f.list.size(); ++i) f.list[i].Update(1, f.effect, f.list);
+    for (int i = 0; i < 10; ++i) f.list.lifetime(f.Make({static_cast<float>(i), 0})) = c.dying[i] == 'x' ? 0.5f : 10;
+    for (size_t i = 0; i < f.list.size(); ++i) f.Update(i, 1);
     f.list.RemoveDead();
     std::vector<float> want;
     for (int i = 0; i < 10; ++i)
       if (c.dying[i] != 'x') want.push_back(static_cast<float>(i));
     for (int i = 10; i < 16; ++i) {
-      f.Make({static_cast<float>(i), 0}).lifetime = 10;
+      f.list.lifetime(f.Make({static_cast<float>(i), 0})) = 10;
       want.push_back(static_cast<float>(i));
     }
     std::vector<float> got;
-    for (const Particle& p : f.list.view()) got.push_back(p.position.x);
+    for (const glm::vec2& position : f.list.view().position) got.push_back(position.x);
     EXPECT_EQ(got, want);
   }
+}
+
+// Particles of several emitters share one list: each is advanced with its own
+// emitter's settings and holds its own picture until it dies, and a new
+// emitter taking a finished one's place brings its own settings.
+TEST(ParticleList, ParticlesOfSeveralEmittersKeepTheirOwnSettingsAndPictures) {
+  FakeEffect effect;
+  ParticleList list;
+  AtlasData::Frame frame;
+  frame.frame = {0, 0, 4, 4};
+  frame.spriteSourceSize = {0, 0, 4, 4};
+  std::shared_ptr<const ParticleFrameSource> falling = std::make_shared<ParticleFrame>(frame, glm::vec2(0.5f));
+  const std::shared_ptr<const ParticleFrameSource> growing = std::make_shared<ParticleFrame>(frame, glm::vec2(0.5f));
+  BundleData::Emitter a, b, c;
+  a.useGravity = true;
+  a.gravity = 1;
+  a.particleSettings.durationMin = a.particleSettings.durationMax = 1;
+  BundleData::Settings& s = b.particleSettings;
+  s.durationMin = s.durationMax = 2;
+  s.useScale = s.uniformScale = true;
+  s.scaleStartMin = s.scaleStartMax = 1;
+  s.scaleEndMin = s.scaleEndMax = 3;
+  s.useTint = true;
+  s.tintStart = 0xFF0000;
+  s.tintEnd = 0x0000FF;
+  c.useGravity = true;
+  c.gravity = 3;
+  c.particleSettings.durationMin = c.particleSettings.durationMax = 5;
+  auto add = [&](const BundleData::Emitter& e, const std::shared_ptr<const ParticleFrameSource>& source) {
+    list.Init(list.Add(e, source, 100, ParticlePlacement{}), effect);
+  };
+  add(a, falling);
+  add(b, growing);
+  add(b, growing);
+  add(a, falling);
+  const std::weak_ptr<const ParticleFrameSource> fallingHeld = falling;
+  const ParticleFrameSource* fallingPicture = falling.get();
+  falling.reset();
+
+  const float dt = 0.0166666f;  // one frame of the bundle's rates
+  list.UpdateAll(dt, effect);
+  for (size_t i : {0u, 3u}) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(list.velocity(i).y, 1);
+    EXPECT_EQ(list.scale(i), glm::vec2(1, 1));
+    EXPECT_EQ(list.color(i), glm::vec4(1, 1, 1, 1));
+    EXPECT_EQ(list.view().frameSource[i], fallingPicture);
+  }
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(list.velocity(i), glm::vec2(0, 0));
+    EXPECT_FLOAT_EQ(list.scale(i).x, 1 + dt);
+    EXPECT_FLOAT_EQ(list.color(i).r, 1 - dt / 2);
+    EXPECT_FLOAT_EQ(list.color(i).b, dt / 2);
+    EXPECT_EQ(list.view().frameSource[i], growing.get());
+  }
+
+  list.UpdateAll(1, effect);  // the first emitter's particles die
+  list.RemoveDead();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_TRUE(fallingHeld.expired());
+  add(c, growing);
+  list.UpdateAll(dt, effect);
+  EXPECT_FLOAT_EQ(list.velocity(2).y, 3);
+  EXPECT_EQ(list.scale(2), glm::vec2(1, 1));
+  EXPECT_NEAR(list.scale(0).x, 1 + (dt + 1 + dt), 1e-5);
 }
 
 TEST(PackColor, ClampsRoundsHalfToEvenAndLeavesAlphaOut) {

@@ -100,26 +100,27 @@ int main(int argc, char** argv) {
     line.clear();
     line += fmt::format("{{\"frame\": {}, \"particles\": [", frame);
     bool firstParticle = true;
-    for (const particles::Particle& p : effect->particles().view()) {
+    const particles::ParticleView view = effect->particles().view();
+    for (size_t i = 0; i < view.size(); ++i) {
       bool rotated = false;
-      const glm::vec4 rect = p.frameSource->GetUVRect(p.age, rotated);
+      const glm::vec4 rect = view.frameSource[i]->GetUVRect(view.age[i], rotated);
       line += firstParticle ? "{" : ", {";
       firstParticle = false;
-      AppendNumber(line, "x", p.position.x, true);
-      AppendNumber(line, "y", p.position.y);
-      AppendNumber(line, "scaleX", p.scale.x);
-      AppendNumber(line, "scaleY", p.scale.y);
-      AppendNumber(line, "rotation", p.rotation);
-      AppendNumber(line, "r", p.color.r);
-      AppendNumber(line, "g", p.color.g);
-      AppendNumber(line, "b", p.color.b);
-      AppendNumber(line, "a", p.color.a);
-      AppendNumber(line, "age", p.age);
+      AppendNumber(line, "x", view.position[i].x, true);
+      AppendNumber(line, "y", view.position[i].y);
+      AppendNumber(line, "scaleX", view.scale[i].x);
+      AppendNumber(line, "scaleY", view.scale[i].y);
+      AppendNumber(line, "rotation", view.rotation[i]);
+      AppendNumber(line, "r", view.color[i].r);
+      AppendNumber(line, "g", view.color[i].g);
+      AppendNumber(line, "b", view.color[i].b);
+      AppendNumber(line, "a", view.color[i].a);
+      AppendNumber(line, "age", view.age[i]);
       AppendNumber(line, "u0", rect.z);
       AppendNumber(line, "v0", rect.w);
       AppendNumber(line, "u1", rect.z + rect.x);
       AppendNumber(line, "v1", rect.w + rect.y);
-      AppendNumber(line, "blend", p.BlendFactor());
+      AppendNumber(line, "blend", view.blend[i]);
       line += '}';
     }
     line += "]}\n";
