@@ -12,9 +12,13 @@ namespace kestrova::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> times;  // benchmark name -> time per iteration
+  std::map<std::string, double> times;     // benchmark name -> time per iteration
+  std::map<std::string, double> cpuTimes;  // the same in CPU time, steadier on a busy machine
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      cpuTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

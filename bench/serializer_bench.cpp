@@ -150,11 +150,14 @@ int main(int argc, char** argv) {
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.times;
+  auto& cpu = reporter.cpuTimes;
   if (t.count("BM_Decode") && t.count("BM_InflateBaseline")) {
-    std::printf("decode / inflate ratio: %.2f (goal <= 1.5)\n", t["BM_Decode"] / t["BM_InflateBaseline"]);
+    std::printf("decode / inflate ratio: %.2f (goal <= 1.5); by CPU time %.2f\n",
+                t["BM_Decode"] / t["BM_InflateBaseline"], cpu["BM_Decode"] / cpu["BM_InflateBaseline"]);
   }
   if (t.count("BM_Encode") && t.count("BM_DeflateBaseline")) {
-    std::printf("encode / deflate ratio: %.2f\n", t["BM_Encode"] / t["BM_DeflateBaseline"]);
+    std::printf("encode / deflate ratio: %.2f; by CPU time %.2f\n", t["BM_Encode"] / t["BM_DeflateBaseline"],
+                cpu["BM_Encode"] / cpu["BM_DeflateBaseline"]);
   }
   benchmark::Shutdown();
   return 0;

@@ -4,10 +4,31 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "content/byte_cursor.h"
 
 namespace kestrova::player {
+
+namespace {
+
+// Copies of one pixel with a size the compiler knows, so each is a plain store.
+template <std::size_t N>
+void FillRunOf(std::uint8_t* out, const std::uint8_t* pixel, std::uint64_t count) {
+  for (std::uint64_t i = 0; i < count; ++i, out += N) std::memcpy(out, pixel, N);
+}
+
+void FillRun(std::uint8_t* out, const std::uint8_t* pixel, std::uint64_t bpp, std::uint64_t count) {
+  switch (bpp) {
+    case 1: std::memset(out, pixel[0], count); break;
+    case 3: FillRunOf<3>(out, pixel, count); break;
+    case 4: FillRunOf<4>(out, pixel, count); break;
+    default:
+      for (std::uint64_t i = 0; i < count; ++i, out += bpp) std::memcpy(out, pixel, bpp);
+  }
+}
+
+}  // namespace
 
 TgaDecoder::Header TgaDecoder::Header::Parse(std::span<const std::uint8_t> bytes) {
   ByteCursor in(bytes);
@@ -33,39 +54,44 @@ bool TgaDecoder::Header::IsValid() const {
          (depth == 8 || depth == 24 || depth == 32);
 }
 
-platform::Result<std::vector<std::uint8_t>> TgaDecoder::Header::ReadPixels() const {
-  using R = platform::Result<std::vector<std::uint8_t>>;
+std::uint64_t TgaDecoder::Header::PixelBytes() const {
+  return static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) *
+         static_cast<std::uint64_t>(depth / 8);
+}
+
+platform::Status TgaDecoder::Header::ReadPixels(std::span<std::uint8_t> out) const {
+  using S = platform::Status;
   const std::uint64_t bpp = static_cast<std::uint64_t>(depth / 8);
-  const std::uint64_t size = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * bpp;
-  if (platform::Status fits = CheckImageSize("TGA", width, height, size); !fits) return R::Fail(fits.error());
+  const std::uint64_t size = PixelBytes();
+  if (out.size() < size) return S::Fail("TGA: pixel buffer too small");
 
   ByteCursor in(bytes);
-  if (!in.Seek(kHeaderSize + static_cast<std::uint64_t>(idLength))) return R::Fail("TGA: file ends inside its header");
+  if (!in.Seek(kHeaderSize + static_cast<std::uint64_t>(idLength))) return S::Fail("TGA: file ends inside its header");
   if (!IsRunLength()) {
-    auto raw = in.Bytes(size);
-    if (!in.ok()) {
-      return R::Fail(fmt::format("TGA: pixel data cut short ({} of {} bytes)", in.remaining(), size));
+    const std::uint64_t present = in.remaining();
+    if (!in.CopyTo(out.data(), size)) {
+      return S::Fail(fmt::format("TGA: pixel data cut short ({} of {} bytes)", present, size));
     }
-    return std::vector<std::uint8_t>(raw.begin(), raw.end());
+    return S::Ok();
   }
 
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
   std::uint64_t written = 0;
   while (written < size) {
     const std::uint8_t packet = in.U8();
     const std::uint64_t count = static_cast<std::uint64_t>(packet & 0x7F) + 1;
-    if (!in.ok()) return R::Fail("TGA: run-length data cut short");
-    if (written + count * bpp > size) return R::Fail("TGA: run-length packet runs past the last pixel");
+    if (!in.ok()) return S::Fail("TGA: run-length data cut short");
+    if (written + count * bpp > size) return S::Fail("TGA: run-length packet runs past the last pixel");
     if (packet & 0x80) {
       auto pixel = in.Bytes(bpp);
-      if (!in.ok()) return R::Fail("TGA: run-length data cut short");
-      for (std::uint64_t i = 0; i < count; ++i, written += bpp) std::memcpy(&out[written], pixel.data(), bpp);
+      if (!in.ok()) return S::Fail("TGA: run-length data cut short");
+      FillRun(&out[written], pixel.data(), bpp, count);
+      written += count * bpp;
     } else {
-      if (!in.CopyTo(&out[written], count * bpp)) return R::Fail("TGA: run-length data cut short");
+      if (!in.CopyTo(&out[written], count * bpp)) return S::Fail("TGA: run-length data cut short");
       written += count * bpp;
     }
   }
-  return out;
+  return S::Ok();
 }
 
 bool TgaDecoder::IsTga(std::span<const std::uint8_t> bytes) {
@@ -80,9 +106,14 @@ TextureResult TgaDecoder::Load(std::span<const std::uint8_t> bytes) {
   if (header.imageType != 2 && header.imageType != 3 && header.imageType != 10 && header.imageType != 11) {
     return TextureResult::Fail(fmt::format("TGA: image type {} is not supported", header.imageType));
   }
-  auto pixels = header.ReadPixels();
-  if (!pixels) return TextureResult::Fail(pixels.error());
-  std::vector<std::uint8_t>& data = *pixels;
+  const std::uint64_t size = header.PixelBytes();
+  if (platform::Status fits = CheckImageSize("TGA", header.width, header.height, size); !fits) {
+    return TextureResult::Fail(fits.error());
+  }
+  // Left uninitialised: a successful read writes every byte.
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(size)]);
+  std::span<std::uint8_t> data(buffer.get(), static_cast<std::size_t>(size));
+  if (platform::Status read = header.ReadPixels(data); !read) return TextureResult::Fail(read.error());
 
   const std::size_t bpp = static_cast<std::size_t>(header.depth / 8);
   const std::size_t row = static_cast<std::size_t>(header.width) * bpp;

@@ -34,8 +34,11 @@ class TgaDecoder {
     static Header Parse(std::span<const std::uint8_t> bytes);
     bool IsValid() const;
     bool IsRunLength() const { return imageType >= 9 && imageType <= 11; }
-    // The pixels as stored, width * height * depth / 8 bytes.
-    platform::Result<std::vector<std::uint8_t>> ReadPixels() const;
+    // Bytes of the stored pixels: width * height * depth / 8.
+    std::uint64_t PixelBytes() const;
+    // Writes the pixels as stored into `out`, which holds PixelBytes() bytes;
+    // on success every one of them is written.
+    platform::Status ReadPixels(std::span<std::uint8_t> out) const;
   };
 
   static bool IsTga(std::span<const std::uint8_t> bytes);

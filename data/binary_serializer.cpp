@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <limits>
 #include <unordered_map>
 
@@ -54,7 +55,7 @@ class Writer {
       for (const std::string& m : e.members) PutString(m);
     }
     PutI32(static_cast<int32_t>(pool_.size()));
-    for (const std::string* text : pool_) PutString(*text);
+    for (std::string_view text : pool_) PutString(text);
     Write(type, value);
     if (!error_.empty()) return platform::Result<Bytes>::Fail(error_);
     return std::move(out_);
@@ -84,18 +85,28 @@ class Writer {
     if (error_.empty()) error_ = std::move(message);
   }
 
-  void CountText(const std::string& text) {
+  // Texts are counted by view: the graph being written outlives the write.
+  void CountText(std::string_view text) {
     auto [it, added] = counts_.try_emplace(text);
-    if (added) order_.push_back(&it->first);
+    if (added) order_.push_back(&*it);
     ++it->second.count;
+  }
+  // An enum written by name: its member name, or a number kept for the write.
+  void CountEnumText(const TypeInfo* t, const void* s) {
+    int32_t v = t->GetInt(s);
+    if (const std::string* name = t->enumInfo->NameOf(v)) {
+      CountText(*name);
+    } else {
+      CountText(numbers_.emplace_back(std::to_string(v)));
+    }
   }
 
   void NumberPool() {
-    for (const std::string* text : order_) {
-      TextCount& c = counts_[*text];
+    for (auto* entry : order_) {
+      TextCount& c = entry->second;
       if (c.count >= 2) {
         c.poolIndex = static_cast<int64_t>(pool_.size());
-        pool_.push_back(text);
+        pool_.push_back(entry->first);
       }
     }
   }
@@ -150,7 +161,7 @@ class Writer {
         if (const std::string* text = t->GetText(s)) CountText(*text);
         return;
       case TypeKind::Enum:
-        if (options_.enumsAsStrings) CountText(EnumText(t, s));
+        if (options_.enumsAsStrings) CountEnumText(t, s);
         return;
       case TypeKind::Sequence: {
         size_t n = t->Size(s);
@@ -207,7 +218,7 @@ class Writer {
     std::memcpy(&u, &f, 4);
     PutI32(static_cast<int32_t>(u));
   }
-  void PutString(const std::string& s) {
+  void PutString(std::string_view s) {
     if (s.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
       Fail("BinarySerializer: text too long");
       return;
@@ -229,7 +240,7 @@ class Writer {
     return true;
   }
 
-  void WriteText(const std::string& text) {
+  void WriteText(std::string_view text) {
     auto it = counts_.find(text);
     if (it != counts_.end() && it->second.poolIndex >= 0) {
       uint32_t index = static_cast<uint32_t>(it->second.poolIndex);
@@ -370,9 +381,10 @@ class Writer {
   std::vector<Entry> entries_;
   std::unordered_map<const RecordType*, uint32_t> typeIndex_;
   std::unordered_map<std::string, uint32_t> valueIndex_;
-  std::unordered_map<std::string, TextCount> counts_;
-  std::vector<const std::string*> order_;
-  std::vector<const std::string*> pool_;
+  std::unordered_map<std::string_view, TextCount> counts_;
+  std::vector<std::pair<const std::string_view, TextCount>*> order_;  // first sight order
+  std::vector<std::string_view> pool_;
+  std::deque<std::string> numbers_;  // enum values with no name, written by number
   Bytes out_;
   std::string error_;
   int depth_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/canvas_scaler.h"
 #include "platform/graphics_device.h"
 #include "platform/layout_rebuilder.h"
+#include "platform/rect_clip.h"
 #include "platform/scene_object.h"
 #include "platform/screen.h"
 #include "platform/shader.h"
@@ -37,6 +38,37 @@ CanvasRegistry& Registry(World& world) {
 
 void SortBySortingOrder(std::vector<Canvas*>& list) {
   std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+// Cuts world-space quads (bottom-left, top-left, top-right, bottom-right) to
+// the clip area, in place; quads left empty are dropped.
+void ClipQuads(UiMeshData& mesh, const ClipArea& clip) {
+  std::vector<UiVertex>& v = mesh.vertices;
+  size_t kept = 0;
+  for (size_t q = 0; q + 3 < v.size(); q += 4) {
+    UiVertex quad[4] = {v[q], v[q + 1], v[q + 2], v[q + 3]};
+    const glm::vec2 lo(quad[0].position), hi(quad[2].position);
+    const bool aligned = quad[0].position.x == quad[1].position.x && quad[2].position.x == quad[3].position.x &&
+                         quad[0].position.y == quad[3].position.y && quad[1].position.y == quad[2].position.y;
+    glm::vec2 bmin(INFINITY), bmax(-INFINITY);
+    for (const UiVertex& c : quad) {
+      bmin = glm::min(bmin, glm::vec2(c.position));
+      bmax = glm::max(bmax, glm::vec2(c.position));
+    }
+    if (bmin.x >= clip.max.x || bmax.x <= clip.min.x || bmin.y >= clip.max.y || bmax.y <= clip.min.y) continue;
+    if (aligned && hi.x > lo.x && hi.y > lo.y) {
+      const glm::vec2 cmin = glm::max(lo, clip.min), cmax = glm::min(hi, clip.max);
+      const glm::vec2 uvLo = quad[0].uv, uvHi = quad[2].uv;
+      auto uvAt = [&](glm::vec2 p) { return uvLo + (uvHi - uvLo) * ((p - lo) / (hi - lo)); };
+      const glm::vec2 corners[4] = {{cmin.x, cmin.y}, {cmin.x, cmax.y}, {cmax.x, cmax.y}, {cmax.x, cmin.y}};
+      for (int i = 0; i < 4; ++i) {
+        quad[i].position = glm::vec3(corners[i], quad[i].position.z);
+        quad[i].uv = uvAt(corners[i]);
+      }
+    }
+    for (const UiVertex& c : quad) v[kept++] = c;
+  }
+  v.resize(kept);
 }
 
 }  // namespace
@@ -186,9 +218,11 @@ void Canvas::BuildMeshes() {
     scratch_.Clear();
     g->BuildMesh(scratch_);
     const glm::mat4 toWorld = g->sceneObject()->localToWorld();
+    for (UiVertex& v : scratch_.vertices) v.position = glm::vec3(toWorld * glm::vec4(v.position, 1.0f));
+    if (const std::optional<ClipArea> clip = RectClip::AreaFor(g->sceneObject())) ClipQuads(scratch_, *clip);
     Mesh& m = *current->mesh;
     for (const UiVertex& v : scratch_.vertices) {
-      m.vertices.push_back(glm::vec3(toWorld * glm::vec4(v.position, 1.0f)));
+      m.vertices.push_back(v.position);
       m.uv.push_back(v.uv);
       m.colors.push_back(v.color);
     }

@@ -52,6 +52,9 @@ class Canvas : public Behaviour {
   // Batches built by the last rebuild (tests, statistics).
   int batchCount() const { return usedBatches_; }
   int vertexCount() const;
+  const Mesh* batchMesh(int index) const {
+    return index >= 0 && index < usedBatches_ ? batches_[static_cast<size_t>(index)].mesh.get() : nullptr;
+  }
   // The graphics in drawing order, as of the last rebuild.
   const std::vector<Graphic*>& graphics() const { return graphics_; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/canvas.h"
 #include "platform/graphic.h"
+#include "platform/rect_clip.h"
 #include "platform/scene_object.h"
 
 namespace platform {
@@ -17,6 +18,7 @@ void GraphicRaycaster::Raycast(PointerEvent& e, std::vector<RaycastHit>& out) {
     Graphic* g = graphics[static_cast<size_t>(i)];
     if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
     if (!g->Raycast(e.position)) continue;
+    if (auto clip = RectClip::AreaFor(g->sceneObject()); clip && !clip->Contains(e.position)) continue;
     out.push_back({g, g->sceneObject(), c->sortingOrder, i});
   }
 }

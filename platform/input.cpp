@@ -17,7 +17,8 @@ struct InputState {
   std::vector<InputEvent> carried;  // held back to the next frame
   std::vector<Touch> touches;
   glm::vec2 lastPointer{0.0f};
-  bool keys[3] = {false, false, false};
+  bool keys[kKeyCount] = {};
+  std::string typed;
   Input::OverUiHook overUi;
   bool hooked = false;
 
@@ -33,6 +34,7 @@ struct InputState {
     });
     for (Touch& t : touches) t.phase = TouchPhase::Stationary;
     for (bool& k : keys) k = false;
+    typed.clear();
 
     std::vector<InputEvent> events = std::move(carried);
     carried.clear();
@@ -46,7 +48,12 @@ struct InputState {
   void Apply(const InputEvent& e) {
     using Kind = InputEvent::Kind;
     if (e.kind == Kind::KeyDown) {
-      keys[static_cast<int>(e.key)] = true;
+      const int k = static_cast<int>(e.key);
+      if (k >= 0 && k < kKeyCount) keys[k] = true;
+      return;
+    }
+    if (e.kind == Kind::Text) {
+      typed += e.text;
       return;
     }
     Touch* t = Find(e.fingerId);
@@ -80,6 +87,7 @@ struct InputState {
         t->phase = e.kind == Kind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
         break;
       case Kind::KeyDown:
+      case Kind::Text:
         break;
     }
   }
@@ -106,6 +114,13 @@ void ScriptedInput::AddTap(int64_t frame, glm::vec2 position, int fingerId) {
 }
 
 void ScriptedInput::AddKey(int64_t frame, Key key) { Add(frame, {InputEvent::Kind::KeyDown, 0, {}, key}); }
+
+void ScriptedInput::AddText(int64_t frame, std::string text) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::Text;
+  e.text = std::move(text);
+  Add(frame, std::move(e));
+}
 
 void ScriptedInput::Poll(std::vector<InputEvent>& out) {
   const int64_t frame = Time::frameCount();
@@ -213,7 +228,14 @@ bool Input::pointerHeld() {
 
 bool Input::GetKeyDown(Key key) {
   InputState* s = State();
-  return s && s->keys[static_cast<int>(key)];
+  const int k = static_cast<int>(key);
+  return s && k >= 0 && k < kKeyCount && s->keys[k];
+}
+
+const std::string& Input::inputString() {
+  static const std::string kNone;
+  InputState* s = State();
+  return s ? s->typed : kNone;
 }
 
 bool Input::IsPointerOverUI(int fingerId) {

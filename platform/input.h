@@ -5,7 +5,9 @@
 //   Input::touchCount/GetTouch/touches   this frame's touches in platform order
 //   Input::pointerPosition     primary pointer (the mouse, or the first touch), pixels from bottom left
 //   Input::PointerWentDown/PointerWentUp/pointerHeld
-//   Input::GetKeyDown(Key)     Escape (the device back key), Space, Enter went down this frame
+//   Input::GetKeyDown(Key)     Escape (the device back key), Space, Enter and the editing
+//                              keys went down this frame
+//   Input::inputString()       text typed this frame (UTF-8), for text fields
 //   Input::IsPointerOverUI()   answered by the UI hook; false without one
 //   InputEvent, InputSource    what sources produce; the World's Input phase applies them
 //   ScriptedInput              a queue of events by frame (headless runs, tests)
@@ -38,14 +40,17 @@ struct Touch {
   double pressTime = 0.0;  // Time::realTime() of the press
 };
 
-enum class Key { Escape, Space, Enter };
+// Paste is the paste shortcut (Ctrl+V, or Cmd+V).
+enum class Key { Escape, Space, Enter, Backspace, Delete, Left, Right, Home, End, Paste };
+inline constexpr int kKeyCount = 10;
 
 struct InputEvent {
-  enum class Kind { Down, Move, Up, Cancel, KeyDown };
+  enum class Kind { Down, Move, Up, Cancel, KeyDown, Text };
   Kind kind = Kind::Down;
   int fingerId = 0;
   glm::vec2 position{0.0f};
   Key key = Key::Escape;
+  std::string text = {};  // Text: what was typed, UTF-8
 };
 
 class InputSource {
@@ -62,6 +67,7 @@ class ScriptedInput : public InputSource {
   // A press on `frame` and a release on the next frame.
   void AddTap(int64_t frame, glm::vec2 position, int fingerId = 0);
   void AddKey(int64_t frame, Key key);
+  void AddText(int64_t frame, std::string text);
   // Lines "<frame> tap <x> <y>", "<frame> down|move|up <x> <y> [finger]",
   // "<frame> key escape|space|enter", or "<frame> <x> <y>" for a tap; '#' starts a comment.
   static Result<std::unique_ptr<ScriptedInput>> Parse(const std::string& text);
@@ -87,6 +93,8 @@ class Input {
   static bool pointerHeld();
 
   static bool GetKeyDown(Key key);
+  // Text typed this frame, in typing order; empty when none.
+  static const std::string& inputString();
 
   // fingerId -1 = the primary pointer.
   static bool IsPointerOverUI(int fingerId = -1);

@@ -64,8 +64,7 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
       }
       break;
     case SDL_KEYDOWN:
-      if (e.key.repeat) break;
-      switch (e.key.keysym.sym) {
+      if (!e.key.repeat) switch (e.key.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: out.push_back({Kind::KeyDown, 0, {}, Key::Escape}); break;
         case SDLK_SPACE: out.push_back({Kind::KeyDown, 0, {}, Key::Space}); break;
@@ -73,7 +72,27 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
         case SDLK_KP_ENTER: out.push_back({Kind::KeyDown, 0, {}, Key::Enter}); break;
         default: break;
       }
+      // Editing keys repeat while held.
+      switch (e.key.keysym.sym) {
+        case SDLK_BACKSPACE: out.push_back({Kind::KeyDown, 0, {}, Key::Backspace}); break;
+        case SDLK_DELETE: out.push_back({Kind::KeyDown, 0, {}, Key::Delete}); break;
+        case SDLK_LEFT: out.push_back({Kind::KeyDown, 0, {}, Key::Left}); break;
+        case SDLK_RIGHT: out.push_back({Kind::KeyDown, 0, {}, Key::Right}); break;
+        case SDLK_HOME: out.push_back({Kind::KeyDown, 0, {}, Key::Home}); break;
+        case SDLK_END: out.push_back({Kind::KeyDown, 0, {}, Key::End}); break;
+        case SDLK_v:
+          if (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) out.push_back({Kind::KeyDown, 0, {}, Key::Paste});
+          break;
+        default: break;
+      }
       break;
+    case SDL_TEXTINPUT: {
+      InputEvent typed;
+      typed.kind = Kind::Text;
+      typed.text = e.text.text;
+      out.push_back(std::move(typed));
+      break;
+    }
     case SDL_WINDOWEVENT:
       if (World* w = World::TryCurrent()) {
         switch (e.window.event) {

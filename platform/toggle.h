@@ -6,7 +6,7 @@
 // exclusive: switching it on switches the group's other toggles off (each
 // firing its own event), and when the group does not allow switching off,
 // the last toggle on stays on. The optional `graphic` (a check mark) is shown
-// only while the toggle is on.
+// only while the toggle is on (from the first frame, when set after enabling).
 
 #include "platform/behaviour.h"
 #include "platform/event_system.h"
@@ -41,6 +41,7 @@ class Toggle : public Behaviour, public IPointerClickHandler {
 
  protected:
   void OnEnable() override;
+  void Start() override { ShowState(); }
   void OnDisable() override;
   void RemapReferences(const RefRemap& remap) override;
 

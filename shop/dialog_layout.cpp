@@ -5,6 +5,7 @@
 #include "shop/modal_chapter_end.h"
 #include "shop/modal_confirm.h"
 #include "shop/modal_game_end.h"
+#include "shop/modal_list.h"
 #include "shop/modal_message.h"
 #include "shop/text_label.h"
 #include "platform/button.h"
@@ -196,6 +197,34 @@ ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayou
   OnClick(dialog->_restartEpisode.get(), dialog, &ModalGameEnd::OnRestartEpisode);
   OnClick(dialog->_selectSeason.get(), dialog, &ModalGameEnd::OnSelectSeason);
   OnClick(dialog->_dramaList.get(), dialog, &ModalGameEnd::OnDramaList);
+  return dialog;
+}
+
+ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.messageHeight / 2, 0}, {layout.listHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalList>(layer, "ListDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "", layout.messageFontSize, layout.text, layout);
+  auto* picker = Child(panel, "DropDown", boxes[1][0])->AddComponent<OptionPicker>();
+  picker->font = layout.font;
+  picker->selectedColor = layout.button;
+  picker->textColor = layout.text;
+  dialog->_dropDown = picker;
+  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_backBtn = back;
+  // The close button sits on the panel's top-right corner.
+  const Box panelBox = layout.PanelFor(rows);
+  const float size = layout.buttonHeight * 0.6f;
+  auto* close = Button(panel, "CloseButton",
+                       Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &ModalList::OnOK);
+  OnClick(back, dialog, &ModalList::OnClose);
+  OnClick(close, dialog, &ModalList::OnClose);
   return dialog;
 }
 

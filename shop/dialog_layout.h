@@ -22,6 +22,7 @@ class ModalMessage;
 class ModalConfirm;
 class ModalChapterEnd;
 class ModalGameEnd;
+class ModalList;
 
 struct Box {
   float x = 0, y = 0;  // centre
@@ -59,6 +60,7 @@ struct DialogLayout {
   float buttonHeight = 96;
   float buttonFontSize = 34;
   float buttonGap = 24;      // between buttons of one row
+  float listHeight = 300;    // the list dialog's options
 
   static const DialogLayout& Default();
 
@@ -77,5 +79,6 @@ ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayou
 ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer,
                                        const DialogLayout& layout = DialogLayout::Default());
 ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 
 }  // namespace kestrova::player::ui

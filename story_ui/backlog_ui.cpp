@@ -17,19 +17,20 @@ void SetActive(platform::SceneObject* object, bool active) {
   if (object && object->activeSelf() != active) object->SetActive(active);
 }
 
-platform::Routine ScrollToEnd(platform::Ref<DynamicVScrollText> list) {
+platform::Routine ScrollToEnd(platform::Ref<platform::Scrollbar> bar) {
   co_await platform::NextFrame{};
-  if (DynamicVScrollText* l = list.get()) l->SetNormalizedPosition(0);
+  if (platform::Scrollbar* b = bar.get()) b->SetValue(0);
 }
 
 }  // namespace
 
 // ---- rows
 
-void DynamicScrollTextItem::UpdateItem(int index, const DynamicVScrollText& view) {
+void DynamicScrollTextItem::UpdateItem(int index, platform::DynamicScrollView& view) {
   platform::Text* l = label.get();
-  if (!l || index < 0 || index >= static_cast<int>(view.lines.size())) return;
-  const std::string& row = view.lines[static_cast<size_t>(index)];
+  auto* list = dynamic_cast<DynamicVScrollText*>(&view);
+  if (!l || !list || index < 0 || index >= static_cast<int>(list->lines.size())) return;
+  const std::string& row = list->lines[static_cast<size_t>(index)];
   if (l->text() != row) l->SetText(row);
 }
 
@@ -63,18 +64,18 @@ std::vector<std::string> DynamicVScrollText::CutRows(const std::string& text, in
 }
 
 void DynamicVScrollText::Awake() {
-  if (DynamicScrollTextItem* row = rowTemplate.get()) rowHeight_ = platform::RectOf(row->sceneObject())->rect().height;
-  if (rowHeight_ <= 0) rowHeight_ = 40;
+  DynamicScrollView::Awake();
+  direction = Direction::Vertical;
+  if (platform::SceneObject* row = itemPrototype.get()) itemSize = platform::RectOf(row)->rect().height;
 }
 
 int DynamicVScrollText::charactersPerLine() {
   if (charWidth_ < 0) {
     charWidth_ = 0;
-    if (DynamicScrollTextItem* row = rowTemplate.get()) {
-      if (platform::Text* label = row->sceneObject()->GetComponentInChildren<platform::Text>(true)) {
+    if (platform::SceneObject* row = itemPrototype.get()) {
+      if (auto* label = row->GetComponentInChildren<platform::Text>(true)) {
         label->SetText("TEST");
-        charWidth_ = static_cast<int>(
-            label->GetCharacterAdvance(U'T', label->fontSize(), label->fontStyle()));
+        charWidth_ = static_cast<int>(label->GetCharacterAdvance(U'T', label->fontSize(), label->fontStyle()));
       }
     }
   }
@@ -86,78 +87,8 @@ int DynamicVScrollText::charactersPerLine() {
 void DynamicVScrollText::Load(const std::string& loaded) {
   text = loaded;
   lines = CutRows(loaded, charactersPerLine());
-  if (platform::SceneObject* c = content.get()) {
-    platform::UiRect* rect = platform::RectOf(c);
-    rect->SetSizeWithCurrentAnchors(1, rowHeight_ * static_cast<float>(lines.size()));
-  }
-  SetContentPosition(contentPosition());
-}
-
-float DynamicVScrollText::contentPosition() const {
-  platform::SceneObject* c = content.get();
-  return c ? platform::RectOf(c)->anchoredPosition().y : 0.0f;
-}
-
-float DynamicVScrollText::contentSize() const { return rowHeight_ * static_cast<float>(lines.size()); }
-
-float DynamicVScrollText::viewportSize() const {
-  platform::SceneObject* v = viewport.get();
-  return platform::RectOf(v ? v : sceneObject())->rect().height;
-}
-
-void DynamicVScrollText::SetContentPosition(float position) {
-  const float range = std::max(0.0f, contentSize() - viewportSize());
-  position = std::clamp(position, 0.0f, range);
-  if (platform::SceneObject* c = content.get()) {
-    platform::UiRect* rect = platform::RectOf(c);
-    rect->SetAnchoredPosition({rect->anchoredPosition().x, position});
-  }
-  RefreshRows();
-}
-
-float DynamicVScrollText::normalizedPosition() const {
-  const float range = contentSize() - viewportSize();
-  if (range <= 0) return 1.0f;
-  return 1.0f - contentPosition() / range;
-}
-
-void DynamicVScrollText::SetNormalizedPosition(float value) {
-  const float range = std::max(0.0f, contentSize() - viewportSize());
-  SetContentPosition((1.0f - std::clamp(value, 0.0f, 1.0f)) * range);
-}
-
-void DynamicVScrollText::OnDrag(platform::PointerEvent& e) { SetContentPosition(contentPosition() + e.delta.y); }
-
-void DynamicVScrollText::RefreshRows() {
-  platform::SceneObject* c = content.get();
-  DynamicScrollTextItem* templ = rowTemplate.get();
-  bound_.clear();
-  size_t used = 0;
-  if (c && templ && !lines.empty()) {
-    const float position = contentPosition();
-    const int first = std::max(0, static_cast<int>(std::floor(position / rowHeight_)));
-    const int last = std::min(totalCount() - 1, static_cast<int>(std::floor((position + viewportSize()) / rowHeight_)));
-    for (int index = first; index <= last; ++index, ++used) {
-      if (used == pool_.size() || !pool_[used]) {
-        platform::SceneObject* made = platform::Instantiate(*templ->sceneObject(), c);
-        auto* item = made->GetComponent<DynamicScrollTextItem>();
-        if (used == pool_.size()) pool_.emplace_back(item);
-        else pool_[used] = item;
-      }
-      DynamicScrollTextItem* item = pool_[used].get();
-      platform::UiRect* rect = platform::RectOf(item->sceneObject());
-      rect->SetAnchors({0, 1}, {1, 1});
-      rect->SetPivot({0.5f, 1});
-      rect->SetSizeDelta({0, rowHeight_});
-      rect->SetAnchoredPosition({0, -rowHeight_ * static_cast<float>(index)});
-      SetActive(item->sceneObject(), true);
-      item->UpdateItem(index, *this);
-      bound_.emplace_back(index, pool_[used]);
-    }
-  }
-  for (size_t k = used; k < pool_.size(); ++k) {
-    if (DynamicScrollTextItem* item = pool_[k].get()) SetActive(item->sceneObject(), false);
-  }
+  SetTotalItemCount(static_cast<int>(lines.size()));
+  Rebuild();
 }
 
 // ---- the panel
@@ -194,10 +125,10 @@ void BacklogUI::UpdateContent(const std::string& text) {
 }
 
 void BacklogUI::ScrollNextFrame() {
-  DynamicVScrollText* list = _scrollView.get();
-  if (!list || !isActiveAndEnabled()) return;
-  list->SetNormalizedPosition(1);
-  StartRoutine(ScrollToEnd(platform::Ref<DynamicVScrollText>(list)));
+  platform::Scrollbar* bar = _scrollbar.get();
+  if (!bar || !isActiveAndEnabled()) return;
+  bar->SetValue(1);
+  StartRoutine(ScrollToEnd(platform::Ref<platform::Scrollbar>(bar)));
 }
 
 void BacklogUI::FitFontSize() {

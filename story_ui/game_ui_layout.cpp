@@ -6,6 +6,8 @@
 #include "platform/canvas.h"
 #include "platform/canvas_scaler.h"
 #include "platform/graphic_raycaster.h"
+#include "platform/scroll_rect.h"
+#include "platform/scrollbar.h"
 #include "platform/ui_image.h"
 #include "platform/ui_rect.h"
 #include "story_ui/game_ui_view.h"
@@ -196,36 +198,51 @@ QuestionUI* BuildQuestions(SceneObject* root, const GameUILayout& l) {
 
 BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
   SceneObject* panel = Fill(root, "Backlog");
+  panel->SetActive(false);  // the list wakes on first show, with its fields set
   Image(panel, l.backlogColor);
   auto* ui = panel->AddComponent<BacklogUI>();
 
-  SceneObject* listObject = Node(panel, "List", {0, 0}, {1, 1}, {0.5f, 0}, {0, l.backlogPadding},
-                                 {-2 * l.backlogPadding, -(l.backlogBarHeight + 2 * l.backlogPadding)});
+  const float right = l.backlogPadding + l.scrollbarWidth;
+  SceneObject* listObject = Node(panel, "List", {0, 0}, {1, 1}, {0, 0}, {l.backlogPadding, l.backlogPadding},
+                                 {-(l.backlogPadding + right), -(l.backlogBarHeight + 2 * l.backlogPadding)});
   SceneObject* viewport = Fill(listObject, "Viewport");
   Image(viewport, Color::Clear());  // catches drags over the list
-  SceneObject* content = Node(listObject, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+  SceneObject* content = Node(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
   SceneObject* row = Node(listObject, "Row", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.rowHeight});
   auto* item = row->AddComponent<DynamicScrollTextItem>();
-  platform::Text* label =
+  item->label =
       Label(Fill(row, "Text"), l, "", l.rowFontSize, l.rowTextColor, TextAnchor::MiddleLeft, l.rowMinFontSize);
-  item->label = label;
   row->SetActive(false);
-  // The list wakes with the panel, and then reads its row height off the template.
   auto* list = listObject->AddComponent<DynamicVScrollText>();
-  list->viewport = viewport;
-  list->content = content;
-  list->rowTemplate = item;
+  list->content = platform::RectOf(content);
+  list->viewport = platform::RectOf(viewport);
+  list->itemPrototype = row;
+  auto* scroll = listObject->AddComponent<platform::ScrollRect>();
+  scroll->content = platform::RectOf(content);
+  scroll->viewport = platform::RectOf(viewport);
+  scroll->horizontal = false;
   ui->_scrollView = list;
 
-  SceneObject* bar = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
-  Image(bar, l.boxColor);
-  Label(Fill(bar, "Title", l.backlogPadding), l, "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
+  // The scrollbar along the list's right side, bottom to top.
+  SceneObject* track = Node(panel, "Scrollbar", {1, 0}, {1, 1}, {1, 0}, {-l.backlogPadding / 2, l.backlogPadding},
+                            {l.scrollbarWidth, -(l.backlogBarHeight + 2 * l.backlogPadding)});
+  Image(track, l.scrollbarColor);
+  SceneObject* handle = Node(track, "Handle", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  Image(handle, l.scrollbarHandleColor);
+  auto* bar = track->AddComponent<platform::Scrollbar>();
+  bar->handleRect = platform::RectOf(handle);
+  bar->SetDirection(platform::ScrollbarDirection::BottomToTop);
+  scroll->SetVerticalScrollbar(bar);
+  ui->_scrollbar = bar;
+
+  SceneObject* bar2 = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
+  Image(bar2, l.boxColor);
+  Label(Fill(bar2, "Title", l.backlogPadding), l, "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
   platform::Ref<BacklogUI> self(ui);
-  MakeButton(l, bar, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
+  MakeButton(l, bar2, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
              {l.buttonWidth, l.buttonHeight}, l.buttonColor, l.buttonFontSize, l.textColor, [self] {
                if (BacklogUI* b = self.get()) b->OnClose();
              });
-  panel->SetActive(false);
   return ui;
 }
 

@@ -70,13 +70,16 @@ struct GameUILayout {
   platform::Color priceTextColor{1, 1, 1, 1};
 
   // Backlog: full screen.
-  platform::Color backlogColor{0.05f, 0.04f, 0.09f, 0.94f};
+  platform::Color backlogColor{0.07f, 0.06f, 0.11f, 1};
   float backlogBarHeight = 100;
   float backlogPadding = 32;
   float rowHeight = 48;
   int rowFontSize = 30;  // best-fit maximum; the view shrinks every row to the common fit
   int rowMinFontSize = 14;
   platform::Color rowTextColor{0.94f, 0.92f, 0.97f, 1};
+  float scrollbarWidth = 12;
+  platform::Color scrollbarColor{1, 1, 1, 0.08f};
+  platform::Color scrollbarHandleColor{1, 1, 1, 0.45f};
 
   static const GameUILayout& Default();
 };

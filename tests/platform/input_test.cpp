@@ -26,6 +26,8 @@ class TapCounter : public Behaviour {
     if (Input::PointerWentUp()) seen.push_back(f + " up");
     if (Input::GetKeyDown(Key::Escape)) seen.push_back(f + " back");
     if (Input::GetKeyDown(Key::Space)) seen.push_back(f + " space");
+    if (Input::GetKeyDown(Key::Backspace)) seen.push_back(f + " backspace");
+    if (!Input::inputString().empty()) seen.push_back(f + " typed " + Input::inputString());
   }
 };
 
@@ -38,12 +40,16 @@ TEST(Input, ScriptedTapsReachAComponent) {
       "7 key escape\n"
       "7 key space\n");
   ASSERT_TRUE(script.ok()) << script.error();
+  script.value()->AddText(8, "h\xC3\xA9");
+  script.value()->AddText(8, "!");
+  script.value()->AddKey(8, Key::Backspace);
   Input::SetSource(std::move(script).value());
   auto* counter = SceneObject::Create("ui")->AddComponent<TapCounter>();
   Input::SetPointerOverUIHook([](int) { return Time::frameCount() == 5; });
   for (int i = 0; i < 9; ++i) world.Step();
   EXPECT_EQ(counter->seen, (std::vector<std::string>{"f2 down 100,200", "f3 up", "f5 down 300,40 over ui",
-                                                     "f6 up", "f7 back", "f7 space"}));
+                                                     "f6 up", "f7 back", "f7 space", "f8 backspace",
+                                                     "f8 typed h\xC3\xA9!"}));
 }
 
 TEST(Input, TouchPhasesAndSameFrameReleaseCarriedOver) {

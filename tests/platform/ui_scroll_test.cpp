@@ -7,6 +7,7 @@
 
 #include "platform/dynamic_scroll_view.h"
 #include "platform/prefab.h"
+#include "platform/rect_clip.h"
 #include "platform/scroll_rect.h"
 #include "platform/scrollbar.h"
 #include "tests/platform/ui_widget_fixture.h"
@@ -236,6 +237,38 @@ TEST_F(VirtualListTest, ShorterListsPullBackAndRowsAreReusedNotDestroyed) {
   EXPECT_EQ(list_->activeRowCount(), 0);
   EXPECT_EQ(list_->lastVisibleIndex(), -1);
   EXPECT_FLOAT_EQ(content_->anchoredPosition().y, 0);
+}
+
+TEST_F(VirtualListTest, ClippedRowsDrawAndTakeTapsOnlyInsideTheViewport) {
+  list_->sceneObject()->AddComponent<RectClip>();
+  list_->ScrollTo(3);
+  content_->SetAnchoredPosition({0, 70});  // rows cut by both edges
+  Frames(2);
+  ASSERT_GT(list_->activeRowCount(), 10) << "the margin rows exist beyond the edges";
+  int vertices = 0;
+  for (int b = 0; b < canvas_->batchCount(); ++b) {
+    const Mesh* mesh = canvas_->batchMesh(b);
+    for (size_t i = 0; i < mesh->vertices.size(); ++i) {
+      const glm::vec3 p = mesh->vertices[i];
+      EXPECT_TRUE(p.x >= 100 && p.x <= 300 && p.y >= 100 && p.y <= 300) << p.x << "," << p.y;
+      // The uvs of a cut quad follow its corners inside the 0..1 square.
+      EXPECT_TRUE(mesh->uv[i].x >= 0 && mesh->uv[i].x <= 1 && mesh->uv[i].y >= 0 && mesh->uv[i].y <= 1);
+    }
+    vertices += static_cast<int>(mesh->vertices.size());
+  }
+  // The viewport's own quad and the 11 rows it shows (two of them cut), nothing of the others.
+  EXPECT_EQ(vertices, 4 * (1 + 11));
+
+  EventSystem* es = EventSystem::current();
+  std::vector<RaycastHit> hits;
+  PointerEvent e;
+  e.position = {200, 305};  // on a margin row above the viewport
+  es->RaycastAll(e, hits);
+  EXPECT_TRUE(hits.empty());
+  e.position = {200, 295};
+  es->RaycastAll(e, hits);
+  ASSERT_EQ(hits.size(), 2u) << "a row and the viewport";
+  EXPECT_NE(hits[0].object->GetComponent<RowItem>(), nullptr);
 }
 
 }  // namespace

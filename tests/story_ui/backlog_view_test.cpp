@@ -54,15 +54,20 @@ class BacklogViewTest : public GameUITest {
  protected:
   BacklogUI& backlog() { return *view->_backlog; }
   DynamicVScrollText& list() { return *backlog()._scrollView; }
+  platform::Text& prototypeLabel() { return *list().itemPrototype->GetComponentInChildren<platform::Text>(true); }
+  platform::Text* RowLabel(int index) {
+    platform::SceneObject* row = list().RowObject(index);
+    return row ? row->GetComponentInChildren<platform::Text>() : nullptr;
+  }
 };
 
 TEST_F(BacklogViewTest, CharactersPerRowComeFromTheListWidthAndAMeasuredCharacterOnce) {
   // A 900-px list whose row font gives 'T' 20 px: trunc(900 / 1.5) / 20 = 30.
   backlog().SetVisible(true);
   platform::RectOf(list().sceneObject())->SetSizeWithCurrentAnchors(0, 900);
-  list().rowTemplate->label->SetFontSize(40);
+  prototypeLabel().SetFontSize(40);
   EXPECT_EQ(list().charactersPerLine(), 30);
-  list().rowTemplate->label->SetFontSize(20);
+  prototypeLabel().SetFontSize(20);
   EXPECT_EQ(list().charactersPerLine(), 30) << "measured once";
 }
 
@@ -73,37 +78,38 @@ TEST_F(BacklogViewTest, TextHandedOverBeforeTheFirstFrameLoadsThenAndTheViewOpen
   backlog().UpdateContent(text);
   EXPECT_FALSE(backlog().started);
   EXPECT_TRUE(list().lines.empty());
-  world.Step();  // first frame: the pending text loads, scrolled to the top
-  EXPECT_EQ(list().totalCount(), 60);
+  world.Step();  // first frame: the pending text loads
+  EXPECT_EQ(list().totalItemCount(), 60);
   EXPECT_FALSE(backlog().pendingText);
-  world.Step();  // a frame later: the end is in view
-  EXPECT_FLOAT_EQ(list().normalizedPosition(), 0);
-  ASSERT_FALSE(list().boundRows().empty());
-  EXPECT_EQ(list().boundRows().back().first, 59);
-  EXPECT_EQ(list().boundRows().back().second->label->text(), "Mia: line 59");
-  // Only the visible rows have objects.
-  const int visible = static_cast<int>(list().viewportSize() / list().rowHeight()) + 2;
-  EXPECT_LE(static_cast<int>(list().boundRows().size()), visible);
+  world.Step();
+  EXPECT_FLOAT_EQ(backlog()._scrollbar->value(), 0);
+  EXPECT_EQ(list().lastVisibleIndex(), 59);
+  ASSERT_NE(RowLabel(59), nullptr);
+  EXPECT_EQ(RowLabel(59)->text(), "Mia: line 59");
+  EXPECT_EQ(RowLabel(0), nullptr) << "rows far above the view have no object";
+  EXPECT_LT(list().activeRowCount(), 60);
 }
 
 TEST_F(BacklogViewTest, VisibleRowsShareTheLargestSizeAtWhichEachFitsOneLine) {
   backlog().SetVisible(true);
   world.Step();
-  // Row labels are 720 - 64 wide; with n characters per row from size 30 (15 px for 'T')
-  // every row fits at 30 except a long one without breaks, which shrinks all of them.
-  list().rowTemplate->label->SetFontSize(30);
-  backlog().UpdateContent("short\nanother short one");
-  EXPECT_EQ(backlog().fittedFontSize, 30);
-  for (auto& [index, row] : list().boundRows()) EXPECT_EQ(row->label->fontSize(), 30) << index;
-
+  // Rows are cut for the width measured at size 30; with a best-fit maximum of
+  // 60 a short row fits at 60, the longest row of n characters (size / 2 px
+  // each) only below width / (n / 2), and every row takes that common size.
   const int n = list().charactersPerLine();
-  const float width = platform::RectOf(list().boundRows()[0].second->label->sceneObject())->rect().width;
+  prototypeLabel().SetResizeTextMaxSize(60);
   backlog().UpdateContent("short\n" + std::string(static_cast<size_t>(n), 'W'));
-  // The full row of n characters must stay under the width: size * n / 2 < width.
-  int expected = 30;
+  ASSERT_EQ(list().lines.size(), 2u);
+  const float width = platform::RectOf(RowLabel(0)->sceneObject())->rect().width;
+  int expected = 60;
   while (expected > 14 && static_cast<float>(expected) * static_cast<float>(n) / 2 >= width) --expected;
+  EXPECT_LT(expected, 60);
   EXPECT_EQ(backlog().fittedFontSize, expected);
-  for (auto& [index, row] : list().boundRows()) EXPECT_EQ(row->label->fontSize(), expected) << index;
+  EXPECT_EQ(RowLabel(0)->fontSize(), expected);
+  EXPECT_EQ(RowLabel(1)->fontSize(), expected);
+
+  backlog().UpdateContent("short\nanother short one");
+  EXPECT_EQ(backlog().fittedFontSize, 60) << "each load searches from the best-fit maximum again";
 }
 
 }  // namespace
