@@ -223,7 +223,7 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
     }
     const bool choosing = questions.sceneObject()->activeSelf() && !questions.options.empty() &&
                           !(picked && questions.options.front() == picked.get());
-    if (choosing && Engine::IsLive()) {
+    if (choosing && Engine::IsLive() && !box.reveal) {  // the question typed out first, as a reader sees it
       if (!backlogShot) {
         backlogShot = true;
         view->OnBacklogBtn();
