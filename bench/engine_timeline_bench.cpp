@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/command_timeline.h"
@@ -26,6 +27,14 @@ using kestrova::player::VariableStore;
 constexpr int kEntries = 5'000;
 constexpr int kSpacingMs = 33;  // about one entry per frame
 
+// Appends instead of operator+ on a literal, which g++ 12 at -O3 wrongly flags
+// as an overlapping copy (-Wrestrict).
+std::string EventName(std::string_view prefix, int index) {
+  std::string name(prefix);
+  name += std::to_string(index);
+  return name;
+}
+
 // What a plain schedule would be: times and callbacks in one array.
 struct PlainEntry {
   int32_t startTime;
@@ -36,7 +45,7 @@ void BM_TimelineTick(benchmark::State& state) {
   CommandTimeline timeline;
   int64_t fired = 0;
   for (int i = 0; i < kEntries; ++i) {
-    timeline.AddEvent("e" + std::to_string(i), static_cast<float>(i * kSpacingMs + 1) * 0.001f,
+    timeline.AddEvent(EventName("e", i), static_cast<float>(i * kSpacingMs + 1) * 0.001f,
                       [&fired](float) { ++fired; });
   }
   timeline.SetRange(0.0f, static_cast<float>(kEntries * kSpacingMs) * 0.001f, true);
@@ -78,7 +87,7 @@ void BM_TimelineForwardJump(benchmark::State& state) {
   for (int b = 0; b < kBlocks; ++b) {
     for (int i = 0; i < kPerBlock; ++i) {
       const int t = (b * kPerBlock + i) * 10 + 1;
-      timeline.AddEvent("b" + std::to_string(b) + "e" + std::to_string(i), static_cast<float>(t) * 0.001f,
+      timeline.AddEvent(EventName(EventName("b", b) + "e", i), static_cast<float>(t) * 0.001f,
                         [&fired](float) { ++fired; });
     }
     timeline.AddBreak();

@@ -94,7 +94,10 @@ struct PlainArrays {
         velocity(list.velocities().begin(), list.velocities().end()),
         color(list.colors().begin(), list.colors().end()),
         scale(list.scales().begin(), list.scales().end()),
-        curves(list.curves().begin(), list.curves().end()),
+        alphaStart(list.curves().alphaStart.begin(), list.curves().alphaStart.end()),
+        alphaChange(list.curves().alphaChange.begin(), list.curves().alphaChange.end()),
+        scaleStart(list.curves().scaleStartX.begin(), list.curves().scaleStartX.end()),
+        scaleChange(list.curves().scaleChangeX.begin(), list.curves().scaleChangeX.end()),
         dead(list.deadFlags().begin(), list.deadFlags().end()),
         kind(list.kinds().begin(), list.kinds().end()) {
     for (uint32_t k : kind) {
@@ -106,7 +109,7 @@ struct PlainArrays {
   std::vector<glm::vec2> position, velocity;
   std::vector<glm::vec4> color;
   std::vector<glm::vec2> scale;
-  std::vector<particles::ParticleCurves> curves;
+  std::vector<float> alphaStart, alphaChange, scaleStart, scaleChange;  // uniform scale: x only
   std::vector<uint8_t> dead;
   std::vector<uint32_t> kind;
   std::vector<float> gravity;  // by kind
@@ -123,9 +126,9 @@ void PlainPass(PlainArrays& a, float dt) {
     const float t = age - a.lifetime[i];
     a.position[i] += a.velocity[i] * f;
     a.velocity[i].y += a.gravity[a.kind[i]] * f;
-    const particles::ParticleCurves& c = a.curves[i];
-    a.color[i] = glm::vec4(t, t, t, c.alphaStart + c.alphaChange * t);
-    a.scale[i] = c.scaleStart + c.scaleChange * t;
+    a.color[i] = glm::vec4(t, t, t, a.alphaStart[i] + a.alphaChange[i] * t);
+    const float scale = a.scaleStart[i] + a.scaleChange[i] * t;
+    a.scale[i] = glm::vec2(scale, scale);
   }
   benchmark::ClobberMemory();
 }

@@ -244,26 +244,30 @@ void BM_Webp2048(benchmark::State& state) {
   bool oursFirst = true;
   for (auto _ : state) {
     double oursTime = 0;
+    // Both results are released after the timing.
+    std::shared_ptr<platform::Texture2D> texture;
+    std::uint8_t* rgba = nullptr;
     for (int turn = 0; turn < 2; ++turn) {
       const bool ours = (turn == 0) == oursFirst;
       auto t0 = std::chrono::steady_clock::now();
       if (ours) {
         auto decoded = kestrova::player::WebpDecoder::Load(files->webp);
-        if (!decoded.ok() || !decoded.value()) {
-          state.SkipWithError("decode failed");
-          return;
-        }
+        if (decoded.ok()) texture = std::move(decoded).value();
       } else {
         int w = 0, h = 0;
-        std::uint8_t* rgba = WebPDecodeRGBA(files->webp.data(), files->webp.size(), &w, &h);
-        benchmark::DoNotOptimize(rgba);
-        WebPFree(rgba);
+        rgba = WebPDecodeRGBA(files->webp.data(), files->webp.size(), &w, &h);
       }
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       (ours ? oursSeconds : libwebpSeconds) += seconds;
       if (ours) oursTime = seconds;
     }
     oursFirst = !oursFirst;
+    const bool decoded = texture && rgba;
+    WebPFree(rgba);
+    if (!decoded) {
+      state.SkipWithError("decode failed");
+      return;
+    }
     state.SetIterationTime(oursTime);
   }
   const double iterations = double(state.iterations());

@@ -1,12 +1,19 @@
 #include "particles/particle.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrova::player::particles {
 namespace {
 
 constexpr float kPi = 3.1415927f;
+constexpr float kHalfPi = 1.5707964f;
 // Rates in the bundle are per frame of 1/60 s.
 constexpr float kFrameSeconds = 0.0166666f;
 
@@ -14,8 +21,15 @@ constexpr float kFrameSeconds = 0.0166666f;
 // zero (or undefined) duration is over at once and gives its end value.
 inline float Ease(EaseFunction f, float t, float b, float c, float d) {
   if (!(d > 0)) return b + c;
-  // The common curve without the call; the same arithmetic as Easing::Linear.
-  const float v = f == &Easing::Linear ? c * t / d + b : f(t, b, c, d);
+  // The common curves without the call: the same arithmetic as Easing::Linear
+  // and Easing::EaseInSine (the fade-in and scale-in default).
+  float v;
+  if (f == &Easing::Linear)
+    v = c * t / d + b;
+  else if (f == &Easing::EaseInSine)
+    v = c - c * std::cos(t / d * kHalfPi) + b;
+  else
+    v = f(t, b, c, d);
   return std::isfinite(v) ? v : b + c;
 }
 
@@ -41,6 +55,8 @@ size_t ParticleList::Add(const BundleData::Emitter& emitter,
       std::move(v.begin() + static_cast<std::ptrdiff_t>(head_), v.end(), v.begin());
       v.resize(v.size() - head_);
     });
+    firstDeath_ -= std::min(firstDeath_, head_);
+    lastDeath_ -= std::min(lastDeath_, head_);
     head_ = 0;
   }
   const uint32_t kind = FindKind(emitter, frameSource);
@@ -52,7 +68,12 @@ size_t ParticleList::Add(const BundleData::Emitter& emitter,
   rotation_.push_back(placement.rotation);
   color_.push_back(glm::vec4(0, 0, 0, 0));
   scale_.push_back(glm::vec2(0, 0));
-  curves_.push_back(ParticleCurves{});
+  alphaStart_.push_back(0);
+  alphaChange_.push_back(0);
+  scaleStartX_.push_back(0);
+  scaleStartY_.push_back(0);
+  scaleChangeX_.push_back(0);
+  scaleChangeY_.push_back(0);
   startPosition_.push_back(glm::vec2(0, 0));
   rotationSpeed_.push_back(0);
   dead_.push_back(0);
@@ -128,6 +149,10 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
   }
   k.halfway = s.useSpawns && !s.spawn.onHalfway.empty();
   k.useChilds = s.useChilds;
+  auto linear = [](EaseFunction e) { return e == &Easing::Linear; };
+  k.quads = !k.align && !(k.useMotion && !k.useGravity) && !k.halfway && !k.useChilds &&
+            (!k.useTint || linear(k.tintEase)) && (!k.useAlpha || linear(k.alphaEase)) &&
+            (!k.useScale || (linear(k.scaleXEase) && (k.uniformScale || linear(k.scaleYEase))));
   kind.hot = k;
   return lastKind_ = id;
 }
@@ -165,9 +190,9 @@ void ParticleList::Init(size_t i, EffectContext& effect) {
   color_[at] = s.useTint ? kinds_[kind_[at]].hot.tintStart : glm::vec4(1, 1, 1, 1);
 
   if (s.useAlpha) {
-    ParticleCurves& c = curves_[at];
-    c.alphaStart = random.Range(s.alphaStartMin, s.alphaStartMax);
-    c.alphaChange = random.Range(s.alphaEndMin, s.alphaEndMax) - c.alphaStart;
+    const float start = random.Range(s.alphaStartMin, s.alphaStartMax);
+    alphaStart_[at] = start;
+    alphaChange_[at] = random.Range(s.alphaEndMin, s.alphaEndMax) - start;
   }
 
   if (s.useRotation) {
@@ -178,19 +203,23 @@ void ParticleList::Init(size_t i, EffectContext& effect) {
   }
 
   if (s.useScale) {
-    ParticleCurves& c = curves_[at];
+    glm::vec2 start, change;
     if (s.uniformScale) {
       const float from = random.Range(s.scaleStartMin, s.scaleStartMax);
-      c.scaleStart = glm::vec2(from, from);
+      start = glm::vec2(from, from);
       const float to = random.Range(s.scaleEndMin, s.scaleEndMax);
-      c.scaleChange = glm::vec2(to - from, to - from);
+      change = glm::vec2(to - from, to - from);
     } else {
-      c.scaleStart.x = random.Range(s.scaleXStartMin, s.scaleXStartMax);
-      c.scaleStart.y = random.Range(s.scaleYStartMin, s.scaleYStartMax);
-      c.scaleChange.x = random.Range(s.scaleXEndMin, s.scaleXEndMax) - c.scaleStart.x;
-      c.scaleChange.y = random.Range(s.scaleYEndMin, s.scaleYEndMax) - c.scaleStart.y;
+      start.x = random.Range(s.scaleXStartMin, s.scaleXStartMax);
+      start.y = random.Range(s.scaleYStartMin, s.scaleYStartMax);
+      change.x = random.Range(s.scaleXEndMin, s.scaleXEndMax) - start.x;
+      change.y = random.Range(s.scaleYEndMin, s.scaleYEndMax) - start.y;
     }
-    scale_[at] = s.scaleIn ? glm::vec2(0, 0) : c.scaleStart;
+    scaleStartX_[at] = start.x;
+    scaleStartY_[at] = start.y;
+    scaleChangeX_[at] = change.x;
+    scaleChangeY_[at] = change.y;
+    scale_[at] = s.scaleIn ? glm::vec2(0, 0) : start;
   } else {
     scale_[at] = glm::vec2(1, 1);
   }
@@ -216,6 +245,12 @@ void ParticleList::Update(size_t i, float dt, EffectContext& effect) {
 
 void ParticleList::UpdateAll(float dt, EffectContext& effect) {
   updating_ = true;
+  if (kinds_.size() - freeKinds_.size() == 1) {
+    // One emitter's particles only: one run, without looking at each kind.
+    if (head_ < age_.size()) UpdateRun(head_, age_.size(), dt, effect);
+    updating_ = false;
+    return;
+  }
   for (size_t i = head_; i < age_.size();) {
     const uint32_t kind = kind_[i];
     size_t end = i + 1;
@@ -227,10 +262,16 @@ void ParticleList::UpdateAll(float dt, EffectContext& effect) {
 }
 
 void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& effect) {
-  // A copy, and local array pointers: the stores below then cannot make the
-  // compiler read them again for every particle. The rare steps may spawn,
-  // so the pointers are taken again after them.
+  // A copy: the stores of the pass cannot make the compiler read it again.
   const KindConstants k = kinds_[kind_[from]].hot;
+  const size_t done = k.quads ? UpdateQuads(from, to, dt, k, effect) : from;
+  UpdateEach(done, to, dt, k, effect);
+}
+
+void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
+  // Local array pointers, so that stores do not make the compiler read them
+  // again for every particle. The rare steps may spawn, so the pointers are
+  // taken again after them.
   const float f = dt / kFrameSeconds;
   float* ages;
   const float* lifetimes;
@@ -239,7 +280,7 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
   float* rotations;
   glm::vec4* colors;
   glm::vec2* scales;
-  const ParticleCurves* curves;
+  const float *alphaStart, *alphaChange, *scaleStartX, *scaleStartY, *scaleChangeX, *scaleChangeY;
   const uint8_t* dead;
   auto refresh = [&] {
     ages = age_.data();
@@ -249,7 +290,12 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
     rotations = rotation_.data();
     colors = color_.data();
     scales = scale_.data();
-    curves = curves_.data();
+    alphaStart = alphaStart_.data();
+    alphaChange = alphaChange_.data();
+    scaleStartX = scaleStartX_.data();
+    scaleStartY = scaleStartY_.data();
+    scaleChangeX = scaleChangeX_.data();
+    scaleChangeY = scaleChangeY_.data();
     dead = dead_.data();
   };
   refresh();
@@ -289,15 +335,14 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
         color = k.tintStart + k.tintChange * t;
       }
       if (k.useAlpha) {
-        const ParticleCurves& c = curves[i];
         if (k.fadeIn) {
           const float fadeInDuration = life * k.fadeInFac;
           if (age < fadeInDuration)
-            color.a = Ease(k.fadeInEase, age, 0, c.alphaStart, fadeInDuration);
+            color.a = Ease(k.fadeInEase, age, 0, alphaStart[i], fadeInDuration);
           else
-            color.a = Ease(k.alphaEase, age - fadeInDuration, c.alphaStart, c.alphaChange, life * k.alphaMainFac);
+            color.a = Ease(k.alphaEase, age - fadeInDuration, alphaStart[i], alphaChange[i], life * k.alphaMainFac);
         } else {
-          color.a = Ease(k.alphaEase, age, c.alphaStart, c.alphaChange, life);
+          color.a = Ease(k.alphaEase, age, alphaStart[i], alphaChange[i], life);
         }
       }
       colors[i] = color;
@@ -306,17 +351,16 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
     if (k.useRotation) rotations[i] += f * rotationSpeed_[i];
 
     if (k.useScale) {
-      const ParticleCurves& c = curves[i];
       glm::vec2 scale;
       const float scaleInDuration = k.scaleIn ? life * k.scaleInFac : 0.0f;
       if (k.scaleIn && age < scaleInDuration) {
-        scale.x = Ease(k.scaleInEase, age, 0, c.scaleStart.x, scaleInDuration);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleInEase, age, 0, c.scaleStart.y, scaleInDuration);
+        scale.x = Ease(k.scaleInEase, age, 0, scaleStartX[i], scaleInDuration);
+        scale.y = k.uniformScale ? scale.x : Ease(k.scaleInEase, age, 0, scaleStartY[i], scaleInDuration);
       } else {
         const float t = age - scaleInDuration;
         const float d = k.scaleIn ? life * k.scaleMainFac : life;
-        scale.x = Ease(k.scaleXEase, t, c.scaleStart.x, c.scaleChange.x, d);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleYEase, t, c.scaleStart.y, c.scaleChange.y, d);
+        scale.x = Ease(k.scaleXEase, t, scaleStartX[i], scaleChangeX[i], d);
+        scale.y = k.uniformScale ? scale.x : Ease(k.scaleYEase, t, scaleStartY[i], scaleChangeY[i], d);
       }
       scales[i] = scale;
     }
@@ -330,9 +374,208 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
   }
 }
 
+#if defined(__SSE2__)
+namespace {
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
+  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
+// EaseLinear on four lanes: q = c * t / d worked out by the caller.
+inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
+  const __m128 v = _mm_add_ps(q, b);
+  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(d, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+  return Select(ok, v, _mm_add_ps(b, c));
+}
+
+// Lane p of v in all four lanes.
+template <int p>
+inline __m128 Broadcast(__m128 v) {
+  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(p, p, p, p));
+}
+
+}  // namespace
+
+size_t ParticleList::UpdateQuads(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
+  // Compiled apart for each mix of the three curve groups, so each keeps only its own steps.
+  const int mix = (k.useTint ? 4 : 0) | (k.useAlpha ? 2 : 0) | (k.useScale ? 1 : 0);
+  switch (mix) {
+    case 0: return UpdateQuadsOf<false, false, false>(from, to, dt, k, effect);
+    case 1: return UpdateQuadsOf<false, false, true>(from, to, dt, k, effect);
+    case 2: return UpdateQuadsOf<false, true, false>(from, to, dt, k, effect);
+    case 3: return UpdateQuadsOf<false, true, true>(from, to, dt, k, effect);
+    case 4: return UpdateQuadsOf<true, false, false>(from, to, dt, k, effect);
+    case 5: return UpdateQuadsOf<true, false, true>(from, to, dt, k, effect);
+    case 6: return UpdateQuadsOf<true, true, false>(from, to, dt, k, effect);
+    default: return UpdateQuadsOf<true, true, true>(from, to, dt, k, effect);
+  }
+}
+
+template <bool kTint, bool kAlpha, bool kScale>
+size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
+  // Each lane does the scalar step's operations in the same order, so the
+  // results are the same to the bit; lanes that die, bounce or are dead
+  // already are left untouched here and done by UpdateEach afterwards.
+  const float f = dt / kFrameSeconds;
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 one = _mm_set1_ps(1.0f);
+  const __m128 dt4 = _mm_set1_ps(dt);
+  const __m128 f4 = _mm_set1_ps(f);
+  const float gf = k.gravity * f;
+  const __m128 gravityY = _mm_set_ps(gf, 0, gf, 0);
+  const __m128 yLanes = _mm_castsi128_ps(_mm_set_epi32(-1, 0, -1, 0));
+  const __m128 floorY = _mm_set1_ps(k.floorY);
+  const bool floor = k.useGravity && k.floorY > 0;
+  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+  const __m128 fadeInFac = _mm_set1_ps(k.fadeInFac), alphaMainFac = _mm_set1_ps(k.alphaMainFac);
+  const __m128 scaleInFac = _mm_set1_ps(k.scaleInFac), scaleMainFac = _mm_set1_ps(k.scaleMainFac);
+  const __m128 tintStart = _mm_loadu_ps(&k.tintStart.x), tintChange = _mm_loadu_ps(&k.tintChange.x);
+  const __m128i zeroi = _mm_setzero_si128();
+
+  size_t i = from;
+  for (; i + 4 <= to; i += 4) {
+    const __m128 age0 = _mm_loadu_ps(&age_[i]);
+    const __m128 age = _mm_add_ps(age0, dt4);
+    const __m128 life = _mm_loadu_ps(&lifetime_[i]);
+    uint32_t deadBytes;
+    std::memcpy(&deadBytes, &dead_[i], sizeof deadBytes);
+    __m128i deadLanes = _mm_cvtsi32_si128(static_cast<int>(deadBytes));
+    deadLanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(deadLanes, zeroi), zeroi);
+    __m128 slow = _mm_or_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(deadLanes, zeroi)), _mm_cmpgt_ps(age, life));
+
+    __m128 position01 = zero, position23 = zero, velocity01 = zero, velocity23 = zero;
+    if (k.useGravity) {
+      const __m128 p01 = _mm_loadu_ps(&position_[i].x), p23 = _mm_loadu_ps(&position_[i + 2].x);
+      const __m128 v01 = _mm_loadu_ps(&velocity_[i].x), v23 = _mm_loadu_ps(&velocity_[i + 2].x);
+      position01 = _mm_add_ps(p01, _mm_mul_ps(v01, f4));
+      position23 = _mm_add_ps(p23, _mm_mul_ps(v23, f4));
+      velocity01 = Select(yLanes, _mm_add_ps(v01, gravityY), v01);
+      velocity23 = Select(yLanes, _mm_add_ps(v23, gravityY), v23);
+      if (floor) {
+        const __m128 below01 = _mm_cmpgt_ps(position01, floorY), below23 = _mm_cmpgt_ps(position23, floorY);
+        slow = _mm_or_ps(slow, _mm_shuffle_ps(below01, below23, _MM_SHUFFLE(3, 1, 3, 1)));
+      }
+    }
+
+    const int slowBits = _mm_movemask_ps(slow);
+    if (slowBits == 0xF) {
+      UpdateEach(i, i + 4, dt, k, effect);
+      continue;
+    }
+    // Per particle, widened to the two lanes of a vec2.
+    const __m128 keep01 = _mm_unpacklo_ps(slow, slow), keep23 = _mm_unpackhi_ps(slow, slow);
+    // Stores v, keeping the old values of the lanes in keep; most quads have none.
+    auto put = [slowBits](float* to, __m128 keep, __m128 v) {
+      if (slowBits == 0)
+        _mm_storeu_ps(to, v);
+      else
+        _mm_storeu_ps(to, Select(keep, _mm_loadu_ps(to), v));
+    };
+
+    put(&age_[i], slow, age);
+    if (k.useGravity) {
+      put(&position_[i].x, keep01, position01);
+      put(&position_[i + 2].x, keep23, position23);
+      put(&velocity_[i].x, keep01, velocity01);
+      put(&velocity_[i + 2].x, keep23, velocity23);
+    }
+
+    if constexpr (kTint || kAlpha) {
+      __m128 t = zero;
+      if constexpr (kTint) {
+        // Ease(Linear, age, 0, 1, life): 1 * age is age.
+        t = EaseLinear4(_mm_div_ps(age, life), zero, one, life);
+        t = Select(_mm_cmplt_ps(t, zero), zero, Select(_mm_cmplt_ps(one, t), one, t));
+      }
+      __m128 alpha = zero;
+      if constexpr (kAlpha) {
+        const __m128 start = _mm_loadu_ps(&alphaStart_[i]);
+        const __m128 change = _mm_loadu_ps(&alphaChange_[i]);
+        if (k.fadeIn) {
+          const __m128 fadeIn = _mm_mul_ps(life, fadeInFac);
+          const __m128 d = _mm_mul_ps(life, alphaMainFac);
+          alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
+          const __m128 fading = _mm_cmplt_ps(age, fadeIn);
+          if (const int bits = _mm_movemask_ps(fading) & ~slowBits) {
+            alignas(16) float ages[4], durations[4];
+            _mm_store_ps(ages, age);
+            _mm_store_ps(durations, fadeIn);
+            float a[4] = {0, 0, 0, 0};
+            for (int p = 0; p < 4; ++p)
+              if (bits & (1 << p)) a[p] = Ease(k.fadeInEase, ages[p], 0, alphaStart_[i + p], durations[p]);
+            alpha = Select(fading, _mm_set_ps(a[3], a[2], a[1], a[0]), alpha);
+          }
+        } else {
+          alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, age), life), start, change, life);
+        }
+      }
+      auto color = [&](auto lane, size_t p) {
+        float* to = &color_[i + p].x;
+        __m128 v = kTint ? _mm_add_ps(tintStart, _mm_mul_ps(tintChange, lane(t))) : _mm_loadu_ps(to);
+        if (kAlpha) v = Select(alphaLane, lane(alpha), v);
+        put(to, lane(slow), v);
+      };
+      color([](__m128 v) { return Broadcast<0>(v); }, 0);
+      color([](__m128 v) { return Broadcast<1>(v); }, 1);
+      color([](__m128 v) { return Broadcast<2>(v); }, 2);
+      color([](__m128 v) { return Broadcast<3>(v); }, 3);
+    }
+
+    if (k.useRotation) {
+      const __m128 r = _mm_loadu_ps(&rotation_[i]);
+      const __m128 turned = _mm_add_ps(r, _mm_mul_ps(f4, _mm_loadu_ps(&rotationSpeed_[i])));
+      put(&rotation_[i], slow, turned);
+    }
+
+    if constexpr (kScale) {
+      const __m128 startX = _mm_loadu_ps(&scaleStartX_[i]);
+      const __m128 changeX = _mm_loadu_ps(&scaleChangeX_[i]);
+      const __m128 scaleIn = k.scaleIn ? _mm_mul_ps(life, scaleInFac) : zero;
+      const __m128 t = _mm_sub_ps(age, scaleIn);
+      const __m128 d = k.scaleIn ? _mm_mul_ps(life, scaleMainFac) : life;
+      __m128 x = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeX, t), d), startX, changeX, d);
+      __m128 y = x;
+      if (!k.uniformScale) {
+        const __m128 startY = _mm_loadu_ps(&scaleStartY_[i]);
+        const __m128 changeY = _mm_loadu_ps(&scaleChangeY_[i]);
+        y = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeY, t), d), startY, changeY, d);
+      }
+      if (k.scaleIn) {
+        const __m128 growing = _mm_cmplt_ps(age, scaleIn);
+        if (const int bits = _mm_movemask_ps(growing) & ~slowBits) {
+          alignas(16) float ages[4], durations[4];
+          _mm_store_ps(ages, age);
+          _mm_store_ps(durations, scaleIn);
+          float xs[4] = {0, 0, 0, 0}, ys[4] = {0, 0, 0, 0};
+          for (int p = 0; p < 4; ++p) {
+            if (!(bits & (1 << p))) continue;
+            xs[p] = Ease(k.scaleInEase, ages[p], 0, scaleStartX_[i + p], durations[p]);
+            ys[p] = k.uniformScale ? xs[p] : Ease(k.scaleInEase, ages[p], 0, scaleStartY_[i + p], durations[p]);
+          }
+          x = Select(growing, _mm_set_ps(xs[3], xs[2], xs[1], xs[0]), x);
+          y = Select(growing, _mm_set_ps(ys[3], ys[2], ys[1], ys[0]), y);
+        }
+      }
+      put(&scale_[i].x, keep01, _mm_unpacklo_ps(x, y));
+      put(&scale_[i + 2].x, keep23, _mm_unpackhi_ps(x, y));
+    }
+
+    if (slowBits != 0)
+      for (size_t p = 0; p < 4; ++p)
+        if (slowBits & (1 << p)) UpdateEach(i + p, i + p + 1, dt, k, effect);
+  }
+  return i;
+}
+#else
+size_t ParticleList::UpdateQuads(size_t from, size_t, float, const KindConstants&, EffectContext&) { return from; }
+#endif
+
 void ParticleList::Die(size_t at, EffectContext& effect) {
   SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onComplete);
   dead_[at] = 1;
+  firstDeath_ = deaths_ == 0 ? at : std::min(firstDeath_, at);
+  lastDeath_ = deaths_ == 0 ? at : std::max(lastDeath_, at);
   ++deaths_;
   const Cold& c = cold_[at];
   if (c.childCount > 0) --withChildren_;
@@ -414,11 +657,11 @@ void ParticleList::RemoveDead() {
     Clear();
     return;
   }
-  size_t first = head_;
-  while (first < end && !dead_[first]) ++first;
-  if (first == end) return;
-  size_t last = end - 1;
-  while (!dead_[last]) --last;
+  // Only the range the deaths were in needs looking at.
+  if (head_ > lastDeath_) return;
+  size_t first = std::max(head_, firstDeath_);
+  while (!dead_[first]) ++first;
+  const size_t last = lastDeath_;
 
   if (last + 1 - head_ < end - first) {
     // Fewer survivors before the last death than after the first: move the

@@ -32,12 +32,10 @@ struct ParticlePlacement {
   float rotation = 0;
 };
 
-// The start values of a particle's alpha and scale curves.
+// The start values of the live particles' alpha and scale curves.
 struct ParticleCurves {
-  float alphaStart = 0;
-  float alphaChange = 0;
-  glm::vec2 scaleStart{0, 0};
-  glm::vec2 scaleChange{0, 0};
+  std::span<const float> alphaStart, alphaChange;
+  std::span<const float> scaleStartX, scaleStartY, scaleChangeX, scaleChangeY;
 };
 
 // What a renderer reads of the live particles, in list order; every span has
@@ -114,7 +112,10 @@ class ParticleList {
   std::span<const glm::vec2> velocities() const { return Live(velocity_); }
   std::span<const glm::vec4> colors() const { return Live(color_); }
   std::span<const glm::vec2> scales() const { return Live(scale_); }
-  std::span<const ParticleCurves> curves() const { return Live(curves_); }
+  ParticleCurves curves() const {
+    return {Live(alphaStart_),  Live(alphaChange_),  Live(scaleStartX_),
+            Live(scaleStartY_), Live(scaleChangeX_), Live(scaleChangeY_)};
+  }
   std::span<const uint8_t> deadFlags() const { return Live(dead_); }
   std::span<const uint32_t> kinds() const { return Live(kind_); }
   // The gravity of particles of this kind (an entry of kinds()).
@@ -150,6 +151,9 @@ class ParticleList {
     bool uniformScale = false;
     bool halfway = false;
     bool useChilds = false;
+    // Every step is plain arithmetic or a per-particle ease call, so four
+    // particles at a time can take it side by side (UpdateQuads).
+    bool quads = false;
   };
   struct Kind {
     KindConstants hot;
@@ -180,7 +184,12 @@ class ParticleList {
     f(rotation_);
     f(color_);
     f(scale_);
-    f(curves_);
+    f(alphaStart_);
+    f(alphaChange_);
+    f(scaleStartX_);
+    f(scaleStartY_);
+    f(scaleChangeX_);
+    f(scaleChangeY_);
     f(startPosition_);
     f(rotationSpeed_);
     f(dead_);
@@ -195,6 +204,13 @@ class ParticleList {
 
   // Advances the particles [from, to), all of one kind; absolute indices.
   void UpdateRun(size_t from, size_t to, float dt, EffectContext& effect);
+  // One particle at a time, every step.
+  void UpdateEach(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
+  // Four at a time while four are left, handing the dead, the dying and the
+  // bouncing to UpdateEach; the index reached.
+  size_t UpdateQuads(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
+  template <bool kTint, bool kAlpha, bool kScale>
+  size_t UpdateQuadsOf(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
   // The rare steps, kept out of the frame's pass.
   void Die(size_t at, EffectContext& effect);
   bool Bounce(size_t at, EffectContext& effect);
@@ -213,7 +229,8 @@ class ParticleList {
   std::vector<float> rotation_;  // before Init: the direction the shape chose
   std::vector<glm::vec4> color_;
   std::vector<glm::vec2> scale_;
-  std::vector<ParticleCurves> curves_;
+  std::vector<float> alphaStart_, alphaChange_;
+  std::vector<float> scaleStartX_, scaleStartY_, scaleChangeX_, scaleChangeY_;
   std::vector<glm::vec2> startPosition_;
   std::vector<float> rotationSpeed_;
   std::vector<uint8_t> dead_;  // set by the particle's death
@@ -228,6 +245,8 @@ class ParticleList {
   std::vector<std::shared_ptr<EffectElement>> children_;
   size_t head_ = 0;
   size_t deaths_ = 0;
+  // The first and last index of this frame's deaths.
+  size_t firstDeath_ = 0, lastDeath_ = 0;
   size_t withChildren_ = 0;
   bool updating_ = false;
 };

@@ -126,23 +126,28 @@ void Text::Prepare() {
 
 void Text::BuildQuads(const Rect& rc) {
   const std::shared_ptr<Font> f = font();
-  // An atlas rebuilt while this text fetches (it filled up) leaves the first
-  // images stale: fetch once more into the fresh atlas.
+  // An atlas rebuilt while this text fetches (it filled up) leaves the images
+  // fetched before stale: fetch once more into the fresh atlas, and if the
+  // text still does not fit, keep only what was fetched since the last rebuild.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint64_t generation = f->generation();
+    size_t validFrom = 0;
     quads_.clear();
     const float top = rc.y + rc.height;
     for (const TextLine& line : layout_.lines) {
       const float baseline = top - line.baseline;
       for (size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
         const LaidOutGlyph& glyph = layout_.glyphs[g];
+        const uint64_t before = f->generation();
         const GlyphImage image = f->Glyph(glyph.codePoint, glyph.size, glyph.style);
+        if (f->generation() != before) validFrom = quads_.size();
         if (!image.visible) continue;
         const glm::vec2 min{rc.x + glyph.x + image.left, baseline + image.bottom};
         quads_.push_back({min, min + glm::vec2(image.width, image.height), image.uvMin, image.uvMax, g});
       }
     }
     if (f->generation() == generation) break;
+    if (attempt == 1) quads_.erase(quads_.begin(), quads_.begin() + static_cast<std::ptrdiff_t>(validFrom));
   }
   f->Flush();
   quadsGeneration_ = f->generation();

@@ -232,9 +232,9 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     if (!item || item->bought >= 1) return;
     if (st->s.menu && !st->s.menu->CheckRequiredAssets(item->rubies, item->tickets, 0, std::string("NOT_ENOUGH_RUBY_TO_CHOICE")))
       return;
+    if (!st->s.client) return;
     st->Hud(true);
     st->purchaseInFlight = true;
-    if (!st->s.client) return;
     st->s.client->RequestLocalPurchase(
         id, 1,
         [st, id, onDone](LocalProducts list, StatusPtr status) {

@@ -96,6 +96,32 @@ TEST(ContentToolMedia, TextureDecodesUploadsAndReadsBack) {
   EXPECT_NE(RunTool("texture " + dir.str() + "/missing.tga --out " + png).status, 0);
 }
 
+// Block formats the driver keeps compressed are read back by drawing them.
+TEST(ContentToolMedia, CompressedTextureReadsBackThroughADraw) {
+  testing::ScratchDir dir("tool_etc2");
+  // KTX 1.1, 4x4 ETC2 RGB: one individual-mode block, red 15 in both halves,
+  // table 0, every index 0 (+2): (255, 2, 2) everywhere.
+  std::string ktx = {char(0xAB), 'K', 'T', 'X', ' ', '1', '1', char(0xBB), '\r', '\n', char(0x1A), '\n'};
+  for (unsigned v : {0x04030201u, 0u, 1u, 0u, 0x9274u, 0x1907u, 4u, 4u, 0u, 0u, 1u, 1u, 0u}) Put32(ktx, v);
+  Put32(ktx, 8);
+  ktx += std::string("\xFF\x00\x00\x00\x00\x00\x00\x00", 8);
+  const std::string file = dir.Write("block.ktx", ktx);
+  const std::string png = dir.str() + "/block.png";
+  auto run = RunTool("texture " + file + " --out " + png);
+  if (run.text.rfind("no device: ", 0) == 0) GTEST_SKIP() << run.text;
+  ASSERT_EQ(run.status, 0) << run.text;
+  EXPECT_NE(run.text.find("format ETC2_RGB\nsize 4x4\nmips 1\n"), std::string::npos) << run.text;
+  auto image = platform::LoadPng(png);
+  ASSERT_TRUE(image.ok()) << image.error();
+  ASSERT_EQ(image->width, 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 4; ++x) {
+      const platform::Color32 c = image->At(x, y);
+      EXPECT_TRUE(c.r == 255 && c.g == 2 && c.b == 2 && c.a == 255) << x << "," << y;
+    }
+  }
+}
+
 TEST(ContentToolMedia, ClipPrintsShapeAndRms) {
   testing::ScratchDir dir("tool_clip");
   const std::string wav = dir.Write("tone.wav", SquareWav(800));

@@ -1,6 +1,7 @@
 #include "particles/particle.h"
 
 #include <cmath>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,7 @@ TEST(Particle, FadeInAndScaleInRiseFromZeroToTheirStartValues) {
   EXPECT_EQ(f.list.scale(p), glm::vec2(0, 0));
   f.Update(p, 0.25f);  // halfway through the fade-in, easeInSine
   EXPECT_NEAR(f.list.color(p).a, 0.8f * (1 - std::cos(0.5f * 1.5707964f)), 1e-6);
+  EXPECT_EQ(f.list.color(p).a, Easing::EaseInSine(0.25f, 0, 0.8f, 0.5f));  // the pass's own copy of the curve
   f.Update(p, 0.25f);  // the fade-in is over: the main phase starts at alphaStart
   EXPECT_FLOAT_EQ(f.list.color(p).a, 0.8f);
   f.Update(p, 0.5f);  // age 1: the scale-in ends at the start scale
@@ -388,6 +390,139 @@ TEST(ParticleList, ParticlesOfSeveralEmittersKeepTheirOwnSettingsAndPictures) {
   EXPECT_FLOAT_EQ(list.velocity(2).y, 3);
   EXPECT_EQ(list.scale(2), glm::vec2(1, 1));
   EXPECT_NEAR(list.scale(0).x, 1 + (dt + 1 + dt), 1e-5);
+}
+
+// Varied draws from a fixed seed, so that two lists built alike hold the
+// same particles.
+class SeededEffect final : public EffectContext {
+ public:
+  class Lcg final : public ParticleRandom {
+   public:
+    float Range(float a, float b) override { return a + Unit() * (b - a); }
+    int Range(int lo, int hi) override {
+      return hi <= lo ? lo : lo + static_cast<int>(Unit() * static_cast<float>(hi - lo - 1) + 0.5f);
+    }
+    float Unit() {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return static_cast<float>(state >> 40) / 16777216.0f;
+    }
+    uint64_t state = 7;
+  };
+  std::shared_ptr<EffectElement> Spawn(const BundleData::Spawn&) override { return nullptr; }
+  ParticleRandom& random() override { return rng; }
+  const ParticleLimits& limits() const override { return limitsValue; }
+  void WarnOnce(std::string_view, std::string_view) override {}
+  Lcg rng;
+  ParticleLimits limitsValue;
+};
+
+template <class T>
+bool SameBits(std::span<const T> a, std::span<const T> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+}
+
+// The frame's pass takes four particles of a kind at a time where it can; it
+// must give the same bits as advancing each particle alone, for every mix of
+// steps, phase, death and bounce.
+TEST(ParticleList, AdvancingFourAtATimeGivesTheSameBitsAsOneAtATime) {
+  struct Case {
+    const char* name;
+    void (*set)(BundleData::Emitter&);
+  };
+  const Case cases[] = {
+      {"gravity, floor, tint, fade-in, scale-in",
+       [](BundleData::Emitter& e) {
+         e.useGravity = e.useFloor = true;
+         e.gravity = 0.3f;
+         e.floorY = 6;
+         auto& s = e.particleSettings;
+         s.useMotion = true;
+         s.moveSpeedMin = -2;
+         s.moveSpeedMax = 3;
+         s.bounceFacMin = 0.2f;
+         s.bounceFacMax = 0.7f;
+         s.useTint = true;
+         s.tintStart = 0x3366FF;
+         s.tintEnd = 0xFF9900;
+         s.useAlpha = s.fadeIn = true;
+         s.alphaStartMin = 0.5f;
+         s.alphaStartMax = 1;
+         s.fadeInDurationFac = 0.3f;
+         s.useScale = s.uniformScale = s.scaleIn = true;
+         s.scaleStartMin = 1;
+         s.scaleStartMax = 2;
+         s.scaleInDurationFac = 0.2f;
+       }},
+      {"rotation, alpha without fade-in, scale apart on each axis",
+       [](BundleData::Emitter& e) {
+         auto& s = e.particleSettings;
+         s.useRotation = s.randomRotationDirection = true;
+         s.rotationSpeedMin = 0.1f;
+         s.rotationSpeedMax = 0.4f;
+         s.useAlpha = true;
+         s.alphaStartMin = s.alphaStartMax = 1;
+         s.useScale = true;
+         s.scaleXStartMin = 1;
+         s.scaleXStartMax = 3;
+         s.scaleYEndMin = 2;
+         s.scaleYEndMax = 4;
+       }},
+      {"phases of no length and lives near zero",
+       [](BundleData::Emitter& e) {
+         auto& s = e.particleSettings;
+         s.durationMin = 0;
+         s.durationMax = 0.2f;
+         s.useTint = true;
+         s.tintEnd = 0xFFFFFF;
+         s.useAlpha = s.fadeIn = true;
+         s.fadeInDurationFac = 1;
+         s.useScale = s.uniformScale = s.scaleIn = true;
+         s.scaleInDurationFac = 0;
+       }},
+      {"eases other than linear",
+       [](BundleData::Emitter& e) {
+         auto& s = e.particleSettings;
+         s.useTint = s.useAlpha = s.useScale = true;
+         s.tintEase = "easeOutBack";
+         s.alphaEase = "easeInQuad";
+         s.scaleXEase = "easeOutBounce";
+         s.scaleYEase = "easeInOutSine";
+       }},
+  };
+  const AtlasData::Frame frame;
+  const std::shared_ptr<const ParticleFrameSource> source = std::make_shared<ParticleFrame>(frame, glm::vec2(0.5f));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BundleData::Emitter emitter;
+    emitter.particleSettings.durationMin = 0.5f;
+    emitter.particleSettings.durationMax = 3;
+    c.set(emitter);
+    SeededEffect fourEffect, oneEffect;
+    ParticleList four, one;
+    auto add = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        const ParticlePlacement at{{static_cast<float>(i % 5), static_cast<float>(i % 3)}, 0.3f * static_cast<float>(i)};
+        four.Init(four.Add(emitter, source, 1000, at), fourEffect);
+        one.Init(one.Add(emitter, source, 1000, at), oneEffect);
+      }
+    };
+    add(37);  // not a multiple of four
+    for (int frame = 1; frame <= 90; ++frame) {
+      const float dt = frame % 7 == 0 ? 0.1f : 1.0f / 30;
+      four.UpdateAll(dt, fourEffect);
+      for (size_t i = 0; i < one.size(); ++i) one.Update(i, dt, oneEffect);
+      const ParticleView a = four.view(), b = one.view();
+      ASSERT_TRUE(SameBits(a.position, b.position) && SameBits(four.velocities(), one.velocities()) &&
+                  SameBits(a.scale, b.scale) && SameBits(a.rotation, b.rotation) && SameBits(a.color, b.color) &&
+                  SameBits(a.age, b.age) && SameBits(four.deadFlags(), one.deadFlags()))
+          << "frame " << frame;
+      if (frame % 10 == 0) {
+        four.RemoveDead();
+        one.RemoveDead();
+        add(frame % 20 == 0 ? 6 : 3);
+      }
+    }
+  }
 }
 
 TEST(PackColor, ClampsRoundsHalfToEvenAndLeavesAlphaOut) {

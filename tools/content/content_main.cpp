@@ -35,8 +35,10 @@
 #include "content/zip_resource_provider.h"
 #include "platform/audio_clip.h"
 #include "platform/gl_device.h"
+#include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/log.h"
+#include "platform/render_texture.h"
 #include "platform/texture.h"
 #include "platform/world.h"
 #include "tools/content/content_server.h"
@@ -124,6 +126,14 @@ int ShowTexture(const std::string& file, const std::string& out) {
             << "size " << texture->width() << "x" << texture->height() << "\n"
             << "mips " << texture->mipmapCount() << std::endl;
   auto image = (*device)->ReadTexturePixels(*texture);
+  if (!image && platform::IsCompressed(texture->format())) {
+    // The driver keeps these levels compressed, and those cannot be read
+    // directly: draw level 0 texel for texel into a plain target instead.
+    texture->SetFilterMode(platform::FilterMode::Point);
+    auto target = platform::RenderTexture::Create(texture->width(), texture->height());
+    platform::Graphics::Blit(texture, target.get(), {1.0f, 1.0f}, {0.0f, 0.0f});
+    image = (*device)->ReadTexturePixels(*target);
+  }
   if (!image) {
     std::cerr << image.error() << "\n";
     return 1;
