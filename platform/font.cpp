@@ -37,6 +37,7 @@ std::shared_ptr<Texture> FixedFont::texture() const { return Texture::White(); }
 
 GlyphImage FixedFont::Glyph(char32_t codePoint, int size, FontStyle style) {
   ++glyphRequests_;
+  lastGlyphSize_ = size;
   GlyphImage g;
   if (codePoint == U'\n' || IsWhiteSpace(codePoint)) return g;
   g.visible = true;
