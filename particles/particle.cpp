@@ -430,7 +430,6 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
   const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
   const __m128 fadeInFac = _mm_set1_ps(k.fadeInFac), alphaMainFac = _mm_set1_ps(k.alphaMainFac);
   const __m128 scaleInFac = _mm_set1_ps(k.scaleInFac), scaleMainFac = _mm_set1_ps(k.scaleMainFac);
-  const __m128 tintStart = _mm_loadu_ps(&k.tintStart.x), tintChange = _mm_loadu_ps(&k.tintChange.x);
   const __m128i zeroi = _mm_setzero_si128();
 
   size_t i = from;
@@ -510,16 +509,27 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, age), life), start, change, life);
         }
       }
-      auto color = [&](auto lane, size_t p) {
-        float* to = &color_[i + p].x;
-        __m128 v = kTint ? _mm_add_ps(tintStart, _mm_mul_ps(tintChange, lane(t))) : _mm_loadu_ps(to);
-        if (kAlpha) v = Select(alphaLane, lane(alpha), v);
-        put(to, lane(slow), v);
-      };
-      color([](__m128 v) { return Broadcast<0>(v); }, 0);
-      color([](__m128 v) { return Broadcast<1>(v); }, 1);
-      color([](__m128 v) { return Broadcast<2>(v); }, 2);
-      color([](__m128 v) { return Broadcast<3>(v); }, 3);
+      if constexpr (kTint) {
+        // A channel of four particles per vector, then turned into one particle per vector.
+        __m128 r = _mm_add_ps(_mm_set1_ps(k.tintStart.r), _mm_mul_ps(_mm_set1_ps(k.tintChange.r), t));
+        __m128 g = _mm_add_ps(_mm_set1_ps(k.tintStart.g), _mm_mul_ps(_mm_set1_ps(k.tintChange.g), t));
+        __m128 b = _mm_add_ps(_mm_set1_ps(k.tintStart.b), _mm_mul_ps(_mm_set1_ps(k.tintChange.b), t));
+        __m128 a = kAlpha ? alpha : _mm_add_ps(_mm_set1_ps(k.tintStart.a), _mm_mul_ps(_mm_set1_ps(k.tintChange.a), t));
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        put(&color_[i].x, Broadcast<0>(slow), r);
+        put(&color_[i + 1].x, Broadcast<1>(slow), g);
+        put(&color_[i + 2].x, Broadcast<2>(slow), b);
+        put(&color_[i + 3].x, Broadcast<3>(slow), a);
+      } else {
+        auto color = [&](auto lane, size_t p) {
+          float* to = &color_[i + p].x;
+          put(to, lane(slow), Select(alphaLane, lane(alpha), _mm_loadu_ps(to)));
+        };
+        color([](__m128 v) { return Broadcast<0>(v); }, 0);
+        color([](__m128 v) { return Broadcast<1>(v); }, 1);
+        color([](__m128 v) { return Broadcast<2>(v); }, 2);
+        color([](__m128 v) { return Broadcast<3>(v); }, 3);
+      }
     }
 
     if (k.useRotation) {
