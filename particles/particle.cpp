@@ -153,6 +153,8 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
   k.quads = !k.align && !(k.useMotion && !k.useGravity) && !k.halfway && !k.useChilds &&
             (!k.useTint || linear(k.tintEase)) && (!k.useAlpha || linear(k.alphaEase)) &&
             (!k.useScale || (linear(k.scaleXEase) && (k.uniformScale || linear(k.scaleYEase))));
+  k.fadeInSine = k.fadeInEase == &Easing::EaseInSine;
+  k.scaleInSine = k.scaleInEase == &Easing::EaseInSine;
   kind.hot = k;
   return lastKind_ = id;
 }
@@ -389,6 +391,25 @@ inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
   return Select(ok, v, _mm_add_ps(b, c));
 }
 
+// cos of the lanes in bits (the others give 0), one lane at a time: the
+// scalar cos, so that each lane gets the same bits as the scalar step.
+inline __m128 CosOfLanes(__m128 x, int bits) {
+  alignas(16) float in[4];
+  _mm_store_ps(in, x);
+  float out[4] = {0, 0, 0, 0};
+  for (int p = 0; p < 4; ++p)
+    if (bits & (1 << p)) out[p] = std::cos(in[p]);
+  return _mm_set_ps(out[3], out[2], out[1], out[0]);
+}
+
+// Ease(EaseInSine, t, 0, c, d) on four lanes, from cos(t / d * kHalfPi).
+inline __m128 EaseInSineFromCos4(__m128 cosine, __m128 c, __m128 d) {
+  const __m128 v = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(c, cosine)), _mm_setzero_ps());
+  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(d, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+  return Select(ok, v, _mm_add_ps(_mm_setzero_ps(), c));
+}
+
 // Lane p of v in all four lanes.
 template <int p>
 inline __m128 Broadcast(__m128 v) {
@@ -496,7 +517,10 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           const __m128 d = _mm_mul_ps(life, alphaMainFac);
           alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
           const __m128 fading = _mm_cmplt_ps(age, fadeIn);
-          if (const int bits = _mm_movemask_ps(fading) & ~slowBits) {
+          if (const int bits = _mm_movemask_ps(fading) & ~slowBits; bits != 0 && k.fadeInSine) {
+            const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
+            alpha = Select(fading, EaseInSineFromCos4(CosOfLanes(x, bits), start, fadeIn), alpha);
+          } else if (bits != 0) {
             alignas(16) float ages[4], durations[4];
             _mm_store_ps(ages, age);
             _mm_store_ps(durations, fadeIn);
@@ -553,7 +577,14 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       }
       if (k.scaleIn) {
         const __m128 growing = _mm_cmplt_ps(age, scaleIn);
-        if (const int bits = _mm_movemask_ps(growing) & ~slowBits) {
+        if (const int bits = _mm_movemask_ps(growing) & ~slowBits; bits != 0 && k.scaleInSine) {
+          const __m128 cosine = CosOfLanes(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)), bits);
+          x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
+          if (k.uniformScale)
+            y = x;
+          else
+            y = Select(growing, EaseInSineFromCos4(cosine, _mm_loadu_ps(&scaleStartY_[i]), scaleIn), y);
+        } else if (bits != 0) {
           alignas(16) float ages[4], durations[4];
           _mm_store_ps(ages, age);
           _mm_store_ps(durations, scaleIn);
