@@ -1,5 +1,9 @@
 #include "platform/font.h"
 
+#include <fmt/format.h>
+
+#include "platform/log.h"
+#include "platform/system_font.h"
 #include "platform/unicode.h"
 
 namespace platform {
@@ -15,7 +19,15 @@ std::shared_ptr<Font>& DefaultSlot() {
 
 std::shared_ptr<Font> Font::Default() {
   std::shared_ptr<Font>& slot = DefaultSlot();
-  if (!slot) slot = std::make_shared<FixedFont>();
+  if (!slot) {
+    auto system = SystemFont::Create();
+    if (system) {
+      slot = *system;
+    } else {
+      Log::Warning(fmt::format("{}; text draws as boxes", system.error()));
+      slot = std::make_shared<FixedFont>();
+    }
+  }
   return slot;
 }
 
@@ -25,6 +37,7 @@ std::shared_ptr<Texture> FixedFont::texture() const { return Texture::White(); }
 
 GlyphImage FixedFont::Glyph(char32_t codePoint, int size, FontStyle style) {
   ++glyphRequests_;
+  lastGlyphSize_ = size;
   GlyphImage g;
   if (codePoint == U'\n' || IsWhiteSpace(codePoint)) return g;
   g.visible = true;

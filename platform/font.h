@@ -58,12 +58,14 @@ class FixedFont : public Font {
   std::shared_ptr<Texture> texture() const override;
   GlyphImage Glyph(char32_t codePoint, int size, FontStyle style) override;
 
-  // Glyph() calls so far (tests of caching).
+  // Glyph() calls so far and the size of the last (tests of caching and scale).
   int glyphRequests() const { return glyphRequests_; }
+  int lastGlyphSize() const { return lastGlyphSize_; }
 
  private:
   FixedFontMetrics metrics_;
   int glyphRequests_ = 0;
+  int lastGlyphSize_ = 0;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <cstring>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -565,7 +566,8 @@ void GlDevice::UploadMesh(const Mesh& mesh) {
       uint8_t c[4];
     };
     const size_t n = mesh.vertices.size();
-    std::vector<Vertex> data(n);
+    vertexScratch_.resize(n * sizeof(Vertex));
+    const std::span<Vertex> data(reinterpret_cast<Vertex*>(vertexScratch_.data()), n);
     for (size_t i = 0; i < n; ++i) {
       const glm::vec3& p = mesh.vertices[i];
       glm::vec2 uv = i < mesh.uv.size() ? mesh.uv[i] : glm::vec2(0.0f);
@@ -592,7 +594,8 @@ void GlDevice::UploadMesh(const Mesh& mesh) {
     const auto& idx = mesh.indices();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, slot.object2);
     if (mesh.indexFormat() == IndexFormat::UInt16) {
-      std::vector<uint16_t> small(idx.begin(), idx.end());
+      std::vector<uint16_t>& small = indexScratch_;
+      small.assign(idx.begin(), idx.end());
       const size_t ibytes = std::max<size_t>(small.size() * 2, 2);
       if (mesh.dynamic() && ibytes <= slot.capacity2) {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(small.size() * 2), small.data());

@@ -79,6 +79,9 @@ class GlDevice : public GraphicsDevice {
   std::map<std::string, std::unique_ptr<Program>> programs_;
   std::vector<uint32_t> ubos_;
   std::vector<uint8_t> staging_;
+  // Mesh upload scratch, kept so re-uploading a changed mesh allocates nothing.
+  std::vector<uint8_t> vertexScratch_;
+  std::vector<uint16_t> indexScratch_;
 };
 
 }  // namespace platform

@@ -46,6 +46,7 @@ struct State {
   std::vector<std::shared_ptr<Mesh>> batchMeshes;
   size_t batchMeshesUsed = 0;
   std::vector<Item> items;
+  std::vector<Camera*> frameCameras;  // reused every frame
   MaterialPropertyBlock block;
   RenderStats frame;
   RenderStats building;
@@ -249,11 +250,19 @@ void RenderPipeline::RenderFrame(World& world) {
   State& s = state();
   s.building = {};
   s.batchMeshesUsed = 0;
-  std::vector<Camera*> cams;
+  std::vector<Camera*>& cams = s.frameCameras;
+  cams.clear();
   for (Camera* c : s.cameras) {
     if (c->sceneObject() && &c->sceneObject()->world() == &world) cams.push_back(c);
   }
-  std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // By depth, equal depths in registration order; an insertion sort needs no
+  // scratch buffer, so a frame allocates nothing.
+  for (size_t i = 1; i < cams.size(); ++i) {
+    Camera* c = cams[i];
+    size_t j = i;
+    for (; j > 0 && c->depth < cams[j - 1]->depth; --j) cams[j] = cams[j - 1];
+    cams[j] = c;
+  }
   GraphicsDevice* device = GraphicsDevice::Current();
   if (device) {
     device->ResetStats();

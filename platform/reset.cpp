@@ -1,6 +1,7 @@
 #include "platform/reset.h"
 
 #include "platform/application.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
 #include "platform/font.h"
@@ -20,6 +21,7 @@ void ResetPlatformState() {
   SceneManager::ClearRegistry();
   Screen::Reset();
   Font::ResetDefault();
+  Clipboard::Reset();
 }
 
 }  // namespace platform

@@ -12,7 +12,9 @@
 // changing size.
 //
 // The viewport defaults to the scroll rect's own rect; the content should be
-// a child of the viewport.
+// a child of the viewport. Drags reach the scroll rect through any raycast
+// target below it (give the viewport an image, even a clear one); add a
+// RectClip to the viewport to hide the content outside it.
 
 #include <glm/vec2.hpp>
 

@@ -1,5 +1,9 @@
 #include "platform/text.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/canvas.h"
 #include "platform/ui_rect.h"
 
 namespace platform {
@@ -118,34 +122,50 @@ std::shared_ptr<Texture> Text::mainTexture() const {
   return font()->texture();
 }
 
+float Text::PixelScale() const {
+  const Canvas* c = canvas();
+  const float scale = c ? c->scaleFactor() : 1.0f;
+  return std::clamp(scale, 1.0f / 16.0f, 16.0f);
+}
+
 void Text::Prepare() {
   layout();
   const std::shared_ptr<Font> f = font();
-  if (quadsDirty_ || quadsGeneration_ != f->generation()) BuildQuads(laidOutRect_);
+  const float scale = PixelScale();
+  if (quadsDirty_ || quadsGeneration_ != f->generation() || quadsScale_ != scale) BuildQuads(laidOutRect_, scale);
 }
 
-void Text::BuildQuads(const Rect& rc) {
+void Text::BuildQuads(const Rect& rc, float scale) {
+  const float inverse = 1.0f / scale;
   const std::shared_ptr<Font> f = font();
-  // An atlas rebuilt while this text fetches (it filled up) leaves the first
-  // images stale: fetch once more into the fresh atlas.
+  // An atlas rebuilt while this text fetches (it filled up) leaves the images
+  // fetched before stale: fetch once more into the fresh atlas, and if the
+  // text still does not fit, keep only what was fetched since the last rebuild.
   for (int attempt = 0; attempt < 2; ++attempt) {
     const uint64_t generation = f->generation();
+    size_t validFrom = 0;
     quads_.clear();
     const float top = rc.y + rc.height;
     for (const TextLine& line : layout_.lines) {
       const float baseline = top - line.baseline;
       for (size_t g = line.firstGlyph; g < line.firstGlyph + line.glyphCount; ++g) {
         const LaidOutGlyph& glyph = layout_.glyphs[g];
-        const GlyphImage image = f->Glyph(glyph.codePoint, glyph.size, glyph.style);
+        const uint64_t before = f->generation();
+        const int pixels = std::max(1, static_cast<int>(std::lround(static_cast<float>(glyph.size) * scale)));
+        const GlyphImage image = f->Glyph(glyph.codePoint, pixels, glyph.style);
+        if (f->generation() != before) validFrom = quads_.size();
         if (!image.visible) continue;
-        const glm::vec2 min{rc.x + glyph.x + image.left, baseline + image.bottom};
-        quads_.push_back({min, min + glm::vec2(image.width, image.height), image.uvMin, image.uvMax, g});
+        const glm::vec2 min{rc.x + glyph.x + image.left * inverse, baseline + image.bottom * inverse};
+        quads_.push_back(
+            {min, min + glm::vec2(image.width, image.height) * inverse, image.uvMin, image.uvMax, g});
       }
     }
     if (f->generation() == generation) break;
+    if (attempt == 1) quads_.erase(quads_.begin(), quads_.begin() + static_cast<std::ptrdiff_t>(validFrom));
   }
   f->Flush();
   quadsGeneration_ = f->generation();
+  quadsScale_ = scale;
   quadsDirty_ = false;
 }
 

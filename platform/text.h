@@ -16,7 +16,9 @@
 // never per frame: a frame only copies the glyph quads it built then.
 // Transparent glyphs keep their place and draw nothing. Glyph images come
 // from the font's atlas; when the font's generation moves (atlas rebuilt) the
-// quads are fetched again without laying out.
+// quads are fetched again without laying out. Glyph images are drawn at the
+// size they cover on screen (the font size times the canvas's scale factor),
+// so text on a scaled canvas stays sharp.
 
 #include <memory>
 #include <string>
@@ -94,7 +96,8 @@ class Text : public Graphic, public LayoutElement {
   };
   void SettingsChanged();
   void Prepare();
-  void BuildQuads(const Rect& rc);
+  void BuildQuads(const Rect& rc, float scale);
+  float PixelScale() const;
 
   std::string text_;
   TextSettings settings_;
@@ -109,6 +112,7 @@ class Text : public Graphic, public LayoutElement {
 
   bool quadsDirty_ = true;
   uint64_t quadsGeneration_ = 0;
+  float quadsScale_ = 1.0f;
   std::vector<Quad> quads_;
 
   // Preferred sizes, measured once per change.

@@ -129,7 +129,7 @@ void World::Run(int64_t frames) {
 
 int World::AddPhaseCallback(FramePhase phase, PhaseCallback callback) {
   const int id = nextHookId_++;
-  hooks_.push_back({id, phase, std::move(callback)});
+  hooks_.push_back({id, phase, std::make_shared<PhaseCallback>(std::move(callback))});
   return id;
 }
 
@@ -142,8 +142,8 @@ void World::RemovePhaseCallback(int id) {
 void World::RunPhase(FramePhase phase) {
   for (size_t i = 0; i < hooks_.size(); ++i) {
     if (hooks_[i].phase != phase || !hooks_[i].callback) continue;
-    PhaseCallback callback = hooks_[i].callback;  // the list may grow while it runs
-    callback();
+    const std::shared_ptr<PhaseCallback> callback = hooks_[i].callback;  // the list may grow while it runs
+    (*callback)();
   }
 }
 

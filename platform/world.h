@@ -132,7 +132,7 @@ class World {
   struct Hook {
     int id;
     FramePhase phase;
-    PhaseCallback callback;
+    std::shared_ptr<PhaseCallback> callback;  // shared, so running one copies no closure
   };
   std::vector<Hook> hooks_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
+#include "platform/font.h"
 #include "platform/gl_device.h"
 #include "platform/graphics.h"
 #include "platform/log.h"
@@ -23,6 +24,8 @@ class RenderTest : public ::testing::Test {
     // Logs are checked through LogCapture; the console stays quiet. (Writing it from
     // GL test processes trips the leak checker's thread-local scan at exit now and then.)
     Log::SetConsoleEnabled(false);
+    // The default font's atlas belongs to no test: dropped before counting and after.
+    Font::ResetDefault();
     // Touch the built-ins first so they are part of the baseline.
     (void)Texture2D::White();
     (void)Texture2D::Black();
@@ -41,6 +44,7 @@ class RenderTest : public ::testing::Test {
 
   void TearDown() override {
     RenderTexturePool::Clear();
+    Font::ResetDefault();
     device_.reset();
     EXPECT_EQ(Texture::LiveCount(), liveAtStart_) << "textures leaked";
     Log::SetConsoleEnabled(true);

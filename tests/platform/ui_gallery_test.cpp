@@ -15,7 +15,8 @@ namespace {
 TEST(UiGallery, EveryPageMatchesItsGolden) {
   Log::SetConsoleEnabled(false);
   ASSERT_FALSE(kestrova::ui_gallery::Pages().empty());
-  for (const char* family : {"buttons", "toggles", "slider", "input_field", "dropdown", "scroll_list"}) {
+  for (const char* family : {"buttons", "toggles", "slider", "input_field", "dropdown", "scroll_list", "rich_text",
+                             "latin_japanese", "best_fit"}) {
     EXPECT_NE(kestrova::ui_gallery::FindPage(family), nullptr) << family;
   }
   for (const kestrova::ui_gallery::Page& page : kestrova::ui_gallery::Pages()) {

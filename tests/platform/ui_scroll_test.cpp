@@ -239,6 +239,55 @@ TEST_F(VirtualListTest, ShorterListsPullBackAndRowsAreReusedNotDestroyed) {
   EXPECT_FLOAT_EQ(content_->anchoredPosition().y, 0);
 }
 
+TEST_F(UiWidgetFixture, HorizontalListsFollowASidewaysDrag) {
+  UiRect* view = Box(root(), "Strip", {100, 100}, {200, 200});
+  view->sceneObject()->AddComponent<UiImage>();
+  ScrollRect* scroll = view->sceneObject()->AddComponent<ScrollRect>();
+  SceneObject* c = SceneObject::Create("Content");
+  c->SetParent(view->sceneObject(), false);
+  UiRect* content = c->AddComponent<UiRect>();
+  content->SetAnchors({0, 0}, {0, 1});
+  content->SetPivot({0, 0.5f});
+  content->SetSizeDelta({0, 0});
+  scroll->content = content;
+  scroll->vertical = false;
+  SceneObject* cell = SceneObject::Create("Cell");
+  cell->SetParent(c, false);
+  UiRect* cr = cell->AddComponent<UiRect>();
+  cr->SetAnchors({0, 0}, {0, 1});
+  cr->SetSizeDelta({40, 0});
+  cell->AddComponent<RowItem>();
+  auto* list = view->sceneObject()->AddComponent<DynamicScrollView>();
+  list->direction = DynamicScrollView::Direction::Horizontal;
+  list->content = content;
+  list->itemPrototype = cell;
+  list->itemSize = 40;
+  list->SetTotalItemCount(100);
+  list->Rebuild();
+  Frames(1);
+  EXPECT_FLOAT_EQ(content->rect().width, 4000);
+  EXPECT_EQ(list->lastVisibleIndex(), 6);
+  EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), 0);
+
+  Down({250, 200});
+  Move({150, 200});
+  Up({150, 200});
+  EXPECT_FLOAT_EQ(content->anchoredPosition().x, -100);
+  EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 100.0f / 3800.0f, 1e-5f);
+  EXPECT_EQ(list->firstVisibleIndex(), 0);
+  EXPECT_EQ(list->lastVisibleIndex(), 9);
+
+  scroll->SetHorizontalNormalizedPosition(1);
+  Frames(1);
+  EXPECT_EQ(list->firstVisibleIndex(), 93);
+  EXPECT_EQ(list->lastVisibleIndex(), 99);
+  SceneObject* last = list->RowObject(99);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetComponent<RowItem>()->shown, 99);
+  EXPECT_FLOAT_EQ(last->GetComponent<UiRect>()->anchoredPosition().x, 3960);
+  EXPECT_LE(list->createdRowCount(), 10);
+}
+
 TEST_F(VirtualListTest, ClippedRowsDrawAndTakeTapsOnlyInsideTheViewport) {
   list_->sceneObject()->AddComponent<RectClip>();
   list_->ScrollTo(3);

@@ -116,6 +116,24 @@ TEST_F(TextLabelTest, QuadsStandOnTheBaselineInTheRect) {
   EXPECT_EQ(text_->layoutCount(), layouts);
 }
 
+TEST_F(TextLabelTest, ScaledCanvasDrawsGlyphsAtScreenSizeInTheSamePlaces) {
+  text_->SetText("ab");
+  world_.Step();
+  const UiMeshData plain = Mesh();
+  EXPECT_EQ(font_->lastGlyphSize(), 10);
+  const int layouts = text_->layoutCount();
+  canvas_->GetComponent<Canvas>()->SetScaleFactor(2);
+  world_.Step();
+  EXPECT_EQ(font_->lastGlyphSize(), 20) << "images drawn for twice the pixels";
+  const UiMeshData scaled = Mesh();
+  ASSERT_EQ(scaled.vertices.size(), plain.vertices.size());
+  for (size_t i = 0; i < plain.vertices.size(); ++i) {
+    EXPECT_FLOAT_EQ(scaled.vertices[i].position.x, plain.vertices[i].position.x) << i;
+    EXPECT_FLOAT_EQ(scaled.vertices[i].position.y, plain.vertices[i].position.y) << i;
+  }
+  EXPECT_EQ(text_->layoutCount(), layouts) << "the layout is in canvas units and stays";
+}
+
 TEST_F(TextLabelTest, ColoursComeFromTheLabelAndTagsAndHiddenTextKeepsItsPlace) {
   text_->SetColor(Color(0, 0, 1, 0.5f));
   text_->SetText("a<color=#ff0000>b</color><color=#00000000>c</color>d");

@@ -86,8 +86,12 @@ std::optional<std::vector<uint8_t>> ReadChapterBytes(platform::World& world, con
     }
     provider = std::make_shared<WebResProvider>(*entries, true, std::nullopt, std::nullopt);
   } else {
+    // The chapter's own pictures and sounds are still read through a provider.
+    ResourceProvider::provider = std::make_shared<LocalDirectoryProvider>(content);
     return ReadFile(folderPath);
   }
+  // What the chapter loads (QTE frames, pictures) comes from the same content.
+  ResourceProvider::provider = provider;
   std::optional<std::vector<uint8_t>> bytes;
   bool done = false;
   ResourceProvider::LoadData(provider, name, ResourceProvider::OnBytes([&bytes, &done](BytesPtr data) {

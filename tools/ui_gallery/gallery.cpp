@@ -3,6 +3,7 @@
 #include "platform/camera.h"
 #include "platform/canvas.h"
 #include "platform/event_system.h"
+#include "platform/font.h"
 #include "platform/gl_device.h"
 #include "platform/golden_image.h"
 #include "platform/graphic_raycaster.h"
@@ -18,6 +19,7 @@ namespace {
 std::vector<Page> MakePages() {
   std::vector<Page> pages;
   AddWidgetPages(pages);
+  AddTextPages(pages);
   return pages;
 }
 
@@ -43,6 +45,8 @@ Result<Image> RenderPage(const Page& page) {
   options.height = page.height;
   auto device = GlDevice::Create(options);
   if (!device) return Result<Image>::Fail(device.error());
+  // A fresh default font per page: its atlas then depends on that page alone.
+  Font::ResetDefault();
   Image image;
   {
     World world;
@@ -59,6 +63,7 @@ Result<Image> RenderPage(const Page& page) {
     image = CaptureFrames(world, page.frames);
   }
   RenderTexturePool::Clear();
+  Font::ResetDefault();
   return image;
 }
 

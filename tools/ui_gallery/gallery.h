@@ -33,6 +33,8 @@ const Page* FindPage(const std::string& family);
 
 // Buttons, toggles, slider, input field, dropdown, scroll list.
 void AddWidgetPages(std::vector<Page>& out);
+// Rich text, Latin with Japanese, best fit.
+void AddTextPages(std::vector<Page>& out);
 
 platform::Result<platform::Image> RenderPage(const Page& page);
 
