@@ -53,16 +53,24 @@ std::vector<std::vector<Box>> DialogLayout::Arrange(const std::vector<Row>& rows
 
 namespace {
 
+// The centre of an object placed by Child, in canvas coordinates: the sum of
+// the centred rects up to the dialog object, which spans the canvas.
+glm::vec2 CentreOf(platform::SceneObject* object) {
+  glm::vec2 centre{0.0f};
+  for (; object; object = object->parent()) {
+    auto* rect = object->GetComponent<platform::UiRect>();
+    if (!rect || rect->anchorMin() != glm::vec2(0.5f) || rect->anchorMax() != glm::vec2(0.5f)) break;
+    centre += rect->anchoredPosition();
+  }
+  return centre;
+}
+
 platform::SceneObject* Child(platform::SceneObject* parent, const char* name, const Box& box,
                              platform::Color fill = platform::Color::Clear()) {
+  const glm::vec2 origin = CentreOf(parent);
   auto* object = platform::SceneObject::Create(name);
   object->SetParent(parent, false);
-  // Boxes are in canvas coordinates; the local position is relative to the parent's box.
-  Box origin;
-  if (auto* parentBox = parent->GetComponent<LayoutBox>()) origin = parentBox->box;
-  object->SetLocalPosition({box.x - origin.x, box.y - origin.y, 0});
-  object->AddComponent<LayoutBox>(box, fill);
-  // The same box as the canvas places it: centred on the parent's centre.
+  // Boxes are in canvas coordinates; the rect is centred on its parent's centre.
   platform::UiRect* rect = object->AddComponent<platform::UiRect>();
   rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
   rect->SetPivot({0.5f, 0.5f});
@@ -109,7 +117,6 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   const Box canvas{0, 0, layout.canvasWidth, layout.canvasHeight};
   auto* object = platform::SceneObject::Create(name);
   object->SetParent(layer, false);
-  object->AddComponent<LayoutBox>(canvas);
   platform::UiRect* rect = object->AddComponent<platform::UiRect>();
   rect->SetAnchors({0, 0}, {1, 1});
   rect->SetSizeDelta({0, 0});

@@ -5,7 +5,7 @@
 // under a dialog layer's root with their scene fields wired.
 //
 // Boxes are in reference pixels, origin at the canvas centre, y up; each
-// object carries its box in a LayoutBox for the canvas to place and size.
+// object gets a UI rect centred on its parent's, and an image when filled.
 
 #include <memory>
 #include <string>
@@ -31,13 +31,6 @@ struct Box {
   float right() const { return x + width / 2; }
   float top() const { return y + height / 2; }
   float bottom() const { return y - height / 2; }
-};
-
-class LayoutBox : public platform::Behaviour {
- public:
-  explicit LayoutBox(Box box = {}, platform::Color fill = platform::Color::Clear()) : box(box), fill(fill) {}
-  Box box;
-  platform::Color fill;  // clear: nothing drawn, the box only places its children
 };
 
 struct DialogLayout {

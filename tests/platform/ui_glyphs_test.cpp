@@ -93,6 +93,8 @@ TEST_F(SystemFontTest, FacesByStyleAndJapaneseFallback) {
       {U'日', FontStyle::Normal, files.fallbacks[0]},
       {U'ア', FontStyle::Bold, files.fallbacks[0]},
       {U'。', FontStyle::Normal, files.fallbacks[0]},
+      // No face has it: the asked style's face draws its missing-glyph box.
+      {U'\U0010FFFD', FontStyle::Normal, files.regular},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(font_->FaceFileFor(c.cp, c.style), c.file) << static_cast<uint32_t>(c.cp);
@@ -169,6 +171,28 @@ TEST_F(SystemFontTest, LabelsShareGlyphsAndUnchangedFramesUploadNothing) {
   world.Step();
   EXPECT_EQ(font_->atlas().uploads(), uploads + 1) << "one new glyph, one upload";
   Screen::Reset();
+}
+
+TEST(SystemFontErrorsTest, MissingFamilyOrFileIsAnErrorNotACrash) {
+  SystemFontOptions options;
+  options.family = "No Such Family Anywhere";
+  auto missing = SystemFont::Create(options);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No font file for the family \"No Such Family Anywhere\"");
+  FontFiles files;
+  files.regular = "/nonexistent/font.ttf";
+  auto unreadable = SystemFont::FromFiles(files);
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error(), "Cannot read the font file /nonexistent/font.ttf");
+  // A fallback that cannot be read is left out; the font still works.
+  const FontFiles found = SystemFont::Find({});
+  if (found.regular.empty()) GTEST_SKIP() << "no system font";
+  FontFiles partial = found;
+  partial.fallbacks.insert(partial.fallbacks.begin(), "/nonexistent/fallback.ttf");
+  auto font = SystemFont::FromFiles(partial);
+  ASSERT_TRUE(font) << font.error();
+  EXPECT_EQ((*font)->FaceFileFor(U'a', FontStyle::Normal), found.regular);
+  if (!found.fallbacks.empty()) EXPECT_EQ((*font)->FaceFileFor(U'日', FontStyle::Normal), found.fallbacks[0]);
 }
 
 TEST(SystemFontEvictionTest, AFullAtlasStartsOverAndLabelsFetchAgain) {
