@@ -167,6 +167,26 @@ TEST_F(FacadeTest, BacklogOpensOnlyWithTextAndEveryCloseIsReported) {
   EXPECT_EQ(host.Take(), "backlog off");
 }
 
+TEST_F(FacadeTest, JapaneseOptionsArePlainWrappedAndKeepTheirSpaces) {
+  struct Case {
+    bool japanese;
+    int charsPerLine;
+    std::string in, shown;
+  } cases[] = {
+      {true, 18, "<color=#ff0000>はい</color> そうです...", "はい\u00A0そうです…"},
+      {true, 4, "あいうえおか", "あいうえ\nおか"},
+      {true, 0, "<b>はい</b> そう", "<b>はい</b> そう"},  // no wrap: used unchanged
+      {false, 18, "<b>Yes</b> please", "<b>Yes</b> please"},
+  };
+  for (const Case& c : cases) {
+    ui.SetJapaneseLayout(c.japanese);
+    questions()._jpCharsPerLine = c.charsPerLine;
+    ui.AddQuestion(c.in, std::nullopt, nullptr);
+    EXPECT_EQ(questions().options.back()->_choiceText->text(), c.shown) << c.in;
+    ui.ClearQuestions();
+  }
+}
+
 TEST_F(FacadeTest, TextAndModesReachTheTextBox) {
   ui.ShowText("Mia", "Hello there");
   EXPECT_FALSE(ui.IsTextComplete());
