@@ -153,6 +153,8 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
   k.quads = !k.align && !(k.useMotion && !k.useGravity) && !k.halfway && !k.useChilds &&
             (!k.useTint || linear(k.tintEase)) && (!k.useAlpha || linear(k.alphaEase)) &&
             (!k.useScale || (linear(k.scaleXEase) && (k.uniformScale || linear(k.scaleYEase))));
+  k.fadeInSine = k.fadeInEase == &Easing::EaseInSine;
+  k.scaleInSine = k.scaleInEase == &Easing::EaseInSine;
   kind.hot = k;
   return lastKind_ = id;
 }
@@ -389,6 +391,25 @@ inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
   return Select(ok, v, _mm_add_ps(b, c));
 }
 
+// cos of the lanes in bits (the others give 0), one lane at a time: the
+// scalar cos, so that each lane gets the same bits as the scalar step.
+inline __m128 CosOfLanes(__m128 x, int bits) {
+  alignas(16) float in[4];
+  _mm_store_ps(in, x);
+  float out[4] = {0, 0, 0, 0};
+  for (int p = 0; p < 4; ++p)
+    if (bits & (1 << p)) out[p] = std::cos(in[p]);
+  return _mm_set_ps(out[3], out[2], out[1], out[0]);
+}
+
+// Ease(EaseInSine, t, 0, c, d) on four lanes, from cos(t / d * kHalfPi).
+inline __m128 EaseInSineFromCos4(__m128 cosine, __m128 c, __m128 d) {
+  const __m128 v = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(c, cosine)), _mm_setzero_ps());
+  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(d, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
+  return Select(ok, v, _mm_add_ps(_mm_setzero_ps(), c));
+}
+
 // Lane p of v in all four lanes.
 template <int p>
 inline __m128 Broadcast(__m128 v) {
@@ -430,7 +451,6 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
   const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
   const __m128 fadeInFac = _mm_set1_ps(k.fadeInFac), alphaMainFac = _mm_set1_ps(k.alphaMainFac);
   const __m128 scaleInFac = _mm_set1_ps(k.scaleInFac), scaleMainFac = _mm_set1_ps(k.scaleMainFac);
-  const __m128 tintStart = _mm_loadu_ps(&k.tintStart.x), tintChange = _mm_loadu_ps(&k.tintChange.x);
   const __m128i zeroi = _mm_setzero_si128();
 
   size_t i = from;
@@ -497,7 +517,10 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           const __m128 d = _mm_mul_ps(life, alphaMainFac);
           alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
           const __m128 fading = _mm_cmplt_ps(age, fadeIn);
-          if (const int bits = _mm_movemask_ps(fading) & ~slowBits) {
+          if (const int bits = _mm_movemask_ps(fading) & ~slowBits; bits != 0 && k.fadeInSine) {
+            const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
+            alpha = Select(fading, EaseInSineFromCos4(CosOfLanes(x, bits), start, fadeIn), alpha);
+          } else if (bits != 0) {
             alignas(16) float ages[4], durations[4];
             _mm_store_ps(ages, age);
             _mm_store_ps(durations, fadeIn);
@@ -510,16 +533,27 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, age), life), start, change, life);
         }
       }
-      auto color = [&](auto lane, size_t p) {
-        float* to = &color_[i + p].x;
-        __m128 v = kTint ? _mm_add_ps(tintStart, _mm_mul_ps(tintChange, lane(t))) : _mm_loadu_ps(to);
-        if (kAlpha) v = Select(alphaLane, lane(alpha), v);
-        put(to, lane(slow), v);
-      };
-      color([](__m128 v) { return Broadcast<0>(v); }, 0);
-      color([](__m128 v) { return Broadcast<1>(v); }, 1);
-      color([](__m128 v) { return Broadcast<2>(v); }, 2);
-      color([](__m128 v) { return Broadcast<3>(v); }, 3);
+      if constexpr (kTint) {
+        // A channel of four particles per vector, then turned into one particle per vector.
+        __m128 r = _mm_add_ps(_mm_set1_ps(k.tintStart.r), _mm_mul_ps(_mm_set1_ps(k.tintChange.r), t));
+        __m128 g = _mm_add_ps(_mm_set1_ps(k.tintStart.g), _mm_mul_ps(_mm_set1_ps(k.tintChange.g), t));
+        __m128 b = _mm_add_ps(_mm_set1_ps(k.tintStart.b), _mm_mul_ps(_mm_set1_ps(k.tintChange.b), t));
+        __m128 a = kAlpha ? alpha : _mm_add_ps(_mm_set1_ps(k.tintStart.a), _mm_mul_ps(_mm_set1_ps(k.tintChange.a), t));
+        _MM_TRANSPOSE4_PS(r, g, b, a);
+        put(&color_[i].x, Broadcast<0>(slow), r);
+        put(&color_[i + 1].x, Broadcast<1>(slow), g);
+        put(&color_[i + 2].x, Broadcast<2>(slow), b);
+        put(&color_[i + 3].x, Broadcast<3>(slow), a);
+      } else {
+        auto color = [&](auto lane, size_t p) {
+          float* to = &color_[i + p].x;
+          put(to, lane(slow), Select(alphaLane, lane(alpha), _mm_loadu_ps(to)));
+        };
+        color([](__m128 v) { return Broadcast<0>(v); }, 0);
+        color([](__m128 v) { return Broadcast<1>(v); }, 1);
+        color([](__m128 v) { return Broadcast<2>(v); }, 2);
+        color([](__m128 v) { return Broadcast<3>(v); }, 3);
+      }
     }
 
     if (k.useRotation) {
@@ -543,7 +577,14 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       }
       if (k.scaleIn) {
         const __m128 growing = _mm_cmplt_ps(age, scaleIn);
-        if (const int bits = _mm_movemask_ps(growing) & ~slowBits) {
+        if (const int bits = _mm_movemask_ps(growing) & ~slowBits; bits != 0 && k.scaleInSine) {
+          const __m128 cosine = CosOfLanes(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)), bits);
+          x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
+          if (k.uniformScale)
+            y = x;
+          else
+            y = Select(growing, EaseInSineFromCos4(cosine, _mm_loadu_ps(&scaleStartY_[i]), scaleIn), y);
+        } else if (bits != 0) {
           alignas(16) float ages[4], durations[4];
           _mm_store_ps(ages, age);
           _mm_store_ps(durations, scaleIn);

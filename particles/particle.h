@@ -154,6 +154,9 @@ class ParticleList {
     // Every step is plain arithmetic or a per-particle ease call, so four
     // particles at a time can take it side by side (UpdateQuads).
     bool quads = false;
+    // The fade-in and scale-in eases are EaseInSine (their default).
+    bool fadeInSine = false;
+    bool scaleInSine = false;
   };
   struct Kind {
     KindConstants hot;

@@ -466,6 +466,21 @@ TEST(ParticleList, AdvancingFourAtATimeGivesTheSameBitsAsOneAtATime) {
          s.scaleXStartMax = 3;
          s.scaleYEndMin = 2;
          s.scaleYEndMax = 4;
+         s.scaleIn = true;
+         s.scaleInDurationFac = 0.4f;
+       }},
+      {"fade-in and scale-in on other eases",
+       [](BundleData::Emitter& e) {
+         auto& s = e.particleSettings;
+         s.useAlpha = s.fadeIn = true;
+         s.alphaStartMin = 0.2f;
+         s.alphaStartMax = 0.9f;
+         s.fadeInDurationFac = 0.5f;
+         s.fadeInEase = "easeOutQuad";
+         s.useScale = s.scaleIn = true;
+         s.scaleXStartMin = s.scaleYStartMax = 2;
+         s.scaleInDurationFac = 0.3f;
+         s.scaleInEase = "easeInCubic";
        }},
       {"phases of no length and lives near zero",
        [](BundleData::Emitter& e) {
