@@ -192,7 +192,9 @@ TEST(SystemFontErrorsTest, MissingFamilyOrFileIsAnErrorNotACrash) {
   auto font = SystemFont::FromFiles(partial);
   ASSERT_TRUE(font) << font.error();
   EXPECT_EQ((*font)->FaceFileFor(U'a', FontStyle::Normal), found.regular);
-  if (!found.fallbacks.empty()) EXPECT_EQ((*font)->FaceFileFor(U'日', FontStyle::Normal), found.fallbacks[0]);
+  if (!found.fallbacks.empty()) {
+    EXPECT_EQ((*font)->FaceFileFor(U'日', FontStyle::Normal), found.fallbacks[0]);
+  }
 }
 
 TEST(SystemFontEvictionTest, AFullAtlasStartsOverAndLabelsFetchAgain) {
