@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/prefab.h"
 #include "platform/time.h"
 #include "platform/unicode.h"
@@ -148,7 +149,7 @@ void InputField::Edit(Key key) {
     case Key::Space: return;  // arrives as typed text
     case Key::Paste: {
       // One line: a pasted line break neither submits nor enters the field.
-      std::string pasted = readClipboard ? readClipboard() : std::string();
+      std::string pasted = readClipboard ? readClipboard() : Clipboard::GetText();
       if (auto br = pasted.find_first_of("\r\n"); br != std::string::npos) pasted.resize(br);
       Type(pasted);
       return;

@@ -45,7 +45,7 @@ class InputField : public Behaviour, public IPointerClickHandler {
   Ref<Graphic> placeholder;
   Ref<UiRect> caret;
   Validator onValidateInput;
-  // Where Paste reads from.
+  // Where Paste reads from; unset = the system clipboard (Clipboard::GetText).
   std::function<std::string()> readClipboard;
   UiEvent<const std::string&> onValueChanged;
   UiEvent<const std::string&> onEndEdit;

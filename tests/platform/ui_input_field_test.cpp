@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clipboard.h"
 #include "platform/dropdown.h"
 #include "platform/font.h"
 #include "platform/input_field.h"
@@ -51,6 +52,11 @@ class InputFieldTest : public UiWidgetFixture {
     field_->onSubmit.AddListener([this](const std::string& t) { submits_.push_back(t); });
     field_->onEndEdit.AddListener([this](const std::string& t) { ends_.push_back(t); });
     Frames(1);
+  }
+
+  void TearDown() override {
+    Clipboard::Reset();
+    UiWidgetFixture::TearDown();
   }
 
   std::shared_ptr<FixedFont> font_;
@@ -156,7 +162,7 @@ TEST_F(InputFieldTest, TypingThroughInputWhileFocusedAndSubmitting) {
   EXPECT_EQ(label_->text(), "ab<bcd");
   EXPECT_FALSE(placeholder_->enabled());
 
-  field_->readClipboard = [] { return std::string("XY\nsecond line"); };
+  Clipboard::SetText("XY\nsecond line");
   input_->AddKey(Time::frameCount() + 1, Key::Paste);
   Frames(1);
   EXPECT_EQ(field_->text(), "ab<bXYcd") << "the first line of the clipboard";

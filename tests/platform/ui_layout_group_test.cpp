@@ -7,11 +7,14 @@
 
 #include "platform/canvas.h"
 #include "platform/content_size_fitter.h"
+#include "platform/font.h"
 #include "platform/layout_group.h"
 #include "platform/layout_rebuilder.h"
 #include "platform/scene_object.h"
 #include "platform/screen.h"
+#include "platform/text.h"
 #include "platform/ui_rect.h"
+#include "platform/unicode.h"
 #include "platform/world.h"
 
 namespace platform {
@@ -165,6 +168,45 @@ TEST(LayoutGroup, ContentSizeFitterTakesTheGroupsPreferredSize) {
   EXPECT_FLOAT_EQ(r->rect().width, 120);
 
   EXPECT_FALSE(RebuildLayoutNow(nullptr).ok());
+}
+
+// A name plate: the fitter sizes the plate to its label's one-line width
+// plus the row's padding, every frame the name changes.
+TEST(LayoutGroup, NamePlateFollowsItsLabelThroughTheCanvasPass) {
+  Screen::SetSize(400, 200);
+  {
+    World world;
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    canvas->AddComponent<Canvas>();
+    SceneObject* plate = SceneObject::Create("Plate");
+    plate->SetParent(canvas, false);
+    UiRect* pr = plate->AddComponent<UiRect>();
+    pr->SetSizeDelta({10, 30});
+    auto* row = plate->AddComponent<HorizontalLayoutGroup>();
+    row->SetPadding({12, 8, 0, 0});
+    row->SetChildControlWidth(true);
+    row->SetChildControlHeight(true);
+    row->SetChildForceExpandHeight(true);
+    auto* fitter = plate->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = FitMode::PreferredSize;
+    SceneObject* name = SceneObject::Create("Name");
+    name->SetParent(plate, false);
+    UiRect* nr = name->AddComponent<UiRect>();
+    Text* label = name->AddComponent<Text>();
+    label->SetFont(std::make_shared<FixedFont>());
+    label->SetFontSize(10);  // 5 px per code point
+    for (const char* text : {"Mika", "Alexandra", "\xE3\x83\x9F\xE3\x82\xAB"}) {
+      SCOPED_TRACE(text);
+      label->SetText(text);
+      world.Step();
+      const float width = 5.0f * static_cast<float>(CodePointCount(text));
+      EXPECT_FLOAT_EQ(pr->rect().width, 12 + width + 8);
+      EXPECT_FLOAT_EQ(nr->rect().width, width);
+      EXPECT_FLOAT_EQ(nr->rect().height, 30);
+      EXPECT_FLOAT_EQ(PlacedIn(*pr, *nr).left, 12);
+    }
+  }
+  Screen::Reset();
 }
 
 TEST(LayoutGroup, CanvasPassRebuildsOnlyWhenSomethingChanged) {
