@@ -155,6 +155,7 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
             (!k.useScale || (linear(k.scaleXEase) && (k.uniformScale || linear(k.scaleYEase))));
   k.fadeInSine = k.fadeInEase == &Easing::EaseInSine;
   k.scaleInSine = k.scaleInEase == &Easing::EaseInSine;
+  k.quietBounce = !(s.useSpawns && !s.spawn.onBounce.empty()) && !s.stopOnBounce;
   kind.hot = k;
   return lastKind_ = id;
 }
@@ -464,7 +465,7 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
     deadLanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(deadLanes, zeroi), zeroi);
     __m128 slow = _mm_or_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(deadLanes, zeroi)), _mm_cmpgt_ps(age, life));
 
-    __m128 position01 = zero, position23 = zero, velocity01 = zero, velocity23 = zero;
+    __m128 position01 = zero, position23 = zero, velocity01 = zero, velocity23 = zero, bounced = zero;
     if (k.useGravity) {
       const __m128 p01 = _mm_loadu_ps(&position_[i].x), p23 = _mm_loadu_ps(&position_[i + 2].x);
       const __m128 v01 = _mm_loadu_ps(&velocity_[i].x), v23 = _mm_loadu_ps(&velocity_[i + 2].x);
@@ -474,7 +475,11 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       velocity23 = Select(yLanes, _mm_add_ps(v23, gravityY), v23);
       if (floor) {
         const __m128 below01 = _mm_cmpgt_ps(position01, floorY), below23 = _mm_cmpgt_ps(position23, floorY);
-        slow = _mm_or_ps(slow, _mm_shuffle_ps(below01, below23, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m128 below = _mm_shuffle_ps(below01, below23, _MM_SHUFFLE(3, 1, 3, 1));
+        if (k.quietBounce)
+          bounced = below;
+        else
+          slow = _mm_or_ps(slow, below);
       }
     }
 
@@ -499,6 +504,15 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       put(&position_[i + 2].x, keep23, position23);
       put(&velocity_[i].x, keep01, velocity01);
       put(&velocity_[i + 2].x, keep23, velocity23);
+      // Bounce's arithmetic on the particles that went below the floor.
+      if (const int bits = _mm_movemask_ps(bounced) & ~slowBits)
+        for (size_t p = 0; p < 4; ++p) {
+          if (!(bits & (1 << p))) continue;
+          const Cold& c = cold_[i + p];
+          position_[i + p].y = k.floorY;
+          velocity_[i + p].x *= c.frictionFactor;
+          velocity_[i + p].y = -(velocity_[i + p].y * c.bounceFactor);
+        }
     }
 
     if constexpr (kTint || kAlpha) {

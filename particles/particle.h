@@ -157,6 +157,8 @@ class ParticleList {
     // The fade-in and scale-in eases are EaseInSine (their default).
     bool fadeInSine = false;
     bool scaleInSine = false;
+    // A bounce only turns the particle: no spawns, no death.
+    bool quietBounce = false;
   };
   struct Kind {
     KindConstants hot;

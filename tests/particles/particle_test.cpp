@@ -469,6 +469,19 @@ TEST(ParticleList, AdvancingFourAtATimeGivesTheSameBitsAsOneAtATime) {
          s.scaleIn = true;
          s.scaleInDurationFac = 0.4f;
        }},
+      {"bounces that spawn and stop",
+       [](BundleData::Emitter& e) {
+         e.useGravity = e.useFloor = true;
+         e.gravity = 0.5f;
+         e.floorY = 4;
+         auto& s = e.particleSettings;
+         s.useMotion = true;
+         s.moveSpeedMin = 1;
+         s.moveSpeedMax = 3;
+         s.useSpawns = s.stopOnBounce = true;
+         s.spawn.onBounce.resize(1);
+         s.useAlpha = true;
+       }},
       {"fade-in and scale-in on other eases",
        [](BundleData::Emitter& e) {
          auto& s = e.particleSettings;
