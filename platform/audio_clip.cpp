@@ -1,7 +1,9 @@
 #include "platform/audio_clip.h"
 
 #include <fmt/format.h>
+#include <ogg/ogg.h>
 #include <sndfile.h>
+#include <vorbis/codec.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,18 +106,28 @@ constexpr sf_count_t kReadBlockFrames = 65536;
 std::uint32_t Le32(const std::uint8_t* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t{b[3]} << 24); }
 std::uint32_t Be32(const std::uint8_t* b) { return (std::uint32_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3]; }
 
+// A chunk id fit for a log line: anything but printable ASCII becomes '?'.
+std::string SanitisedChunkId(std::string id) {
+  for (char& c : id) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return id;
+}
+
 // The decoder quietly shortens sample data that a WAV or AIFF header says runs
 // past the end of the file; a file cut short is refused instead. Returns the
 // declared and available bytes when the data chunk does not fit. Sizes 0 and
 // 0xFFFFFFFF mean "to the end" (writers that could not seek back).
-bool SampleDataCutShort(AudioStream& stream, AudioFormat format, std::int64_t& declared, std::int64_t& available) {
-  if (format != AudioFormat::Wav && format != AudioFormat::Aiff) return false;
-  const bool wav = format == AudioFormat::Wav;
+// The decoder tells the container by its bytes, whatever format was asked for,
+// so the walk does too.
+bool SampleDataCutShort(AudioStream& stream, std::int64_t& declared, std::int64_t& available, std::string& cutChunk) {
   const std::int64_t length = stream.Length();
   std::uint8_t head[12];
   bool cut = false;
-  if (stream.Seek(0, SEEK_SET) == 0 && stream.Read(head, 12) == 12 &&
-      std::memcmp(head, wav ? "RIFF" : "FORM", 4) == 0) {
+  const bool read = stream.Seek(0, SEEK_SET) == 0 && stream.Read(head, 12) == 12;
+  const bool wav = read && std::memcmp(head, "RIFF", 4) == 0;
+  const bool aiff = read && std::memcmp(head, "FORM", 4) == 0;
+  if (wav || aiff) {
     // Every step moves at least 8 bytes forward, so the walk ends.
     for (std::int64_t pos = 12; pos + 8 <= length;) {
       std::uint8_t chunk[8];
@@ -127,6 +139,15 @@ bool SampleDataCutShort(AudioStream& stream, AudioFormat format, std::int64_t& d
         cut = size != 0 && size != 0xFFFFFFFFu && declared > available;
         break;
       }
+      // A chunk before the samples that runs past the end: the samples are
+      // not there (and the decoder can spin for ever walking such a chunk).
+      if (pos + 8 + std::int64_t{size} > length) {
+        declared = size;
+        available = length - pos - 8;
+        cutChunk.assign(reinterpret_cast<const char*>(chunk), 4);
+        cut = true;
+        break;
+      }
       pos += 8 + std::int64_t{size} + (size & 1);
     }
   }
@@ -134,35 +155,110 @@ bool SampleDataCutShort(AudioStream& stream, AudioFormat format, std::int64_t& d
   return cut;
 }
 
-// The decoder library leaks its stream description when a Vorbis header packet
-// is cut off, so an Ogg stream (whatever format was asked for: the library
-// tells Ogg by its bytes) must hold its first three packets, the Vorbis
-// headers, whole before it is handed over. Other streams pass.
-bool OggHeadersComplete(AudioStream& stream) {
-  const std::int64_t length = stream.Length();
+// Where the audio data starts: past any ID3 tags in front, which the decoder
+// library skips before it looks at a file's first bytes.
+std::int64_t StartPastId3Tags(AudioStream& stream) {
+  std::int64_t pos = 0;
+  for (int tags = 0; tags < 16; ++tags) {
+    std::uint8_t header[10] = {};
+    if (stream.Seek(pos, SEEK_SET) != pos || stream.Read(header, 10) != 10 || std::memcmp(header, "ID3", 3) != 0) break;
+    const std::int64_t size = (std::int64_t{header[6] & 0x7f} << 21) | (std::int64_t{header[7] & 0x7f} << 14) |
+                              (std::int64_t{header[8] & 0x7f} << 7) | std::int64_t{header[9] & 0x7f};
+    pos += 10 + size + ((header[5] & 0x10) ? 10 : 0);
+  }
+  return pos;
+}
+
+// The decoder library leaks its stream description when it meets a Vorbis
+// header it cannot take, and crashes seeking in a stream whose setup header
+// parses but whose packets name modes it lacks. So an Ogg stream (whatever
+// format was asked for: the library tells Ogg by its bytes) must hold its first
+// three packets whole and, when they are Vorbis headers, headers the Vorbis
+// codec accepts and sets up from, followed by audio packets it can size, before
+// it is handed over. Other streams pass.
+bool OggHeadersSound(AudioStream& stream) {
+  const std::int64_t start = StartPastId3Tags(stream);
   std::uint8_t magic[4] = {};
-  const bool ogg = stream.Seek(0, SEEK_SET) == 0 && stream.Read(magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+  const bool ogg = stream.Seek(start, SEEK_SET) == start && stream.Read(magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
+  stream.Seek(start, SEEK_SET);
   if (!ogg) {
     stream.Seek(0, SEEK_SET);
     return true;
   }
+
+  ogg_sync_state sync;
+  ogg_sync_init(&sync);
+  ogg_stream_state logical;
+  bool logicalStarted = false;
+  vorbis_info info;
+  vorbis_comment comment;
+  vorbis_info_init(&info);
+  vorbis_comment_init(&comment);
+  constexpr long kChunk = 64 * 1024;
   int packets = 0;
-  for (std::int64_t pos = 0; packets < 3 && pos + 27 <= length;) {
-    std::uint8_t page[27];
-    std::uint8_t lacing[255];
-    if (stream.Seek(pos, SEEK_SET) != pos || stream.Read(page, 27) != 27 || std::memcmp(page, "OggS", 4) != 0) break;
-    const int segments = page[26];
-    if (stream.Read(lacing, segments) != segments) break;
-    std::int64_t body = 0;
-    for (int i = 0; i < segments; ++i) {
-      body += lacing[i];
-      // A lacing value below 255 ends a packet, if its bytes are all there.
-      if (lacing[i] < 255 && pos + 27 + segments + body <= length) ++packets;
+  bool vorbis = false;
+  bool sound = true;
+  // After the headers, the first audio packets must name modes the setup has.
+  constexpr int kAudioPacketsChecked = 64;
+  int wanted = 3 + kAudioPacketsChecked;
+  while (sound && packets < wanted) {
+    ogg_page page;
+    const int found = ogg_sync_pageout(&sync, &page);
+    if (found == 0) {
+      char* buffer = ogg_sync_buffer(&sync, kChunk);
+      const std::int64_t read = buffer ? stream.Read(buffer, kChunk) : -1;
+      if (read <= 0) break;
+      ogg_sync_wrote(&sync, static_cast<long>(read));
+      continue;
     }
-    pos += 27 + segments + body;
+    if (found < 0) continue;  // bytes skipped before a page: keep looking
+    if (!logicalStarted) {
+      ogg_stream_init(&logical, ogg_page_serialno(&page));
+      logicalStarted = true;
+    }
+    if (ogg_page_serialno(&page) != logical.serialno) continue;  // another stream's page
+    if (ogg_stream_pagein(&logical, &page) != 0) {
+      sound = false;
+      break;
+    }
+    ogg_packet packet;
+    while (sound && packets < wanted) {
+      const int got = ogg_stream_packetout(&logical, &packet);
+      if (got == 0) break;
+      if (got < 0) {
+        sound = false;
+        break;
+      }
+      if (packets == 0) {
+        vorbis = packet.bytes >= 7 && packet.packet[0] == 1 && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+      }
+      if (packets < 3) {
+        if (vorbis && vorbis_synthesis_headerin(&info, &comment, &packet) != 0) sound = false;
+      } else if (!vorbis) {
+        wanted = 3;  // another codec: its headers whole is all that is asked
+        break;
+      } else if (vorbis_packet_blocksize(&info, &packet) <= 0) {
+        sound = false;
+      }
+      ++packets;
+    }
   }
+  // Headers the codec parses can still describe a stream it cannot set up to
+  // decode; the decoder library goes on to seek in such a stream and crashes.
+  if (sound && vorbis && packets >= 3) {
+    vorbis_dsp_state dsp;
+    if (vorbis_synthesis_init(&dsp, &info) != 0) {
+      sound = false;
+    } else {
+      vorbis_dsp_clear(&dsp);
+    }
+  }
+  if (logicalStarted) ogg_stream_clear(&logical);
+  ogg_sync_clear(&sync);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
   stream.Seek(0, SEEK_SET);
-  return packets >= 3;
+  return sound && packets >= 3;
 }
 
 }  // namespace
@@ -196,13 +292,18 @@ AudioClip::Created AudioClip::CreateClip(std::shared_ptr<AudioStream> stream, Au
     return out;
   };
   std::int64_t declared = 0, available = 0;
-  if (SampleDataCutShort(*stream, format, declared, available)) {
+  std::string cutChunk;
+  if (SampleDataCutShort(*stream, declared, available, cutChunk)) {
     if (disposeStream) stream->Close();
+    if (!cutChunk.empty()) {
+      return refuse(fmt::format("file cut short: a \"{}\" chunk of {} bytes with {} present",
+                                SanitisedChunkId(cutChunk), declared, std::max<std::int64_t>(available, 0)));
+    }
     return refuse(fmt::format("file cut short: {} bytes of samples declared, {} present", declared, available));
   }
-  if (!OggHeadersComplete(*stream)) {
+  if (!OggHeadersSound(*stream)) {
     if (disposeStream) stream->Close();
-    return refuse("file cut short inside its Vorbis headers");
+    return refuse("Vorbis stream cut short or damaged near its start");
   }
   auto decoder = std::make_unique<Decoder>();
   decoder->stream = stream;

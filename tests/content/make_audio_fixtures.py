@@ -80,3 +80,39 @@ with open(path("bad_huge_ssnd.aiff"), "wb") as f:
 # A chunk whose size brings a 32-bit reader back to the same chunk, for ever.
 with open(path("bad_loop.wav"), "wb") as f:
     f.write(wav(extra=b"LIST" + struct.pack("<I", 0xFFFFFFF8)))
+
+
+def ogg_crc(page):
+    crc = 0
+    for byte in page:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7) & 0xFFFFFFFF if crc & 0x80000000 else (crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def with_byte_flipped(ogg_bytes, at):
+    """The stream with one byte flipped and its page's checksum made right again,
+    so the damage reaches the codec instead of being dropped as a bad page."""
+    out = bytearray(ogg_bytes)
+    out[at] ^= 0xFF
+    pos = 0
+    while pos + 27 <= len(out):
+        segments = out[pos + 26]
+        end = pos + 27 + segments + sum(out[pos + 27:pos + 27 + segments])
+        if pos <= at < end:
+            out[pos + 22:pos + 26] = b"\0\0\0\0"
+            out[pos + 22:pos + 26] = struct.pack("<I", ogg_crc(out[pos:end]))
+            break
+        pos = end
+    return bytes(out)
+
+
+# A setup header the codec parses but cannot decode with (the decoder library
+# crashed seeking in it), alone and behind an ID3 tag the library skips.
+damaged = with_byte_flipped(ogg, ogg.index(b"\x05vorbis") + 20)
+with open(path("bad_ogg_setup_damaged.ogg"), "wb") as f:
+    f.write(damaged)
+id3 = b"ID3\x04\x00\x00" + bytes([0, 0, 0, 20]) + bytes(20)
+with open(path("bad_ogg_behind_id3_damaged.ogg"), "wb") as f:
+    f.write(id3 + damaged)
