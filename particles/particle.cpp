@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/random.h"
+
 namespace kestrova::player::particles {
 namespace {
 
@@ -168,11 +170,47 @@ void ParticleList::Release(uint32_t id) {
   freeKinds_.push_back(id);
 }
 
+namespace {
+
+// Draws straight from the shared seeded generator: the same values as its
+// ParticleRandom, inlined.
+struct SeededDraw {
+  platform::SeededRandom& source;
+  float Range(float a, float b) { return platform::Random::RangeOf(source.NextUnit(), a, b); }
+};
+
+}  // namespace
+
 void ParticleList::Init(size_t i, EffectContext& effect) {
   const size_t at = head_ + i;
+  ParticleRandom& random = effect.random();
+  if (platform::SeededRandom* seeded = random.seeded()) {
+    SeededDraw draw{*seeded};
+    InitWith(at, draw);
+  } else {
+    InitWith(at, random);
+  }
+  const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
+
+  if (s.useSpawns) {
+    SpawnEvent(at, effect, s.spawn.onStart);
+    cold_[at].halfwayPending = !s.spawn.onHalfway.empty();
+  }
+
+  if (s.useChilds) {
+    const auto begin = static_cast<uint32_t>(children_.size());
+    for (const auto& entry : s.childs)
+      if (auto e = SpawnAt(at, effect, entry)) children_.push_back(std::move(e));
+    cold_[at].childBegin = begin;
+    cold_[at].childCount = static_cast<uint32_t>(children_.size()) - begin;
+    if (cold_[at].childCount > 0) ++withChildren_;
+  }
+}
+
+template <class Draw>
+void ParticleList::InitWith(size_t at, Draw& random) {
   const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
   const bool useGravity = kinds_[kind_[at]].hot.useGravity;
-  ParticleRandom& random = effect.random();
 
   const float lifetime = random.Range(s.durationMin, s.durationMax);
   lifetime_[at] = lifetime;
@@ -225,20 +263,6 @@ void ParticleList::Init(size_t i, EffectContext& effect) {
     scale_[at] = s.scaleIn ? glm::vec2(0, 0) : start;
   } else {
     scale_[at] = glm::vec2(1, 1);
-  }
-
-  if (s.useSpawns) {
-    SpawnEvent(at, effect, s.spawn.onStart);
-    cold_[at].halfwayPending = !s.spawn.onHalfway.empty();
-  }
-
-  if (s.useChilds) {
-    const auto begin = static_cast<uint32_t>(children_.size());
-    for (const auto& entry : s.childs)
-      if (auto e = SpawnAt(at, effect, entry)) children_.push_back(std::move(e));
-    cold_[at].childBegin = begin;
-    cold_[at].childCount = static_cast<uint32_t>(children_.size()) - begin;
-    if (cold_[at].childCount > 0) ++withChildren_;
   }
 }
 

@@ -12,8 +12,6 @@ std::unique_ptr<RandomSource>& Source() {
   return source;
 }
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
-
 }  // namespace
 
 SeededRandom::SeededRandom(uint64_t seed) {
@@ -25,21 +23,6 @@ SeededRandom::SeededRandom(uint64_t seed) {
     word = static_cast<uint32_t>(z ^ (z >> 31));
   }
 }
-
-uint32_t SeededRandom::NextU32() {
-  const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
-  const uint32_t t = s_[1] << 9;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = Rotl(s_[3], 11);
-  return result;
-}
-
-// Dividing by 2^32 - 1 makes both 0 and 1 reachable.
-double SeededRandom::NextUnit() { return NextU32() / 4294967295.0; }
 
 double ScriptedRandom::NextUnit() {
   if (units_.empty()) return 0.0;
@@ -61,11 +44,9 @@ void Random::SetSource(std::unique_ptr<RandomSource> source) {
 
 float Random::value() { return static_cast<float>(Source()->NextUnit()); }
 
-float Random::Range(float a, float b) {
-  const double u = Source()->NextUnit();
-  if (u >= 1.0) return b;  // exact end, whatever the rounding of a + (b - a)
-  return static_cast<float>(a + (static_cast<double>(b) - a) * u);
-}
+float Random::Range(float a, float b) { return RangeOf(Source()->NextUnit(), a, b); }
+
+SeededRandom* Random::Seeded() { return dynamic_cast<SeededRandom*>(Source().get()); }
 
 int Random::Range(int lo, int hi) {
   if (lo == hi) return lo;
