@@ -2,9 +2,7 @@
 // The random numbers an effect draws: emitter gaps and counts, particle start
 // values, shape placement, animation speeds, sequence rotations.
 
-namespace platform {
-class SeededRandom;
-}
+#include "platform/random.h"
 
 namespace kestrova::player::particles {
 
@@ -19,6 +17,19 @@ class ParticleRandom {
   // Range(a, b) is platform::Random::RangeOf of its next unit value; a
   // particle's birth then draws its values without a virtual call each.
   virtual platform::SeededRandom* seeded() { return nullptr; }
+};
+
+// Range(a, b) of a ParticleRandom, inlined when it is the shared seeded one.
+class ParticleDraw {
+ public:
+  explicit ParticleDraw(ParticleRandom& random) : random_(random), seeded_(random.seeded()) {}
+  float Range(float a, float b) {
+    return seeded_ ? platform::Random::RangeOf(seeded_->NextUnit(), a, b) : random_.Range(a, b);
+  }
+
+ private:
+  ParticleRandom& random_;
+  platform::SeededRandom* seeded_;
 };
 
 }  // namespace kestrova::player::particles

@@ -6,11 +6,35 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<RandomSource>& Source() {
-  static std::unique_ptr<RandomSource> source = std::make_unique<SeededRandom>(
+struct Shared {
+  std::unique_ptr<RandomSource> source;
+  SeededRandom* seeded = nullptr;  // source, when it is a SeededRandom
+
+  void Set(std::unique_ptr<RandomSource> next) {
+    source = std::move(next);
+    seeded = dynamic_cast<SeededRandom*>(source.get());
+  }
+  void SetSeeded(std::unique_ptr<SeededRandom> next) {
+    seeded = next.get();
+    source = std::move(next);
+  }
+};
+
+std::unique_ptr<SeededRandom> FromTheTime() {
+  return std::make_unique<SeededRandom>(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return source;
 }
+
+Shared& State() {
+  static Shared state = [] {
+    Shared s;
+    s.SetSeeded(FromTheTime());
+    return s;
+  }();
+  return state;
+}
+
+std::unique_ptr<RandomSource>& Source() { return State().source; }
 
 }  // namespace
 
@@ -31,22 +55,20 @@ double ScriptedRandom::NextUnit() {
   return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
-void Random::InitState(uint64_t seed) { Source() = std::make_unique<SeededRandom>(seed); }
+void Random::InitState(uint64_t seed) { State().SetSeeded(std::make_unique<SeededRandom>(seed)); }
 
 void Random::SetSource(std::unique_ptr<RandomSource> source) {
-  if (source) {
-    Source() = std::move(source);
-  } else {
-    Source() = std::make_unique<SeededRandom>(
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  }
+  if (source)
+    State().Set(std::move(source));
+  else
+    State().SetSeeded(FromTheTime());
 }
 
 float Random::value() { return static_cast<float>(Source()->NextUnit()); }
 
 float Random::Range(float a, float b) { return RangeOf(Source()->NextUnit(), a, b); }
 
-SeededRandom* Random::Seeded() { return dynamic_cast<SeededRandom*>(Source().get()); }
+SeededRandom* Random::Seeded() { return State().seeded; }
 
 int Random::Range(int lo, int hi) {
   if (lo == hi) return lo;
