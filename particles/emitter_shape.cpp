@@ -11,7 +11,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
-ParticlePlacement BoxEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& random) {
+ParticlePlacement BoxEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& from) {
+  ParticleDraw random(from);
   ParticlePlacement p;
   const float u = random.Range(-settings.width, settings.width);
   const float v = random.Range(-settings.height, settings.height);
@@ -24,7 +25,8 @@ ParticlePlacement BoxEmitterShape::PlaceParticle(const EffectElement& emitter, P
   return p;
 }
 
-ParticlePlacement CircleEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& random) {
+ParticlePlacement CircleEmitterShape::PlaceParticle(const EffectElement& emitter, ParticleRandom& from) {
+  ParticleDraw random(from);
   ParticlePlacement p;
   const float spread = std::fabs(settings.angle) < 0.001f ? random.Range(-kPi, kPi)
                                                           : 0.5f * random.Range(-settings.angle, settings.angle);

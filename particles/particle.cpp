@@ -9,6 +9,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/random.h"
+
 namespace kestrova::player::particles {
 namespace {
 
@@ -168,11 +170,47 @@ void ParticleList::Release(uint32_t id) {
   freeKinds_.push_back(id);
 }
 
+namespace {
+
+// Draws straight from the shared seeded generator: the same values as its
+// ParticleRandom, inlined.
+struct SeededDraw {
+  platform::SeededRandom& source;
+  float Range(float a, float b) { return platform::Random::RangeOf(source.NextUnit(), a, b); }
+};
+
+}  // namespace
+
 void ParticleList::Init(size_t i, EffectContext& effect) {
   const size_t at = head_ + i;
+  ParticleRandom& random = effect.random();
+  if (platform::SeededRandom* seeded = random.seeded()) {
+    SeededDraw draw{*seeded};
+    InitWith(at, draw);
+  } else {
+    InitWith(at, random);
+  }
+  const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
+
+  if (s.useSpawns) {
+    SpawnEvent(at, effect, s.spawn.onStart);
+    cold_[at].halfwayPending = !s.spawn.onHalfway.empty();
+  }
+
+  if (s.useChilds) {
+    const auto begin = static_cast<uint32_t>(children_.size());
+    for (const auto& entry : s.childs)
+      if (auto e = SpawnAt(at, effect, entry)) children_.push_back(std::move(e));
+    cold_[at].childBegin = begin;
+    cold_[at].childCount = static_cast<uint32_t>(children_.size()) - begin;
+    if (cold_[at].childCount > 0) ++withChildren_;
+  }
+}
+
+template <class Draw>
+void ParticleList::InitWith(size_t at, Draw& random) {
   const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
   const bool useGravity = kinds_[kind_[at]].hot.useGravity;
-  ParticleRandom& random = effect.random();
 
   const float lifetime = random.Range(s.durationMin, s.durationMax);
   lifetime_[at] = lifetime;
@@ -225,20 +263,6 @@ void ParticleList::Init(size_t i, EffectContext& effect) {
     scale_[at] = s.scaleIn ? glm::vec2(0, 0) : start;
   } else {
     scale_[at] = glm::vec2(1, 1);
-  }
-
-  if (s.useSpawns) {
-    SpawnEvent(at, effect, s.spawn.onStart);
-    cold_[at].halfwayPending = !s.spawn.onHalfway.empty();
-  }
-
-  if (s.useChilds) {
-    const auto begin = static_cast<uint32_t>(children_.size());
-    for (const auto& entry : s.childs)
-      if (auto e = SpawnAt(at, effect, entry)) children_.push_back(std::move(e));
-    cold_[at].childBegin = begin;
-    cold_[at].childCount = static_cast<uint32_t>(children_.size()) - begin;
-    if (cold_[at].childCount > 0) ++withChildren_;
   }
 }
 
@@ -528,10 +552,14 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
         const __m128 change = _mm_loadu_ps(&alphaChange_[i]);
         if (k.fadeIn) {
           const __m128 fadeIn = _mm_mul_ps(life, fadeInFac);
-          const __m128 d = _mm_mul_ps(life, alphaMainFac);
-          alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
           const __m128 fading = _mm_cmplt_ps(age, fadeIn);
-          if (const int bits = _mm_movemask_ps(fading) & ~slowBits; bits != 0 && k.fadeInSine) {
+          const int fadingBits = _mm_movemask_ps(fading);
+          // The main phase only when some lane that is stored has reached it.
+          if ((fadingBits | slowBits) != 0xF) {
+            const __m128 d = _mm_mul_ps(life, alphaMainFac);
+            alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
+          }
+          if (const int bits = fadingBits & ~slowBits; bits != 0 && k.fadeInSine) {
             const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
             alpha = Select(fading, EaseInSineFromCos4(CosOfLanes(x, bits), start, fadeIn), alpha);
           } else if (bits != 0) {
@@ -580,18 +608,23 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       const __m128 startX = _mm_loadu_ps(&scaleStartX_[i]);
       const __m128 changeX = _mm_loadu_ps(&scaleChangeX_[i]);
       const __m128 scaleIn = k.scaleIn ? _mm_mul_ps(life, scaleInFac) : zero;
-      const __m128 t = _mm_sub_ps(age, scaleIn);
-      const __m128 d = k.scaleIn ? _mm_mul_ps(life, scaleMainFac) : life;
-      __m128 x = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeX, t), d), startX, changeX, d);
-      __m128 y = x;
-      if (!k.uniformScale) {
-        const __m128 startY = _mm_loadu_ps(&scaleStartY_[i]);
-        const __m128 changeY = _mm_loadu_ps(&scaleChangeY_[i]);
-        y = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeY, t), d), startY, changeY, d);
+      const __m128 growing = _mm_cmplt_ps(age, scaleIn);
+      const int growingBits = k.scaleIn ? _mm_movemask_ps(growing) : 0;
+      __m128 x = zero, y = zero;
+      // The main phase only when some lane that is stored has reached it.
+      if ((growingBits | slowBits) != 0xF) {
+        const __m128 t = _mm_sub_ps(age, scaleIn);
+        const __m128 d = k.scaleIn ? _mm_mul_ps(life, scaleMainFac) : life;
+        x = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeX, t), d), startX, changeX, d);
+        y = x;
+        if (!k.uniformScale) {
+          const __m128 startY = _mm_loadu_ps(&scaleStartY_[i]);
+          const __m128 changeY = _mm_loadu_ps(&scaleChangeY_[i]);
+          y = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeY, t), d), startY, changeY, d);
+        }
       }
       if (k.scaleIn) {
-        const __m128 growing = _mm_cmplt_ps(age, scaleIn);
-        if (const int bits = _mm_movemask_ps(growing) & ~slowBits; bits != 0 && k.scaleInSine) {
+        if (const int bits = growingBits & ~slowBits; bits != 0 && k.scaleInSine) {
           const __m128 cosine = CosOfLanes(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)), bits);
           x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
           if (k.uniformScale)

@@ -203,6 +203,8 @@ class ParticleList {
     f(blend_);
     f(cold_);
   }
+  template <class Draw>
+  void InitWith(size_t at, Draw& random);
   void MoveParticle(size_t from, size_t to);
   uint32_t FindKind(const BundleData::Emitter& emitter, const std::shared_ptr<const ParticleFrameSource>& source);
   void Release(uint32_t kind);

@@ -18,6 +18,7 @@ class SharedRandom final : public ParticleRandom {
  public:
   float Range(float a, float b) override { return platform::Random::Range(a, b); }
   int Range(int lo, int hi) override { return platform::Random::Range(lo, hi); }
+  platform::SeededRandom* seeded() override { return platform::Random::Seeded(); }
 };
 
 }  // namespace

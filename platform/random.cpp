@@ -6,13 +6,35 @@
 namespace platform {
 namespace {
 
-std::unique_ptr<RandomSource>& Source() {
-  static std::unique_ptr<RandomSource> source = std::make_unique<SeededRandom>(
+struct Shared {
+  std::unique_ptr<RandomSource> source;
+  SeededRandom* seeded = nullptr;  // source, when it is a SeededRandom
+
+  void Set(std::unique_ptr<RandomSource> next) {
+    source = std::move(next);
+    seeded = dynamic_cast<SeededRandom*>(source.get());
+  }
+  void SetSeeded(std::unique_ptr<SeededRandom> next) {
+    seeded = next.get();
+    source = std::move(next);
+  }
+};
+
+std::unique_ptr<SeededRandom> FromTheTime() {
+  return std::make_unique<SeededRandom>(
       static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  return source;
 }
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+Shared& State() {
+  static Shared state = [] {
+    Shared s;
+    s.SetSeeded(FromTheTime());
+    return s;
+  }();
+  return state;
+}
+
+std::unique_ptr<RandomSource>& Source() { return State().source; }
 
 }  // namespace
 
@@ -26,21 +48,6 @@ SeededRandom::SeededRandom(uint64_t seed) {
   }
 }
 
-uint32_t SeededRandom::NextU32() {
-  const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
-  const uint32_t t = s_[1] << 9;
-  s_[2] ^= s_[0];
-  s_[3] ^= s_[1];
-  s_[1] ^= s_[2];
-  s_[0] ^= s_[3];
-  s_[2] ^= t;
-  s_[3] = Rotl(s_[3], 11);
-  return result;
-}
-
-// Dividing by 2^32 - 1 makes both 0 and 1 reachable.
-double SeededRandom::NextUnit() { return NextU32() / 4294967295.0; }
-
 double ScriptedRandom::NextUnit() {
   if (units_.empty()) return 0.0;
   const double v = units_[drawn_ % units_.size()];
@@ -48,24 +55,20 @@ double ScriptedRandom::NextUnit() {
   return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
 }
 
-void Random::InitState(uint64_t seed) { Source() = std::make_unique<SeededRandom>(seed); }
+void Random::InitState(uint64_t seed) { State().SetSeeded(std::make_unique<SeededRandom>(seed)); }
 
 void Random::SetSource(std::unique_ptr<RandomSource> source) {
-  if (source) {
-    Source() = std::move(source);
-  } else {
-    Source() = std::make_unique<SeededRandom>(
-        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  }
+  if (source)
+    State().Set(std::move(source));
+  else
+    State().SetSeeded(FromTheTime());
 }
 
 float Random::value() { return static_cast<float>(Source()->NextUnit()); }
 
-float Random::Range(float a, float b) {
-  const double u = Source()->NextUnit();
-  if (u >= 1.0) return b;  // exact end, whatever the rounding of a + (b - a)
-  return static_cast<float>(a + (static_cast<double>(b) - a) * u);
-}
+float Random::Range(float a, float b) { return RangeOf(Source()->NextUnit(), a, b); }
+
+SeededRandom* Random::Seeded() { return State().seeded; }
 
 int Random::Range(int lo, int hi) {
   if (lo == hi) return lo;

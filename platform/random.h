@@ -21,14 +21,27 @@ class RandomSource {
   virtual double NextUnit() = 0;
 };
 
-// xoshiro128** seeded through splitmix64.
-class SeededRandom : public RandomSource {
+// xoshiro128** seeded through splitmix64. Defined here so that callers
+// drawing many values can inline it.
+class SeededRandom final : public RandomSource {
  public:
   explicit SeededRandom(uint64_t seed);
-  double NextUnit() override;
-  uint32_t NextU32();
+  // Dividing by 2^32 - 1 makes both 0 and 1 reachable.
+  double NextUnit() override { return NextU32() / 4294967295.0; }
+  uint32_t NextU32() {
+    const uint32_t result = Rotl(s_[1] * 5, 7) * 9;
+    const uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    return result;
+  }
 
  private:
+  static uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
   uint32_t s_[4];
 };
 
@@ -51,6 +64,14 @@ class Random {
   static float value();
   static float Range(float a, float b);
   static int Range(int lo, int hi);
+  // The shared generator when it is the seeded one, else null: for callers
+  // that draw many values in a row and want them without virtual calls.
+  static SeededRandom* Seeded();
+  // Range(a, b) for the unit value u: what Range does with the value it draws.
+  static float RangeOf(double u, float a, float b) {
+    if (u >= 1.0) return b;  // exact end, whatever the rounding of a + (b - a)
+    return static_cast<float>(a + (static_cast<double>(b) - a) * u);
+  }
 };
 
 }  // namespace platform

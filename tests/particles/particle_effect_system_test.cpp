@@ -273,12 +273,20 @@ TEST_F(EffectTest, BadShapesAndLimitsLogOncePerEffect) {
   EXPECT_EQ(log.Count("bursts due in one update"), 1u);
 }
 
+// The shared generator behind the plain virtual calls, without the inlined path.
+class SharedThroughCalls final : public ParticleRandom {
+ public:
+  float Range(float a, float b) override { return platform::Random::Range(a, b); }
+  int Range(int lo, int hi) override { return platform::Random::Range(lo, hi); }
+};
+
 // The same seed and frame times give the same particles, bit for bit.
-uint64_t Digest(uint64_t seed, int frames) {
+uint64_t Digest(uint64_t seed, int frames, ParticleRandom* random = nullptr) {
   platform::Random::InitState(seed);
   platform::SceneObject* parent = platform::SceneObject::Create("anchor");
   ParticleBundle bundle(BundleFrom(testing::ReadFixture("fountain.json")),
                         AtlasFrom(testing::ReadFixture("fountain_atlas.json")), nullptr);
+  bundle.options.random = random;
   auto effect = bundle.Spawn("fountain", parent);
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&](const void* data, size_t size) {
@@ -308,6 +316,9 @@ TEST_F(EffectTest, FixedFramesFromOneSeedGiveOneDigest) {
   const uint64_t first = Digest(42, 150);
   EXPECT_EQ(Digest(42, 150), first);
   EXPECT_NE(Digest(43, 150), first);
+  // Births draw from the seeded generator inlined: the same values as through the calls.
+  SharedThroughCalls calls;
+  EXPECT_EQ(Digest(42, 150, &calls), first);
 }
 
 }  // namespace

@@ -92,5 +92,26 @@ TEST(Random, SeedRepeatsAndCoversTheIntRange) {
   for (int h : hits) EXPECT_GT(h, 0);
 }
 
+// Seeded() hands out the shared generator only while it is the seeded one,
+// and drawing from it continues the same sequence Range draws.
+TEST(Random, SeededIsTheSharedGeneratorOnlyWhileSeeded) {
+  Random::InitState(7);
+  std::vector<float> expected;
+  for (int i = 0; i < 6; ++i) expected.push_back(Random::Range(-2.0f, 3.0f));
+  Random::InitState(7);
+  SeededRandom* seeded = Random::Seeded();
+  ASSERT_NE(seeded, nullptr);
+  for (int i = 0; i < 6; ++i) {
+    const float v = i % 2 ? Random::Range(-2.0f, 3.0f) : Random::RangeOf(seeded->NextUnit(), -2.0f, 3.0f);
+    EXPECT_EQ(v, expected[static_cast<size_t>(i)]) << i;
+  }
+  Random::SetSource(std::make_unique<ScriptedRandom>(std::vector<double>{0.5}));
+  EXPECT_EQ(Random::Seeded(), nullptr);
+  Random::SetSource(std::make_unique<SeededRandom>(3));
+  EXPECT_NE(Random::Seeded(), nullptr);
+  Random::SetSource(nullptr);
+  EXPECT_NE(Random::Seeded(), nullptr);
+}
+
 }  // namespace
 }  // namespace platform
