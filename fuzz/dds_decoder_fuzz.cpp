@@ -1,29 +1,12 @@
 // Decodes arbitrary bytes as a DDS file, with no, one or all top levels skipped.
-// Every outcome is a texture within the decode limits, nothing, or an
-// error; no crash, and no texture outlives the call.
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <span>
 
 #include "content/dds_decoder.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "fuzz/texture_decode_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrova::player;
-  platform::Log::SetConsoleEnabled(false);
-  const int live = platform::Texture::LiveCount();
-  {
-    std::span<const std::uint8_t> bytes(data, size);
-    TextureResult result = DdsDecoder::Load(bytes, int(size % 3) - 1);
-    if (result.ok() && result.value()) {
-      const TexturePtr& texture = result.value();
-      if (texture->width() <= 0 || texture->height() <= 0) std::abort();
-      if (std::uint64_t(texture->width()) * std::uint64_t(texture->height()) > 2 * kDecodeByteBudget) std::abort();
-    }
-  }
-  if (platform::Texture::LiveCount() != live) std::abort();
-  return 0;
+  const int skippedLevels = int(size % 3) - 1;
+  return CheckTextureDecode(data, size, [skippedLevels](std::span<const std::uint8_t> bytes) {
+    return DdsDecoder::Load(bytes, skippedLevels);
+  });
 }
