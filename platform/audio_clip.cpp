@@ -116,10 +116,10 @@ std::string SanitisedChunkId(std::string id) {
 
 // The decoder quietly shortens sample data that a WAV or AIFF header says runs
 // past the end of the file; a file cut short is refused instead. Returns the
-// declared and available bytes when the data chunk does not fit. Sizes 0 and
-// 0xFFFFFFFF mean "to the end" (writers that could not seek back).
-// The decoder tells the container by its bytes, whatever format was asked for,
-// so the walk does too.
+// declared and available bytes of the chunk that does not fit: the sample data
+// (sizes 0 and 0xFFFFFFFF mean "to the end", from writers that could not seek
+// back), or an earlier chunk, whose id then goes to cutChunk. The decoder tells
+// the container by its bytes, whatever format was asked for, so the walk does too.
 bool SampleDataCutShort(AudioStream& stream, std::int64_t& declared, std::int64_t& available, std::string& cutChunk) {
   const std::int64_t length = stream.Length();
   std::uint8_t head[12];
@@ -180,11 +180,11 @@ bool OggHeadersSound(AudioStream& stream) {
   const std::int64_t start = StartPastId3Tags(stream);
   std::uint8_t magic[4] = {};
   const bool ogg = stream.Seek(start, SEEK_SET) == start && stream.Read(magic, 4) == 4 && std::memcmp(magic, "OggS", 4) == 0;
-  stream.Seek(start, SEEK_SET);
   if (!ogg) {
     stream.Seek(0, SEEK_SET);
     return true;
   }
+  stream.Seek(start, SEEK_SET);
 
   ogg_sync_state sync;
   ogg_sync_init(&sync);
