@@ -15,6 +15,20 @@
 namespace platform {
 namespace {
 
+// A content rect under the scroll rect's object, anchored along its top and
+// `height` high, scrolled vertically only.
+UiRect* AddTopContent(ScrollRect* scroll, float height) {
+  SceneObject* c = SceneObject::Create("Content");
+  c->SetParent(scroll->sceneObject(), false);
+  UiRect* content = c->AddComponent<UiRect>();
+  content->SetAnchors({0, 1}, {1, 1});
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, height});
+  scroll->content = content;
+  scroll->horizontal = false;
+  return content;
+}
+
 // A 200x200 viewport at (100, 100)..(300, 300) holding a top-anchored content 1000 high.
 class ScrollRectTest : public UiWidgetFixture {
  protected:
@@ -23,14 +37,7 @@ class ScrollRectTest : public UiWidgetFixture {
     UiRect* view = Box(root(), "Scroll View", {100, 100}, {200, 200});
     view->sceneObject()->AddComponent<UiImage>();
     scroll_ = view->sceneObject()->AddComponent<ScrollRect>();
-    SceneObject* c = SceneObject::Create("Content");
-    c->SetParent(view->sceneObject(), false);
-    content_ = c->AddComponent<UiRect>();
-    content_->SetAnchors({0, 1}, {1, 1});
-    content_->SetPivot({0.5f, 1});
-    content_->SetSizeDelta({0, 1000});
-    scroll_->content = content_;
-    scroll_->horizontal = false;
+    content_ = AddTopContent(scroll_, 1000);
     scroll_->onValueChanged.AddListener([this](glm::vec2 p) { heard_.push_back(p.y); });
     Frames(1);
   }
@@ -140,17 +147,10 @@ class VirtualListTest : public UiWidgetFixture {
     UiRect* view = Box(root(), "List", {100, 100}, {200, 200});
     view->sceneObject()->AddComponent<UiImage>();
     scroll_ = view->sceneObject()->AddComponent<ScrollRect>();
-    SceneObject* c = SceneObject::Create("Content");
-    c->SetParent(view->sceneObject(), false);
-    content_ = c->AddComponent<UiRect>();
-    content_->SetAnchors({0, 1}, {1, 1});
-    content_->SetPivot({0.5f, 1});
-    content_->SetSizeDelta({0, 0});
-    scroll_->content = content_;
-    scroll_->horizontal = false;
+    content_ = AddTopContent(scroll_, 0);
 
     SceneObject* row = SceneObject::Create("Row");
-    row->SetParent(c, false);
+    row->SetParent(content_->sceneObject(), false);
     UiRect* rr = row->AddComponent<UiRect>();
     rr->SetAnchors({0, 1}, {1, 1});
     rr->SetSizeDelta({0, 20});
