@@ -1,6 +1,11 @@
 // The binary serializer on a synthetic 20,000-command chapter (raw deflate):
 // decoding as a ratio to bare inflation of the same payload, encoding as a
 // ratio to bare deflate of it. Both baselines run in the same process.
+//
+// A third baseline builds the same records by copying them, with no file at
+// all: every record, id and text still owns its allocation, so inflating plus
+// building is the least a read into these records can cost, and decode over
+// that sum is what the reading itself adds.
 
 #include <benchmark/benchmark.h>
 
@@ -93,6 +98,31 @@ struct Fixture {
   }
 };
 
+// The chapter's records made afresh, the way a read makes them: one shared
+// record per command with its own texts.
+std::shared_ptr<Chapter> CopyChapter(const Chapter& from) {
+  auto to = std::make_shared<Chapter>(Chapter{from.id, {}});
+  to->states.reserve(from.states.size());
+  for (const Chapter::CommandState& s : from.states) {
+    Chapter::CommandState& state = to->states.emplace_back(Chapter::CommandState{s.id, {}});
+    state.commands.reserve(s.commands.size());
+    for (const CommandPtr& c : s.commands) {
+      if (auto* x = dynamic_cast<const ui::Text*>(c.get())) {
+        state.commands.push_back(std::make_shared<ui::Text>(*x));
+      } else if (auto* x = dynamic_cast<const ui::WaitInput*>(c.get())) {
+        state.commands.push_back(std::make_shared<ui::WaitInput>(*x));
+      } else if (auto* x = dynamic_cast<const s2d::MoveObjectXY*>(c.get())) {
+        state.commands.push_back(std::make_shared<s2d::MoveObjectXY>(*x));
+      } else if (auto* x = dynamic_cast<const s2d::SetObjectVars*>(c.get())) {
+        state.commands.push_back(std::make_shared<s2d::SetObjectVars>(*x));
+      } else if (auto* x = dynamic_cast<const ui::Choice*>(c.get())) {
+        state.commands.push_back(std::make_shared<ui::Choice>(*x));
+      }
+    }
+  }
+  return to;
+}
+
 const Fixture& Data() {
   static Fixture f;
   return f;
@@ -120,6 +150,16 @@ void BM_Decode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+void BM_BuildBaseline(benchmark::State& state) {
+  const Fixture& f = Data();
+  for (auto _ : state) {
+    auto c = CopyChapter(f.chapter);
+    if (c->states.size() != 200 || c->states.back().commands.size() != 100) state.SkipWithError("copy failed");
+    benchmark::DoNotOptimize(c.get());
+  }
+}
+BENCHMARK(BM_BuildBaseline)->Unit(benchmark::kMillisecond);
 
 void BM_DeflateBaseline(benchmark::State& state) {
   const Fixture& f = Data();
@@ -154,6 +194,13 @@ int main(int argc, char** argv) {
   if (t.count("BM_Decode") && t.count("BM_InflateBaseline")) {
     std::printf("decode / inflate ratio: %.2f (goal <= 1.5); by CPU time %.2f\n",
                 t["BM_Decode"] / t["BM_InflateBaseline"], cpu["BM_Decode"] / cpu["BM_InflateBaseline"]);
+    if (t.count("BM_BuildBaseline")) {
+      const double floor = t["BM_InflateBaseline"] + t["BM_BuildBaseline"];
+      const double cpuFloor = cpu["BM_InflateBaseline"] + cpu["BM_BuildBaseline"];
+      std::printf("least possible decode / inflate (inflate + build records): %.2f\n", floor / t["BM_InflateBaseline"]);
+      std::printf("decode / (inflate + build records) ratio: %.2f; by CPU time %.2f\n", t["BM_Decode"] / floor,
+                  cpu["BM_Decode"] / cpuFloor);
+    }
   }
   if (t.count("BM_Encode") && t.count("BM_DeflateBaseline")) {
     std::printf("encode / deflate ratio: %.2f; by CPU time %.2f\n", t["BM_Encode"] / t["BM_DeflateBaseline"],
