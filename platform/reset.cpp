@@ -1,6 +1,7 @@
 #include "platform/reset.h"
 
 #include "platform/application.h"
+#include "platform/audio_device.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
@@ -22,6 +23,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  AudioDevice::Reset();
 }
 
 }  // namespace platform
