@@ -57,25 +57,29 @@ int64_t Fetch(AudioClip& clip, int64_t start, int64_t count, bool loop, float* d
   return delivered;
 }
 
-// Adds one voice into out; false once it has ended (or cannot be read).
-bool MixVoice(detail::AudioVoice& voice, bool loop, float gain, float* out, int frames, int outChannels,
+enum class VoiceState { Playing, Ended, Unreadable };
+
+// Adds one voice into out. A voice whose clip was destroyed (its resource
+// unloaded) or fails to read stops where it was, so a clip of the same name
+// can take over from there.
+VoiceState MixVoice(detail::AudioVoice& voice, bool loop, float gain, float* out, int frames, int outChannels,
               int outRate, std::vector<float>& scratch) {
   AudioClip* clip = voice.clip.get();
-  if (!clip || clip->destroyed() || clip->samples() <= 0 || clip->frequency() <= 0) return false;
+  if (!clip || clip->destroyed() || clip->samples() <= 0 || clip->frequency() <= 0) return VoiceState::Unreadable;
   const int64_t length = clip->samples();
   const int channels = clip->channels();
   const double step = static_cast<double>(clip->frequency()) / outRate;
   std::vector<float> frame(static_cast<size_t>(channels));
 
   for (int f = 0; f < frames;) {
-    if (!loop && voice.position >= static_cast<double>(length)) return false;
+    if (!loop && voice.position >= static_cast<double>(length)) return VoiceState::Ended;
     const int n = std::min(frames - f, kBlockFrames);
     const int64_t base = static_cast<int64_t>(std::floor(voice.position));
     // The last frame read is the one after the final position, for interpolation.
     const int64_t last = static_cast<int64_t>(std::floor(voice.position + (n - 1) * step)) + 1;
     const int64_t need = last - base + 1;
     scratch.resize(static_cast<size_t>(need * channels));
-    if (Fetch(*clip, base, need, loop, scratch.data()) == 0) return false;
+    if (Fetch(*clip, base, need, loop, scratch.data()) == 0) return VoiceState::Unreadable;
 
     for (int i = 0; i < n; ++i) {
       const double p = voice.position + i * step;
@@ -103,7 +107,7 @@ bool MixVoice(detail::AudioVoice& voice, bool loop, float gain, float* out, int 
     if (loop) voice.position = std::fmod(voice.position, static_cast<double>(length));
     f += n;
   }
-  return loop || voice.position < static_cast<double>(length);
+  return loop || voice.position < static_cast<double>(length) ? VoiceState::Playing : VoiceState::Ended;
 }
 
 void RenderLocked(DeviceState& state, float* out, int frames) {
@@ -112,16 +116,17 @@ void RenderLocked(DeviceState& state, float* out, int frames) {
   for (const auto& source : state.sources) {
     if (!source->playing && source->oneShots.empty()) continue;
     const float gain = source->volume * (source->group ? source->group->GainLocked() : 1.0f);
-    if (source->playing &&
-        !MixVoice(source->main, source->loop, gain, out, frames, outChannels, state.frequency, state.scratch)) {
-      source->playing = false;
-      source->main.position = 0.0;
+    if (source->playing) {
+      const VoiceState main =
+          MixVoice(source->main, source->loop, gain, out, frames, outChannels, state.frequency, state.scratch);
+      if (main != VoiceState::Playing) source->playing = false;
+      if (main == VoiceState::Ended) source->main.position = 0.0;
     }
     auto& shots = source->oneShots;
     shots.erase(std::remove_if(shots.begin(), shots.end(),
                                [&](detail::AudioVoice& shot) {
-                                 return !MixVoice(shot, false, gain * shot.volumeScale, out, frames, outChannels,
-                                                  state.frequency, state.scratch);
+                                 return MixVoice(shot, false, gain * shot.volumeScale, out, frames, outChannels,
+                                                 state.frequency, state.scratch) != VoiceState::Playing;
                                }),
                 shots.end());
   }

@@ -11,7 +11,9 @@
 //   PlayOneShot           a clip played once from its start, beside `clip`
 //
 // A source that is not active and enabled does not play: Play and PlayOneShot
-// are refused with a warning, and disabling it stops it.
+// are refused with a warning, and disabling it stops it. A clip destroyed
+// while it plays (its resource unloaded) stops the source where it was, so a
+// clip of the same name can go on from that position.
 
 #include <cstdint>
 #include <memory>

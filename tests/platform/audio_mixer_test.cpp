@@ -292,7 +292,8 @@ TEST_F(AudioMixerTest, SilentSourcesRefuseToPlayAndBrokenClipsEndTheirVoice) {
   source->PlayOneShot(nullptr);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "AudioSource: PlayOneShot without a clip"));
 
-  // A clip destroyed while it plays (its resource unloaded) ends the voice.
+  // A clip destroyed while it plays (its resource unloaded) stops the source
+  // where it was, for a clip of the same name to go on from.
   auto clip = Ramp(4);
   source->SetClip(clip);
   source->Play();
@@ -301,6 +302,7 @@ TEST_F(AudioMixerTest, SilentSourcesRefuseToPlayAndBrokenClipsEndTheirVoice) {
   clip->Destroy();
   ExpectSamples(AudioDevice::Render(3), {0, 0, 0}, "destroyed");
   EXPECT_FALSE(source->isPlaying());
+  EXPECT_EQ(source->samplePosition(), 1);
   EXPECT_EQ(source->oneShotCount(), 0);
 
   // An empty looping clip cannot spin the mixer.
