@@ -188,6 +188,9 @@ void Ads::OnPlacementRequestSuccess(const std::string& name) {
     if (name == kOfferWallPlacement || name == kRewardedPlacement) placement.ShowContent();
   } else if (name == kRewardedPlacement) {
     OnVideoResult(false);
+  } else if (name == kOfferWallPlacement) {
+    // Nothing to show: the wall fails like a failed request, so the caller hears of it.
+    OnPlacementRequestFailure(name);
   }
 }
 

@@ -267,6 +267,15 @@ TEST_F(AdsTest, OfferWallOpensOnlyWhenConnected) {
   offerWall->listener.onRequestFailure("OfferWall", "offline");
   offerWall->listener.onRequestFailure("OfferWall", "offline");
   EXPECT_EQ(results, std::vector<std::string>{"fail"});
+
+  // A wall with no content to show fails too, rather than leaving the caller waiting.
+  results.clear();
+  offerWall->contentAvailable = false;
+  ads.ShowOfferWall(Done(), Fail());
+  offerWall->listener.onRequestSuccess("OfferWall");
+  EXPECT_EQ(offerWall->Last("OfferWall")->showsContent, 0);
+  EXPECT_EQ(results, std::vector<std::string>{"fail"});
+  EXPECT_EQ(CrashKey("ad"), "");
 }
 
 // ---------------------------------------------------------------- interstitials

@@ -154,7 +154,9 @@ TEST_F(AnalyticsTest, UnusableQueueFilesStartEmptyAndAreOverwritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(StoreFile(""));
-    if (c.stored) ASSERT_TRUE(data::FileStore::Save("anl.dat", *c.stored));
+    if (c.stored) {
+      ASSERT_TRUE(data::FileStore::Save("anl.dat", *c.stored));
+    }
     Analytics analytics;
     EXPECT_EQ(analytics.queue().size(), c.expected);
     if (c.expected == 0) {

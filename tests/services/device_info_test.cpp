@@ -57,7 +57,9 @@ TEST_F(DeviceInfoTest, DeviceNameFromDmiElseHostName) {
     platform::NativeHelper::Set(std::make_shared<platform::LinuxNativeHelper>(options));
     auto name = DeviceInfo::GetDeviceName();
     ASSERT_EQ(name.ok(), c.expected.has_value());
-    if (c.expected) EXPECT_EQ(*name, *c.expected);
+    if (c.expected) {
+      EXPECT_EQ(*name, *c.expected);
+    }
   }
 
   // The machine's own answer: some name, never an error on a machine with a host name.
