@@ -95,9 +95,13 @@ TEST_P(AudioTimeline, MusicFollowsTheCommands) {
     SCOPED_TRACE(fmt::format("{}: frame {}", c.what, frame));
     EXPECT_EQ(ClipName(music), check.clip);
     EXPECT_NEAR(music->volume(), check.volume, 1e-4);
-    if (!std::isnan(check.out)) EXPECT_NEAR(out, check.out, 1e-4);
+    if (!std::isnan(check.out)) {
+      EXPECT_NEAR(out, check.out, 1e-4);
+    }
     EXPECT_EQ(music->isPlaying(), check.playing);
-    if (check.position >= 0) EXPECT_EQ(music->samplePosition(), check.position);
+    if (check.position >= 0) {
+      EXPECT_EQ(music->samplePosition(), check.position);
+    }
   }
 }
 
@@ -229,7 +233,9 @@ TEST_F(AudioFixture, MainVolumeSetsTheMasterInDecibelsAndReachesTheVideoPlayers)
     ASSERT_TRUE(mixer->GetFloat("MasterVolume", db));
     EXPECT_NEAR(db, c.db, 0.5f) << c.mainVolume;
     EXPECT_NEAR(Step(), c.out, 1e-4) << c.mainVolume;
-    if (c.out == 0.0f) EXPECT_LT(std::fabs(last.back()), 1e-30f) << "silence";
+    if (c.out == 0.0f) {
+      EXPECT_LT(std::fabs(last.back()), 1e-30f) << "silence";
+    }
     EXPECT_EQ(video.back(), c.mainVolume) << "passed on unclamped";
   }
 
