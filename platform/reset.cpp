@@ -5,7 +5,9 @@
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
 #include "platform/font.h"
+#include "platform/games_services.h"
 #include "platform/prefs.h"
+#include "platform/protected_keys.h"
 #include "platform/random.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
@@ -22,6 +24,8 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  GamesServices::Reset();
+  ProtectedKeys::Reset();
 }
 
 }  // namespace platform
