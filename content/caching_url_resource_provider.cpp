@@ -1,4 +1,5 @@
 #include "content/caching_url_resource_provider.h"
+#include "platform/files.h"
 
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ void CachingUrlResourceProvider::LoadDataImplementation(const std::string& name,
     return;
   }
   const std::string cachePath = CachePath(name);
-  if (auto cached = files::ReadAll(cachePath)) {
+  if (auto cached = platform::Files::ReadAllBytes(cachePath)) {
     onLoaded(std::make_shared<Bytes>(std::move(*cached)));
     return;
   }
@@ -41,7 +42,7 @@ void CachingUrlResourceProvider::LoadDataImplementation(const std::string& name,
       std::error_code ec;
       fs::create_directories(fs::path(cachePath).parent_path(), ec);
       const std::string tmp = cachePath + "_";
-      if (files::WriteAtomic(tmp, *data, ".part")) {
+      if (platform::Files::WriteAtomic(tmp, *data, ".part")) {
         // A hard link never replaces a file already there; then drop the name.
         (void)::link(tmp.c_str(), cachePath.c_str());
         ::unlink(tmp.c_str());

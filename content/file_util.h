@@ -1,24 +1,12 @@
 #pragma once
-// File helpers of the content layer: whole reads, atomic replacement, and the
-// checks that keep a content path inside its root folder.
+// Path checks of the content layer: the checks that keep a content path inside
+// its root folder. Whole reads and atomic writes are platform::Files'.
 
-#include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "platform/result.h"
 
 namespace kestrova::player::files {
-
-platform::Result<std::vector<std::uint8_t>> ReadAll(const std::string& path);
-
-// Writes to path + tmpSuffix, flushes, then renames over path (the old file
-// stays whole until the rename). The temporary file is removed on failure.
-platform::Status WriteAtomic(const std::string& path, std::span<const std::uint8_t> bytes,
-                             std::string_view tmpSuffix = ".tmp");
 
 // A relative path whose ".." steps never climb above its start.
 bool StaysBelow(std::string_view relative);

@@ -1,4 +1,5 @@
 #include "content/local_directory_provider.h"
+#include "platform/files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +78,7 @@ void LocalDirectoryProvider::LoadDataImplementation(const std::string& name, OnB
   TryGetPathImplementation(name, path);
   BytesPtr data;
   if (path && !path->empty()) {
-    auto read = files::ReadAll(*path);
+    auto read = platform::Files::ReadAllBytes(*path);
     if (read) data = std::make_shared<Bytes>(std::move(*read));
   }
   onLoaded(std::move(data));

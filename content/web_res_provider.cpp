@@ -1,4 +1,5 @@
 #include "content/web_res_provider.h"
+#include "platform/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -173,7 +174,7 @@ platform::Status WebResProvider::WriteFile(const std::string& path, const Bytes&
     std::error_code ec;
     fs::create_directories(*cacheDirectory_, ec);
   }
-  return files::WriteAtomic(path, bytes, ".tmp");
+  return platform::Files::WriteAtomic(path, bytes, ".tmp");
 }
 
 std::optional<std::vector<std::string>> WebResProvider::GetCacheFiles() const {
@@ -304,10 +305,10 @@ void WebResProvider::LoadDataImplementation(const std::string& name, bool allowD
                std::error_code ec;
                if (cacheDir) fs::create_directories(*cacheDir, ec);
                if (!encryptLocal) {
-                 (void)files::WriteAtomic(*localPath, *data, ".tmp");
+                 (void)platform::Files::WriteAtomic(*localPath, *data, ".tmp");
                } else if (auto sealed = LocalCipher::Encrypt(*data, LocalCipher::GetIv(), *key,
                                                              LocalCipher::Mode::Rijndael256)) {
-                 (void)files::WriteAtomic(*localPath, *sealed, ".tmp");
+                 (void)platform::Files::WriteAtomic(*localPath, *sealed, ".tmp");
                }
              }
              const int size = data ? static_cast<int>(data->size()) : 0;
@@ -502,7 +503,7 @@ struct WebResProvider::Walk {
     if (!localCache) return false;
     auto it = localCache->find(d.hash);
     if (it == localCache->end()) return false;
-    auto bytes = files::ReadAll(it->second);
+    auto bytes = platform::Files::ReadAllBytes(it->second);
     if (!bytes || !digest::SameHex(digest::Md5Hex(*bytes), d.hash)) return false;
     if (auto path = self->GetCachePath(d)) (void)self->WriteFile(*path, *bytes);
     return true;

@@ -1,5 +1,7 @@
 #include "data/file_io.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,30 +21,7 @@ platform::Error Errno(const char* what, const std::string& path) {
 class PosixFileIo final : public FileIo {
  public:
   platform::Result<std::vector<uint8_t>> ReadAll(const std::string& path) override {
-    // Non-blocking, so a FIFO in the way cannot stall the open; regular files ignore it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return Errno("cannot open", path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      return platform::Error{"not a regular file: " + path};
-    }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buffer[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        platform::Error error = Errno("cannot read", path);
-        ::close(fd);
-        return error;
-      }
-      if (n == 0) break;
-      bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fd);
-    return bytes;
+    return platform::Files::ReadAllBytes(path);
   }
 
   platform::Result<Handle> OpenForWrite(const std::string& path) override {

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,9 +58,16 @@ Result<int64_t> Files::Size(const std::string& path) {
 }
 
 Result<Bytes> Files::ReadAllBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a FIFO in the way cannot stall the open; regular files ignore it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Result<Bytes>::Fail(Why("cannot open", path, errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Result<Bytes>::Fail("not a regular file: " + path);
+  }
   Bytes out;
+  out.reserve(static_cast<size_t>(st.st_size));
   uint8_t buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -91,8 +99,8 @@ Status Files::WriteAllBytes(const std::string& path, const void* data, size_t si
   return {};
 }
 
-Status Files::WriteAtomic(const std::string& path, const void* data, size_t size) {
-  const std::string temp = path + ".tmp";
+Status Files::WriteAtomic(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix) {
+  const std::string temp = path + std::string(tmpSuffix);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return Status::Fail(Why("cannot create", temp, errno));
   Status written = WriteFd(fd, data, size);

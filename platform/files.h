@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,15 @@ class Files {
   static Status WriteAllText(const std::string& path, std::string_view text) {
     return WriteAllBytes(path, text.data(), text.size());
   }
-  static Status WriteAtomic(const std::string& path, const void* data, size_t size);
+  // The temporary copy is path + tmpSuffix; it never replaces path unless whole and synced.
+  static Status WriteAtomic(const std::string& path, const void* data, size_t size,
+                            std::string_view tmpSuffix = ".tmp");
   static Status WriteAtomic(const std::string& path, std::string_view text) {
     return WriteAtomic(path, text.data(), text.size());
+  }
+  static Status WriteAtomic(const std::string& path, std::span<const uint8_t> bytes,
+                            std::string_view tmpSuffix = ".tmp") {
+    return WriteAtomic(path, bytes.data(), bytes.size(), tmpSuffix);
   }
 
   static Status Move(const std::string& from, const std::string& to, bool replace);

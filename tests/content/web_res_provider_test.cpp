@@ -1,4 +1,5 @@
 #include "content/web_res_provider.h"
+#include "platform/files.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST_F(WebResProviderTest, LocallyEncryptedEntriesDecryptAndHaveNoPath) {
   auto p = std::make_shared<WebResProvider>(std::vector{e}, false, CacheDir(), std::nullopt);
   auto sealed = LocalCipher::Encrypt(digest::AsBytes("plain text"), LocalCipher::GetIv(), *e.encryptionKey,
                                      LocalCipher::Mode::Rijndael256);
-  ASSERT_TRUE(files::WriteAtomic((fs::path(CacheDir()) / e.hash).string(), *sealed));
+  ASSERT_TRUE(platform::Files::WriteAtomic((fs::path(CacheDir()) / e.hash).string(), *sealed));
   auto r = Load(p, "secret.txt");
   ASSERT_TRUE(r->called && r->data);
   EXPECT_EQ(r->size, 32);  // the plain bytes with their zero padding

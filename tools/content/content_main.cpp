@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "content/audio_resource.h"
+#include "platform/files.h"
 #include "content/content_manifest.h"
 #include "content/download_list.h"
 #include "content/file_util.h"
@@ -48,7 +49,7 @@ using namespace kestrova::player;
 namespace {
 
 std::optional<std::vector<WebResProvider::Entry>> ReadList(const std::string& path) {
-  auto bytes = files::ReadAll(path);
+  auto bytes = platform::Files::ReadAllBytes(path);
   if (!bytes) {
     std::cerr << bytes.error() << "\n";
     return std::nullopt;
@@ -101,7 +102,7 @@ bool Pump(platform::World& world, const std::function<bool()>& done, double seco
 // Decodes a picture as the player would, uploads it to a headless device and
 // writes what the device holds to a PNG file.
 int ShowTexture(const std::string& file, const std::string& out) {
-  auto bytes = files::ReadAll(file);
+  auto bytes = platform::Files::ReadAllBytes(file);
   if (!bytes) {
     std::cerr << bytes.error() << "\n";
     return 1;
@@ -147,7 +148,7 @@ int ShowTexture(const std::string& file, const std::string& out) {
 
 // Decodes an audio file whole and prints its shape and loudness.
 int ShowClip(const std::string& file) {
-  auto bytes = files::ReadAll(file);
+  auto bytes = platform::Files::ReadAllBytes(file);
   if (!bytes) {
     std::cerr << bytes.error() << "\n";
     return 1;
@@ -265,7 +266,7 @@ int main(int argc, char** argv) {
     return ok ? 0 : 1;
   }
   if (*manifest) {
-    auto bytes = files::ReadAll(file);
+    auto bytes = platform::Files::ReadAllBytes(file);
     if (!bytes) {
       std::cerr << bytes.error() << "\n";
       return 1;
@@ -277,7 +278,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (*cipher) {
-    auto bytes = files::ReadAll(in);
+    auto bytes = platform::Files::ReadAllBytes(in);
     if (!bytes) {
       std::cerr << bytes.error() << "\n";
       return 1;
@@ -289,7 +290,7 @@ int main(int argc, char** argv) {
       std::cerr << result.error() << "\n";
       return 1;
     }
-    auto written = files::WriteAtomic(out, *result);
+    auto written = platform::Files::WriteAtomic(out, *result);
     if (!written) {
       std::cerr << written.error() << "\n";
       return 1;

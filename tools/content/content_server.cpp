@@ -1,4 +1,5 @@
 #include "tools/content/content_server.h"
+#include "platform/files.h"
 
 #include <chrono>
 
@@ -101,7 +102,7 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
     res.status = 403;
     return;
   }
-  auto bytes = files::ReadAll(path);
+  auto bytes = platform::Files::ReadAllBytes(path);
   if (!bytes) {
     res.status = 404;
     return;

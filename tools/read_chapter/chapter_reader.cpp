@@ -1,4 +1,5 @@
 #include "tools/read_chapter/chapter_reader.h"
+#include "platform/files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -58,7 +59,7 @@ class PrintingListener : public Content::IListener {
 };
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
-  auto bytes = files::ReadAll(path);
+  auto bytes = platform::Files::ReadAllBytes(path);
   if (!bytes) return std::nullopt;
   return std::move(bytes.value());
 }
