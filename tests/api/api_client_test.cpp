@@ -73,6 +73,15 @@ class ApiClientTest : public GameServerFixture {
   }
 };
 
+// The answer a caller received, in its wire form as JSON, for comparing.
+template <Record Response>
+std::function<void(Response)> Deliver(std::function<void(std::string)> done) {
+  return [done](Response answer) {
+    auto json = RecordCodec<Response>::Instance().DecodeToJson(EncodeRecord(answer));
+    done(json ? json->dump() : "<undecodable>");
+  };
+}
+
 // One exchange per endpoint group: the request the server receives, decoded
 // by its record's codec, and the answer the caller receives.
 TEST_F(ApiClientTest, EveryGroupSendsItsRecordAndDeliversItsAnswer) {
@@ -85,139 +94,102 @@ TEST_F(ApiClientTest, EveryGroupSendsItsRecordAndDeliversItsAnswer) {
     std::vector<std::pair<std::string, std::string>> headers;  // name, value ("<none>" = absent)
     const char* answerRecord;
     const char* answerJson;
-    const char* delivered;
+    const char* delivered;  // a fragment of the delivered answer
   };
-  const std::string noneAdid = "<none>";
+  const auto fail = [](Done d) { return [d](const std::string& e) { d("failed: " + e); }; };
   const Case cases[] = {
       {"login",
-       [](ApiClient& c, Done d) {
+       [&](ApiClient& c, Done d) {
          c.Login(std::string("acct-9"), std::string("com.example.app"), std::nullopt, std::string("7"),
-                 std::string("Pixel"), std::string("JP"),
-                 [d](LoginApi::Response r) { d(r.status ? *r.status->identifier : "no status"); }, [d](auto e) { d(e); });
+                 std::string("Pixel"), std::string("JP"), Deliver<LoginApi::Response>(d), fail(d));
        },
        "LoginApi.Request",
-       {R"("account_id":"acct-9")", R"("package_name":"com.example.app")", R"("version":"7")",
-        R"("app_type_id":"1")"},
-       {{"X-deviceName", "Pixel"}, {"X-countryCode", "JP"}, {"X-packagename", "com.example.app"},
-        {"X-appType", "1"}, {"X-osType", "2"}, {"X-versionCheck", "1"},
-        {"X-appVersion", "3.1.4"}, {"X-adid", "<none>"}},
-       "LoginApi.Response", R"({"050001":{"identifier":"u-1"}})", "u-1"},
-      {"user status",
-       [](ApiClient& c, Done d) {
-         c.GetUserStatus([d](UserStatusApi::Response r) { d(std::to_string(r.status->ruby)); }, [d](auto e) { d(e); });
-       },
+       {R"("account_id":"acct-9")", R"("package_name":"com.example.app")", R"("version":"7")", R"("app_type_id":"1")"},
+       {{"X-deviceName", "Pixel"}, {"X-countryCode", "JP"}, {"X-packagename", "com.example.app"}, {"X-appType", "1"},
+        {"X-osType", "2"}, {"X-versionCheck", "1"}, {"X-appVersion", "3.1.4"}, {"X-adid", "<none>"}},
+       "LoginApi.Response", R"({"050001":{"identifier":"u-1"}})", R"("identifier":"u-1")"},
+      {"user status", [&](ApiClient& c, Done d) { c.GetUserStatus(Deliver<UserStatusApi::Response>(d), fail(d)); },
        "UserStatusApi.Request", {R"("050001")"}, {{"X-appVersion", "<none>"}}, "UserStatusApi.Response",
-       R"({"050001":{"ruby":12}})", "12"},
-      {"set language",
-       [](ApiClient& c, Done d) {
-         c.SetLanguage(6, [d](SetLanguageApi::Response) { d("ok"); }, [d](auto e) { d(e); });
-       },
-       "SetLanguageApi.Request", {R"("language_id":"6")"}, {{"X-appType", "1"}}, "SetLanguageApi.Response", "{}", "ok"},
-      {"i18n",
-       [](ApiClient& c, Done d) {
-         c.GetI18n(3, [d](I18nApi::Response r) { d(*r.table->version); }, [d](auto e) { d(e); });
-       },
-       "I18nApi.Request", {R"("language_id":"3")"}, {}, "I18nApi.Response",
-       R"({"070002":{"language_id":3,"version":"v2","i18n":[["K","T"]]}})", "v2"},
+       R"({"050001":{"ruby":12}})", R"("ruby":12)"},
+      {"set language", [&](ApiClient& c, Done d) { c.SetLanguage(6, Deliver<SetLanguageApi::Response>(d), fail(d)); },
+       "SetLanguageApi.Request", {R"("language_id":"6")"}, {{"X-appType", "1"}}, "SetLanguageApi.Response",
+       R"({"050001":{"lang":6}})", R"("lang":6)"},
+      {"i18n", [&](ApiClient& c, Done d) { c.GetI18n(3, Deliver<I18nApi::Response>(d), fail(d)); }, "I18nApi.Request",
+       {R"("language_id":"3")"}, {}, "I18nApi.Response", R"({"070002":{"language_id":3,"version":"v2","i18n":[["K","T"]]}})",
+       R"("version":"v2")"},
       {"language list",
-       [](ApiClient& c, Done d) {
-         c.GetLanguageList(std::string("com.example.app"),
-                           [d](LanguageListApi::Response r) { d(*(*r.languages)[0]->title); }, [d](auto e) { d(e); });
+       [&](ApiClient& c, Done d) {
+         c.GetLanguageList(std::string("com.example.app"), Deliver<LanguageListApi::Response>(d), fail(d));
        },
        "LanguageListApi.Request", {R"("app_type_id":"1")"}, {{"X-packagename", "com.example.app"}, {"X-versionCheck", "1"}},
-       "LanguageListApi.Response", R"({"070001":[{"id":1,"title":"English"}]})", "English"},
+       "LanguageListApi.Response", R"({"070001":[{"id":1,"title":"English"}]})", R"("title":"English")"},
       {"resource list",
-       [](ApiClient& c, Done d) {
+       [&](ApiClient& c, Done d) {
          c.GetResourceList(17, std::string("com.example.app"), std::vector<String>{"h1", "h2"},
-                           [d](ResourceListApi::Response r) { d(*(*r.resources)[0]->url); }, [d](auto e) { d(e); });
+                           Deliver<ResourceListApi::Response>(d), fail(d));
        },
        "ResourceListApi.Request", {R"("drama_id":17)", R"("hash_list":["h1","h2"])"}, {{"X-ignoreError", "1"}},
        "ResourceListApi.Response", R"({"020002":[["http://cdn/a","","h1","k",3]]})", "http://cdn/a"},
       {"load progress",
-       [](ApiClient& c, Done d) {
-         c.LoadProgress(17, 40, 2, 1, [d](LoadProgressApi::Response r) { d(std::to_string(r.progress->size())); },
-                        [d](auto e) { d(e); });
-       },
+       [&](ApiClient& c, Done d) { c.LoadProgress(17, 40, 2, 1, Deliver<LoadProgressApi::Response>(d), fail(d)); },
        "LoadProgressApi.Request", {R"("episode_id":"40")", R"("chapter_id":"2")", R"("save_slot":"1")"},
-       {{"X-versionCheck", "1"}, {"X-osType", "2"}}, "LoadProgressApi.Response", R"({"050005":[{"drama_id":17}]})", "1"},
+       {{"X-versionCheck", "1"}, {"X-osType", "2"}}, "LoadProgressApi.Response", R"({"050005":[{"drama_id":17}]})",
+       R"("drama_id":17)"},
       {"save progress",
-       [](ApiClient& c, Done d) {
+       [&](ApiClient& c, Done d) {
          ApiClient::ProgressInfo p{17, 40, 2, 3, 11, 1, std::string("{}")};
-         c.SaveProgress(p, std::string("Ann"), 1, 0.5f, [d](SaveProgressApi::Response) { d("saved"); },
-                        [d](auto e) { d(e); });
+         c.SaveProgress(p, std::string("Ann"), 1, 0.5f, Deliver<SaveProgressApi::Response>(d), fail(d));
        },
        "SaveProgressApi.Request",
        {R"("command_id":"11")", R"("story_id":"2")", R"("point":"2")", R"("nickname":"Ann")", R"("appvol":"0.5")"},
-       {{"X-ignoreError", "1"}}, "SaveProgressApi.Response", "{}", "saved"},
+       {{"X-ignoreError", "1"}}, "SaveProgressApi.Response", "{}", "{}"},
       {"end chapter",
-       [](ApiClient& c, Done d) {
+       [&](ApiClient& c, Done d) {
          ApiClient::ProgressInfo p{17, 40, 2, 3, 12, 1, std::string("{}")};
-         c.EndChapter(p, [d](EndChapterApi::Response r) { d(std::to_string(r.bonus->bonus->ruby)); },
-                      [d](auto e) { d(e); });
+         c.EndChapter(p, Deliver<EndChapterApi::Response>(d), fail(d));
        },
        "EndChapterApi.Request", {R"("050017")", R"("command_id":"12")"}, {}, "EndChapterApi.Response",
-       R"({"050017":{"bonus":{"ticket":1,"ruby":2}}})", "2"},
+       R"({"050017":{"bonus":{"ticket":1,"ruby":2}}})", R"("ruby":2)"},
       {"start chapter",
-       [](ApiClient& c, Done d) {
-         c.StartChapter(17, 40, 4, 1, [d](ChapterStartApi::Response) { d("started"); }, [d](auto e) { d(e); });
-       },
+       [&](ApiClient& c, Done d) { c.StartChapter(17, 40, 4, 1, Deliver<ChapterStartApi::Response>(d), fail(d)); },
        "ChapterStartApi.Request", {R"("050019")", R"("chapter_id":"4")"}, {{"X-versionCheck", "1"}},
-       "ChapterStartApi.Response", "{}", "started"},
+       "ChapterStartApi.Response", R"({"050001":{"ticket":4}})", R"("ticket":4)"},
       {"restart chapter",
-       [](ApiClient& c, Done d) {
-         c.RestartChapter(17, 40, 4, 1, [d](Api050009::Response) { d("restarted"); }, [d](auto e) { d(e); });
-       },
-       "Api050009.Request", {R"("050009")"}, {}, "Api050009.Response", "{}", "restarted"},
+       [&](ApiClient& c, Done d) { c.RestartChapter(17, 40, 4, 1, Deliver<Api050009::Response>(d), fail(d)); },
+       "Api050009.Request", {R"("050009")"}, {}, "Api050009.Response", R"({"050001":{"ticket":5}})", R"("ticket":5)"},
       {"restart episode",
-       [](ApiClient& c, Done d) {
-         c.RestartEpisode(17, 40, 1, [d](RestartEpisodeApi::Response) { d("reset"); }, [d](auto e) { d(e); });
-       },
+       [&](ApiClient& c, Done d) { c.RestartEpisode(17, 40, 1, Deliver<RestartEpisodeApi::Response>(d), fail(d)); },
        "RestartEpisodeApi.Request", {R"("050006")", R"("episode_id":"40")"}, {}, "RestartEpisodeApi.Response", "{}",
-       "reset"},
-      {"ticket refill",
-       [](ApiClient& c, Done d) {
-         c.RequestTicketRefill([d](TicketRefillApi::Response r) { d(r.refilled ? "yes" : "no"); },
-                               [d](auto e) { d(e); });
-       },
-       "TicketRefillApi.Request", {R"("050011")"}, {}, "TicketRefillApi.Response", R"({"050011":true})", "yes"},
-      {"video bonus",
-       [](ApiClient& c, Done d) {
-         c.RequestVideoBonus([d](VideoBonusApi::Response r) { d(r.granted ? "yes" : "no"); }, [d](auto e) { d(e); });
-       },
-       "VideoBonusApi.Request", {R"("050018")"}, {}, "VideoBonusApi.Response", R"({"050018":false})", "no"},
+       "{}"},
+      {"ticket refill", [&](ApiClient& c, Done d) { c.RequestTicketRefill(Deliver<TicketRefillApi::Response>(d), fail(d)); },
+       "TicketRefillApi.Request", {R"("050011")"}, {}, "TicketRefillApi.Response", R"({"050011":true})",
+       R"("050011":true)"},
+      {"video bonus", [&](ApiClient& c, Done d) { c.RequestVideoBonus(Deliver<VideoBonusApi::Response>(d), fail(d)); },
+       "VideoBonusApi.Request", {R"("050018")"}, {}, "VideoBonusApi.Response", R"({"050018":false})",
+       R"("050018":false)"},
       {"minigame start",
-       [](ApiClient& c, Done d) {
-         c.RequestMinigameStart([d](MinigameStartApi::Response r) { d(std::to_string(r.jackpot->prize)); },
-                                [d](auto e) { d(e); });
-       },
-       "MinigameStartApi.Request", {R"("013001")"}, {}, "MinigameStartApi.Response", R"({"013001":{"prize":3}})", "3"},
+       [&](ApiClient& c, Done d) { c.RequestMinigameStart(Deliver<MinigameStartApi::Response>(d), fail(d)); },
+       "MinigameStartApi.Request", {R"("013001")"}, {}, "MinigameStartApi.Response", R"({"013001":{"prize":3}})",
+       R"("prize":3)"},
       {"minigame ad bonus",
-       [](ApiClient& c, Done d) {
-         c.RequestMinigameAdBonus([d](MinigameAdBonusApi::Response r) { d(std::to_string(r.points->point)); },
-                                  [d](auto e) { d(e); });
-       },
+       [&](ApiClient& c, Done d) { c.RequestMinigameAdBonus(Deliver<MinigameAdBonusApi::Response>(d), fail(d)); },
        "MinigameAdBonusApi.Request", {R"("013002")"}, {}, "MinigameAdBonusApi.Response", R"({"013002":{"point":50}})",
-       "50"},
+       R"("point":50)"},
       {"exchange",
-       [](ApiClient& c, Done d) {
-         c.RequestExchange(5, 10, AssetGroup::Point, 300, [d](ExchangeApi::Response) { d("exchanged"); },
-                           [d](auto e) { d(e); });
+       [&](ApiClient& c, Done d) {
+         c.RequestExchange(5, 10, AssetGroup::Point, 300, Deliver<ExchangeApi::Response>(d), fail(d));
        },
        "ExchangeApi.Request", {R"("asset_id":"5")", R"("exchange_asset_group_id":"4")", R"("exchange_asset_num":"300")"},
-       {}, "ExchangeApi.Response", "{}", "exchanged"},
+       {}, "ExchangeApi.Response", R"({"050001":{"point":7}})", R"("point":7)"},
       {"item purchase",
-       [](ApiClient& c, Done d) {
-         c.RequestLocalPurchase(std::string("dress"), 1, 17, 40, 2,
-                                [d](ItemPurchaseApi::Response r) { d(*(*r.items)[0]->key); }, [d](auto e) { d(e); });
+       [&](ApiClient& c, Done d) {
+         c.RequestLocalPurchase(std::string("dress"), 1, 17, 40, 2, Deliver<ItemPurchaseApi::Response>(d), fail(d));
        },
        "ItemPurchaseApi.Request", {R"("product_key":"dress")", R"("product_num":"1")"}, {}, "ItemPurchaseApi.Response",
-       R"({"080001":[[1,"dress",0,17,40,2,5,0,1]]})", "dress"},
+       R"({"080001":[[1,"dress",0,17,40,2,5,0,1]]})", R"("dress")"},
       {"asset command without headers",
-       [](ApiClient& c, Done d) {
-         c.Request012004([d](Api012004::Response) { d("done"); }, [d](auto e) { d(e); });
-       },
-       "Api012004.Request", {R"("012004")"}, {{"X-adid", "<none>"}, {"X-analytics", "<none>"}}, "Api012004.Response",
-       "{}", "done"},
+       [&](ApiClient& c, Done d) { c.Request012004(Deliver<Api012004::Response>(d), fail(d)); }, "Api012004.Request",
+       {R"("012004")"}, {{"X-adid", "<none>"}, {"X-analytics", "<none>"}}, "Api012004.Response", "{}", "012004"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,11 +198,15 @@ TEST_F(ApiClientTest, EveryGroupSendsItsRecordAndDeliversItsAnswer) {
     std::optional<std::string> delivered;
     c.call(*client, [&](std::string s) { delivered = s; });
     ASSERT_TRUE(StepUntil([&] { return delivered.has_value(); }));
-    EXPECT_EQ(*delivered, c.delivered);
+    EXPECT_NE(delivered->find(c.delivered), std::string::npos) << *delivered;
     const SeenRequest seen = LastApi();
     const std::string request = DecodeRequest(c.requestRecord, seen.body);
-    for (const auto& fragment : c.requestHas) EXPECT_NE(request.find(fragment), std::string::npos) << fragment << " in " << request;
-    for (const auto& [name, value] : c.headers) EXPECT_EQ(seen.Header(name), value) << name;
+    for (const auto& fragment : c.requestHas) {
+      EXPECT_NE(request.find(fragment), std::string::npos) << fragment << " in " << request;
+    }
+    for (const auto& [name, value] : c.headers) {
+      EXPECT_EQ(seen.Header(name), value) << name;
+    }
     EXPECT_EQ(seen.Header("Content-Type"), "application/x-msgpack");  // the transport's own
   }
 }

@@ -161,6 +161,8 @@ TEST_F(ApiTransportTest, RefusedTokenIsDroppedAndTheNextSendSignsInAgain) {
 
 TEST_F(ApiTransportTest, FailedExchangesAreRetriedAfterDoublingWaits) {
   server.OnApi([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  // Short frames, so that the frames an exchange takes add little to the waits.
+  world.SetFixedDeltaTime(0.05);
   auto t = Transport();
   const double start = platform::Time::time();
   auto out = SendAndWait(t);
@@ -170,9 +172,10 @@ TEST_F(ApiTransportTest, FailedExchangesAreRetriedAfterDoublingWaits) {
   EXPECT_FALSE(out->message.empty());
   EXPECT_EQ(server.Count("/api"), 6u);  // the first attempt and five retries
   EXPECT_EQ(server.Count("/oauth"), 1u);
-  // 1 + 2 + 4 + 8 + 16 seconds of waiting, plus a few frames per exchange.
+  // 1 + 2 + 4 + 8 + 16 seconds of waiting, plus the frames of six exchanges
+  // (a wait too many, or one not doubled, is well outside).
   EXPECT_GE(out->at - start, 31.0);
-  EXPECT_LT(out->at - start, 31.0 + 6 * 3.0);
+  EXPECT_LT(out->at - start, 31.0 + 12.0);
 }
 
 TEST_F(ApiTransportTest, ARetrySucceedsOnceTheServerRecovers) {
@@ -211,11 +214,16 @@ TEST_F(ApiTransportTest, UnreachableEndpoints) {
     const double start = platform::Time::time();
     auto out = SendAndWait(t);
     EXPECT_EQ(out->status, c.status);
-    if (*c.message) EXPECT_EQ(out->message, c.message);
+    if (*c.message) {
+      EXPECT_EQ(out->message, c.message);
+    }
     EXPECT_FALSE(out->hadHeaders);
     EXPECT_GE(out->at - start, 31.0);
-    if (!c.tokenHeld) EXPECT_EQ(log.entries().size(), 6u);  // one warning per failed grant
-    if (c.tokenHeld) EXPECT_TRUE(t->token().has_value());
+    if (c.tokenHeld) {
+      EXPECT_TRUE(t->token().has_value());
+    } else {
+      EXPECT_EQ(log.entries().size(), 6u);  // one warning per failed grant
+    }
   }
 }
 
@@ -254,8 +262,12 @@ TEST_F(ApiTransportTest, GrantAnswers) {
     t->RequestOauth([&] { finished = true; });
     ASSERT_TRUE(StepUntil([&] { return finished; }));
     EXPECT_EQ(t->token().has_value(), c.signsIn);
-    if (c.signsIn) EXPECT_EQ(t->token()->isInit, c.isInit);
-    if (c.logged) EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.logged));
+    if (c.signsIn) {
+      EXPECT_EQ(t->token()->isInit, c.isInit);
+    }
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.logged));
+    }
     // Neither the secret nor the password ever reaches the log.
     EXPECT_FALSE(log.Contains("s3cret"));
     EXPECT_FALSE(log.Contains("pass word"));
