@@ -7,8 +7,10 @@
 #include "platform/font.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/render_thread.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -22,6 +24,8 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  SystemInfo::Reset();
+  RenderThread::Reset();
 }
 
 }  // namespace platform
