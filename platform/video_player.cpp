@@ -1,6 +1,7 @@
 #include "platform/video_player.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -129,6 +130,16 @@ void VideoPlayer::Decoder::Run() {
   std::string source = IsNetworkUrl(url) ? url : "file:" + url;
   av_dict_set(&options, "protocol_whitelist", IsNetworkUrl(url) ? "http,https,tcp,tls" : "file", 0);
   av_dict_set(&options, "rw_timeout", "15000000", 0);
+  av_dict_set(&options, "tls_verify", "1", 0);  // an https source proves who it is
+  av.format = avformat_alloc_context();
+  if (!av.format) return Fail("Out of memory opening " + url);
+  // A release must not wait out a stalled download.
+  av.format->interrupt_callback.callback = [](void* opaque) -> int {
+    auto* self = static_cast<Decoder*>(opaque);
+    std::lock_guard lock(self->mutex);
+    return self->quit ? 1 : 0;
+  };
+  av.format->interrupt_callback.opaque = this;
   int status = avformat_open_input(&av.format, source.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (status < 0) return Fail(fmt::format("Cannot open video {}: {}", url, AvError(status)));

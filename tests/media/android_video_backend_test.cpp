@@ -301,7 +301,9 @@ TEST_F(AndroidVideo, EventsRunOnTheRenderThreadWhenThreaded) {
     const bool renderSide =
         call.method == "createGLESTexture" || call.method == "updateGLES" || call.method == "releaseSurface";
     EXPECT_EQ(call.renderThread, renderSide) << call.method;
-    if (renderSide) EXPECT_TRUE(call.attached) << call.method;
+    if (renderSide) {
+      EXPECT_TRUE(call.attached) << call.method;
+    }
   }
   EXPECT_EQ(plugin_->count("releaseSurface"), 1);
   EXPECT_EQ(AndroidVideoBackend::registeredCount(), 0u);

@@ -13,6 +13,7 @@
 #include "platform/null_device.h"
 #include "platform/paths.h"
 #include "platform/scene_object.h"
+#include "tests/platform/http_test_server.h"
 #include "video_fixture.h"
 
 namespace kestrova::player {
@@ -241,6 +242,38 @@ TEST_F(EngineVideo, FacadePlaysAClipFromBytesThroughTheCachedFile) {
   EXPECT_TRUE(engine->videoPlayer()->isPlaying()) << "the held Play went out at readiness";
   player.Release();
   NativeVideoPlayer::ResetForTests();
+}
+
+TEST_F(EngineVideo, PlaysAnMp4UrlFromALoopbackServer) {
+  platform::testing::TestServer server;
+  const std::string clip = platform::Files::ReadAllText(Clips::Split()).value();
+  server.server().Get("/clips/split.mp4", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(clip, "video/mp4");
+  });
+  server.server().Get("/clips/stalled.mp4", [&](const httplib::Request&, httplib::Response& res) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.stopping() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    res.status = 503;
+  });
+  server.Start();
+
+  ASSERT_TRUE(backend_.LoadUrl(server.Url("/clips/split.mp4"), false));
+  backend_.videoPlayer()->skipOnDrop = false;
+  ASSERT_TRUE(StepUntil([&] { return backend_.IsReady(); }));
+  ASSERT_NE(backend_.GetTexture(), nullptr);
+  EXPECT_TRUE(Near(BottomAndTop().second, kRed));
+
+  // A download that never answers: releasing does not wait for it.
+  EngineVideoBackend stalled;
+  ASSERT_TRUE(stalled.LoadUrl(server.Url("/clips/stalled.mp4"), false));
+  Steps(2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto before = std::chrono::steady_clock::now();
+  stalled.Release();
+  world_->Step();  // the hidden object and its player go at the end of this frame
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
 }
 
 // Uploads made by the player, with the thread each came from.

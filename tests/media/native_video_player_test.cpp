@@ -210,7 +210,9 @@ TEST_F(VideoFacade, FailedLoadsReportAsTheyShould) {
     EXPECT_EQ(Calls(), c.calls) << "a refused backend is dropped without Release";
     EXPECT_FALSE(player.IsLoaded());
     EXPECT_EQ(logs.Contains("LoadUrl is not implemented"), c.logLine != nullptr);
-    if (c.logLine) EXPECT_TRUE(logs.Contains(c.logLine));
+    if (c.logLine) {
+      EXPECT_TRUE(logs.Contains(c.logLine));
+    }
     EXPECT_EQ(world_->objectCount(), 0u) << "no host object for a failed load";
     player.Release();
     EXPECT_EQ(completions, c.callsBack ? 1 : 0);
@@ -328,7 +330,9 @@ TEST(VideoBackendChoice, IsMadeOncePerRunAndLogged) {
     EXPECT_TRUE(logs.Contains(c.logLine));
     EXPECT_EQ(plugin.count("isAvailable"), c.api == platform::GraphicsDeviceType::Vulkan ? 0 : 1);
     const bool android = std::string(c.logLine).find("Android") != std::string::npos;
-    if (!android) EXPECT_EQ(VlcVideoBackend::availability(), 0) << "libvlc is asked second and says no";
+    if (!android) {
+      EXPECT_EQ(VlcVideoBackend::availability(), 0) << "libvlc is asked second and says no";
+    }
   }
   NativeVideoPlayer::ResetForTests();
   AndroidVideoBackend::ResetForTests();
