@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -22,6 +23,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  SystemInfo::Reset();
 }
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 // ResetPlatformState(): puts every injectable platform facility back to its
 // default (system clock, time-seeded random, no prefs loaded, default folders
 // and URL opener, a fresh crash-metadata sink, no registered scenes, default
-// screen size, the default font dropped, the clipboard emptied). Tests call it between cases; facilities added later join here.
+// screen size, the default font dropped, the clipboard emptied, the real memory size). Tests call it between cases; facilities added later join here.
 
 namespace platform {
 
