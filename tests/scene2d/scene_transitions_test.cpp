@@ -228,11 +228,12 @@ class SceneTransitionsTest : public platform::testing::RenderTest {
       state.commands = std::move(commands);
       chapter->states.push_back(std::move(state));
     }
-    const CommandTimeline* before = engine_->current().get();
+    // Held, so the new timeline cannot reuse the old one's address.
+    const std::shared_ptr<CommandTimeline> before = engine_->current();
     Engine::SetChapter(chapter, nullptr);
     Engine::Load(std::nullopt, nullptr);
-    for (int i = 0; i < 10 && (engine_->current().get() == before || Engine::IsPreparing()); ++i) world_->Step();
-    ASSERT_NE(engine_->current().get(), before) << "the chapter's first segment is playing";
+    for (int i = 0; i < 10 && (engine_->current() == before || Engine::IsPreparing()); ++i) world_->Step();
+    ASSERT_NE(engine_->current(), before) << "the chapter's first segment is playing";
   }
 
   float Now() const { return engine_->current() ? engine_->current()->Time() : 0.0f; }
