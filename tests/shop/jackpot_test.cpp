@@ -110,6 +110,16 @@ TEST(JackpotReelTest, RollToLandsOnTheSymbolAndBoostsOnlyTheCentre) {
 
 // ---- the machine
 
+TEST(JackpotCountTest, CountUpRoundsHalvesToEven) {
+  struct Case {
+    int points;
+    float k;
+    const char* shown;
+  } cases[] = {{5, 0.5f, "2 pts"}, {7, 0.5f, "4 pts"}, {10, 0.25f, "2 pts"}, {3, 0.5f, "2 pts"},
+               {30, 1.0f, "30 pts"}, {30, 0.0f, "0 pts"}, {9, 0.3f, "3 pts"}};
+  for (const Case& c : cases) EXPECT_EQ(Jackpot::WinCountText(c.points, c.k), c.shown) << c.points << " x " << c.k;
+}
+
 class FakeSound : public SoundSource {
  public:
   std::vector<std::string>* log = nullptr;
