@@ -32,7 +32,6 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
-  SystemInfo::Reset();
   RenderThread::Reset();
   AttributionSdk::Reset();
   MessagingSdk::Reset();
@@ -42,6 +41,7 @@ void ResetPlatformState() {
   InterstitialSdk::Reset();
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
+  SystemInfo::Reset();
 }
 
 }  // namespace platform
