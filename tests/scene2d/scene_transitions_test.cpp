@@ -534,8 +534,16 @@ TEST_F(SceneTransitionsTest, SegmentStartAndResetEndWhatIsStillPlaying) {
   EXPECT_EQ(platform::RenderTexturePool::inUseCount(), 0u);
 }
 
-// Timing edges: a transition without duration, and two that overlap on one overlay.
+// Timing edges: a transition at the segment's start, one without duration,
+// and two that overlap on one overlay.
 TEST_F(SceneTransitionsTest, InstantAndOverlappingTransitions) {
+  Play({{"start", {FadeCmd(0.0f, 1.0f), PaintCmd(0, kNew)}}});
+  world_->Step();
+  EXPECT_TRUE(Shown(module_->_fadeTransition)) << "the segment's own start does not hide it";
+  EXPECT_EQ(module_->captures.size(), 1u);
+  EXPECT_EQ(module_->_fadeTransition->material->GetVector("_Color"), glm::vec4(kFadeColor.r, kFadeColor.g,
+                                                                                 kFadeColor.b, 1.0f));
+
   Play({{"a", {PaintCmd(0, kOld), Transition<st::Blend>(0.5f, 0.0f), PaintCmd(0.5f, kNew)}}});
   StepUntil(0.55f);
   EXPECT_FALSE(Shown(module_->_blendTransition)) << "started and ended at once";
