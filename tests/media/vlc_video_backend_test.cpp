@@ -19,11 +19,12 @@ namespace {
 using platform::LogCapture;
 using testing::Clips;
 
-class VlcVideo : public testing::VideoTest {
+class VlcVideo : public ::testing::Test {
  protected:
+  void SetUp() override { platform::Log::SetConsoleEnabled(false); }
   void TearDown() override {
     VlcVideoBackend::SetLibraryNames({"libvlc.so.5", "libvlc.so"});
-    VideoTest::TearDown();
+    platform::Log::SetConsoleEnabled(true);
   }
 
   // Updates (as the facade does every frame) until the first frame is held.
@@ -54,7 +55,7 @@ TEST_F(VlcVideo, TellsAMissingLibraryFromAMissingFunction) {
     VlcVideoBackend::SetLibraryNames(c.libraries);
     LogCapture logs;
     VlcVideoBackend backend;
-    EXPECT_FALSE(backend.LoadLocal(Clips::Split(), false));
+    EXPECT_FALSE(backend.LoadLocal("/clips/a.mp4", false));
     ASSERT_EQ(logs.entries().size(), 1u);
     EXPECT_EQ(logs.entries()[0].level, platform::LogLevel::Warning);
     EXPECT_EQ(logs.entries()[0].text.rfind(c.warning, 0), 0u) << logs.entries()[0].text;
@@ -88,6 +89,7 @@ TEST_F(VlcVideo, IsNeverChosenAndTakesNoUrlsOrBytes) {
 }
 
 TEST_F(VlcVideo, RealLibraryPlaysAClipIntoTheTexture) {
+  if (!Clips::available()) GTEST_SKIP() << "ffmpeg could not make the test clips";
   const char* pluginPath = std::getenv("VLC_PLUGIN_PATH");
   const std::filesystem::path plugins = pluginPath ? pluginPath : "/usr/lib/x86_64-linux-gnu/vlc/plugins";
   if (!std::filesystem::exists(plugins / "codec") || !std::filesystem::exists(plugins / "video_output")) {
