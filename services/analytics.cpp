@@ -68,18 +68,19 @@ Analytics::~Analytics() {
 // ---------------------------------------------------------------- the queue
 
 void Analytics::ReadQueue() {
-  data::EnsureAnalyticsRecords();
   std::optional<EventList> list;
-  if (auto bytes = data::FileStore::Read(kFileName); bytes && bytes->size() <= static_cast<size_t>(kMaxFileBytes)) {
-    list = data::BinarySerializer::Deserialize<EventList>(*bytes);
-  }
-  if (!list || (!list->empty() && !list->front())) {
-    queue_.clear();
-    return;
-  }
+  if (auto bytes = data::FileStore::Read(kFileName)) list = DecodeQueue(*bytes);
+  queue_ = list ? std::move(*list) : EventList{};
+}
+
+std::optional<EventList> Analytics::DecodeQueue(std::span<const uint8_t> content) {
+  if (content.size() > static_cast<size_t>(kMaxFileBytes)) return std::nullopt;
+  data::EnsureAnalyticsRecords();
+  auto list = data::BinarySerializer::Deserialize<EventList>(content);
+  if (!list || (!list->empty() && !list->front())) return std::nullopt;
   // Holes later in the list would never be sent nor acknowledged: drop them too.
   std::erase(*list, nullptr);
-  queue_ = std::move(*list);
+  return list;
 }
 
 void Analytics::Add(std::shared_ptr<data::AnalyticsData> event) {
@@ -296,10 +297,19 @@ void Analytics::ActivateSocialAndFetchLink() {
 
 void Analytics::ParseLink(const std::optional<std::string>& link) {
   if (!link || link->empty()) return;
-  auto fail = [&] { platform::Log::Error("Error parsing deeplink: " + *link); };
+  auto found = ReferrerFromLink(*link);
+  if (!found) {
+    platform::Log::Error("Error parsing deeplink: " + *link);
+    return;
+  }
+  if (*found) referrer_ = *found;
+}
+
+platform::Result<std::optional<std::string>> Analytics::ReferrerFromLink(std::string_view link) {
+  using Answer = platform::Result<std::optional<std::string>>;
   // The link is only read for its parts; nothing in it is opened or run.
-  auto url = platform::HttpUrl::Parse(*link);
-  if (!url) return fail();
+  auto url = platform::HttpUrl::Parse(link);
+  if (!url) return Answer::Fail("not an absolute link");
 
   std::map<std::string, std::optional<std::string>> query;
   if (!url->query.empty()) {
@@ -317,14 +327,15 @@ void Analytics::ParseLink(const std::optional<std::string>& link) {
         // A malformed escape stays as written.
         value = platform::UnescapeURL(raw).value_or(raw);
       }
-      if (!query.emplace(std::move(name), std::move(value)).second) return fail();
+      if (!query.emplace(name, std::move(value)).second) return Answer::Fail("query names " + name + " twice");
       if (amp == std::string::npos) break;
       start = amp + 1;
     }
   }
-  if (url->host != "referrer") return;
+  if (url->host != "referrer") return std::optional<std::string>();
   auto found = query.find("referrer");
-  if (found != query.end() && found->second) referrer_ = found->second;
+  if (found == query.end()) return std::optional<std::string>();
+  return found->second;
 }
 
 platform::Result<std::string> Analytics::GetReferrer() {
