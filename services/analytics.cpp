@@ -16,6 +16,7 @@
 #include "platform/unicode.h"
 #include "platform/world.h"
 #include "services/crash_context.h"
+#include "services/service_routines.h"
 
 namespace kestrova::player {
 
@@ -24,11 +25,6 @@ using EventList = std::vector<std::shared_ptr<data::AnalyticsData>>;
 namespace {
 
 constexpr std::string_view kListStart = "{\"list\":[";
-
-platform::Routine DeferredSave(std::weak_ptr<Analytics*> self, std::function<void(Analytics&)> save) {
-  co_await platform::WaitForSeconds{1.0};
-  if (auto alive = self.lock()) save(**alive);
-}
 
 template <typename T>
 std::shared_ptr<T> NewEvent() {
@@ -91,8 +87,10 @@ void Analytics::Add(std::shared_ptr<data::AnalyticsData> event) {
 
 void Analytics::Write() {
   if (pendingWrite_) platform::RoutineRunner::Stop(*pendingWrite_);
-  pendingWrite_ = platform::RoutineRunner::Start(
-      DeferredSave(self_, [](Analytics& analytics) { analytics.SaveNow(); }));
+  std::weak_ptr<Analytics*> weak = self_;
+  pendingWrite_ = RunAfterSeconds(1.0, [weak] {
+    if (auto alive = weak.lock()) (*alive)->SaveNow();
+  });
 }
 
 void Analytics::SaveNow() {
