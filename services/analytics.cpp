@@ -64,6 +64,7 @@ Analytics::~Analytics() {
 // ---------------------------------------------------------------- the queue
 
 void Analytics::ReadQueue() {
+  data::EnsureAnalyticsRecords();  // saving needs them too, with or without a file
   std::optional<EventList> list;
   if (auto bytes = data::FileStore::Read(kFileName)) list = DecodeQueue(*bytes);
   queue_ = list ? std::move(*list) : EventList{};
