@@ -17,6 +17,7 @@
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/social_sdk.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -38,6 +39,7 @@ void ResetPlatformState() {
   InterstitialSdk::Reset();
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
+  SystemInfo::Reset();
 }
 
 }  // namespace platform
