@@ -13,6 +13,7 @@
 #include "platform/offer_wall_sdk.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/render_thread.h"
 #include "platform/rewarded_video_sdk.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
@@ -31,6 +32,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  RenderThread::Reset();
   AttributionSdk::Reset();
   MessagingSdk::Reset();
   SocialSdk::Reset();
