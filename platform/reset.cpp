@@ -15,10 +15,12 @@
 #include "platform/prefs.h"
 #include "platform/protected_keys.h"
 #include "platform/random.h"
+#include "platform/render_thread.h"
 #include "platform/rewarded_video_sdk.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/social_sdk.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -34,6 +36,7 @@ void ResetPlatformState() {
   Clipboard::Reset();
   GamesServices::Reset();
   ProtectedKeys::Reset();
+  RenderThread::Reset();
   AttributionSdk::Reset();
   MessagingSdk::Reset();
   SocialSdk::Reset();
@@ -42,6 +45,7 @@ void ResetPlatformState() {
   InterstitialSdk::Reset();
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
+  SystemInfo::Reset();
 }
 
 }  // namespace platform
