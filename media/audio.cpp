@@ -9,6 +9,7 @@
 #include "content/audio_resource.h"
 #include "data/story_records.h"
 #include "engine/engine.h"
+#include "media/native_video_player.h"
 #include "platform/audio_clip.h"
 #include "platform/log.h"
 #include "platform/scene_object.h"
@@ -315,7 +316,7 @@ void Audio::ApplySettings(const GameSettings& settings) {
   if (_mixer && !_mixer->SetFloat(_mixerMaster, 20.0f * std::log10(v))) {
     platform::Log::Warning(fmt::format("Audio: the mixer has no volume parameter \"{}\"", _mixerMaster));
   }
-  if (videoVolumeSink) videoVolumeSink(settings.mainVolume);
+  NativeVideoPlayer::SetGlobalVolume(settings.mainVolume);
 }
 
 void Audio::OnReset() {

@@ -113,10 +113,6 @@ class Audio : public platform::Behaviour, public IModule, public ISettingsListen
   FadingAudioChannel* ambient() { return _ambient.get(); }
   const std::set<const Command*>& played() const { return _played; }
 
-  // Where the unclamped main volume goes after the mixer (the video players'
-  // shared volume); none until the video side installs it.
-  static inline std::function<void(float)> videoVolumeSink;
-
  protected:
   void Awake() override;
   void OnEnable() override;

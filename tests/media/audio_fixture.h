@@ -17,6 +17,7 @@
 #include "engine/general.h"
 #include "engine/general_commands.h"
 #include "media/audio.h"
+#include "media/native_video_player.h"
 #include "platform/audio_clip.h"
 #include "platform/audio_device.h"
 #include "platform/audio_mixer.h"
@@ -141,7 +142,7 @@ class AudioFixture : public testing::Test {
     moduleObject->SetActive(true);
   }
   void TearDown() override {
-    Audio::videoVolumeSink = nullptr;
+    NativeVideoPlayer::ResetForTests();
     Engine::ClearRegistry();
     ResourceProvider::provider.reset();
     platform::AudioDevice::Reset();

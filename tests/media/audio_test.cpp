@@ -209,8 +209,6 @@ TEST_F(AudioFixture, MissingClipsAreLoggedAndPlayNothing) {
 }
 
 TEST_F(AudioFixture, MainVolumeSetsTheMasterInDecibelsAndReachesTheVideoPlayers) {
-  std::vector<float> video;
-  Audio::videoVolumeSink = [&video](float v) { video.push_back(v); };
   Start(MakeChapter({{"s1", {Play<audio::PlayBGM>("m", 0, "a")}}}));
   Steps(2);
   struct Case {
@@ -236,7 +234,7 @@ TEST_F(AudioFixture, MainVolumeSetsTheMasterInDecibelsAndReachesTheVideoPlayers)
     if (c.out == 0.0f) {
       EXPECT_LT(std::fabs(last.back()), 1e-30f) << "silence";
     }
-    EXPECT_EQ(video.back(), c.mainVolume) << "passed on unclamped";
+    EXPECT_EQ(NativeVideoPlayer::GetGlobalVolume(), c.mainVolume) << "passed on unclamped";
   }
 
   platform::LogCapture log;
