@@ -1,14 +1,22 @@
 #include "platform/reset.h"
 
 #include "platform/application.h"
+#include "platform/attribution_sdk.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
 #include "platform/font.h"
+#include "platform/interstitial_sdk.h"
+#include "platform/local_notifications_sdk.h"
+#include "platform/messaging_sdk.h"
+#include "platform/native_helper.h"
+#include "platform/offer_wall_sdk.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/rewarded_video_sdk.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
+#include "platform/social_sdk.h"
 
 namespace platform {
 
@@ -22,6 +30,14 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  AttributionSdk::Reset();
+  MessagingSdk::Reset();
+  SocialSdk::Reset();
+  RewardedVideoSdk::Reset();
+  OfferWallSdk::Reset();
+  InterstitialSdk::Reset();
+  LocalNotificationsSdk::Reset();
+  NativeHelper::Reset();
 }
 
 }  // namespace platform

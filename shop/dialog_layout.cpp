@@ -7,6 +7,13 @@
 #include "shop/modal_game_end.h"
 #include "shop/modal_list.h"
 #include "shop/modal_message.h"
+#include "shop/modal_ad.h"
+#include "shop/modal_input.h"
+#include "shop/modal_not_enough.h"
+#include "shop/modal_prize.h"
+#include "shop/modal_review.h"
+#include "platform/input_field.h"
+#include "platform/toggle.h"
 #include "shop/text_label.h"
 #include "platform/button.h"
 #include "platform/ui_image.h"
@@ -133,6 +140,21 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
 
 }  // namespace
 
+platform::SceneObject* LayoutChild(platform::SceneObject* parent, const char* name, const Box& box,
+                                   platform::Color fill) {
+  return Child(parent, name, box, fill);
+}
+
+TextLabel* LayoutLabel(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
+                       float fontSize, platform::Color color, const DialogLayout& layout) {
+  return Label(parent, name, box, text, fontSize, color, layout);
+}
+
+platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
+                                    const DialogLayout& layout) {
+  return Button(parent, name, box, key, layout);
+}
+
 ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout) {
   const std::vector<DialogLayout::Row> rows{
       {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
@@ -232,6 +254,128 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   OnClick(ok, dialog, &ModalList::OnOK);
   OnClick(back, dialog, &ModalList::OnClose);
   OnClick(close, dialog, &ModalList::OnClose);
+  return dialog;
+}
+
+ModalPrize* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalPrize>(layer, "PrizeDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(ok, dialog, &ModalPrize::OnOK);
+  return dialog;
+}
+
+namespace {
+
+template <typename Dialog>
+Dialog* BuildNotEnough(platform::SceneObject* layer, const char* name, const char* message, const char* button,
+                       const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<Dialog>(layer, name, layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], message, layout.messageFontSize, layout.text, layout);
+  auto* ok = Button(panel, "OKButton", boxes[1][0], button, layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick<ModalNotEnoughRuby>(ok, dialog, &ModalNotEnoughRuby::OnOK);
+  return dialog;
+}
+
+}  // namespace
+
+ModalNotEnoughRuby* BuildNotEnoughRubyDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildNotEnough<ModalNotEnoughRuby>(layer, "NotEnoughRubyDialog", "MS_NOT_ENOUGH_RUBY", "BUTTON_GET_RUBY",
+                                            layout);
+}
+
+ModalNotEnoughTicket* BuildNotEnoughTicketDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildNotEnough<ModalNotEnoughTicket>(layer, "NotEnoughTicketDialog", "GET_TICKET_NOW",
+                                              "BUTTON_GET_TICKET", layout);
+}
+
+ModalAd* BuildAdDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.adFrameHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalAd>(layer, "AdDialog", layout, rows, panel);
+  platform::SceneObject* frame = Child(panel, "Frame", boxes[0][0]);
+  dialog->_rect = platform::RectOf(frame);
+  // The picture is centred in the frame; FitImage sizes it.
+  dialog->_image = Child(frame, "Picture", boxes[0][0])->AddComponent<platform::RawImage>();
+  dialog->_image->raycastTarget = false;
+  auto* close = Button(panel, "CloseButton", boxes[1][0], "BUTTON_CLOSE", layout);
+  auto* ok = Button(panel, "OKButton", boxes[1][1], "BUTTON_OK", layout);
+  LocalizeButton(platform::Ref<platform::SceneObject>(close));
+  LocalizeButton(platform::Ref<platform::SceneObject>(ok));
+  OnClick(close, dialog, &ModalAd::OnClose);
+  OnClick(ok, dialog, &ModalAd::OnOK);
+  return dialog;
+}
+
+ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.messageHeight / 2, 0}, {layout.fieldHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalInput>(layer, "InputDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "", layout.messageFontSize, layout.text, layout);
+  platform::SceneObject* fieldObject = Child(panel, "InputField", boxes[1][0], layout.field);
+  auto* field = fieldObject->AddComponent<platform::InputField>();
+  const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
+  field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);
+  dialog->_inputField = field;
+  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  LocalizeButton(platform::Ref<platform::SceneObject>(back));
+  dialog->_backBtn = back;
+  const Box panelBox = layout.PanelFor(rows);
+  const float size = layout.buttonHeight * 0.6f;
+  auto* close = Button(panel, "CloseButton",
+                       Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &ModalInput::OnOK);
+  OnClick(back, dialog, &ModalInput::OnClose);
+  OnClick(close, dialog, &ModalInput::OnClose);
+  return dialog;
+}
+
+ModalReview* BuildReviewDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.captionHeight, 0},
+                                            {layout.messageHeight / 2, 0},
+                                            {layout.starSize, 0},
+                                            {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalReview>(layer, "ReviewDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "REVIEW_TITLE", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "REVIEW_MESSAGE", layout.messageFontSize, layout.text, layout);
+  const Box row = boxes[2][0];
+  const int n = std::max(layout.starCount, 1);
+  const float pitch = layout.starSize + layout.buttonGap;
+  const float first = row.x - pitch * static_cast<float>(n - 1) / 2;
+  for (int i = 0; i < n; ++i) {
+    const Box box{first + pitch * static_cast<float>(i), row.y, layout.starSize, layout.starSize};
+    platform::SceneObject* star = Child(panel, ("Star" + std::to_string(i)).c_str(), box, layout.star);
+    auto* toggle = star->AddComponent<platform::Toggle>();
+    const Box lit{box.x, box.y, layout.starSize * 0.7f, layout.starSize * 0.7f};
+    platform::SceneObject* mark = Child(star, "Lit", lit, layout.starLit);
+    mark->GetComponent<platform::UiImage>()->raycastTarget = false;
+    toggle->graphic = mark->GetComponent<platform::UiImage>();
+    dialog->_stars.emplace_back(toggle);
+  }
+  auto* cancel = Button(panel, "CancelButton", boxes[3][0], "BUTTON_LATER", layout);
+  auto* submit = Button(panel, "SubmitButton", boxes[3][1], "BUTTON_SUBMIT", layout);
+  dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_submitText = submit->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(cancel, dialog, &ModalReview::OnClose);
+  OnClick(submit, dialog, &ModalReview::OnOK);
   return dialog;
 }
 

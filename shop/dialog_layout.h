@@ -15,6 +15,7 @@
 #include "platform/color.h"
 #include "platform/font.h"
 #include "platform/scene_object.h"
+#include "shop/text_label.h"
 
 namespace kestrova::player::ui {
 
@@ -23,6 +24,12 @@ class ModalConfirm;
 class ModalChapterEnd;
 class ModalGameEnd;
 class ModalList;
+class ModalPrize;
+class ModalNotEnoughRuby;
+class ModalNotEnoughTicket;
+class ModalAd;
+class ModalInput;
+class ModalReview;
 
 struct Box {
   float x = 0, y = 0;  // centre
@@ -54,6 +61,13 @@ struct DialogLayout {
   float buttonFontSize = 34;
   float buttonGap = 24;      // between buttons of one row
   float listHeight = 300;    // the list dialog's options
+  float adFrameHeight = 420; // the ad dialog's picture frame
+  float fieldHeight = 88;    // the input dialog's text field
+  platform::Color field{0.94f, 0.93f, 0.96f, 1.0f};
+  int starCount = 5;         // the review dialog's stars
+  float starSize = 80;
+  platform::Color star{0.85f, 0.84f, 0.88f, 1.0f};
+  platform::Color starLit{0.98f, 0.74f, 0.18f, 1.0f};
 
   static const DialogLayout& Default();
 
@@ -67,11 +81,29 @@ struct DialogLayout {
   std::vector<std::vector<Box>> Arrange(const std::vector<Row>& rows) const;
 };
 
+// The builders' parts, for other screens drawn in the same style: an object
+// with a centred rect (and an image when filled), a text label, and a
+// filled button with a "Text" label child.
+platform::SceneObject* LayoutChild(platform::SceneObject* parent, const char* name, const Box& box,
+                                   platform::Color fill = platform::Color::Clear());
+TextLabel* LayoutLabel(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
+                       float fontSize, platform::Color color, const DialogLayout& layout);
+platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
+                                    const DialogLayout& layout);
+
 ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer,
                                        const DialogLayout& layout = DialogLayout::Default());
 ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalPrize* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalNotEnoughRuby* BuildNotEnoughRubyDialog(platform::SceneObject* layer,
+                                             const DialogLayout& layout = DialogLayout::Default());
+ModalNotEnoughTicket* BuildNotEnoughTicketDialog(platform::SceneObject* layer,
+                                                 const DialogLayout& layout = DialogLayout::Default());
+ModalAd* BuildAdDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalReview* BuildReviewDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 
 }  // namespace kestrova::player::ui

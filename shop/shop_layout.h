@@ -1,0 +1,39 @@
+#pragma once
+// The shop screen and its header on the portrait reference canvas, drawn in
+// the dialogs' style. BuildShopHeader makes the strip at the top; BuildShop
+// makes the tabs (one toggle group, each toggle bound to its tab handler),
+// the entry list, the four entry templates, the two hot-deal panels and the
+// earn-points panel, hidden until the menus show it.
+
+#include <memory>
+#include <vector>
+
+#include "platform/scene_object.h"
+#include "platform/sprite.h"
+#include "shop/dialog_layout.h"
+#include "shop/shop_header_ui.h"
+#include "shop/shop_ui.h"
+
+namespace kestrova::player::ui {
+
+struct ShopLayout {
+  DialogLayout style;
+  float headerHeight = 96;
+  float tabHeight = 88;
+  float hotDealHeight = 200;
+  float itemHeight = 110;
+  float itemGap = 12;
+  float iconSize = 80;
+  platform::Color background{0.97f, 0.95f, 0.98f, 1.0f};
+  platform::Color item{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color hotDeal{1.0f, 0.88f, 0.55f, 1.0f};
+  std::vector<std::shared_ptr<platform::Sprite>> rubyIcons, ticketIcons;
+
+  static const ShopLayout& Default();
+};
+
+ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& layout = ShopLayout::Default());
+// The header, when given, has its counters follow the tab.
+ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const ShopLayout& layout = ShopLayout::Default());
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,159 @@
+// The menus' answer dialogs drawn headless with the fixed test font and
+// compared with committed pictures (tests/fixtures/shop/golden/<name>.png;
+// KESTROVA_UPDATE_GOLDEN=1 rewrites them): the not-enough-rubies and
+// not-enough-tickets dialogs, the ad dialog with a picture, the input dialog
+// with its initial text and the review dialog with three stars lit.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/canvas.h"
+#include "platform/canvas_scaler.h"
+#include "platform/event_system.h"
+#include "platform/font.h"
+#include "platform/gl_device.h"
+#include "platform/golden_image.h"
+#include "platform/graphic_raycaster.h"
+#include "platform/log.h"
+#include "platform/render_texture.h"
+#include "platform/texture.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+#include "services/localized_text.h"
+#include "shop/dialog_layout.h"
+#include "shop/modal_ad.h"
+#include "shop/modal_input.h"
+#include "shop/modal_not_enough.h"
+#include "shop/modal_review.h"
+#include "shop/modal_ui.h"
+
+namespace kestrova::player::ui {
+namespace {
+
+const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/shop/golden/";
+
+// A diagonal two-colour picture, so its placement and proportions show.
+std::shared_ptr<platform::Texture> AdPicture() {
+  auto texture = platform::Texture2D::Create(64, 32);
+  std::vector<platform::Color32> pixels(64 * 32);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      pixels[static_cast<size_t>(y * 64 + x)] =
+          x > 2 * y ? platform::Color32{40, 120, 200, 255} : platform::Color32{250, 200, 60, 255};
+    }
+  }
+  EXPECT_TRUE(texture->SetPixels32(pixels));
+  EXPECT_TRUE(texture->Apply(false, false));
+  return texture;
+}
+
+// Builds the dialog on a menu layer and opens it; what it returns runs once the dialog has started.
+using Opener =
+    std::function<std::function<void()>(platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout)>;
+
+void ExpectGolden(const std::string& name, const Opener& open) {
+  platform::GlDeviceOptions options;
+  options.width = 360;
+  options.height = 640;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  platform::Font::ResetDefault();
+  LocalizedText::Reset();
+  LocalizedText::SetI18N({{"BUTTON_OK", "OK"},
+                          {"BUTTON_CLOSE", "Close"},
+                          {"BUTTON_BACK", "Back"},
+                          {"BUTTON_GET_RUBY", "Get rubies"},
+                          {"BUTTON_GET_TICKET", "Get tickets"},
+                          {"REVIEW_TITLE", "Enjoying the story?"},
+                          {"REVIEW_MESSAGE", "Tap a star to rate it"},
+                          {"BUTTON_SUBMIT", "Send"},
+                          {"BUTTON_LATER", "Later"}});
+  platform::Image image;
+  {
+    platform::World world;
+    auto* camera = platform::SceneObject::Create("Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
+    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    auto* root = platform::SceneObject::Create("Menus");
+    root->AddComponent<platform::Canvas>();
+    auto* scaler = root->AddComponent<platform::CanvasScaler>();
+    scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {720, 1280};
+    root->AddComponent<platform::GraphicRaycaster>();
+    auto* layer = platform::SceneObject::Create("MenuModal");
+    layer->SetParent(root, false);
+    platform::UiRect* rect = layer->AddComponent<platform::UiRect>();
+    rect->SetAnchors({0, 0}, {1, 1});
+    rect->SetSizeDelta({0, 0});
+    auto* stack = layer->AddComponent<ModalUI>();
+    DialogLayout layout;
+    layout.font = std::make_shared<platform::FixedFont>();
+    world.Step();  // the canvas takes the screen's size
+    const std::function<void()> started = open(layer, *stack, layout);
+    world.Step();
+    if (started) started();
+    image = platform::CaptureFrames(world, 2);
+  }
+  LocalizedText::Reset();
+  platform::RenderTexturePool::Clear();
+  platform::Font::ResetDefault();
+  platform::GoldenOptions tolerance;
+  tolerance.tolerance = 8;
+  tolerance.allowedPixels = 64;  // rasteriser rounding along edges
+  const platform::Status match = platform::MatchGolden(image, kGoldens + name + ".png", tolerance);
+  EXPECT_TRUE(match) << match.error();
+}
+
+class DialogGolden : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::Log::SetConsoleEnabled(false); }
+  void TearDown() override { platform::Log::SetConsoleEnabled(true); }
+};
+
+TEST_F(DialogGolden, NotEnoughRubies) {
+  ExpectGolden("not_enough_ruby", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<NotEnoughRubyModalRequest>(BuildNotEnoughRubyDialog(layer, layout),
+                                                           "This choice costs 12 rubies", nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, NotEnoughTickets) {
+  ExpectGolden("not_enough_ticket", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<NotEnoughRubyModalRequest>(BuildNotEnoughTicketDialog(layer, layout),
+                                                           "No tickets left", nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, AdWithAWidePicture) {
+  ExpectGolden("ad", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<AdModalRequest>(BuildAdDialog(layer, layout), AdPicture(), nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, InputWithItsInitialText) {
+  ExpectGolden("input", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<InputModalRequest>(BuildInputDialog(layer, layout), "Your name", "Mia", 10, true,
+                                                   nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, ReviewWithThreeStarsLit) {
+  ExpectGolden("review", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    ModalReview* review = BuildReviewDialog(layer, layout);
+    stack.Push(std::make_unique<ReviewModalRequest>(review, nullptr));
+    platform::Ref<ModalReview> ref(review);
+    return [ref] { ref->_stars[2]->Press(); };  // a tap on the third star
+  });
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui

@@ -1,0 +1,451 @@
+// The jackpot reel and machine on a hand-built scene: reel layout and stops,
+// whole rounds driven by taps and frames with a scripted random sequence and
+// a faked server, the mute setting in the prefs file, and a failing server.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/scene_object.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+#include "shop/jackpot.h"
+#include "shop/minigame_round.h"
+#include "shop/minigames.h"
+
+namespace kestrova::player::lisquet {
+namespace {
+
+namespace fs = std::filesystem;
+using shop::MinigameResult;
+using shop::UserStatus;
+
+std::vector<std::shared_ptr<platform::Texture>> Symbols(const std::vector<std::string>& names) {
+  std::vector<std::shared_ptr<platform::Texture>> out;
+  for (const auto& name : names) {
+    auto texture = platform::Texture2D::Create(8, 8);
+    texture->name = name;
+    out.push_back(texture);
+  }
+  return out;
+}
+
+platform::SceneObject* RectObject(const char* name, platform::SceneObject* parent, float size) {
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(parent, false);
+  object->AddComponent<platform::UiRect>()->SetSizeDelta({size, size});
+  return object;
+}
+
+// ---- the reel
+
+TEST(JackpotReelTest, RestingLayoutCentresSymbolZeroAndWrapsTheSecondHalf) {
+  platform::World world;
+  auto* rect = RectObject("Reel", nullptr, 200);
+  JackpotReel reel(rect, Symbols({"a", "b", "c", "d", "e", "f", "g", "h"}));
+  const float base = 200 * 0.7f / 100;  // symbol images keep the toolkit's 100-unit rect
+  struct Case {
+    int symbol;
+    float y;
+  } cases[] = {{0, 0}, {1, 160}, {3, 480}, {4, -640}, {7, -160}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_NEAR(reel.symbol(c.symbol)->localPosition().y, c.y, 1e-3);
+    EXPECT_NEAR(reel.symbol(c.symbol)->localScale().x, base, 1e-5);
+  }
+  EXPECT_EQ(reel.symbol(2)->name, "c");
+
+  reel.speed = 1;  // one turn per second comes back where it began
+  reel.SetPosition(0.25f);
+  for (int i = 0; i < 4; ++i) reel.Tick(0.25f);
+  EXPECT_NEAR(reel.position(), 0.25f, 1e-4);
+}
+
+TEST(JackpotReelTest, RollToLandsOnTheSymbolAndBoostsOnlyTheCentre) {
+  platform::World world;
+  auto* rect = RectObject("Reel", nullptr, 200);
+  JackpotReel reel(rect, Symbols({"a", "b", "c", "d", "e", "f", "g", "h"}));
+  reel.speed = 1.05f;
+  reel.Tick(0.3f);
+  int landed = 0;
+  reel.RollTo(3, [&] { ++landed; });
+  EXPECT_EQ(reel.speed, 0);
+  EXPECT_TRUE(reel.IsRolling());
+  float boostAtLanding = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    reel.Tick(1.0f / 30);
+    if (landed == 1 && boostAtLanding == 0) boostAtLanding = reel.scaleBoost();
+    if (frame == 36) {  // 1.23 s: settled and boosted
+      const float base = 200 * 0.7f / 100;
+      EXPECT_GT(reel.symbol(3)->localScale().x, base * 1.05f);
+      EXPECT_NEAR(reel.symbol(2)->localScale().x, base, 1e-5);
+      EXPECT_NEAR(reel.symbol(4)->localScale().x, base, 1e-5);
+    }
+  }
+  EXPECT_EQ(landed, 1);
+  EXPECT_GT(boostAtLanding, 1.08f);
+  EXPECT_FALSE(reel.IsRolling());
+  // The elastic curve ends a hair past 1 and the timeline counts whole milliseconds.
+  EXPECT_NEAR(reel.position(), 0.375f, 2e-3);
+  EXPECT_NEAR(reel.symbol(3)->localPosition().y, 0, 2);
+  EXPECT_NEAR(reel.scaleBoost(), 1, 1e-4);
+
+  // A second stop drops the first one's landing.
+  reel.RollTo(1, [&] { landed += 10; });
+  reel.Tick(0.5f);
+  reel.RollTo(5, [&] { landed += 100; });
+  for (int i = 0; i < 10; ++i) reel.Tick(0.2f);
+  EXPECT_EQ(landed, 101);
+  EXPECT_NEAR(reel.position(), 5.0f / 8, 2e-3);
+}
+
+// ---- the machine
+
+class FakeSound : public SoundSource {
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::string label;
+  void Play() override { log->push_back(label + " play"); }
+  void PlayOneShot(const std::shared_ptr<platform::AudioClip>& clip) override { log->push_back(clip->name); }
+};
+
+class FakeEffect : public ParticleEffect {
+ public:
+  int plays = 0, stops = 0;
+  void Play() override { ++plays; }
+  void Stop() override { ++stops; }
+};
+
+// The game service's minigame call, answered at once or failed.
+class FakeMinigameService : public shop::IMinigameService {
+ public:
+  std::optional<MinigameResult> answer;
+  UserStatus status;
+  std::string failure = "offline";
+  int requests = 0;
+  void RequestMinigameStart(std::function<void(const MinigameResult&, const UserStatus&)> onResult,
+                            shop::Failure onFailure) override {
+    ++requests;
+    if (answer) {
+      onResult(*answer, status);
+    } else {
+      onFailure(failure);
+    }
+  }
+};
+
+class RecordingBalances : public shop::IBalances {
+ public:
+  std::vector<UserStatus> applied;
+  void ApplyStatus(const UserStatus& status) override { applied.push_back(status); }
+};
+
+class JackpotTest : public ::testing::Test {
+ protected:
+  JackpotTest() {
+    Minigames::Reset();
+    prefsPath = fs::temp_directory_path() / ("kestrova-jackpot-" + std::to_string(::getpid()) + ".json");
+    fs::remove(prefsPath);
+    platform::Prefs::Open(prefsPath.string());
+    Build();
+  }
+  ~JackpotTest() override {
+    Minigames::Reset();
+    platform::Random::SetSource(nullptr);
+    platform::Prefs::Reset();
+    fs::remove(prefsPath);
+  }
+
+  template <typename T>
+  T* Add(const char* name, platform::SceneObject* parent) {
+    return RectObject(name, parent, 100)->AddComponent<T>();
+  }
+
+  void Build() {
+    root = platform::SceneObject::Create("Jackpot");
+    root->SetActive(false);
+    auto* canvas = RectObject("Canvas", root, 720);
+    canvas->SetActive(false);
+    machine = root->AddComponent<Jackpot>();
+    machine->_canvas = canvas;
+    machine->_camera = Add<platform::Camera>("Camera", root);
+    machine->_exitBtn = RectObject("Exit", canvas, 80);
+    machine->_availableText = Add<TextLabel>("Available", canvas);
+    machine->_availableText->sceneObject()->SetLocalScale({2, 2, 1});
+    machine->_unavailableText = Add<TextLabel>("Unavailable", canvas);
+    machine->_loseText = Add<TextLabel>("Lose", canvas);
+    machine->_pointsText = Add<TextLabel>("Points", canvas);
+    machine->_fade = Add<platform::UiImage>("Fade", canvas);
+    machine->_slotImages = Symbols(names);
+    machine->_slotNames = names;
+    for (const char* reel : {"Reel0", "Reel1", "Reel2"}) machine->_slotRects.emplace_back(RectObject(reel, canvas, 200));
+    machine->_bkg = Add<platform::UiImage>("Bkg", canvas);
+    for (auto* glow : {&machine->_glow0, &machine->_glow1, &machine->_glow2, &machine->_glow3}) {
+      *glow = Add<platform::UiImage>("Glow", canvas);
+      (*glow)->SetColor({1, 0.5f, 0.25f, 0.8f});
+    }
+    machine->_chestClosed = Add<platform::UiImage>("ChestClosed", canvas);
+    machine->_chestOpened = Add<platform::UiImage>("ChestOpened", canvas);
+    coins = Add<FakeEffect>("Coins", canvas);
+    stars = Add<FakeEffect>("Stars", canvas);
+    machine->_coins = coins;
+    machine->_stars = stars;
+    machine->_winPoints = Add<TextLabel>("WinPoints", canvas);
+    bgm = Add<FakeSound>("Bgm", root);
+    sfx = Add<FakeSound>("Sfx", root);
+    bgm->log = sfx->log = &sounds;
+    bgm->label = "bgm";
+    sfx->label = "sfx";
+    machine->_bgmSource = bgm;
+    machine->_sfxSource = sfx;
+    for (const char* clip : {"click001", "click002", "click003", "charge001", "win001", "win003", "coins001",
+                             "chest001"}) {
+      machine->_sfx.push_back(platform::AudioClip::FromSamples(clip, {0.0f}, 1, 44100));
+    }
+    machine->_muteBtn = Add<platform::UiImage>("Mute", canvas);
+    machine->_muteBtn->SetColor({1, 1, 1, 0.5f});
+    machine->_unmuteBtn = Add<platform::UiImage>("Unmute", canvas);
+    root->SetActive(true);  // the scene wakes the machine: it registers and hides
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step();
+  }
+  bool Shown(const platform::Behaviour* c) const { return c->sceneObject()->activeSelf(); }
+  void Start() {
+    round = std::make_unique<shop::MinigameRound>(service, balances, [this](const std::string& e) { errors.push_back(e); });
+    ASSERT_TRUE(round->Start("slot", [this] { ++exits; }));
+    Frames(20);  // the start fade
+    sounds.clear();
+  }
+
+  const std::vector<std::string> names{"cherry", "lemon", "seven", "heart"};
+  fs::path prefsPath;
+  platform::World world;
+  platform::SceneObject* root = nullptr;
+  Jackpot* machine = nullptr;
+  FakeSound* bgm = nullptr;
+  FakeSound* sfx = nullptr;
+  FakeEffect* coins = nullptr;
+  FakeEffect* stars = nullptr;
+  std::vector<std::string> sounds;
+  FakeMinigameService service;
+  RecordingBalances balances;
+  std::unique_ptr<shop::MinigameRound> round;
+  std::vector<std::string> errors;
+  int exits = 0;
+};
+
+TEST_F(JackpotTest, CreationRegistersAndHidesAndStartShowsWithAFade) {
+  EXPECT_EQ(Minigames::GetNames(), (std::vector<std::string>{"slot"}));
+  EXPECT_FALSE(root->activeSelf());
+  EXPECT_TRUE(machine->_canvas->activeSelf());
+  EXPECT_EQ(machine->reels().size(), 3u);
+
+  machine->OnInput();  // before any start: nothing
+  EXPECT_EQ(machine->phase(), JackpotPhase::Idle);
+
+  Minigames::SetPoints(1234);
+  Minigames::SetAvailable(false);
+  Minigames::StartGame("slot", [](auto) {}, [] {}, [] {});
+  EXPECT_TRUE(root->activeSelf());
+  EXPECT_TRUE(machine->_camera->sceneObject()->activeSelf());
+  EXPECT_EQ(machine->_pointsText->text(), "1234");
+  EXPECT_TRUE(Shown(machine->_unavailableText.get()));
+  EXPECT_FALSE(Shown(machine->_availableText.get()));
+  EXPECT_TRUE(Shown(machine->_fade.get()));
+  EXPECT_FALSE(Shown(machine->_glow0.get()));
+  Frames(20);
+  EXPECT_FALSE(Shown(machine->_fade.get()));
+  EXPECT_NEAR(machine->_fade->color().a, 0, 0.01);
+  machine->OnInput();  // not available: no round
+  EXPECT_EQ(machine->phase(), JackpotPhase::Idle);
+}
+
+TEST_F(JackpotTest, WonRoundStopsOnTheIconAndAppliesTheBalancesAtRoundEnd) {
+  Minigames::SetAvailable(true);
+  service.answer = MinigameResult{30, "seven", 0, true, 0};
+  service.status.points = 530;
+  service.status.rubies = 7;
+  platform::Random::SetSource(std::make_unique<platform::ScriptedRandom>(std::vector<double>{0.5, 0.0, 1.0}));
+  Start();
+
+  machine->OnInput();
+  EXPECT_EQ(service.requests, 1);
+  EXPECT_EQ(machine->phase(), JackpotPhase::StopReel1);
+  EXPECT_FALSE(machine->_exitBtn->activeSelf());
+  EXPECT_FLOAT_EQ(machine->reels()[0]->speed, 1.0f);
+  EXPECT_FLOAT_EQ(machine->reels()[1]->speed, 0.9f);
+  EXPECT_FLOAT_EQ(machine->reels()[2]->speed, 1.1f);
+  Frames(3);
+  for (int tap = 0; tap < 3; ++tap) machine->OnInput();  // quick taps stop every reel at once
+  EXPECT_EQ(machine->phase(), JackpotPhase::Settling);
+  for (const auto& reel : machine->reels()) EXPECT_EQ(reel->target, 2);
+
+  Frames(47);  // the last reel lands 1.6 s after its tap
+  EXPECT_EQ(machine->phase(), JackpotPhase::Settling);
+  Frames(3);
+  EXPECT_EQ(machine->phase(), JackpotPhase::Result);
+  Frames(1);  // the effect's first step plays on the next tick
+  EXPECT_TRUE(Shown(machine->_glow0.get()));
+  EXPECT_FLOAT_EQ(machine->_bkg->color().r, 0.7f);
+  EXPECT_FLOAT_EQ(machine->_muteBtn->color().r, 0.7f);
+  EXPECT_FLOAT_EQ(machine->_muteBtn->color().a, 0.5f);
+  EXPECT_EQ(coins->stops, 1);
+
+  machine->OnInput();  // ignored during the effect
+  machine->OnExit();
+  Frames(155);         // 5 s: the coins start
+  EXPECT_EQ(coins->plays, 1);
+  Frames(330);  // past 15.3 s
+  EXPECT_EQ(machine->phase(), JackpotPhase::Result);
+  EXPECT_EQ(machine->_winPoints->text(), "30 pts");
+  EXPECT_TRUE(Shown(stars));
+  EXPECT_TRUE(Shown(machine->_chestOpened.get()));
+  EXPECT_FALSE(Shown(machine->_chestClosed.get()));
+  const std::vector<std::string> expected{"click003", "click001", "click001", "click001", "click002",
+                                          "click002", "click002", "charge001", "win001",   "coins001",
+                                          "chest001", "coins001", "click002", "win003"};
+  EXPECT_EQ(sounds, expected);
+  for (const auto& reel : machine->reels()) EXPECT_NEAR(reel->position(), 0.5f, 2e-3);
+  EXPECT_TRUE(balances.applied.empty());
+
+  machine->OnInput();
+  EXPECT_EQ(machine->phase(), JackpotPhase::Idle);
+  EXPECT_TRUE(machine->_exitBtn->activeSelf());
+  EXPECT_FALSE(Shown(machine->_glow0.get()));
+  ASSERT_EQ(balances.applied.size(), 1u);
+  EXPECT_EQ(balances.applied[0].points, 530);
+  EXPECT_EQ(machine->_pointsText->text(), "530");
+  EXPECT_TRUE(root->activeSelf());
+  EXPECT_EQ(exits, 0);
+}
+
+TEST_F(JackpotTest, WinOutcomesPickTheSymbolsTheWayTheServerMeantThem) {
+  struct Case {
+    const char* name;
+    int points;
+    const char* icon;
+    std::vector<double> draws;  // speeds first, then the reels' draws
+    std::vector<int> targets;
+  } cases[] = {
+      {"unknown icon: the first reel's draw", 8, "mystery", {0.5, 0.5, 0.5, 0.3}, {1, 1, 1}},
+      {"no icon", 8, "", {0.5, 0.5, 0.5, 0.9}, {3, 3, 3}},
+      // Adjacent reels differ; a draw equal to the reel before is drawn again.
+      {"loss", 0, "seven", {0.5, 0.5, 0.5, 0.0, 0.0, 0.3, 0.3, 0.0}, {0, 1, 0}},
+      {"negative points lose too", -5, "seven", {0.5, 0.5, 0.5, 0.6, 0.6, 0.6, 0.9, 0.9}, {2, 3, 2}},
+  };
+  Minigames::SetAvailable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.answer = MinigameResult{c.points, std::string(c.icon), 0, true, 0};
+    platform::Random::SetSource(std::make_unique<platform::ScriptedRandom>(c.draws));
+    Start();
+    for (int tap = 0; tap < 4; ++tap) machine->OnInput();
+    std::vector<int> targets;
+    for (const auto& reel : machine->reels()) targets.push_back(reel->target);
+    EXPECT_EQ(targets, c.targets);
+    Frames(60);
+    EXPECT_EQ(machine->phase(), JackpotPhase::Result);
+    Frames(500);
+    machine->OnInput();
+    EXPECT_EQ(machine->phase(), JackpotPhase::Idle);
+    machine->OnExit();
+    Frames(20);
+  }
+  EXPECT_EQ(exits, 4);
+}
+
+TEST_F(JackpotTest, LostRoundFlipsTheLoseTextInSilently) {
+  Minigames::SetAvailable(true);
+  service.answer = MinigameResult{0, std::nullopt, 0, true, 0};
+  Start();
+  for (int tap = 0; tap < 4; ++tap) machine->OnInput();
+  Frames(52);
+  ASSERT_EQ(machine->phase(), JackpotPhase::Result);
+  EXPECT_TRUE(Shown(machine->_loseText.get()));
+  EXPECT_GT(machine->loseTextTurn(), 45);
+  EXPECT_FALSE(Shown(machine->_glow0.get()));
+  const size_t before = sounds.size();
+  Frames(95);
+  EXPECT_NEAR(machine->loseTextTurn(), 0, 1e-3);
+  EXPECT_NEAR(machine->_loseText->sceneObject()->localScale().x, 1, 1e-5);
+  EXPECT_EQ(sounds.size(), before);  // no sound for the loss itself
+  machine->OnInput();
+  EXPECT_FALSE(Shown(machine->_loseText.get()));
+  EXPECT_TRUE(Shown(machine->_availableText.get()));
+}
+
+TEST_F(JackpotTest, MuteIsSavedAndKeptOverAnExitAndAStart) {
+  Minigames::SetAvailable(true);
+  Start();
+  EXPECT_TRUE(sfx->enabled());
+  EXPECT_TRUE(Shown(machine->_muteBtn.get()));
+  machine->OnMute();
+  EXPECT_FALSE(sfx->enabled());
+  EXPECT_FALSE(bgm->enabled());
+  EXPECT_TRUE(Shown(machine->_unmuteBtn.get()));
+  EXPECT_FALSE(Shown(machine->_muteBtn.get()));
+
+  platform::Input::Queue({platform::InputEvent::Kind::KeyDown, 0, {}, platform::Key::Escape});
+  Frames(20);
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(root->activeSelf());
+  EXPECT_FALSE(Minigames::IsPlaying());
+
+  platform::Prefs::Open(prefsPath.string());  // read back from the file
+  EXPECT_EQ(platform::Prefs::GetInt(Jackpot::kMuteKey, 0), 1);
+  Start();
+  EXPECT_FALSE(sfx->enabled());
+  machine->OnInput();
+  EXPECT_TRUE(sounds.empty());  // muted effects play nothing
+
+  machine->OnUnmute();
+  EXPECT_TRUE(sfx->enabled());
+  EXPECT_EQ(sounds, (std::vector<std::string>{"bgm play"}));
+  platform::Prefs::Open(prefsPath.string());
+  EXPECT_EQ(platform::Prefs::GetInt(Jackpot::kMuteKey, 1), 0);
+}
+
+TEST_F(JackpotTest, FailedResultCallLeavesTheRoundWaitingUntilTheReaderLeaves) {
+  Minigames::SetAvailable(true);
+  service.answer.reset();
+  Start();
+  machine->OnInput();
+  EXPECT_EQ(errors, (std::vector<std::string>{"offline"}));
+  EXPECT_EQ(machine->phase(), JackpotPhase::Requesting);
+  for (int tap = 0; tap < 3; ++tap) machine->OnInput();
+  EXPECT_EQ(service.requests, 1);
+  EXPECT_FALSE(machine->_exitBtn->activeSelf());
+  Minigames::ExitGame();
+  Frames(20);
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(root->activeSelf());
+  EXPECT_TRUE(balances.applied.empty());
+}
+
+TEST_F(JackpotTest, ExitDuringTheWinEffectIsDroppedWhileTheRegistryForgetsTheGame) {
+  Minigames::SetAvailable(true);
+  service.answer = MinigameResult{3, "lemon", 0, true, 0};
+  Start();
+  for (int tap = 0; tap < 4; ++tap) machine->OnInput();
+  Frames(60);
+  Minigames::ExitGame();
+  EXPECT_FALSE(Minigames::IsPlaying());
+  Frames(30);
+  EXPECT_TRUE(root->activeSelf());
+  EXPECT_EQ(machine->phase(), JackpotPhase::Result);
+  EXPECT_EQ(exits, 0);
+}
+
+}  // namespace
+}  // namespace kestrova::player::lisquet
