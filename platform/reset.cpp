@@ -13,10 +13,12 @@
 #include "platform/offer_wall_sdk.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/render_thread.h"
 #include "platform/rewarded_video_sdk.h"
 #include "platform/scene_manager.h"
 #include "platform/screen.h"
 #include "platform/social_sdk.h"
+#include "platform/system_info.h"
 
 namespace platform {
 
@@ -30,6 +32,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  RenderThread::Reset();
   AttributionSdk::Reset();
   MessagingSdk::Reset();
   SocialSdk::Reset();
@@ -38,6 +41,7 @@ void ResetPlatformState() {
   InterstitialSdk::Reset();
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
+  SystemInfo::Reset();
 }
 
 }  // namespace platform

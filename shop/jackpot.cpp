@@ -247,10 +247,7 @@ void Jackpot::WinFX() {
   timeline_.AddEvent(std::nullopt, end(), [this](float) { PlaySFX("coins001"); });
   timeline_.AddLerp(std::nullopt, end(), 1.3f, Ease::Linear, [this](float k) {
     const float running = static_cast<float>(resultPoints_) * k;
-    // nearbyint under the default rounding mode: halves go to even.
-    if (TextLabel* text = _winPoints.get()) {
-      text->SetText(std::to_string(static_cast<long long>(std::nearbyint(running))) + " pts");
-    }
+    if (TextLabel* text = _winPoints.get()) text->SetText(WinCountText(resultPoints_, k));
     SetYScale(_winPoints, 1 + 0.1f * std::abs(std::sin(running * kPi)));
   });
   timeline_.AddLerp(std::nullopt, end(), 1, Ease::InExpo, [this](float k) { SetYScale(_winPoints, 1 + 0.5f * k); });
@@ -260,6 +257,11 @@ void Jackpot::WinFX() {
     PlaySFX("win003");
     if (ParticleEffect* stars = _stars.get()) Show(stars->sceneObject(), true);
   });
+}
+
+std::string Jackpot::WinCountText(int points, float k) {
+  // nearbyint under the default rounding mode: halves go to even.
+  return std::to_string(static_cast<long long>(std::nearbyint(static_cast<float>(points) * k))) + " pts";
 }
 
 void Jackpot::LostFX() {

@@ -90,6 +90,8 @@ class Jackpot : public platform::Behaviour, public IMinigame {
   void OnExit();
 
   void SetSoundEnabled(bool enabled);
+  // The win counter while it counts up: points × progress, halves rounded to even.
+  static std::string WinCountText(int points, float k);
 
   JackpotPhase phase() const { return phase_; }
   int resultPoints() const { return resultPoints_; }

@@ -1,6 +1,6 @@
 // The menus' answer dialogs drawn headless with the fixed test font and
 // compared with committed pictures (tests/fixtures/shop/golden/<name>.png;
-// KESTROVA_UPDATE_GOLDEN=1 rewrites them): the not-enough-rubies and
+// KESTROVA_UPDATE_GOLDEN=1 rewrites them): the prize dialog, the not-enough-rubies and
 // not-enough-tickets dialogs, the ad dialog with a picture, the input dialog
 // with its initial text and the review dialog with three stars lit.
 
@@ -28,6 +28,7 @@
 #include "shop/modal_ad.h"
 #include "shop/modal_input.h"
 #include "shop/modal_not_enough.h"
+#include "shop/modal_prize.h"
 #include "shop/modal_review.h"
 #include "shop/modal_ui.h"
 
@@ -114,6 +115,13 @@ class DialogGolden : public ::testing::Test {
   void SetUp() override { platform::Log::SetConsoleEnabled(false); }
   void TearDown() override { platform::Log::SetConsoleEnabled(true); }
 };
+
+TEST_F(DialogGolden, PrizeWithCaption) {
+  ExpectGolden("prize", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<PrizeModalRequest>(BuildPrizeDialog(layer, layout), "Login bonus", "+5 rubies", nullptr));
+    return nullptr;
+  });
+}
 
 TEST_F(DialogGolden, NotEnoughRubies) {
   ExpectGolden("not_enough_ruby", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/button.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -19,6 +20,7 @@
 #include "platform/ui_rect.h"
 #include "platform/world.h"
 #include "shop/jackpot.h"
+#include "shop/jackpot_layout.h"
 #include "shop/minigame_round.h"
 #include "shop/minigames.h"
 
@@ -109,6 +111,16 @@ TEST(JackpotReelTest, RollToLandsOnTheSymbolAndBoostsOnlyTheCentre) {
 }
 
 // ---- the machine
+
+TEST(JackpotCountTest, CountUpRoundsHalvesToEven) {
+  struct Case {
+    int points;
+    float k;
+    const char* shown;
+  } cases[] = {{5, 0.5f, "2 pts"}, {7, 0.5f, "4 pts"}, {10, 0.25f, "2 pts"}, {3, 0.5f, "2 pts"},
+               {30, 1.0f, "30 pts"}, {30, 0.0f, "0 pts"}, {9, 0.3f, "3 pts"}};
+  for (const Case& c : cases) EXPECT_EQ(Jackpot::WinCountText(c.points, c.k), c.shown) << c.points << " x " << c.k;
+}
 
 class FakeSound : public SoundSource {
  public:
@@ -445,6 +457,52 @@ TEST_F(JackpotTest, ExitDuringTheWinEffectIsDroppedWhileTheRegistryForgetsTheGam
   EXPECT_TRUE(root->activeSelf());
   EXPECT_EQ(machine->phase(), JackpotPhase::Result);
   EXPECT_EQ(exits, 0);
+}
+
+// The built scene: the background, exit and sound buttons reach the machine.
+TEST(JackpotLayoutTest, BuiltSceneBindsItsControlsToTheMachine) {
+  Minigames::Reset();
+  const fs::path prefs = fs::temp_directory_path() / ("kestrova-jackpot-layout-" + std::to_string(::getpid()) + ".json");
+  platform::Prefs::Open(prefs.string());
+  {
+    platform::World world;
+    JackpotParts parts;
+    parts.names = {"cherry", "seven"};
+    parts.symbols = Symbols(parts.names);
+    Jackpot* machine = BuildJackpot(nullptr, parts);
+    EXPECT_EQ(Minigames::GetNames(), (std::vector<std::string>{"slot"}));
+    EXPECT_FALSE(machine->sceneObject()->activeSelf());
+    ASSERT_EQ(machine->reels().size(), 3u);
+    EXPECT_EQ(machine->reels()[0]->symbolCount(), 2);
+
+    FakeMinigameService service;
+    service.answer = MinigameResult{4, "cherry", 0, true, 0};
+    RecordingBalances balances;
+    shop::MinigameRound round(service, balances, nullptr);
+    int exits = 0;
+    Minigames::SetAvailable(true);
+    ASSERT_TRUE(round.Start("slot", [&] { ++exits; }));
+    for (int i = 0; i < 20; ++i) world.Step();
+    auto press = [&](platform::SceneObject* object) { object->GetComponent<platform::Button>()->Press(); };
+    press(machine->_bkg->sceneObject());
+    EXPECT_EQ(machine->phase(), JackpotPhase::StopReel1);
+    press(machine->_muteBtn->sceneObject());
+    EXPECT_EQ(platform::Prefs::GetInt(Jackpot::kMuteKey, 0), 1);
+    press(machine->_unmuteBtn->sceneObject());
+    EXPECT_EQ(platform::Prefs::GetInt(Jackpot::kMuteKey, 1), 0);
+    for (int i = 0; i < 3; ++i) press(machine->_bkg->sceneObject());
+    for (int i = 0; i < 560; ++i) world.Step();
+    press(machine->_bkg->sceneObject());
+    EXPECT_EQ(machine->phase(), JackpotPhase::Idle);
+    EXPECT_EQ(balances.applied.size(), 1u);
+    press(machine->_exitBtn.get());
+    for (int i = 0; i < 20; ++i) world.Step();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(machine->sceneObject()->activeSelf());
+  }
+  Minigames::Reset();
+  platform::Prefs::Reset();
+  fs::remove(prefs);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ TEST_F(MinigamesTest, StartReplaysTheLastPointsAndTheWrapperClearsTheCurrentGame
   });
   EXPECT_EQ(game.calls, (std::vector<std::string>{"points 42", "start", "points 42"}));
   EXPECT_TRUE(Minigames::IsPlaying());
+  RegisteredMinigames asSeenByThePlaySession;
+  EXPECT_TRUE(asSeenByThePlaySession.IsPlaying());
   game.roundEnd();
   game.exit();  // the game closed itself
   EXPECT_EQ(heard, (std::vector<std::string>{"round", "exit"}));

@@ -1,0 +1,138 @@
+#include "shop/jackpot_layout.h"
+
+#include "platform/button.h"
+#include "platform/canvas.h"
+#include "platform/canvas_scaler.h"
+#include "platform/graphic_raycaster.h"
+#include "platform/rect_clip.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
+#include "services/localized_text.h"
+#include "shop/dialog_base.h"
+
+namespace kestrova::player::lisquet {
+
+namespace {
+
+using ui::Box;
+using ui::LayoutButton;
+using ui::LayoutChild;
+using ui::LayoutLabel;
+
+platform::UiImage* Image(platform::SceneObject* parent, const char* name, const Box& box, platform::Color color) {
+  auto* image = LayoutChild(parent, name, box, color)->GetComponent<platform::UiImage>();
+  image->raycastTarget = false;
+  return image;
+}
+
+// Clicks reach the machine while it is alive.
+void Bind(platform::SceneObject* object, Jackpot* machine, void (Jackpot::*handler)()) {
+  platform::Ref<Jackpot> ref(machine);
+  object->AddComponent<platform::Button>()->onClick.AddLayoutListener([ref, handler] {
+    if (Jackpot* m = ref.get()) (m->*handler)();
+  });
+}
+
+void Stretch(platform::SceneObject* object) {
+  platform::UiRect* rect = platform::RectOf(object);
+  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetAnchoredPosition({0, 0});
+  rect->SetSizeDelta({0, 0});
+}
+
+}  // namespace
+
+const JackpotLayout& JackpotLayout::Default() {
+  static const JackpotLayout layout;
+  return layout;
+}
+
+Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, const JackpotLayout& l) {
+  const ui::DialogLayout& s = l.style;
+  const Box screen{0, 0, s.canvasWidth, s.canvasHeight};
+
+  auto* root = platform::SceneObject::Create("Jackpot");
+  root->SetParent(parent, false);
+  root->SetActive(false);  // wired first; waking registers and hides it
+  auto* machine = root->AddComponent<Jackpot>();
+
+  auto* canvasObject = platform::SceneObject::Create("Canvas");
+  canvasObject->SetParent(root, false);
+  canvasObject->AddComponent<platform::Canvas>()->sortingOrder = l.sortingOrder;
+  auto* scaler = canvasObject->AddComponent<platform::CanvasScaler>();
+  scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {s.canvasWidth, s.canvasHeight};
+  canvasObject->AddComponent<platform::GraphicRaycaster>();
+  machine->_canvas = canvasObject;
+
+  // The background takes every tap that no button takes.
+  auto* background = LayoutChild(canvasObject, "Background", screen, l.background);
+  Stretch(background);
+  machine->_bkg = background->GetComponent<platform::UiImage>();
+  Bind(background, machine, &Jackpot::OnInput);
+
+  const float reelsY = s.canvasHeight * 0.08f;
+  const Box glow{0, reelsY, l.glowSize, l.glowSize};
+  machine->_glow0 = Image(canvasObject, "Glow0", glow, l.glow);
+  machine->_glow1 = Image(canvasObject, "Glow1", glow, l.glow);
+  machine->_glow2 = Image(canvasObject, "Glow2", glow, l.glow);
+  machine->_glow3 = Image(canvasObject, "Glow3", glow, l.glow);
+
+  machine->_slotImages = parts.symbols;
+  machine->_slotNames = parts.names;
+  machine->_sfx = parts.sounds;
+  const float pitch = l.reelSize + l.reelGap;
+  for (int i = 0; i < 3; ++i) {
+    const Box box{pitch * static_cast<float>(i - 1), reelsY, l.reelSize, l.reelSize};
+    auto* reel = LayoutChild(canvasObject, ("Reel" + std::to_string(i)).c_str(), box, l.reel);
+    reel->GetComponent<platform::UiImage>()->raycastTarget = false;
+    reel->AddComponent<platform::RectClip>();  // only the centred symbol shows
+    machine->_slotRects.emplace_back(reel);
+  }
+
+  const Box chest{0, reelsY, l.chestSize, l.chestSize};
+  machine->_chestClosed = Image(canvasObject, "ChestClosed", chest, l.chest);
+  machine->_chestOpened = Image(canvasObject, "ChestOpened", chest, l.chest);
+
+  const float textY = reelsY - l.reelSize / 2 - s.gap - s.captionHeight / 2;
+  const Box textBox{0, textY, s.canvasWidth - 2 * s.padding, s.captionHeight};
+  machine->_availableText = LayoutLabel(canvasObject, "Available", textBox, "JACKPOT_AVAILABLE", s.captionFontSize,
+                                        l.label, s);
+  machine->_unavailableText = LayoutLabel(canvasObject, "Unavailable", textBox, "JACKPOT_UNAVAILABLE",
+                                          s.captionFontSize, l.label, s);
+  machine->_loseText = LayoutLabel(canvasObject, "Lose", textBox, "JACKPOT_LOSE", s.captionFontSize, l.label, s);
+  machine->_winPoints = LayoutLabel(canvasObject, "WinPoints", Box{0, reelsY, s.canvasWidth, s.captionHeight * 2},
+                                    "", s.captionFontSize * 2, l.label, s);
+  for (ui::TextLabel* label : {machine->_availableText.get(), machine->_unavailableText.get(),
+                               machine->_loseText.get()}) {
+    LocalizedText::Localize(label);
+  }
+
+  const float topY = s.canvasHeight / 2 - s.padding - s.buttonHeight / 2;
+  const float small = s.buttonHeight;
+  machine->_pointsText = LayoutLabel(canvasObject, "Points", Box{0, topY, s.canvasWidth / 2, s.buttonHeight}, "0",
+                                     s.captionFontSize, l.label, s);
+  auto* exit = LayoutButton(canvasObject, "ExitButton",
+                            Box{-s.canvasWidth / 2 + s.padding + small / 2, topY, small, small}, "X", s);
+  machine->_exitBtn = exit;
+  Bind(exit, machine, &Jackpot::OnExit);
+  const Box sound{s.canvasWidth / 2 - s.padding - small / 2, topY, small, small};
+  auto* mute = LayoutButton(canvasObject, "MuteButton", sound, "JACKPOT_SOUND_ON", s);
+  auto* unmute = LayoutButton(canvasObject, "UnmuteButton", sound, "JACKPOT_SOUND_OFF", s);
+  machine->_muteBtn = mute->GetComponent<platform::UiImage>();
+  machine->_unmuteBtn = unmute->GetComponent<platform::UiImage>();
+  ui::LocalizeButton(platform::Ref<platform::SceneObject>(mute));
+  ui::LocalizeButton(platform::Ref<platform::SceneObject>(unmute));
+  Bind(mute, machine, &Jackpot::OnMute);
+  Bind(unmute, machine, &Jackpot::OnUnmute);
+
+  // Last, so it covers (and holds back the taps on) everything while it fades.
+  auto* fade = LayoutChild(canvasObject, "Fade", screen, platform::Color::Black());
+  Stretch(fade);
+  machine->_fade = fade->GetComponent<platform::UiImage>();
+
+  root->SetActive(true);
+  return machine;
+}
+
+}  // namespace kestrova::player::lisquet

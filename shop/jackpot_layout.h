@@ -1,0 +1,48 @@
+#pragma once
+// The jackpot's scene on the portrait reference canvas: its own canvas over
+// everything, the background that takes the machine's taps, three clipped
+// reels, the glows, chest and counters of a win, the texts, the exit and
+// sound buttons and the fade, each bound to the machine's handlers.
+//
+// Music, effects and the two particle effects come from the app: it sets
+// _bgmSource, _sfxSource, _coins and _stars on the machine it gets back.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio_clip.h"
+#include "platform/scene_object.h"
+#include "platform/texture.h"
+#include "shop/dialog_layout.h"
+#include "shop/jackpot.h"
+
+namespace kestrova::player::lisquet {
+
+struct JackpotParts {
+  std::vector<std::shared_ptr<platform::Texture>> symbols;
+  std::vector<std::string> names;  // one per symbol: the icons a win may name
+  std::vector<std::shared_ptr<platform::AudioClip>> sounds;
+};
+
+struct JackpotLayout {
+  ui::DialogLayout style;
+  int sortingOrder = 100;  // above the menus
+  float reelSize = 180;
+  float reelGap = 24;
+  float glowSize = 560;
+  float chestSize = 240;
+  platform::Color background{0.20f, 0.10f, 0.28f, 1.0f};
+  platform::Color reel{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color glow{1.0f, 0.85f, 0.35f, 0.5f};
+  platform::Color chest{0.75f, 0.45f, 0.20f, 1.0f};
+  platform::Color label{1.0f, 1.0f, 1.0f, 1.0f};
+
+  static const JackpotLayout& Default();
+};
+
+// The machine, registered as "slot" and hidden until started.
+Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts,
+                      const JackpotLayout& layout = JackpotLayout::Default());
+
+}  // namespace kestrova::player::lisquet
