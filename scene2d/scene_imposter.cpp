@@ -8,20 +8,12 @@
 
 #include "platform/mesh_renderer.h"
 #include "scene2d/quad_mesh.h"
+#include "scene2d/render_texture_util.h"
 #include "scene2d/scene_object.h"
 
 namespace kestrova::player {
 
 namespace {
-
-// Pooled capture textures with alpha. Swapped for the scene's size-capping
-// render-texture helper once that is in the tree.
-std::shared_ptr<platform::RenderTexture> AcquireTexture(int32_t width, int32_t height) {
-  return platform::RenderTexturePool::Get(width, height, 0, platform::RenderTextureFormat::Default);
-}
-void ReleaseTexture(const std::shared_ptr<platform::RenderTexture>& texture) {
-  platform::RenderTexturePool::Release(texture);
-}
 
 int32_t TruncatePixels(float d) {
   if (!std::isfinite(d) || d >= 2147483647.0f || d < -2147483648.0f) return std::numeric_limits<int32_t>::min();
@@ -67,7 +59,7 @@ SceneImposter::SceneImposter(const std::string& id, SceneObject& obj,
     platform::SceneObject* camObject = camera->sceneObject();
     if (objAnchor && camObject) SetLayers(objAnchor, camObject->layer());
 
-    auto texture = AcquireTexture(width, height);
+    auto texture = RenderTextureUtil::Create(width, height, false, false, true);
     if (texture) renderTextures.push_back(texture);
 
     if (camObject && texture) {
@@ -120,7 +112,7 @@ void SceneImposter::Destroy() {
     }
     node = nullptr;
   }
-  for (auto& t : renderTextures) ReleaseTexture(t);
+  for (auto& t : renderTextures) RenderTextureUtil::Release(t);
   renderTextures.clear();
 }
 
