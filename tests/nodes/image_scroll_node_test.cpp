@@ -111,5 +111,15 @@ TEST_F(ImageScrollScene, HiddenScrollPausesAndLayerColourDoesNotReachIt) {
   EXPECT_FLOAT_EQ(node->image()->imageObject()->localPosition().z, -2.0f);
 }
 
+// The registry is keyed by the exact class: the image type never takes a scroll description.
+TEST_F(ImageScrollScene, ScrollDescriptionsNeedTheirOwnNodeType) {
+  scrolls->sceneObject()->SetActive(false);
+  SetScene({{"front", 1.0f}}, {Image<ScrollDescription>("scroll", "front", 0, 0, 720, 1280)});
+  Play({{"s", {Add(0.0f, "o", "scroll")}}});
+  Frames(1);
+  EXPECT_EQ(Object("o")->node->FindChild("scroll"), nullptr);
+  EXPECT_TRUE(Near(Pixel(36, 64), To32(0, 0, 0)));
+}
+
 }  // namespace
 }  // namespace kestrova::player::test
