@@ -322,6 +322,23 @@ TEST_F(GameServiceTest, LoginFetchesTheDramaAndHoldsWhatTheServerSent) {
   EXPECT_NE(answers.Requests("010001").at(2).dump().find(R"("version":"5")"), std::string::npos);
 }
 
+TEST_F(GameServiceTest, LoginUnderAnotherPackageStoresTheLanguageAgainFirst) {
+  auto gs = Service();
+  ASSERT_EQ(StartUp(*gs), "");
+  const size_t setLanguages = answers.Count("050007");
+  ASSERT_EQ(Run([&](auto done) {
+              gs->Login(std::string("acct-1"), std::string("com.example.other"), std::nullopt,
+                        [done](auto, auto, auto, auto) { done(""); }, done);
+            }),
+            "");
+  EXPECT_EQ(answers.Count("050007"), setLanguages + 1);
+  const auto seen = answers.Seen();
+  EXPECT_EQ(seen[seen.size() - 2], "050007");  // before the login itself
+  EXPECT_EQ(seen.back(), "010001");
+  EXPECT_NE(answers.Requests("010001").back().dump().find(R"("package_name":"com.example.other")"), std::string::npos);
+  EXPECT_EQ(gs->packageName(), "com.example.other");
+}
+
 TEST_F(GameServiceTest, LoginFailures) {
   struct Case {
     const char* name;
