@@ -6,6 +6,7 @@
 #include "content/texture_resource.h"
 #include "particles/bundle_data.h"
 #include "platform/log.h"
+#include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
@@ -105,8 +106,15 @@ void ParticlesNodeInstance::Destroy() {
 
 namespace scene2dnodes {
 
-void ParticlesNode::OnEnable() { Scene2D::RegisterNodeFactory<Description>(this); }
-void ParticlesNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
+void ParticlesNode::OnEnable() {
+  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeSceneEffects::Install();
+}
+
+void ParticlesNode::OnDisable() {
+  Scene2D::UnregisterNodeFactory<Description>(this);
+  NodeSceneEffects::UninstallIfUnused();
+}
 
 std::optional<std::vector<scene2d::DescriptionPtr>> ParticlesNode::ExpandDescription(const scene2d::NodeDescription&,
                                                                                     const scene2d::Variables&) {

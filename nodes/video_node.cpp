@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "scene2d/quad_mesh.h"
+#include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
@@ -90,8 +91,15 @@ void VideoNodeInstance::Destroy() {
 
 namespace scene2dnodes {
 
-void VideoNode::OnEnable() { Scene2D::RegisterNodeFactory<Description>(this); }
-void VideoNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
+void VideoNode::OnEnable() {
+  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeSceneEffects::Install();
+}
+
+void VideoNode::OnDisable() {
+  Scene2D::UnregisterNodeFactory<Description>(this);
+  NodeSceneEffects::UninstallIfUnused();
+}
 
 std::optional<std::vector<scene2d::DescriptionPtr>> VideoNode::ExpandDescription(const scene2d::NodeDescription&,
                                                                                 const scene2d::Variables&) {
