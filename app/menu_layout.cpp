@@ -11,7 +11,10 @@
 #include "platform/toggle.h"
 #include "platform/ui_image.h"
 #include "platform/ui_rect.h"
+#include "services/localized_text.h"
 #include "shop/modal_message.h"
+
+#include <string_view>
 
 namespace kestrova::player::ui {
 
@@ -45,7 +48,12 @@ SceneObject* MenuButton(SceneObject* parent, const char* name, const Box& box, c
   const DialogLayout& s = l.style;
   SceneObject* object = LayoutChild(parent, name, box, s.button);
   object->AddComponent<platform::Button>();
-  LayoutLabel(object, labelName, box, text, s.buttonFontSize, s.buttonText, s);
+  TextLabel* label = LayoutLabel(object, labelName, box, text, s.buttonFontSize, s.buttonText, s);
+  // Keys of buttons outside the panels' own rows are localised here.
+  if (std::string_view(labelName) == "Text" && std::string_view(text).find('_') != std::string_view::npos &&
+      std::string_view(name).rfind("Btn", 0) != 0) {
+    LocalizedText::Localize(label);
+  }
   return object;
 }
 
