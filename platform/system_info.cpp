@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "platform/gl_device.h"
 #include "platform/graphics_device.h"
 
 namespace platform {
@@ -25,6 +26,12 @@ int SystemInfo::systemMemorySize() {
 int SystemInfo::maxTextureSize() {
   const GraphicsDevice* device = GraphicsDevice::Current();
   return device ? device->caps().maxTextureSize : DeviceCaps{}.maxTextureSize;
+}
+
+GraphicsDeviceType SystemInfo::graphicsDeviceType() {
+  if (graphicsOverride_) return *graphicsOverride_;
+  if (dynamic_cast<GlDevice*>(GraphicsDevice::Current())) return GraphicsDeviceType::OpenGLES3;
+  return GraphicsDeviceType::Null;
 }
 
 }  // namespace platform
