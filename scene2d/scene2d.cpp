@@ -337,9 +337,10 @@ void Scene2D::CreateNodes(IResourceLookup& lookup, const DescriptionPtr& descrip
   auto* factory = scene2d::NodeFactories::Find(description.get());
   if (!factory) {
     const NodeDescription& d = *description;
-    if (!dynamic_cast<const PlaceholderDescription*>(description.get())) {
-      platform::Log::Warning(std::string("Scene2D: no node type for description ") + description->id.value_or("") +
-                             " (" + typeid(d).name() + ")");
+    if (!dynamic_cast<const PlaceholderDescription*>(&d)) {
+      const data::RecordType* type = data::RecordRegistry::Global().Find(std::type_index(typeid(d)));
+      platform::Log::Warning(std::string("Scene2D: no node type for description ") + d.id.value_or("") + " (" +
+                             (type ? type->name : std::string(typeid(d).name())) + ")");
     }
     return;
   }

@@ -179,3 +179,63 @@ TEST_F(SceneFixture, CaptureIntoATextureOfAnotherSizeRestoresTheScreenSize) {
 
 }  // namespace
 }  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+TEST_F(SceneFixture, EditModeDragKeepsTheGrabbedPointUnderThePointer) {
+  SetScene({{"l", 1.0f}}, {Quad("box", "l", platform::Color(1, 1, 1), 0, 0, 100, 100)});
+  auto place = Cmd<cmd::MoveObjectXY>(0.0f);
+  place->objectID = "a";
+  place->x = 100;
+  place->y = 100;
+  Play({{"s", {Add(0.0f, "a", "box"), place, Cmd<Stop>(0.1f)}}});
+  Until(0.1f);
+  std::vector<std::pair<std::string, glm::vec2>> moves;
+  Scene2D::EnableEditMode([&](const std::string& id, glm::vec2 p) { moves.emplace_back(id, p); });
+  auto send = [&](platform::InputEvent::Kind kind, glm::vec2 at) {
+    platform::InputEvent e;
+    e.kind = kind;
+    e.position = at;
+    platform::Input::Queue(e);
+    world->Step();
+  };
+  send(platform::InputEvent::Kind::Down, {15, 15});  // canvas (150, 150): 50, 50 into the box
+  EXPECT_EQ(scene->draggedObjectId, std::optional<std::string>("a"));
+  send(platform::InputEvent::Kind::Move, {25, 35});  // canvas (250, 350)
+  ASSERT_FALSE(moves.empty());
+  EXPECT_EQ(moves.back().first, "a");
+  EXPECT_NEAR(moves.back().second.x, 200, 1e-3f);
+  EXPECT_NEAR(moves.back().second.y, 300, 1e-3f);
+  EXPECT_EQ(Object("a")->node->GetPosition(), moves.back().second);
+  send(platform::InputEvent::Kind::Up, {25, 35});
+  EXPECT_FALSE(scene->draggedObjectId.has_value());
+  const size_t count = moves.size();
+  send(platform::InputEvent::Kind::Move, {40, 40});
+  EXPECT_EQ(moves.size(), count) << "no drag after the release";
+}
+
+}  // namespace
+}  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+TEST_F(SceneFixture, ACopiedModuleBuildsItsOwnLayersAndStaysUnregisteredBesideTheFirst) {
+  SetScene({{"a", 1.0f}, {"b", 0.5f}}, {});
+  auto* holder = platform::SceneObject::Create("off-screen");
+  auto* copy = dynamic_cast<Scene2D*>(scene->CreateModule(holder));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->layers.size(), 2u);
+  EXPECT_NE(copy->layers[0]->root(), scene->layers[0]->root());
+  EXPECT_TRUE(copy->layers[0]->root()->IsChildOf(copy->sceneObject()));
+  EXPECT_TRUE(copy->sceneObject()->IsChildOf(holder));
+  EXPECT_FLOAT_EQ(copy->sceneCamera->GetInfluence("b"), 0.5f);
+  EXPECT_EQ(Scene2D::instance(), scene) << "the first module stays the instance";
+  const auto& registered = Engine::modules();
+  EXPECT_EQ(std::count(registered.begin(), registered.end(), static_cast<IModule*>(copy)), 0);
+  EXPECT_EQ(scene->_root->childCount(), 2) << "the source's own layers stay under its root";
+}
+
+}  // namespace
+}  // namespace kestrova::player::test
