@@ -313,8 +313,9 @@ void Audio::UpdateModule(CommandTimeline&, float) {
 
 void Audio::ApplySettings(const GameSettings& settings) {
   const float v = std::clamp(settings.mainVolume, std::numeric_limits<float>::denorm_min(), 1.0f);
-  if (_mixer && !_mixer->SetFloat(_mixerMaster, 20.0f * std::log10(v))) {
-    platform::Log::Warning(fmt::format("Audio: the mixer has no volume parameter \"{}\"", _mixerMaster));
+  const float dB = 20.0f * std::log10(v);
+  if (_mixer && !_mixer->SetFloat(_mixerMaster, dB)) {
+    platform::Log::Warning(fmt::format("Audio: cannot set the mixer's \"{}\" to {} dB", _mixerMaster, dB));
   }
   NativeVideoPlayer::SetGlobalVolume(settings.mainVolume);
 }
@@ -332,11 +333,16 @@ void Audio::Once(const Command* command, const std::function<void()>& after) {
   after();
 }
 
+void Audio::WarnMissing(const std::optional<std::string>& name) {
+  // A command without a name is a plain stop or nothing; only a named clip is missing.
+  if (name && !name->empty()) platform::Log::Warning(fmt::format("Audio: clip \"{}\" is not loaded", *name));
+}
+
 void Audio::PlayAudio(IResourceLookup& lookup, const std::optional<std::string>& name,
                       OneShotAudioChannel& controller, float timeSinceEvent) {
   const ClipPtr clip = lookup.Get<ClipPtr>(name.value_or(""));
   if (!clip) {
-    platform::Log::Warning(fmt::format("Audio: clip \"{}\" is not loaded", name.value_or("")));
+    WarnMissing(name);
     return;
   }
   // Passed over by a jump: only while it would still be sounding, from its start.
@@ -346,7 +352,7 @@ void Audio::PlayAudio(IResourceLookup& lookup, const std::optional<std::string>&
 void Audio::PlayAudioLoop(IResourceLookup& lookup, const std::optional<std::string>& name,
                           FadingAudioChannel& channel, float fadeTime) {
   const ClipPtr clip = lookup.Get<ClipPtr>(name.value_or(""));
-  if (!clip) platform::Log::Warning(fmt::format("Audio: clip \"{}\" is not loaded", name.value_or("")));
+  if (!clip) WarnMissing(name);
   channel.Play(clip, fadeTime);  // none: the channel stops over half the fade
 }
 

@@ -124,6 +124,7 @@ class Audio : public platform::Behaviour, public IModule, public ISettingsListen
   void PlayAudioLoop(IResourceLookup& lookup, const std::optional<std::string>& name,
                      FadingAudioChannel& channel, float fadeTime);
   void Once(const Command* command, const std::function<void()>& after);
+  static void WarnMissing(const std::optional<std::string>& name);
 
   std::unique_ptr<FadingAudioChannel> _bgm;
   std::unique_ptr<FadingAudioChannel> _ambient;

@@ -241,7 +241,7 @@ TEST_F(AudioFixture, MainVolumeSetsTheMasterInDecibelsAndReachesTheVideoPlayers)
   module->_mixerMaster = "NoSuchParameter";
   GameSettings settings;
   Engine::ApplySettings(&settings);
-  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Audio: the mixer has no volume parameter \"NoSuchParameter\""));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Audio: cannot set the mixer's \"NoSuchParameter\" to 0 dB"));
 }
 
 TEST_F(AudioFixture, ResetSilencesEveryChannel) {
