@@ -16,6 +16,8 @@
 #include "platform/random.h"
 #include "platform/routine_runner.h"
 #include "shop/modal_confirm.h"
+#include "shop/modal_input.h"
+#include "shop/modal_list.h"
 #include "shop/modal_message.h"
 #include "shop/modal_not_enough.h"
 #include "shop/modal_prize.h"
@@ -480,6 +482,42 @@ TEST_F(MenuControllerTest, UnsetCallbacksLogNotImplemented) {
   fresh.OnRestart();
   fresh.OnNicknameEntered(std::string("x"));
   EXPECT_EQ(log.Count("Not implemented"), 2u);
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui
+
+namespace kestrova::player::ui {
+namespace {
+
+TEST_F(MenuControllerTest, ProfileButtonsOpenTheNameInputAndAClosableLanguageList) {
+  std::vector<std::string> events;
+  controller.PlayerName = "Mia";
+  controller.Languages = {"English", "Deutsch"};
+  controller.OnNicknameEntered = [&](std::optional<std::string> v) { events.push_back("name " + v.value_or("none")); };
+  controller.OnLanguageChanged = [&](std::optional<std::string> v) { events.push_back("lang " + v.value_or("none")); };
+  MenuStatus status;
+  status.userId = "u-77";
+  controller.UpdateStatus(status, nullptr);
+  Press(ID::Profile);
+  EXPECT_TRUE(Shown(menu->_userSettings.get()));
+  EXPECT_EQ(menu->_userSettings->_userID->text(), "UserID: u-77");
+  platform::Button* language =
+      menu->_userSettings->_content->FindChild("BtnLanguage")->GetComponent<platform::Button>();
+  language->Press();
+  ModalList* list = menu->_modal->_list.get();
+  EXPECT_TRUE(list->closable);
+  EXPECT_EQ(list->options, controller.Languages);
+  list->OnClose();  // dismissed: none
+  language->Press();
+  list->_dropDown->SetValue(1);
+  list->OnOK();
+  menu->_userSettings->_content->FindChild("BtnChangeName")->GetComponent<platform::Button>()->Press();
+  ModalInput* input = menu->_modal->_input.get();
+  EXPECT_EQ(input->_message->text(), "Your name");
+  input->OnClose();
+  EXPECT_EQ(events, (std::vector<std::string>{"lang none", "lang Deutsch", "name none"}));
+  EXPECT_FALSE(menu->_modal->HasModals());
 }
 
 }  // namespace
