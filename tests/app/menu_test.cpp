@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "menu_fixture.h"
 #include "platform/button.h"
 #include "platform/random.h"
+#include "platform/slider.h"
 #include "platform/routine_runner.h"
 #include "shop/modal_confirm.h"
 #include "shop/modal_input.h"
@@ -518,6 +522,32 @@ TEST_F(MenuControllerTest, ProfileButtonsOpenTheNameInputAndAClosableLanguageLis
   input->OnClose();
   EXPECT_EQ(events, (std::vector<std::string>{"lang none", "lang Deutsch", "name none"}));
   EXPECT_FALSE(menu->_modal->HasModals());
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui
+
+namespace kestrova::player::ui {
+namespace {
+
+// What the app controller does with a reported change: save the record; a new
+// run reads it back.
+TEST_F(MenuControllerTest, ChangedSettingsSurviveASaveAndAFreshRead) {
+  const std::string folder = ::testing::TempDir() + "kestrova_app_settings_" + std::to_string(::getpid());
+  platform::Application::SetPersistentDataPath(folder);
+  controller.Settings = lisquet::LocalUserSettings::Read(lisquet::LocalUserSettings::kFileName);
+  controller.OnSettingsChanged = [](lisquet::LocalUserSettings& settings) { EXPECT_TRUE(settings.Save()); };
+  Press(ID::Settings);
+  platform::SceneObject* content = menu->_gameSettings->_content.get();
+  content->FindChild("TextBox")->FindChild("SliderTextBackgroundAlpha")->GetComponent<platform::Slider>()->SetValue(0.25f);
+  content->FindChild("AutoSpeed")->FindChild("SliderAutoModeSpeed")->GetComponent<platform::Slider>()->SetValue(0.75f);
+  menu->_gameSettings->_textAnimation->Press();
+  auto read = lisquet::LocalUserSettings::Read(lisquet::LocalUserSettings::kFileName);
+  EXPECT_FLOAT_EQ(read->textBackgroundAlpha, 0.25f);
+  EXPECT_FLOAT_EQ(read->autoModeSpeed, 0.75f);
+  EXPECT_FALSE(read->textAnimation);
+  EXPECT_FLOAT_EQ(read->mainVolume, 1.0f);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
