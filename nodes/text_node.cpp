@@ -5,16 +5,6 @@
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
-namespace {
-
-// The node just below the parentless top node (the scene object's container).
-TransformNodeInstance* RootOf(TransformNodeInstance* node) {
-  while (node && node->parent && node->parent->parent) node = node->parent;
-  return node;
-}
-
-}  // namespace
-
 namespace scene2dnodes {
 
 std::optional<std::vector<scene2d::DescriptionPtr>> TextNode::ExpandDescription(const scene2d::NodeDescription&,
@@ -45,7 +35,7 @@ scene2d::Node* TextNode::Create(IResourceLookup&, const scene2d::NodeDescription
   // Cancels the layer root's canvas-to-world factor: root -> camera anchor -> object anchor.
   glm::vec3 s(1.0f);
   platform::SceneObject* rootAnchor = nullptr;
-  if (auto* root = RootOf(parent)) rootAnchor = root->GetAnchor(layer);
+  if (auto* root = parent->Root()) rootAnchor = root->GetAnchor(layer);
   if (rootAnchor && rootAnchor->parent() && rootAnchor->parent()->parent()) {
     s = rootAnchor->parent()->parent()->localScale();
   }

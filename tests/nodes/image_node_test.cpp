@@ -52,7 +52,7 @@ TEST_F(ImageNodeScene, BlendModesCombineWithTheBackgroundByTheirFormulas) {
   Play({{"s", commands}});
   Frames(1);
   for (int k = 0; k < i; ++k) {
-    EXPECT_TRUE(Near(Pixel(9 * k + 4, 64), cases[k].expected, 4)) << "blend mode " << static_cast<int>(cases[k].mode);
+    EXPECT_TRUE(Close(Pixel(9 * k + 4, 64), cases[k].expected, 4)) << "blend mode " << static_cast<int>(cases[k].mode);
   }
 }
 
@@ -143,14 +143,14 @@ TEST_F(ImageNodeScene, ObjectColourAndSaturationTintTheImage) {
   Frames(1);
   auto* node = NodeOf<ImageNodeInstance>("o", "red");
   ASSERT_NE(node, nullptr);
-  EXPECT_TRUE(Near(Pixel(36, 64), To32(1, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(36, 64), To32(1, 0, 0)));
   EXPECT_FALSE(node->saturationEnabled()) << "saturation 1 leaves the keyword off";
   Until(0.6f);
-  EXPECT_TRUE(Near(Pixel(36, 64), To32(0.299f, 0.299f, 0.299f)))
+  EXPECT_TRUE(Close(Pixel(36, 64), To32(0.299f, 0.299f, 0.299f)))
       << "saturation 0 gives the grey of the description's colour";
   EXPECT_TRUE(node->saturationEnabled());
   Until(1.1f);
-  EXPECT_TRUE(Near(Pixel(36, 64), To32(0.5f, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(36, 64), To32(0.5f, 0, 0)));
   EXPECT_TRUE((*node->GetMaterials())[0]->IsKeywordEnabled("SATURATION")) << "never switched off again";
 }
 
@@ -181,9 +181,9 @@ TEST_F(ImageNodeScene, FolderTextureIsDrawnAndTapsHitOnlyItsOpaquePixels) {
   auto* node = NodeOf<ImageNodeInstance>("o", "pic");
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(NodeOf<ImageNodeInstance>("m", "gone"), nullptr) << "no texture, no node";
-  EXPECT_TRUE(Near(Pixel(40, 40), To32(0, 1, 0))) << "opaque half at canvas (300..500, 200..600)";
-  EXPECT_TRUE(Near(Pixel(20, 40), To32(0, 0, 0))) << "transparent half, and nothing of the missing image";
-  EXPECT_TRUE(Near(Pixel(60, 100), To32(0, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(40, 40), To32(0, 1, 0))) << "opaque half at canvas (300..500, 200..600)";
+  EXPECT_TRUE(Close(Pixel(20, 40), To32(0, 0, 0))) << "transparent half, and nothing of the missing image";
+  EXPECT_TRUE(Close(Pixel(60, 100), To32(0, 0, 0)));
   for (const auto& e : logs.entries()) EXPECT_NE(e.level, platform::LogLevel::Error) << e.text;
 
   // World points: one canvas pixel is 0.01 world units, canvas (360, 640) is the origin.
@@ -252,8 +252,8 @@ TEST_F(ImageNodeScene, PlainImageCoversItsSizeAndMakesTheWhiteTextureClamp) {
   SetScene({{"front", 1.0f}}, {d, Image("nolayer", "", 0, 0, 720, 1280)});
   Play({{"s", {Add(0.0f, "o", "plain"), Add(0.0f, "n", "nolayer")}}});
   Frames(1);
-  EXPECT_TRUE(Near(Pixel(10, 10), To32(0, 1, 0)));
-  EXPECT_TRUE(Near(Pixel(40, 70), To32(0, 0, 0))) << "360 x 640 canvas pixels, no more";
+  EXPECT_TRUE(Close(Pixel(10, 10), To32(0, 1, 0)));
+  EXPECT_TRUE(Close(Pixel(40, 70), To32(0, 0, 0))) << "360 x 640 canvas pixels, no more";
   EXPECT_EQ(NodeOf<ImageNodeInstance>("n", "nolayer"), nullptr);
   EXPECT_EQ(platform::Texture::White()->wrapMode(), platform::TextureWrapMode::Clamp);
   auto* node = NodeOf<ImageNodeInstance>("o", "plain");

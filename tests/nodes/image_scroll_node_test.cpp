@@ -72,12 +72,12 @@ TEST_F(ImageScrollScene, TextureScrollsAndWrapsAroundOverFrames) {
   while (node->time() < 1.0f) Frames(1);
   const float ox = (*node->materials())[0]->GetVector("_Offset").x;
   EXPECT_NEAR(ox, 0.5f, 0.02f);
-  EXPECT_TRUE(Near(Pixel(18, 64), To32(0, 0, 1))) << "at offset 0.5 the halves have swapped";
-  EXPECT_TRUE(Near(Pixel(54, 64), To32(1, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(18, 64), To32(0, 0, 1))) << "at offset 0.5 the halves have swapped";
+  EXPECT_TRUE(Close(Pixel(54, 64), To32(1, 0, 0)));
   while (node->time() < 2.0f) Frames(1);
   EXPECT_LT((*node->materials())[0]->GetVector("_Offset").x, 0.05f) << "wrapped around";
-  EXPECT_TRUE(Near(Pixel(18, 64), To32(1, 0, 0)));
-  EXPECT_TRUE(Near(Pixel(54, 64), To32(0, 0, 1)));
+  EXPECT_TRUE(Close(Pixel(18, 64), To32(1, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(54, 64), To32(0, 0, 1)));
 }
 
 TEST_F(ImageScrollScene, HiddenScrollPausesAndLayerColourDoesNotReachIt) {
@@ -118,7 +118,7 @@ TEST_F(ImageScrollScene, ScrollDescriptionsNeedTheirOwnNodeType) {
   Play({{"s", {Add(0.0f, "o", "scroll")}}});
   Frames(1);
   EXPECT_EQ(Object("o")->node->FindChild("scroll"), nullptr);
-  EXPECT_TRUE(Near(Pixel(36, 64), To32(0, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(36, 64), To32(0, 0, 0)));
 }
 
 }  // namespace

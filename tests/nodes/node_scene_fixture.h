@@ -24,7 +24,7 @@ using scene2dnodes::ImageNode;
 using scene2dnodes::ImageScrollNode;
 using scene2dnodes::TextNode;
 
-inline ::testing::AssertionResult Near(platform::Color32 a, platform::Color32 e, int tolerance = 3) {
+inline ::testing::AssertionResult Close(platform::Color32 a, platform::Color32 e, int tolerance = 3) {
   auto d = [](uint8_t x, uint8_t y) { return std::abs(int(x) - int(y)); };
   if (d(a.r, e.r) <= tolerance && d(a.g, e.g) <= tolerance && d(a.b, e.b) <= tolerance) {
     return ::testing::AssertionSuccess();

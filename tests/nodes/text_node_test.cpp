@@ -74,8 +74,8 @@ TEST_F(TextNodeScene, AlignmentPutsTheTextBesideItsOrigin) {
   Frames(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.alignment));
-    for (int x : c.inked) EXPECT_TRUE(Near(Pixel(x, c.row), To32(0, 1, 0))) << x;
-    for (int x : c.blank) EXPECT_TRUE(Near(Pixel(x, c.row), To32(0, 0, 0))) << x;
+    for (int x : c.inked) EXPECT_TRUE(Close(Pixel(x, c.row), To32(0, 1, 0))) << x;
+    for (int x : c.blank) EXPECT_TRUE(Close(Pixel(x, c.row), To32(0, 0, 0))) << x;
   }
 }
 
@@ -115,8 +115,8 @@ TEST_F(TextNodeScene, FontSizeColourAndDefaultsOfTheDescription) {
   // Height of the drawn glyphs: 7 screen pixels at size 40 around the middle row.
   b->textObject()->SetColor(Color(1, 1, 1, 1));
   Frames(1);
-  EXPECT_TRUE(Near(Pixel(36, 66), To32(1, 1, 1)));
-  EXPECT_TRUE(Near(Pixel(36, 69), To32(0, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(36, 66), To32(1, 1, 1)));
+  EXPECT_TRUE(Close(Pixel(36, 69), To32(0, 0, 0)));
 
   platform::Bounds box;
   EXPECT_TRUE(b->GetBounds(box));
@@ -156,10 +156,10 @@ TEST_F(TextNodeScene, BoundTextFollowsTheObjectsVariables) {
   Frames(1);
   EXPECT_EQ(b->textObject()->text(), "") << "the variables are emptied when the object is added";
   EXPECT_EQ(f->textObject()->text(), "k");
-  EXPECT_TRUE(Near(Pixel(27, 64), To32(0, 0, 0)));
+  EXPECT_TRUE(Close(Pixel(27, 64), To32(0, 0, 0)));
   Until(0.6f);
   EXPECT_EQ(b->textObject()->text(), "MMMM");
-  EXPECT_TRUE(Near(Pixel(27, 64), To32(0, 1, 0)));
+  EXPECT_TRUE(Close(Pixel(27, 64), To32(0, 1, 0)));
   Until(1.1f);
   EXPECT_EQ(b->textObject()->text(), "M");
   EXPECT_EQ(f->textObject()->text(), "k");
@@ -183,7 +183,7 @@ TEST_F(TextNodeScene, LayerColourAndSaturationTintTheDescriptionsColour) {
   ASSERT_NE(t, nullptr);
   Frames(1);
   EXPECT_EQ(t->textObject()->color(), Color(1, 0.5f, 0, 1));
-  EXPECT_TRUE(Near(Pixel(27, 64), To32(1, 0.5f, 0)));
+  EXPECT_TRUE(Close(Pixel(27, 64), To32(1, 0.5f, 0)));
   Until(0.6f);
   const float g = 0.299f + 0.587f * 0.5f;
   const Color c = t->textObject()->color();
