@@ -62,4 +62,29 @@ std::string NewGuidString() {
   return text;
 }
 
+std::string NewSecretGuidHex() {
+  uint8_t bytes[16] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n > 0) {
+      got += static_cast<size_t>(n);
+    } else {
+      // getrandom only fails before the pool is ready or on a signal; the
+      // device is the same source.
+      std::random_device device;
+      for (; got < sizeof bytes; ++got) bytes[got] = static_cast<uint8_t>(device());
+    }
+  }
+  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+  static const char kHex[] = "0123456789abcdef";
+  std::string text(32, '0');
+  for (int i = 0; i < 16; ++i) {
+    text[2 * i] = kHex[bytes[i] >> 4];
+    text[2 * i + 1] = kHex[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/http_client.h"
 
+#include <strings.h>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -110,7 +112,7 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r->followRedirects_ ? 1L : 0L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, options_.maxRedirects);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -139,6 +141,11 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
     list = curl_slist_append(list, line.c_str());
   }
   list = curl_slist_append(list, "Expect:");  // no 100-continue round trip for bodies
+  // Only what the caller set: no default "Accept: */*" either.
+  const bool acceptSet = std::any_of(r->requestHeaders_.begin(), r->requestHeaders_.end(), [](const HttpHeader& h) {
+    return strcasecmp(h.name.c_str(), "Accept") == 0;
+  });
+  if (!acceptSet) list = curl_slist_append(list, "Accept:");
   r->headerList_ = list;
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
   curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);

@@ -4,6 +4,7 @@
 // Transfers run inside HttpClient, which is polled once per frame on the main
 // thread; completion (isDone, the done callback) always comes on a later poll.
 // Only http and https are fetched, also on redirects; TLS peers are verified.
+// Only the headers set are sent (no default "Accept").
 
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // second for this long. Zero or less keeps the client's default.
   void SetConnectTimeout(double seconds) { connectTimeout_ = seconds; }
   void SetStallTimeout(double seconds) { stallTimeout_ = seconds; }
+  // Off: a redirect answer completes the request as it is (with its 3xx
+  // status), so credentials in the headers reach only the address given.
+  void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
   // Called on the main thread, from the poll that completes the request.
   void SetOnDone(std::function<void(HttpRequest&)> onDone) { onDone_ = std::move(onDone); }
 
@@ -98,6 +102,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::vector<HttpHeader> requestHeaders_;
   double connectTimeout_ = 0;
   double stallTimeout_ = 0;
+  bool followRedirects_ = true;
   std::function<void(HttpRequest&)> onDone_;
 
   HttpResult result_ = HttpResult::InProgress;

@@ -6,12 +6,14 @@
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
 #include "platform/font.h"
+#include "platform/games_services.h"
 #include "platform/interstitial_sdk.h"
 #include "platform/local_notifications_sdk.h"
 #include "platform/messaging_sdk.h"
 #include "platform/native_helper.h"
 #include "platform/offer_wall_sdk.h"
 #include "platform/prefs.h"
+#include "platform/protected_keys.h"
 #include "platform/random.h"
 #include "platform/render_thread.h"
 #include "platform/rewarded_video_sdk.h"
@@ -32,6 +34,8 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  GamesServices::Reset();
+  ProtectedKeys::Reset();
   RenderThread::Reset();
   AttributionSdk::Reset();
   MessagingSdk::Reset();

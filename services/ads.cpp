@@ -5,27 +5,11 @@
 #include "platform/interstitial_sdk.h"
 #include "platform/offer_wall_sdk.h"
 #include "platform/rewarded_video_sdk.h"
-#include "platform/routine.h"
-#include "platform/routine_runner.h"
 #include "services/crash_context.h"
+#include "services/service_routines.h"
 
 namespace kestrova::player {
 namespace {
-
-platform::Routine NextFrameThen(std::function<void()> action) {
-  co_await platform::NextFrame{};
-  action();
-}
-
-platform::Routine EndOfFrameThen(std::function<void()> action) {
-  co_await platform::EndOfFrame{};
-  action();
-}
-
-platform::Routine SecondsThen(double seconds, std::function<void()> action) {
-  co_await platform::WaitForSeconds{seconds};
-  action();
-}
 
 // Runs fn on the service while it still exists.
 template <typename Fn>
@@ -54,7 +38,7 @@ Ads::Ads(const std::string& userId, ServiceKeys keys)
 
   rewardedVideoEnabled_ = !keys_.rewardedVideoGameId.empty();
   if (rewardedVideoEnabled_ && rewarded_->IsSupported()) {
-    platform::RoutineRunner::Start(NextFrameThen(Guard(self_, [](Ads& ads) { ads.LoadRewarded(); })));
+    RunNextFrame(Guard(self_, [](Ads& ads) { ads.LoadRewarded(); }));
   }
 }
 
@@ -129,9 +113,7 @@ void Ads::OnVideoResult(bool success) {
   Callback taken = success ? std::move(onRewardedDone_) : std::move(onRewardedFail_);
   onRewardedDone_ = nullptr;
   onRewardedFail_ = nullptr;
-  platform::RoutineRunner::Start(EndOfFrameThen([taken = std::move(taken)] {
-    if (taken) taken();
-  }));
+  RunAtEndOfFrame(std::move(taken));
 }
 
 // ---------------------------------------------------------------- rewarded video
@@ -265,8 +247,8 @@ void Ads::OnInterstitialLoadFailed(bool segmented, const std::shared_ptr<platfor
   ad->Destroy();
   // An ad that was already replaced leaves its unit alone.
   if (!current) return;
-  platform::RoutineRunner::Start(SecondsThen(
-      kInterstitialRetrySeconds, Guard(self_, [segmented](Ads& ads) { ads.PrepareInterstitial(segmented); })));
+  RunAfterSeconds(kInterstitialRetrySeconds,
+                  Guard(self_, [segmented](Ads& ads) { ads.PrepareInterstitial(segmented); }));
 }
 
 }  // namespace kestrova::player

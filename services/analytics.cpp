@@ -16,6 +16,7 @@
 #include "platform/unicode.h"
 #include "platform/world.h"
 #include "services/crash_context.h"
+#include "services/service_routines.h"
 
 namespace kestrova::player {
 
@@ -24,11 +25,6 @@ using EventList = std::vector<std::shared_ptr<data::AnalyticsData>>;
 namespace {
 
 constexpr std::string_view kListStart = "{\"list\":[";
-
-platform::Routine DeferredSave(std::weak_ptr<Analytics*> self, std::function<void(Analytics&)> save) {
-  co_await platform::WaitForSeconds{1.0};
-  if (auto alive = self.lock()) save(**alive);
-}
 
 template <typename T>
 std::shared_ptr<T> NewEvent() {
@@ -68,18 +64,20 @@ Analytics::~Analytics() {
 // ---------------------------------------------------------------- the queue
 
 void Analytics::ReadQueue() {
-  data::EnsureAnalyticsRecords();
+  data::EnsureAnalyticsRecords();  // saving needs them too, with or without a file
   std::optional<EventList> list;
-  if (auto bytes = data::FileStore::Read(kFileName); bytes && bytes->size() <= static_cast<size_t>(kMaxFileBytes)) {
-    list = data::BinarySerializer::Deserialize<EventList>(*bytes);
-  }
-  if (!list || (!list->empty() && !list->front())) {
-    queue_.clear();
-    return;
-  }
+  if (auto bytes = data::FileStore::Read(kFileName)) list = DecodeQueue(*bytes);
+  queue_ = list ? std::move(*list) : EventList{};
+}
+
+std::optional<EventList> Analytics::DecodeQueue(std::span<const uint8_t> content) {
+  if (content.size() > static_cast<size_t>(kMaxFileBytes)) return std::nullopt;
+  data::EnsureAnalyticsRecords();
+  auto list = data::BinarySerializer::Deserialize<EventList>(content);
+  if (!list || (!list->empty() && !list->front())) return std::nullopt;
   // Holes later in the list would never be sent nor acknowledged: drop them too.
   std::erase(*list, nullptr);
-  queue_ = std::move(*list);
+  return list;
 }
 
 void Analytics::Add(std::shared_ptr<data::AnalyticsData> event) {
@@ -90,8 +88,10 @@ void Analytics::Add(std::shared_ptr<data::AnalyticsData> event) {
 
 void Analytics::Write() {
   if (pendingWrite_) platform::RoutineRunner::Stop(*pendingWrite_);
-  pendingWrite_ = platform::RoutineRunner::Start(
-      DeferredSave(self_, [](Analytics& analytics) { analytics.SaveNow(); }));
+  std::weak_ptr<Analytics*> weak = self_;
+  pendingWrite_ = RunAfterSeconds(1.0, [weak] {
+    if (auto alive = weak.lock()) (*alive)->SaveNow();
+  });
 }
 
 void Analytics::SaveNow() {
@@ -296,10 +296,19 @@ void Analytics::ActivateSocialAndFetchLink() {
 
 void Analytics::ParseLink(const std::optional<std::string>& link) {
   if (!link || link->empty()) return;
-  auto fail = [&] { platform::Log::Error("Error parsing deeplink: " + *link); };
+  auto found = ReferrerFromLink(*link);
+  if (!found) {
+    platform::Log::Error("Error parsing deeplink: " + *link);
+    return;
+  }
+  if (*found) referrer_ = *found;
+}
+
+platform::Result<std::optional<std::string>> Analytics::ReferrerFromLink(std::string_view link) {
+  using Answer = platform::Result<std::optional<std::string>>;
   // The link is only read for its parts; nothing in it is opened or run.
-  auto url = platform::HttpUrl::Parse(*link);
-  if (!url) return fail();
+  auto url = platform::HttpUrl::Parse(link);
+  if (!url) return Answer::Fail("not an absolute link");
 
   std::map<std::string, std::optional<std::string>> query;
   if (!url->query.empty()) {
@@ -317,14 +326,15 @@ void Analytics::ParseLink(const std::optional<std::string>& link) {
         // A malformed escape stays as written.
         value = platform::UnescapeURL(raw).value_or(raw);
       }
-      if (!query.emplace(std::move(name), std::move(value)).second) return fail();
+      if (!query.emplace(name, std::move(value)).second) return Answer::Fail("query names " + name + " twice");
       if (amp == std::string::npos) break;
       start = amp + 1;
     }
   }
-  if (url->host != "referrer") return;
+  if (url->host != "referrer") return std::optional<std::string>();
   auto found = query.find("referrer");
-  if (found != query.end() && found->second) referrer_ = found->second;
+  if (found == query.end()) return std::optional<std::string>();
+  return found->second;
 }
 
 platform::Result<std::string> Analytics::GetReferrer() {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,14 @@ class Analytics : public IAnalyticsQueue {
 
   // Takes the referrer from a deferred app link with host "referrer".
   void ParseLink(const std::optional<std::string>& link);
+  // The "referrer" query value of a link whose host is "referrer" (none for
+  // other links); an error for an unparsable link or a query naming a key twice.
+  static platform::Result<std::optional<std::string>> ReferrerFromLink(std::string_view link);
+  // The event list of a queue file's content; none when it is unusable (too
+  // large, undecodable, or its first record missing). Missing records later
+  // in the list are left out.
+  static std::optional<std::vector<std::shared_ptr<data::AnalyticsData>>> DecodeQueue(
+      std::span<const uint8_t> content);
 
   // --- state, for the app and tests
   bool enabled() const { return enabled_; }

@@ -40,7 +40,8 @@ class Clips {
   }
   Clips() {
     dir_ = (std::filesystem::temp_directory_path() / ("kestrova-video-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(dir_);
+    std::error_code ec;
+    if (!std::filesystem::create_directories(dir_, ec) && ec) return;
     split_ = dir_ + "/split.mp4";
     const std::string command =
         "ffmpeg -nostdin -v error -y "
@@ -73,7 +74,8 @@ class VideoTest : public ::testing::Test {
     cache_ = (std::filesystem::temp_directory_path() / ("kestrova-video-cache-" + std::to_string(::getpid()) + "-" +
                                                         std::to_string(++counter_)))
                  .string();
-    std::filesystem::create_directories(cache_);
+    std::error_code ec;
+    if (!std::filesystem::create_directories(cache_, ec) && ec) GTEST_SKIP() << "no room for a cache folder";
     platform::Application::SetTemporaryCachePath(cache_);
     world_ = std::make_unique<platform::World>();
   }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "media/vlc_video_backend.h"
+#include "platform/dynamic_library.h"
 #include "video_fixture.h"
 
 namespace kestrova::player {
@@ -17,11 +19,12 @@ namespace {
 using platform::LogCapture;
 using testing::Clips;
 
-class VlcVideo : public testing::VideoTest {
+class VlcVideo : public ::testing::Test {
  protected:
+  void SetUp() override { platform::Log::SetConsoleEnabled(false); }
   void TearDown() override {
     VlcVideoBackend::SetLibraryNames({"libvlc.so.5", "libvlc.so"});
-    VideoTest::TearDown();
+    platform::Log::SetConsoleEnabled(true);
   }
 
   // Updates (as the facade does every frame) until the first frame is held.
@@ -52,7 +55,7 @@ TEST_F(VlcVideo, TellsAMissingLibraryFromAMissingFunction) {
     VlcVideoBackend::SetLibraryNames(c.libraries);
     LogCapture logs;
     VlcVideoBackend backend;
-    EXPECT_FALSE(backend.LoadLocal(Clips::Split(), false));
+    EXPECT_FALSE(backend.LoadLocal("/clips/a.mp4", false));
     ASSERT_EQ(logs.entries().size(), 1u);
     EXPECT_EQ(logs.entries()[0].level, platform::LogLevel::Warning);
     EXPECT_EQ(logs.entries()[0].text.rfind(c.warning, 0), 0u) << logs.entries()[0].text;
@@ -86,6 +89,7 @@ TEST_F(VlcVideo, IsNeverChosenAndTakesNoUrlsOrBytes) {
 }
 
 TEST_F(VlcVideo, RealLibraryPlaysAClipIntoTheTexture) {
+  if (!Clips::available()) GTEST_SKIP() << "ffmpeg could not make the test clips";
   const char* pluginPath = std::getenv("VLC_PLUGIN_PATH");
   const std::filesystem::path plugins = pluginPath ? pluginPath : "/usr/lib/x86_64-linux-gnu/vlc/plugins";
   if (!std::filesystem::exists(plugins / "codec") || !std::filesystem::exists(plugins / "video_output")) {
@@ -127,6 +131,180 @@ TEST_F(VlcVideo, RealLibraryPlaysAClipIntoTheTexture) {
   backend.Stop();
   backend.Release();
   EXPECT_EQ(backend.GetTexture(), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrova::player
+
+namespace kestrova::player {
+namespace {
+
+// The backend against the recording libvlc stand-in, whose controls the test
+// reaches through the same loaded library.
+class VlcCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Log::SetConsoleEnabled(false);
+    VlcVideoBackend::SetLibraryNames({KESTROVA_FAKE_LIBVLC});
+    platform::LibraryError error;
+    library_ = platform::DynamicLibrary::Open({KESTROVA_FAKE_LIBVLC}, &error);
+    ASSERT_NE(library_, nullptr) << error.message;
+    Bind("fake_vlc_take_calls", takeCalls_);
+    Bind("fake_vlc_live_handles", liveHandles_);
+    Bind("fake_vlc_fail", fail_);
+    Bind("fake_vlc_last_player", lastPlayer_);
+    Bind("fake_vlc_negotiate", negotiate_);
+    Bind("fake_vlc_chroma", chroma_);
+    Bind("fake_vlc_pitch", pitch_);
+    Bind("fake_vlc_picture", picture_);
+    fail_(0, 0);
+    (void)Calls();
+  }
+  void TearDown() override {
+    if (fail_) fail_(0, 0);
+    VlcVideoBackend::SetLibraryNames({"libvlc.so.5", "libvlc.so"});
+    platform::Log::SetConsoleEnabled(true);
+  }
+  template <typename F>
+  void Bind(const char* name, F& slot) {
+    slot = reinterpret_cast<F>(library_->Find(name, nullptr));
+    ASSERT_NE(slot, nullptr) << name;
+  }
+  std::vector<std::string> Calls() {
+    char text[4096];
+    takeCalls_(text, sizeof text);
+    std::vector<std::string> calls;
+    std::string line;
+    for (const char* c = text; *c; ++c) {
+      if (*c == '\n') {
+        calls.push_back(line);
+        line.clear();
+      } else {
+        line += *c;
+      }
+    }
+    return calls;
+  }
+  // Every byte of the texture equals value.
+  static bool Filled(const platform::Texture2D& t, uint8_t value) {
+    return !t.data().empty() && std::all_of(t.data().begin(), t.data().end(), [&](uint8_t b) { return b == value; });
+  }
+
+  std::shared_ptr<platform::DynamicLibrary> library_;
+  int (*takeCalls_)(char*, int) = nullptr;
+  int (*liveHandles_)() = nullptr;
+  void (*fail_)(int, int) = nullptr;
+  void* (*lastPlayer_)() = nullptr;
+  unsigned (*negotiate_)(void*, unsigned, unsigned) = nullptr;
+  const char* (*chroma_)(void*) = nullptr;
+  unsigned (*pitch_)(void*) = nullptr;
+  void (*picture_)(void*, int) = nullptr;
+};
+
+TEST_F(VlcCalls, LoadCallsTheLibraryInOrder) {
+  const std::string base = "new --no-xlib --no-video-title-show --video-filter=transform{type=vflip}";
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop);
+    VlcVideoBackend backend;
+    ASSERT_TRUE(backend.LoadLocal("/clips/a b.mp4", loop));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{loop ? base + " --input-repeat=65545" : base,
+                                                 "media_new_path /clips/a b.mp4", "media_player_new_from_media",
+                                                 "media_release", "video_set_callbacks", "video_set_format_callbacks",
+                                                 "audio_set_volume 100", "play"}));
+    backend.Release();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"media_player_release", "release"}));
+    EXPECT_EQ(liveHandles_(), 0);
+  }
+}
+
+TEST_F(VlcCalls, VolumeIsAPercentTruncated) {
+  VlcVideoBackend backend;
+  backend.SetVolume(0.5f);  // before a load: kept for it
+  EXPECT_TRUE(Calls().empty());
+  ASSERT_TRUE(backend.LoadLocal("/a.mp4", false));
+  auto calls = Calls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "audio_set_volume 50"), calls.end());
+  backend.SetVolume(0.999f);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"audio_set_volume 99"});
+  backend.Release();
+}
+
+TEST_F(VlcCalls, FirstPictureIsShownAndHeldUntilPlay) {
+  VlcVideoBackend backend;
+  ASSERT_TRUE(backend.LoadLocal("/a.mp4", false));
+  void* player = lastPlayer_();
+  (void)Calls();
+  backend.Play();
+  backend.Pause();
+  backend.Stop();
+  backend.Update();
+  EXPECT_TRUE(Calls().empty()) << "no picture yet: nothing reaches the player";
+  EXPECT_FALSE(backend.IsReady());
+
+  EXPECT_EQ(negotiate_(player, 4, 2), 1u);
+  EXPECT_STREQ(chroma_(player), "RV24");
+  EXPECT_EQ(pitch_(player), 12u);
+  picture_(player, 0x40);
+  backend.Update();
+  ASSERT_TRUE(backend.IsReady()) << "ready in the frame that made the texture";
+  auto texture = backend.GetTexture();
+  EXPECT_EQ(texture->format(), platform::TextureFormat::RGB24);
+  EXPECT_EQ(texture->width(), 4);
+  EXPECT_EQ(texture->height(), 2);
+  EXPECT_TRUE(Filled(*texture, 0x40));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"pause"});
+
+  // Two pictures between updates: the later one is shown, once.
+  picture_(player, 0x50);
+  picture_(player, 0x60);
+  backend.Update();
+  EXPECT_TRUE(Filled(*texture, 0x60));
+  const auto version = texture->version();
+  backend.Update();
+  EXPECT_EQ(texture->version(), version) << "no new picture, no copy";
+
+  backend.Play();
+  backend.Pause();
+  backend.Stop();
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"play", "pause", "stop"}));
+
+  // A new negotiation with another size is not poured into the first texture.
+  EXPECT_EQ(negotiate_(player, 8, 8), 1u);
+  picture_(player, 0x70);
+  backend.Update();
+  EXPECT_TRUE(Filled(*texture, 0x60));
+  backend.Release();
+  EXPECT_EQ(backend.GetTexture(), nullptr);
+  EXPECT_EQ(liveHandles_(), 0);
+}
+
+TEST_F(VlcCalls, FailedMediaOrPlayerFailsTheLoadSilently) {
+  struct Case {
+    const char* name;
+    int failMedia, failPlayer;
+    std::vector<std::string> afterLoad;
+    std::vector<std::string> atRelease;
+  };
+  const Case cases[] = {
+      {"media", 1, 0, {"media_new_path /a.mp4"}, {"release"}},  // the instance waits for Release
+      {"player", 0, 1, {"media_new_path /a.mp4", "media_player_new_from_media", "media_release", "release"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fail_(c.failMedia, c.failPlayer);
+    LogCapture logs;
+    VlcVideoBackend backend;
+    EXPECT_FALSE(backend.LoadLocal("/a.mp4", false));
+    auto calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    calls.erase(calls.begin());  // libvlc_new
+    EXPECT_EQ(calls, c.afterLoad);
+    backend.Play();
+    backend.Release();
+    EXPECT_EQ(Calls(), c.atRelease);
+    EXPECT_EQ(liveHandles_(), 0);
+    EXPECT_TRUE(logs.entries().empty());
+  }
 }
 
 }  // namespace

@@ -1,0 +1,443 @@
+#include "api/api_client.h"
+
+#include <charconv>
+
+#include "api/msgpack_json.h"
+#include "platform/log.h"
+
+namespace kestrova::api {
+
+namespace {
+
+std::shared_ptr<ApiTransport>& TransportSlot() {
+  static std::shared_ptr<ApiTransport> transport;
+  return transport;
+}
+
+UserEnums::AppType AppTypeOf(ApiClient::AppKind kind) {
+  const auto value = static_cast<int32_t>(kind);
+  if (value < 0 || value > 2) return UserEnums::AppType::Unknown;
+  return static_cast<UserEnums::AppType>(value + 1);
+}
+
+bool HasHeader(const HeaderMap& headers, std::string_view name, std::string_view value) {
+  const std::string* found = headers.Find(name);
+  return found && *found == value;
+}
+
+void LogMissingHeader(std::string_view name) {
+  platform::Log::Error("Header " + std::string(name) + " was not set while was required");
+}
+
+template <size_t N>
+std::span<const std::string_view> Names(const HeaderNameList<N>& list) {
+  return std::span<const std::string_view>(list.data(), list.size());
+}
+
+}  // namespace
+
+ApiClient::ApiClient(String packageName, std::string apiUrl, std::string oauthUrl, std::string clientId,
+                     std::string clientSecret, std::string userName, std::string password, String appVersion,
+                     std::shared_ptr<AnalyticsSource> analytics, AppKind appKind)
+    : state_(std::make_shared<State>()) {
+  state_->self = state_;
+  state_->appVersion = std::move(appVersion);
+  state_->analytics = std::move(analytics);
+  state_->appType = AppTypeOf(appKind);
+  state_->osType = UserEnums::OsType::Android;
+  TransportSlot() = std::make_shared<ApiTransport>(std::move(packageName), std::move(apiUrl), std::move(oauthUrl),
+                                                   std::move(clientId), std::move(clientSecret), std::move(userName),
+                                                   std::move(password), state_->appType);
+}
+
+std::shared_ptr<ApiTransport> ApiClient::transport() { return TransportSlot(); }
+
+void ApiClient::ResetForTesting() {
+  TransportSlot().reset();
+  ApiTransport::RequestRunner::ResetForTesting();
+}
+
+std::shared_ptr<HeaderMap> ApiClient::FillHeaders(std::span<const std::string_view> names, const String& referrer,
+                                                  const String& packageName, const String& deviceName,
+                                                  const String& countryCode) const {
+  auto headers = std::make_shared<HeaderMap>();
+  const auto required = [&](std::string_view name, const String& value) {
+    if (!value) LogMissingHeader(name);
+    headers->Set(name, value.value_or(""));
+  };
+  for (std::string_view name : names) {
+    if (name == HeaderNames::XAppVersion) {
+      required(name, state_->appVersion);
+    } else if (name == HeaderNames::XDeviceName) {
+      required(name, deviceName);
+    } else if (name == HeaderNames::XPackagename) {
+      required(name, packageName);
+    } else if (name == HeaderNames::XCountryCode) {
+      required(name, countryCode);
+    } else if (name == HeaderNames::XReferrer) {
+      headers->Set(name, referrer.value_or(""));
+    } else if (name == HeaderNames::XOsType) {
+      headers->Set(name, std::to_string(static_cast<int32_t>(state_->osType)));
+    } else if (name == HeaderNames::XAppType) {
+      headers->Set(name, std::to_string(static_cast<int32_t>(state_->appType)));
+    } else if (name == HeaderNames::XVersionCheck || name == HeaderNames::XReport || name == HeaderNames::XIgnoreError) {
+      headers->Set(name, "1");
+    } else if (name == HeaderNames::XAdid || name == HeaderNames::XAnalytics) {
+      // Never sent from the list: the analytics attach sets "X-analytics" itself.
+    } else {
+      LogMissingHeader(name);
+    }
+  }
+  return headers;
+}
+
+bool ApiClient::Attach(State& state, HeaderMap& headers, AnalyticsCarrier* carrier) {
+  if (!state.analytics || state.analyticsAttached || !carrier || !state.analytics->HasPending()) return false;
+  state.analyticsAttached = true;
+  carrier->AttachAnalytics(state.analytics->GetPayload());
+  headers.Set(HeaderNames::XAnalytics, "1");
+  return true;
+}
+
+void ApiClient::Send(const std::shared_ptr<State>& state, std::shared_ptr<HeaderMap> headers,
+                     std::vector<uint8_t> encoded, Decode decode, OnFailure onFailure) {
+  auto transport = TransportSlot();
+  auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(encoded));
+  if (!transport) {
+    HandleFailure(state, ApiStatus::ConnectionFailed, "no transport", nullptr, *headers, *bytes, onFailure);
+    return;
+  }
+  transport->SendRequest(
+      headers, *bytes,
+      [state, headers, bytes, decode, onFailure](std::vector<uint8_t> body, const ReplyHeaders& reply) {
+        auto answer = decode(body);
+        if (!answer) {
+          HandleFailure(state, ApiStatus::InvalidStatus,
+                        "Error: unable to decode server response: " + answer.error(), &reply, *headers, *bytes,
+                        onFailure);
+          return;
+        }
+        if (state->analytics) {
+          if (headers->Contains(HeaderNames::XAnalytics)) {
+            if (answer->isEventList) state->analytics->Acknowledge(answer->eventIds);
+            state->analyticsAttached = false;
+          }
+          const auto declined = reply.GetIgnoreCase(HeaderNames::XAnalytics);
+          if (declined && *declined == "0") state->analytics->StopUploads();
+        }
+        answer->deliver();
+      },
+      [state, headers, bytes, onFailure](ApiStatus status, const std::string& error, const ReplyHeaders* reply) {
+        HandleFailure(state, status, error, reply, *headers, *bytes, onFailure);
+      });
+}
+
+void ApiClient::HandleFailure(const std::shared_ptr<State>& state, ApiStatus status, const std::string& error,
+                              const ReplyHeaders* replyHeaders, const HeaderMap& headers,
+                              const std::vector<uint8_t>& encoded, const OnFailure& onFailure) {
+  if (status == ApiStatus::Maintenance && state->onMaintenance) {
+    int32_t till = 0;
+    String link, linkRu;
+    const auto tillText = replyHeaders ? replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceTill) : std::nullopt;
+    const char* end = tillText ? tillText->data() + tillText->size() : nullptr;
+    if (tillText && !tillText->empty() && [&] {
+          const auto [ptr, ec] = std::from_chars(tillText->data(), end, till);
+          return ec == std::errc() && ptr == end;
+        }()) {
+      if (auto fb = replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceFb)) link = std::string(*fb);
+      if (auto vk = replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceVk)) linkRu = std::string(*vk);
+    } else {
+      till = 0;
+    }
+    state->onMaintenance(till, link, linkRu);
+  } else if (status == ApiStatus::UpdateRequired && state->onUpdateRequired) {
+    state->onUpdateRequired();
+  } else if (onFailure) {
+    onFailure(error);
+  }
+  if (headers.Contains(HeaderNames::XAnalytics)) state->analyticsAttached = false;
+  if (status != ApiStatus::ServerError || HasHeader(headers, HeaderNames::XReport, "1")) return;
+
+  std::string requestText;
+  if (!encoded.empty()) {
+    auto json = MsgPackToJson(encoded);
+    if (!json) {
+      platform::Log::Error("Request error: " + error + "\n");
+      return;
+    }
+    requestText = std::move(*json);
+  }
+  // The report goes out through a client sharing this state, so its own
+  // failure follows the same rules (and, being a report, is never reported).
+  ApiClient reporter(state);
+  reporter.SendErrorReport(requestText, error, nullptr);
+  platform::Log::Error("Request error: " + error + "\nwith request:\n" + requestText);
+}
+
+// ---- operations -------------------------------------------------------------------
+
+void ApiClient::Login(String accountId, String packageName, String referrer, String constantsVersion,
+                      String deviceName, String countryCode, OnResult<LoginApi::Response> onResult,
+                      OnFailure onFailure) {
+  auto headers = FillHeaders(Names(LoginApi::headerNames), referrer, packageName, deviceName, countryCode);
+  LoginApi::Request request;
+  request.SetAccountId(std::move(accountId));
+  ApiRequest::SetPackageName(request, std::move(packageName));
+  request.SetConstantsVersion(std::move(constantsVersion));
+  ApiRequest::SetAppType(request, state_->appType);
+  SendRequest(headers, std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void ApiClient::GetUserStatus(OnResult<UserStatusApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(UserStatusApi::headerNames)), UserStatusApi::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::SetLanguage(int languageId, OnResult<SetLanguageApi::Response> onResult, OnFailure onFailure) {
+  SetLanguageApi::Request request;
+  ApiRequest::SetLanguageId(request, languageId);
+  SendRequest(FillHeaders(Names(SetLanguageApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::GetI18n(int languageId, OnResult<I18nApi::Response> onResult, OnFailure onFailure) {
+  I18nApi::Request request;
+  ApiRequest::SetLanguageId(request, languageId);
+  SendRequest(FillHeaders(Names(I18nApi::headerNames)), std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void ApiClient::GetLanguageList(String packageName, OnResult<LanguageListApi::Response> onResult,
+                                OnFailure onFailure) {
+  auto headers = FillHeaders(Names(LanguageListApi::headerNames), {}, packageName);
+  LanguageListApi::Request request;
+  ApiRequest::SetAppType(request, state_->appType);
+  SendRequest(headers, std::move(request), std::move(onResult), std::move(onFailure));
+}
+
+void ApiClient::GetResourceList(int dramaId, String packageName, StringList hashList,
+                                OnResult<ResourceListApi::Response> onResult, OnFailure onFailure) {
+  ResourceListApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetPackageName(request, std::move(packageName));
+  request.SetHashList(std::move(hashList));
+  SendRequest(FillHeaders(Names(ResourceListApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::LoadProgress(int dramaId, int episodeId, int chapterId, int saveSlot,
+                             OnResult<LoadProgressApi::Response> onResult, OnFailure onFailure) {
+  LoadProgressApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetEpisodeId(request, episodeId);
+  ApiRequest::SetChapterId(request, chapterId);
+  ApiRequest::SetSaveSlot(request, saveSlot);
+  SendRequest(FillHeaders(Names(LoadProgressApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+namespace {
+template <typename Request>
+void FillProgress(Request& request, const ApiClient::ProgressInfo& progress) {
+  ApiRequest::SetDramaId(request, progress.dramaId);
+  ApiRequest::SetEpisodeId(request, progress.episodeId);
+  ApiRequest::SetChapterId(request, progress.chapterId);
+  ApiRequest::SetStoryId(request, progress.storyId);
+  ApiRequest::SetCommandId(request, progress.commandId);
+  ApiRequest::SetSaveSlot(request, progress.saveSlot);
+  ApiRequest::SetData(request, progress.data);
+}
+
+template <typename Request>
+void FillChapter(Request& request, int dramaId, int episodeId, int chapterId, int saveSlot) {
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetEpisodeId(request, episodeId);
+  ApiRequest::SetChapterId(request, chapterId);
+  ApiRequest::SetSaveSlot(request, saveSlot);
+}
+}  // namespace
+
+void ApiClient::SaveProgress(const ProgressInfo& progress, String nickname, float systemVolume, float appVolume,
+                             OnResult<SaveProgressApi::Response> onResult, OnFailure onFailure) {
+  SaveProgressApi::Request request;
+  FillProgress(request, progress);
+  ApiRequest::SetNickname(request, std::move(nickname));
+  ApiRequest::SetSystemVolume(request, systemVolume);
+  ApiRequest::SetAppVolume(request, appVolume);
+  SendRequest(FillHeaders(Names(SaveProgressApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::EndChapter(const ProgressInfo& progress, OnResult<EndChapterApi::Response> onResult,
+                           OnFailure onFailure) {
+  EndChapterApi::Request request;
+  FillProgress(request, progress);
+  SendRequest(FillHeaders(Names(EndChapterApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::StartChapter(int dramaId, int episodeId, int chapterId, int saveSlot,
+                             OnResult<ChapterStartApi::Response> onResult, OnFailure onFailure) {
+  ChapterStartApi::Request request;
+  FillChapter(request, dramaId, episodeId, chapterId, saveSlot);
+  SendRequest(FillHeaders(Names(ChapterStartApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RestartChapter(int dramaId, int episodeId, int chapterId, int saveSlot,
+                               OnResult<Api050009::Response> onResult, OnFailure onFailure) {
+  Api050009::Request request;
+  FillChapter(request, dramaId, episodeId, chapterId, saveSlot);
+  SendRequest(FillHeaders(Names(Api050009::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RestartEpisode(int dramaId, int episodeId, int saveSlot, OnResult<RestartEpisodeApi::Response> onResult,
+                               OnFailure onFailure) {
+  RestartEpisodeApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetEpisodeId(request, episodeId);
+  ApiRequest::SetSaveSlot(request, saveSlot);
+  SendRequest(FillHeaders(Names(RestartEpisodeApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RequestTicketRefill(OnResult<TicketRefillApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(TicketRefillApi::headerNames)), TicketRefillApi::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RequestVideoBonus(OnResult<VideoBonusApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(VideoBonusApi::headerNames)), VideoBonusApi::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RequestMinigameStart(OnResult<MinigameStartApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(MinigameStartApi::headerNames)), MinigameStartApi::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RequestMinigameAdBonus(OnResult<MinigameAdBonusApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(MinigameAdBonusApi::headerNames)), MinigameAdBonusApi::Request{},
+              std::move(onResult), std::move(onFailure));
+}
+
+void ApiClient::RequestExchange(int assetId, int assetNum, AssetGroup exchangeGroup, int exchangeNum,
+                                OnResult<ExchangeApi::Response> onResult, OnFailure onFailure) {
+  ExchangeApi::Request request;
+  ApiRequest::SetAssetId(request, assetId);
+  ApiRequest::SetAssetNum(request, assetNum);
+  ApiRequest::SetExchangeAssetGroupId(request, exchangeGroup);
+  ApiRequest::SetExchangeAssetNum(request, exchangeNum);
+  SendRequest(FillHeaders(Names(ExchangeApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::RequestLocalPurchase(String productKey, int productNum, int dramaId, int episodeId, int chapterId,
+                                     OnResult<ItemPurchaseApi::Response> onResult, OnFailure onFailure) {
+  ItemPurchaseApi::Request request;
+  ApiRequest::SetProductKey(request, std::move(productKey));
+  ApiRequest::SetProductNum(request, productNum);
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetEpisodeId(request, episodeId);
+  ApiRequest::SetChapterId(request, chapterId);
+  SendRequest(FillHeaders(Names(ItemPurchaseApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::SendErrorReport(String requestText, String errorText, OnResult<ErrorReportApi::Response> onResult) {
+  ErrorReportApi::Request request;
+  ApiRequest::SetRequestText(request, std::move(requestText));
+  ApiRequest::SetResponseText(request, std::move(errorText));
+  SendRequest(FillHeaders(Names(ErrorReportApi::headerNames)), std::move(request), std::move(onResult), nullptr);
+}
+
+void ApiClient::GetDramaInfo(int dramaId, OnResult<DramaInfoApi::Response> onResult, OnFailure onFailure) {
+  DramaInfoApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  SendRequest(FillHeaders(Names(DramaInfoApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::GetManifest(int dramaId, int serial, OnResult<ManifestApi::Response> onResult, OnFailure onFailure) {
+  ManifestApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  request.SetSerial(serial);
+  SendRequest(FillHeaders(Names(ManifestApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::SearchDramas(String keyword, OnResult<DramaSearchApi::Response> onResult, OnFailure onFailure) {
+  DramaSearchApi::Request request;
+  request.SetKeyword(std::move(keyword));
+  SendRequest(FillHeaders(Names(DramaSearchApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::GetAppUrl(String packageName, OnResult<AppUrlApi::Response> onResult, OnFailure onFailure) {
+  AppUrlApi::Request request;
+  ApiRequest::SetPackageName(request, std::move(packageName));
+  SendRequest(FillHeaders(Names(AppUrlApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::SendMetrics(int dramaId, int episodeId, int chapterId, String description, IntMap counters,
+                            OnResult<MetricsApi::Response> onResult, OnFailure onFailure) {
+  MetricsApi::Request request;
+  ApiRequest::SetDramaId(request, dramaId);
+  ApiRequest::SetEpisodeId(request, episodeId);
+  ApiRequest::SetChapterId(request, chapterId);
+  if (auto set = ApiRequest::SetDesc(request, description); !set) {
+    if (onFailure) onFailure(set.error());
+    return;
+  }
+  ApiRequest::AddCounters(request, counters);
+  SendRequest(FillHeaders(Names(MetricsApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::SendLogReport(String condition, String type, String trace, OnResult<LogReportApi::Response> onResult,
+                              OnFailure onFailure) {
+  LogReportApi::Request request;
+  ApiRequest::SetCondition(request, std::move(condition));
+  ApiRequest::SetType(request, std::move(type));
+  ApiRequest::SetTrace(request, std::move(trace));
+  SendRequest(FillHeaders(Names(LogReportApi::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::GetShop(OnResult<ShopApi::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(ShopApi::headerNames)), ShopApi::Request{}, std::move(onResult), std::move(onFailure));
+}
+
+void ApiClient::Request050008(int dramaId, int episodeId, int chapterId, int saveSlot,
+                              OnResult<Api050008::Response> onResult, OnFailure onFailure) {
+  Api050008::Request request;
+  FillChapter(request, dramaId, episodeId, chapterId, saveSlot);
+  SendRequest(FillHeaders(Names(Api050008::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::Request012001(OnResult<Api012001::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(Api012001::headerNames)), Api012001::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::Request012002(OnResult<Api012002::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(Api012002::headerNames)), Api012002::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::Request012003(int assetId, int assetNum, OnResult<Api012003::Response> onResult, OnFailure onFailure) {
+  Api012003::Request request;
+  ApiRequest::SetAssetId(request, assetId);
+  ApiRequest::SetAssetNum(request, assetNum);
+  SendRequest(FillHeaders(Names(Api012003::headerNames)), std::move(request), std::move(onResult),
+              std::move(onFailure));
+}
+
+void ApiClient::Request012004(OnResult<Api012004::Response> onResult, OnFailure onFailure) {
+  SendRequest(FillHeaders(Names(Api012004::headerNames)), Api012004::Request{}, std::move(onResult),
+              std::move(onFailure));
+}
+
+}  // namespace kestrova::api

@@ -1,0 +1,252 @@
+// Currencies, the jackpot, story items and the shop's lists; banners and links.
+
+#include <charconv>
+
+#include "api/game_service.h"
+#include "platform/http_request.h"
+
+namespace kestrova::api {
+
+// ---- conversions ------------------------------------------------------------------
+
+GameService::Currency GameService::CurrencyOf(AssetGroup group) {
+  const int value = static_cast<int>(group) - 2;
+  if (value < 0 || value > 2) return Currency::None;
+  return static_cast<Currency>(value);
+}
+
+String GameService::SymbolForPrize(int prize, const std::function<bool()>& pickSecond) {
+  const auto either = [&](const char* a, const char* b) { return std::string(pickSecond() ? b : a); };
+  switch (prize) {
+    case 1: return either("cherry", "heart");
+    case 2: return either("lemon", "rabbit");
+    case 3: return std::string("tarvane");
+    case 4: return either("kun", "chan");
+    case 5: return std::string("seven");
+    default: return std::nullopt;
+  }
+}
+
+void GameService::ReplaceLocalProducts(const List<BoughtItem>& items) {
+  if (!items) {
+    localProducts_.reset();
+    return;
+  }
+  auto& list = localProducts_.emplace();
+  for (const auto& item : *items) {
+    if (!item) continue;
+    LocalProductEntry e;
+    e.key = item->key;
+    e.rubyCost = item->ruby_cost;
+    e.ticketCost = item->ticket_cost;
+    e.owned = item->num;
+    e.dramaId = item->drama_id;
+    e.episodeId = item->episode_id;
+    e.chapterId = item->chapter_id;
+    list.push_back(std::move(e));
+  }
+}
+
+GameService::LocalProducts GameService::HeldProducts() const {
+  if (!localProducts_) return std::nullopt;
+  std::vector<LocalProduct> out(localProducts_->begin(), localProducts_->end());
+  return out;
+}
+
+// ---- bonuses and the jackpot -----------------------------------------------------------
+
+void GameService::RequestTicketRefill(std::function<void(bool, OptionalStatus)> onFinished, OnFailure onFailure) {
+  apiClient_->RequestTicketRefill(
+      [this, onFinished](TicketRefillApi::Response a) { onFinished(a.refilled, ConvertUserStatus(a.status)); },
+      onFailure);
+}
+
+void GameService::RequestVideoBonus(std::function<void(bool, OptionalStatus)> onFinished, OnFailure onFailure) {
+  apiClient_->RequestVideoBonus(
+      [this, onFinished](VideoBonusApi::Response a) { onFinished(a.granted, ConvertUserStatus(a.status)); },
+      onFailure);
+}
+
+void GameService::RequestMinigameStart(std::function<void(MinigameResult, OptionalStatus)> onFinished,
+                                       OnFailure onFailure) {
+  apiClient_->RequestMinigameStart(
+      [this, onFinished, onFailure](MinigameStartApi::Response a) {
+        if (!a.jackpot) {
+          onFailure("invalid response data");
+          return;
+        }
+        MinigameResult r;
+        r.points = std::max(0, a.jackpot->point);
+        r.symbol = SymbolForPrize(a.jackpot->prize, symbolCoin_);
+        r.ad = a.jackpot->ad;
+        r.adNetwork = a.jackpot->adnetwork;
+        r.available = a.jackpot->is_available;
+        r.availableAt = a.jackpot->available_at;
+        onFinished(r, ConvertUserStatus(a.status));
+      },
+      onFailure);
+}
+
+void GameService::RequestMinigameAdBonus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
+  apiClient_->RequestMinigameAdBonus(
+      [this, onFinished](MinigameAdBonusApi::Response a) { onFinished(ConvertUserStatus(a.status)); }, onFailure);
+}
+
+// ---- story items and exchanges -----------------------------------------------------------
+
+void GameService::GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onFinished, OnFailure onFailure) {
+  auto held = HeldProducts();
+  if (!held) {
+    onFailure("Unable to get local products");
+    return;
+  }
+  onFinished(std::move(*held));
+}
+
+void GameService::RequestLocalPurchase(String key, int count,
+                                       std::function<void(LocalProducts, OptionalStatus)> onFinished,
+                                       OnFailure onFailure) {
+  if (!key) {
+    onFailure("Invalid local product");
+    return;
+  }
+  const LocalProductEntry* found = nullptr;
+  if (localProducts_) {
+    for (const auto& e : *localProducts_) {
+      if (e.key == key) {
+        found = &e;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    onFailure("Local product not found");
+    return;
+  }
+  apiClient_->RequestLocalPurchase(
+      key, count, found->dramaId, found->episodeId, found->chapterId,
+      [this, onFinished](ItemPurchaseApi::Response a) {
+        ReplaceLocalProducts(a.items);
+        onFinished(HeldProducts(), ConvertUserStatus(a.status));
+      },
+      onFailure);
+}
+
+void GameService::RequestExchange(String id, std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
+  int index = -1;
+  if (id) {
+    const char* end = id->data() + id->size();
+    const auto [ptr, ec] = std::from_chars(id->data(), end, index);
+    if (ec != std::errc() || ptr != end) index = -1;
+  }
+  if (index < 0 || !exchangeOffers_ || index >= static_cast<int>(exchangeOffers_->size()) ||
+      !(*exchangeOffers_)[static_cast<size_t>(index)]) {
+    onFailure("Product with id " + id.value_or("") + " not Found");
+    return;
+  }
+  const ExchangeOffer& offer = *(*exchangeOffers_)[static_cast<size_t>(index)];
+  apiClient_->RequestExchange(
+      offer.asset_id, offer.asset_num, offer.ex_asset_group_id, offer.ex_asset_num,
+      [this, onFinished](ExchangeApi::Response a) { onFinished(ConvertUserStatus(a.status)); }, onFailure);
+}
+
+void GameService::GetShopProducts(
+    std::function<void(std::optional<std::vector<ShopItem>>, std::optional<std::vector<ExchangeItem>>)> onFinished,
+    OnFailure) {
+  std::optional<std::vector<ShopItem>> packs;
+  if (shopProducts_) {
+    auto& list = packs.emplace();
+    for (const auto& p : *shopProducts_) {
+      if (!p) continue;
+      list.push_back({p->store_product_id, CurrencyOf(p->asset_group_id), p->num, p->bonus, p->title, p->desc,
+                      p->price, p->hot_deal});
+    }
+  }
+  std::optional<std::vector<ExchangeItem>> offers;
+  if (exchangeOffers_) {
+    auto& list = offers.emplace();
+    for (size_t i = 0; i < exchangeOffers_->size(); ++i) {
+      const auto& o = (*exchangeOffers_)[i];
+      if (!o) continue;
+      list.push_back({std::to_string(i), CurrencyOf(o->asset_group_id), o->asset_num, CurrencyOf(o->ex_asset_group_id),
+                      o->ex_asset_num, o->title, o->desc});
+    }
+  }
+  onFinished(std::move(packs), std::move(offers));
+}
+
+// ---- banners and links ------------------------------------------------------------------
+
+GameService::UrlQueryBuilder& GameService::UrlQueryBuilder::Add(const String& key, const String& value) {
+  if (!key || !value) return *this;
+  // A well-formed query whatever the base ends with.
+  const char* separator = "&";
+  if (text_.find('?') == std::string::npos) {
+    separator = "?";
+  } else if (!text_.empty() && (text_.back() == '?' || text_.back() == '&')) {
+    separator = "";
+  }
+  text_ += separator + *key + "=" + platform::EscapeURL(*value);
+  return *this;
+}
+
+void GameService::GetAdBanners(std::function<void(std::optional<std::vector<Banner>>)> onFinished, OnFailure) {
+  if (!banners_) {
+    onFinished(std::nullopt);
+    return;
+  }
+  std::vector<Banner> out;
+  for (const auto& b : *banners_) {
+    if (!b || b->package_name == packageName_) continue;
+    Banner banner{b->url, b->image, b->package_name, b->weight, std::nullopt};
+    if (b->at) {
+      auto& placements = banner.placements.emplace();
+      static const std::pair<const char*, BannerPlacement> kNames[] = {{"launch", BannerPlacement::Launch},
+                                                                      {"start", BannerPlacement::Start},
+                                                                      {"menu", BannerPlacement::Menu},
+                                                                      {"back", BannerPlacement::Back},
+                                                                      {"slot", BannerPlacement::Slot}};
+      for (const auto& at : *b->at) {
+        for (const auto& [text, placement] : kNames) {
+          if (at && *at == text) placements.push_back(placement);
+        }
+      }
+    }
+    out.push_back(std::move(banner));
+  }
+  onFinished(std::move(out));
+}
+
+void GameService::GetSocialUrls(std::function<void(SocialUrls)> onFinished, OnFailure) {
+  const bool male = dramaSex_ == UserEnums::Sex::Male;
+  const LanguageInfo* lang = FindLanguageByTitle(language_);
+  SocialUrls urls;
+  if (i18n_ && i18n_->data) {
+    auto it = i18n_->data->find(male ? "APP_LIST_MALE_URL" : "APP_LIST_FEMALE_URL");
+    if (it != i18n_->data->end()) {
+      UrlQueryBuilder builder(it->second);
+      builder.Add(std::string("appname"), packageName_).Add(std::string("userid"), userId_);
+      if (lang) builder.Add(std::string("lang"), std::to_string(lang->id));
+      urls.appListUrl = builder.ToString();
+    }
+  }
+  const SocialPages::Set& set = male ? socialPages_.male : socialPages_.other;
+  urls.facebookUrl = set.facebookUrl;
+  urls.facebookAppUrl = "fb://page/" + set.facebookPageId.value_or("");
+  urls.instagramUrl = set.instagramUrl;
+  urls.twitterUrl = set.twitterUrl;
+  if (male) {
+    urls.instagramAppUrl = UrlQueryBuilder("instagram://user").Add(std::string("username"), set.instagramUser).ToString();
+    urls.twitterAppUrl = UrlQueryBuilder("twitter:///user").Add(std::string("screen_name"), set.twitterUser).ToString();
+  }
+  if (lang && lang->id == 6) {
+    urls.vkUrl = socialPages_.vkUrl;
+    urls.mainUrl = urls.vkUrl;
+  } else {
+    urls.mainUrl = urls.facebookUrl;
+  }
+  urls.storeUrl = UrlQueryBuilder(socialPages_.storeDetailsUrl).Add(std::string("id"), packageName_).ToString();
+  onFinished(std::move(urls));
+}
+
+}  // namespace kestrova::api

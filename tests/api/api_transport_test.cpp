@@ -1,0 +1,327 @@
+#include "api/api_transport.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/time.h"
+#include "tests/api/fake_game_server.h"
+
+namespace kestrova::api {
+namespace {
+
+using test::FakeGameServer;
+using test::GameServerFixture;
+
+struct Outcome {
+  bool done = false;
+  bool ok = false;
+  std::vector<uint8_t> body;
+  ApiStatus status = ApiStatus::Success;
+  std::string message;
+  bool hadHeaders = false;
+  double at = 0;  // game time of the outcome
+  int calls = 0;
+};
+
+class ApiTransportTest : public GameServerFixture {
+ protected:
+  std::shared_ptr<Outcome> Send(const std::shared_ptr<ApiTransport>& t, std::shared_ptr<HeaderMap> headers = nullptr,
+                                std::vector<uint8_t> body = {0x91, 0x01}) {
+    auto out = std::make_shared<Outcome>();
+    t->SendRequest(
+        std::move(headers), std::move(body),
+        [out](std::vector<uint8_t> b, const ReplyHeaders&) {
+          out->done = out->ok = true;
+          out->body = std::move(b);
+          out->at = platform::Time::time();
+          ++out->calls;
+        },
+        [out](ApiStatus s, const std::string& m, const ReplyHeaders* h) {
+          out->done = true;
+          out->status = s;
+          out->message = m;
+          out->hadHeaders = h != nullptr;
+          out->at = platform::Time::time();
+          ++out->calls;
+        });
+    return out;
+  }
+  std::shared_ptr<Outcome> SendAndWait(const std::shared_ptr<ApiTransport>& t,
+                                       std::shared_ptr<HeaderMap> headers = nullptr) {
+    auto out = Send(t, std::move(headers));
+    EXPECT_TRUE(StepUntil([&] { return out->done; }, 20));
+    return out;
+  }
+};
+
+TEST_F(ApiTransportTest, PasswordGrantThenBearerTokenOnEveryCall) {
+  auto t = Transport();
+  auto first = SendAndWait(t);
+  ASSERT_TRUE(first->ok) << first->message;
+  auto second = SendAndWait(t);
+  ASSERT_TRUE(second->ok);
+  EXPECT_EQ(second->body, std::vector<uint8_t>{0x80});
+
+  const auto grants = server.Seen("/oauth");
+  ASSERT_EQ(grants.size(), 1u);  // the token is reused
+  // Form fields in order, values escaped; the password's space and '&' stay inside its field.
+  EXPECT_EQ(grants[0].body,
+            "grant_type=password&client_id=2&client_secret=s3cret&username=user-1&password=pass%20word%261"
+            "&package_name=com.example.app&app_type_id=1&scope=%2A");
+  EXPECT_EQ(grants[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_FALSE(grants[0].Has("Authorization"));
+  EXPECT_FALSE(grants[0].Has("Accept"));
+
+  const auto calls = server.Seen("/api");
+  ASSERT_EQ(calls.size(), 2u);
+  for (const auto& c : calls) {
+    EXPECT_EQ(c.Header("Content-Type"), "application/x-msgpack");
+    EXPECT_EQ(c.Header("Accept"), "application/json");
+    EXPECT_EQ(c.Header("Authorization"), "Bearer tok-1");
+    EXPECT_EQ(c.body, std::string("\x91\x01", 2));
+  }
+  ASSERT_TRUE(t->token());
+  EXPECT_EQ(t->token()->refreshToken, "ref-1");
+}
+
+TEST_F(ApiTransportTest, CallersHeadersAreKeptAndTheCommonOnesReplaced) {
+  auto t = Transport();
+  auto headers = std::make_shared<HeaderMap>();
+  headers->Set("Content-Type", "text/plain");
+  headers->Set("Accept", "text/html");
+  headers->Set("Authorization", "Basic abc");
+  headers->Set("X-appVersion", "1.2");
+  ASSERT_TRUE(SendAndWait(t, headers)->ok);
+  const auto call = server.Seen("/api").at(0);
+  EXPECT_EQ(call.Header("Content-Type"), "application/x-msgpack");
+  EXPECT_EQ(call.Header("Accept"), "application/json");
+  EXPECT_EQ(call.Header("Authorization"), "Bearer tok-1");
+  EXPECT_EQ(call.Header("X-appVersion"), "1.2");
+  // The caller's own map received them.
+  EXPECT_EQ(*headers->Find("Authorization"), "Bearer tok-1");
+}
+
+TEST_F(ApiTransportTest, AnswersAreClassifiedByTheirStatusHeader) {
+  struct Case {
+    const char* header;  // nullptr: no "X-Status"
+    bool ok;
+    ApiStatus status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {nullptr, true, ApiStatus::Success, ""},
+      {"", true, ApiStatus::Success, ""},
+      {"1", true, ApiStatus::Success, ""},
+      {"2", false, ApiStatus::ServerError, "X_RESPONSE_STATUS: ServerError"},
+      {"3", false, ApiStatus::UpdateRequired, "X_RESPONSE_STATUS: UpdateRequired"},
+      {"4", false, ApiStatus::InvalidToken, "X_RESPONSE_STATUS: InvalidToken"},
+      {"100", false, ApiStatus::Maintenance, "X_RESPONSE_STATUS: Maintenance"},
+      {"126", false, ApiStatus::ConnectionFailed, "X_RESPONSE_STATUS: ConnectionFailed"},
+      {"127", false, ApiStatus::InvalidStatus, "X_RESPONSE_STATUS: InvalidStatus"},
+      {"5", false, ApiStatus::InvalidStatus, "Incorrect X_RESPONSE_STATUS: 5"},
+      {"abc", false, ApiStatus::InvalidStatus, "Incorrect X_RESPONSE_STATUS: abc"},
+      {"99999999999", false, ApiStatus::InvalidStatus, "Incorrect X_RESPONSE_STATUS: 99999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header ? c.header : "<no header>");
+    const std::string header = c.header ? c.header : "";
+    const bool present = c.header != nullptr;
+    server.OnApi([header, present](const httplib::Request&, httplib::Response& res) {
+      if (present) res.set_header("X-Status", header);
+      res.set_content("body", "application/x-msgpack");
+    });
+    auto t = Transport();
+    const size_t before = server.Count("/api");
+    auto out = SendAndWait(t);
+    EXPECT_EQ(out->ok, c.ok);
+    EXPECT_EQ(out->calls, 1);
+    EXPECT_EQ(server.Count("/api") - before, 1u);  // no status is retried
+    if (c.ok) {
+      EXPECT_EQ(std::string(out->body.begin(), out->body.end()), "body");
+    } else {
+      EXPECT_EQ(out->status, c.status);
+      EXPECT_EQ(out->message, c.message);
+      EXPECT_TRUE(out->hadHeaders);
+    }
+    // Only status 4 drops the token.
+    EXPECT_EQ(t->token().has_value(), header != "4");
+  }
+}
+
+TEST_F(ApiTransportTest, RefusedTokenIsDroppedAndTheNextSendSignsInAgain) {
+  int answers = 0;
+  server.OnApi([&answers](const httplib::Request&, httplib::Response& res) {
+    FakeGameServer::Answer(res, std::string("\x80", 1), ++answers == 1 ? "4" : "1");
+  });
+  auto t = Transport();
+  EXPECT_EQ(SendAndWait(t)->status, ApiStatus::InvalidToken);
+  EXPECT_EQ(server.Count("/api"), 1u);  // not repeated
+  EXPECT_TRUE(SendAndWait(t)->ok);
+  EXPECT_EQ(server.Count("/oauth"), 2u);
+}
+
+TEST_F(ApiTransportTest, FailedExchangesAreRetriedAfterDoublingWaits) {
+  server.OnApi([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  // Short frames, so that the frames an exchange takes add little to the waits.
+  world.SetFixedDeltaTime(0.05);
+  auto t = Transport();
+  const double start = platform::Time::time();
+  auto out = SendAndWait(t);
+  EXPECT_FALSE(out->ok);
+  EXPECT_EQ(out->status, ApiStatus::ConnectionFailed);
+  EXPECT_FALSE(out->hadHeaders);
+  EXPECT_FALSE(out->message.empty());
+  EXPECT_EQ(server.Count("/api"), 6u);  // the first attempt and five retries
+  EXPECT_EQ(server.Count("/oauth"), 1u);
+  // 1 + 2 + 4 + 8 + 16 seconds of waiting, plus the frames of six exchanges
+  // (a wait too many, or one not doubled, is well outside).
+  EXPECT_GE(out->at - start, 31.0);
+  EXPECT_LT(out->at - start, 31.0 + 12.0);
+}
+
+TEST_F(ApiTransportTest, ARetrySucceedsOnceTheServerRecovers) {
+  int answers = 0;
+  server.OnApi([&answers](const httplib::Request&, httplib::Response& res) {
+    if (++answers < 3) {
+      res.status = 503;
+    } else {
+      FakeGameServer::Answer(res, std::string("\x80", 1));
+    }
+  });
+  auto t = Transport();
+  const double start = platform::Time::time();
+  auto out = SendAndWait(t);
+  EXPECT_TRUE(out->ok);
+  EXPECT_EQ(server.Count("/api"), 3u);
+  EXPECT_GE(out->at - start, 3.0);  // waited 1 s, then 2 s
+}
+
+TEST_F(ApiTransportTest, UnreachableEndpoints) {
+  struct Case {
+    const char* name;
+    bool tokenHeld;
+    ApiStatus status;
+    const char* message;
+  };
+  for (const Case& c : {Case{"api down, token held", true, ApiStatus::ConnectionFailed, ""},
+                        Case{"both down, no token", false, ApiStatus::InvalidToken, "Oauth failed"}}) {
+    SCOPED_TRACE(c.name);
+    ApiClient::ResetForTesting();
+    // With the grant endpoint up, the token comes at once and only the API calls fail.
+    auto t = std::make_shared<ApiTransport>(std::string("p"), test::DeadUrl("/api"),
+                                            c.tokenHeld ? server.Url("/oauth") : test::DeadUrl("/oauth"), "2", "s",
+                                            "u", "p", UserEnums::AppType::Kind1);
+    platform::LogCapture log;
+    const double start = platform::Time::time();
+    auto out = SendAndWait(t);
+    EXPECT_EQ(out->status, c.status);
+    if (*c.message) {
+      EXPECT_EQ(out->message, c.message);
+    }
+    EXPECT_FALSE(out->hadHeaders);
+    EXPECT_GE(out->at - start, 31.0);
+    if (c.tokenHeld) {
+      EXPECT_TRUE(t->token().has_value());
+    } else {
+      EXPECT_EQ(log.entries().size(), 6u);  // one warning per failed grant
+    }
+  }
+}
+
+TEST_F(ApiTransportTest, GrantAnswers) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool signsIn;
+    int isInit;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"complete", R"({"is_init":"1","token_type":"Bearer","expires_in":"60","access_token":"a","refresh_token":"r"})",
+       true, 1, nullptr},
+      {"numbers as numbers", R"({"is_init":0,"token_type":"Bearer","expires_in":60,"access_token":"a","refresh_token":"r"})",
+       true, 0, nullptr},
+      {"no is_init", R"({"token_type":"Bearer","expires_in":60,"access_token":"a","refresh_token":"r"})", true, 0,
+       nullptr},
+      {"no refresh_token", R"({"token_type":"Bearer","expires_in":60,"access_token":"a"})", false, 0, "refresh_token"},
+      {"no token_type", R"({"expires_in":60,"access_token":"a","refresh_token":"r"})", false, 0, "token_type"},
+      {"expires_in not a number", R"({"token_type":"B","expires_in":"soon","access_token":"a","refresh_token":"r"})",
+       false, 0, "expires_in"},
+      {"access_token not text", R"({"token_type":"B","expires_in":1,"access_token":5,"refresh_token":"r"})", false, 0,
+       "access_token"},
+      {"error", R"({"error":"invalid_grant"})", false, 0, "Oauth error: invalid_grant"},
+      {"not JSON", "<html>", false, 0, "Oauth answer is not a JSON object"},
+      {"a JSON array", "[1]", false, 0, "Oauth answer is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string answer = c.answer;
+    server.OnOauth([answer](const httplib::Request&, httplib::Response& res) { res.set_content(answer, "application/json"); });
+    auto t = Transport();
+    platform::LogCapture log;
+    bool finished = false;
+    t->RequestOauth([&] { finished = true; });
+    ASSERT_TRUE(StepUntil([&] { return finished; }));
+    EXPECT_EQ(t->token().has_value(), c.signsIn);
+    if (c.signsIn) {
+      EXPECT_EQ(t->token()->isInit, c.isInit);
+    }
+    if (c.logged) {
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.logged));
+    }
+    // Neither the secret nor the password ever reaches the log.
+    EXPECT_FALSE(log.Contains("s3cret"));
+    EXPECT_FALSE(log.Contains("pass word"));
+  }
+}
+
+TEST_F(ApiTransportTest, RefusedGrantsUseUpTheRetriesWithoutAnyApiRequest) {
+  server.OnOauth([](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"error":"invalid_client"})", "application/json");
+  });
+  auto t = Transport();
+  platform::LogCapture log;
+  auto out = SendAndWait(t);
+  EXPECT_EQ(out->status, ApiStatus::InvalidToken);
+  EXPECT_EQ(out->message, "Oauth failed");
+  EXPECT_EQ(server.Count("/oauth"), 6u);
+  EXPECT_EQ(server.Count("/api"), 0u);
+  EXPECT_EQ(log.Count("Oauth error: invalid_client"), 6u);
+}
+
+TEST_F(ApiTransportTest, SendsWithoutTokenEachStartAGrant) {
+  auto t = Transport();
+  auto a = Send(t);
+  auto b = Send(t);
+  ASSERT_TRUE(StepUntil([&] { return a->done && b->done; }));
+  EXPECT_TRUE(a->ok && b->ok);
+  EXPECT_EQ(server.Count("/oauth"), 2u);
+  EXPECT_EQ(server.Count("/api"), 2u);
+}
+
+TEST_F(ApiTransportTest, AtMostTwoRequestsAreInFlight) {
+  auto t = Transport();
+  ASSERT_TRUE(SendAndWait(t)->ok);  // holds a token; the runner's limit is 1
+  server.HoldApi();
+  auto a = Send(t), b = Send(t), c = Send(t);
+  ASSERT_TRUE(StepUntil([&] { return server.Count("/api") == 3; }));  // the first call and two held
+  StepFrames(20);
+  EXPECT_EQ(server.Count("/api"), 3u);  // the third send waits
+  EXPECT_EQ(ApiTransport::RequestRunner::instance()->inFlight, 2);
+  server.Release();
+  ASSERT_TRUE(StepUntil([&] { return a->done && b->done && c->done; }));
+  EXPECT_EQ(server.Count("/api"), 4u);
+  EXPECT_EQ(ApiTransport::RequestRunner::instance()->inFlight, 0);
+}
+
+TEST_F(ApiTransportTest, RedirectsAreNotFollowedSoTheTokenStaysWithTheApiAddress) {
+  const std::string elsewhere = server.Url("/elsewhere");
+  server.OnApi([elsewhere](const httplib::Request&, httplib::Response& res) { res.set_redirect(elsewhere, 307); });
+  auto t = Transport();
+  auto out = SendAndWait(t);
+  EXPECT_EQ(out->status, ApiStatus::ConnectionFailed);
+  EXPECT_EQ(out->message, "HTTP status 307");
+  EXPECT_EQ(server.Count("/elsewhere"), 0u);
+}
+
+}  // namespace
+}  // namespace kestrova::api

@@ -1,0 +1,276 @@
+#include "api/user_identity.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "api/config_strings.h"
+#include "data/binary_serializer.h"
+#include "data/file_store.h"
+#include "data/local_records.h"
+#include "platform/application.h"
+#include "platform/crash_metadata.h"
+#include "platform/games_services.h"
+#include "platform/prefs.h"
+#include "platform/protected_keys.h"
+#include "platform/reset.h"
+#include "platform/world.h"
+
+namespace kestrova::api {
+namespace {
+
+bool IsAccountValue(const std::string& text) { return std::regex_match(text, std::regex("[0-9a-f]{32}")); }
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class IdentityTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    platform::ResetPlatformState();
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-identity-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    data::FileStore::ResetForTesting();
+    platform::Application::SetPersistentDataPath(folder.string());
+    platform::Prefs::Open((folder / "prefs.json").string());
+    ConfigStrings::Reset();
+    crash = std::make_shared<platform::RecordingCrashSink>();
+    platform::CrashMetadata::SetSink(crash);
+  }
+  void TearDown() override {
+    ConfigStrings::Reset();
+    data::FileStore::ResetForTesting();
+    platform::ResetPlatformState();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+
+  // The backup file as the identity wrote it.
+  std::shared_ptr<data::UG> Backup() {
+    auto bytes = data::FileStore::Read("ug");
+    if (!bytes) return nullptr;
+    return data::BinarySerializer::DeserializeRecord<data::UG>(*bytes);
+  }
+  void WriteBackup(const std::string& u, const std::string& g) {
+    data::EnsureLocalRecords();
+    data::UG ug;
+    ug.u = u;
+    ug.g = g;
+    data::WriteOptions options;
+    options.compression = data::Compression::Deflate;
+    ASSERT_TRUE(data::FileStore::Save("ug", *data::BinarySerializer::Serialize(ug, options)));
+  }
+  // Settings as a fresh run reads them from the file.
+  void Restart() {
+    platform::Prefs::Reset();
+    platform::Prefs::Open((folder / "prefs.json").string());
+  }
+
+  std::filesystem::path folder;
+  std::shared_ptr<platform::RecordingCrashSink> crash;
+};
+
+TEST_F(IdentityTest, FirstStartMakesTheAccountAndBacksItUp) {
+  UserIdentity identity;
+  EXPECT_TRUE(IsAccountValue(identity.userName()));
+  EXPECT_TRUE(IsAccountValue(identity.password()));
+  EXPECT_NE(identity.userName(), identity.password());
+
+  Restart();
+  EXPECT_EQ(platform::Prefs::GetString("uuid"), identity.userName());
+  // The password is sealed at rest, in the settings and in the backup.
+  const std::string storedGuid = platform::Prefs::GetString("guid");
+  EXPECT_TRUE(platform::ProtectedKeys::IsSealed(storedGuid));
+  EXPECT_EQ(Slurp(folder / "prefs.json").find(identity.password()), std::string::npos);
+  EXPECT_EQ(DeviceIdStore::GetGUID(), identity.password());
+  auto backup = Backup();
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->u, identity.userName());
+  ASSERT_TRUE(backup->g);
+  EXPECT_TRUE(platform::ProtectedKeys::IsSealed(*backup->g));
+  EXPECT_EQ(DeviceIdStore::OpenPassword(*backup->g), identity.password());
+  // The key file is the user's alone.
+  const auto perms = std::filesystem::status(platform::ProtectedKeys::keyFile()).permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+            std::filesystem::perms::none);
+
+  // A second start reads the same account.
+  Restart();
+  UserIdentity again;
+  EXPECT_EQ(again.userName(), identity.userName());
+  EXPECT_EQ(again.password(), identity.password());
+}
+
+TEST_F(IdentityTest, SettingsAndBackupDecideTheAccount) {
+  const std::string oldU = "0123456789abcdef0123456789abcdef", oldG = "fedcba9876543210fedcba9876543210";
+  const std::string setU = "11111111111111111111111111111111", setG = "22222222222222222222222222222222";
+  struct Case {
+    const char* name;
+    std::function<void(IdentityTest&)> arrange;
+    bool expectOld;   // the backup's values
+    bool expectSet;   // the settings' values
+    bool backupKept;  // "ug" not rewritten
+  };
+  const Case cases[] = {
+      {"settings lost, backup present", [&](IdentityTest& t) { t.WriteBackup(oldU, DeviceIdStore::SealPassword(oldG)); },
+       true, false, true},
+      {"backup with an earlier plain password", [&](IdentityTest& t) { t.WriteBackup(oldU, oldG); }, true, false, true},
+      {"only the password lost",
+       [&](IdentityTest& t) {
+         platform::Prefs::SetString("uuid", setU);
+         t.WriteBackup(oldU, DeviceIdStore::SealPassword(oldG));
+       },
+       true, false, true},
+      {"settings win over the backup",
+       [&](IdentityTest& t) {
+         DeviceIdStore::Store(setU, setG);
+         t.WriteBackup(oldU, DeviceIdStore::SealPassword(oldG));
+       },
+       false, true, true},
+      {"earlier plain password in the settings",
+       [&](IdentityTest&) {
+         platform::Prefs::SetString("uuid", setU);
+         platform::Prefs::SetString("guid", setG);
+         ASSERT_TRUE(platform::Prefs::Save());
+       },
+       false, true, false},
+      {"backup damaged, settings empty",
+       [&](IdentityTest& t) {
+         t.WriteBackup(oldU, oldG);
+         t.WriteBackup(oldU, oldG);  // the backup copy too
+         for (const char* name : {"ug", "ug.backup"}) {
+           std::ofstream(t.folder / "usrdata" / name, std::ios::binary | std::ios::trunc) << "garbage";
+         }
+       },
+       false, false, false},
+      {"backup with an empty password", [&](IdentityTest& t) { t.WriteBackup(oldU, ""); }, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.arrange(*this);
+    const std::string backupBefore = Slurp(folder / "usrdata" / "ug");
+    UserIdentity identity;
+    if (c.expectOld) {
+      EXPECT_EQ(identity.userName(), oldU);
+      EXPECT_EQ(identity.password(), oldG);
+    } else if (c.expectSet) {
+      EXPECT_EQ(identity.userName(), setU);
+      EXPECT_EQ(identity.password(), setG);
+    } else {
+      EXPECT_TRUE(IsAccountValue(identity.userName()));
+      EXPECT_NE(identity.userName(), oldU);
+      EXPECT_NE(identity.password(), oldG);
+    }
+    Restart();
+    EXPECT_EQ(DeviceIdStore::GetUUID(), identity.userName());
+    EXPECT_EQ(DeviceIdStore::GetGUID(), identity.password());
+    if (c.backupKept) {
+      EXPECT_EQ(Slurp(folder / "usrdata" / "ug"), backupBefore);
+    } else {
+      auto backup = Backup();
+      ASSERT_TRUE(backup);
+      EXPECT_EQ(backup->u, identity.userName());
+      EXPECT_EQ(DeviceIdStore::OpenPassword(backup->g.value_or("")), identity.password());
+    }
+  }
+}
+
+TEST_F(IdentityTest, APasswordThatNoLongerOpensCountsAsMissing) {
+  UserIdentity first;
+  // Another key: the sealed settings value and backup no longer open.
+  std::filesystem::remove(platform::ProtectedKeys::keyFile());
+  Restart();
+  EXPECT_EQ(DeviceIdStore::GetGUID(), "");
+  UserIdentity second;
+  EXPECT_TRUE(IsAccountValue(second.password()));
+  EXPECT_NE(second.password(), first.password());
+  EXPECT_EQ(DeviceIdStore::GetGUID(), second.password());
+}
+
+TEST_F(IdentityTest, GamesServicesSignIn) {
+  struct Case {
+    const char* name;
+    platform::GamesUser user;
+    bool startFails;
+    bool signInSucceeds;
+    std::optional<std::string> id;
+    const char* mark;
+  };
+  const Case cases[] = {
+      {"no local player", {false, false, ""}, false, true, std::nullopt, "ln"},
+      {"signed in already", {true, true, "abcdef"}, false, true, "abcdef", "abcd"},
+      {"short player id", {true, true, "ab"}, false, true, "ab", "ab"},
+      {"signs in", {true, false, ""}, false, true, "player-1", "play"},
+      {"sign-in refused", {true, false, ""}, false, false, std::nullopt, "an"},
+      {"sign-in cannot start", {true, false, ""}, true, true, std::nullopt, "ex"},
+  };
+  platform::World world;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConfigStrings::Set(ConfigStrings::Id::GamesServicesId, std::string("games-app-1"));
+    auto fake = std::make_shared<platform::FakeGamesServices>();
+    fake->user = c.user;
+    if (c.startFails) fake->authenticateStart = platform::Status::Fail("no sign-in");
+    fake->authenticateSucceeds = c.signInSucceeds;
+    platform::GamesServices::Set(fake);
+
+    UserIdentity identity;
+    EXPECT_EQ(fake->calls.front(), "Activate");
+    EXPECT_EQ(crash->keys["gpg"], "pr");
+    bool finished = false;
+    std::optional<std::string> id;
+    identity.AuthGPG([&](std::optional<std::string> got) {
+      finished = true;
+      id = got;
+    });
+    for (int i = 0; i < 3 && !finished; ++i) world.Step();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(crash->keys["gpg"], c.mark);
+  }
+}
+
+TEST_F(IdentityTest, WithoutGamesServicesConfiguredNothingIsActivated) {
+  auto fake = std::make_shared<platform::FakeGamesServices>();
+  platform::GamesServices::Set(fake);
+  for (std::optional<std::string> config : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    ConfigStrings::Set(ConfigStrings::Id::GamesServicesId, config);
+    UserIdentity identity;
+    bool answered = false;
+    identity.AuthGPG([&](std::optional<std::string> id) {
+      answered = true;
+      EXPECT_FALSE(id);
+    });
+    EXPECT_TRUE(answered);  // at once
+  }
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_EQ(crash->keys.count("gpg"), 0u);
+}
+
+TEST(ConfigStringsTest, ValuesComeFromConfiguration) {
+  ConfigStrings::Reset();
+  EXPECT_EQ(ConfigStrings::GetOAuthClientId(), "2");
+  EXPECT_EQ(ConfigStrings::GetApiUrl(), std::nullopt);
+  ASSERT_TRUE(ConfigStrings::LoadJson(R"({"ApiUrl":"https://api.test/api","OAuthClientSecret":"","SocialAppId":"s"})"));
+  EXPECT_EQ(ConfigStrings::GetApiUrl(), "https://api.test/api");
+  EXPECT_EQ(ConfigStrings::GetOAuthClientSecret(), "");  // empty is not none
+  EXPECT_EQ(ConfigStrings::GetSocialAppId(), "s");
+  EXPECT_EQ(ConfigStrings::GetOAuthUrl(), std::nullopt);
+  // A value of another type refuses the whole file, leaving every value as it was.
+  EXPECT_FALSE(ConfigStrings::LoadJson(R"({"OAuthUrl":"https://x","ApiUrl":5})"));
+  EXPECT_EQ(ConfigStrings::GetOAuthUrl(), std::nullopt);
+  EXPECT_FALSE(ConfigStrings::LoadJson("[]"));
+  EXPECT_FALSE(ConfigStrings::LoadFile("/nonexistent/config.json"));
+  ConfigStrings::Reset();
+  EXPECT_EQ(ConfigStrings::GetApiUrl(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kestrova::api
