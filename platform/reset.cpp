@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/attribution_sdk.h"
+#include "platform/audio_device.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
@@ -9,6 +10,7 @@
 #include "platform/games_services.h"
 #include "platform/interstitial_sdk.h"
 #include "platform/local_notifications_sdk.h"
+#include "platform/locale.h"
 #include "platform/messaging_sdk.h"
 #include "platform/native_helper.h"
 #include "platform/offer_wall_sdk.h"
@@ -34,6 +36,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  Locale::Reset();
   GamesServices::Reset();
   ProtectedKeys::Reset();
   RenderThread::Reset();
@@ -46,6 +49,7 @@ void ResetPlatformState() {
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
   SystemInfo::Reset();
+  AudioDevice::Reset();
 }
 
 }  // namespace platform
