@@ -3,15 +3,18 @@
 
 #include "particles/shader_uniform_rendrer.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "particles/particle_effect_system.h"
 #include "platform/material.h"
 #include "platform/mesh.h"
 #include "platform/null_device.h"
 #include "platform/shader.h"
+#include "tests/particles/effect_support.h"
 #include "tests/particles/renderer_support.h"
 
 namespace kestrova::player::particles {
@@ -178,6 +181,37 @@ TEST(ShaderUniformRendrer, InitBuildsTheStaticBatchAndColourWaitsForIt) {
     EXPECT_EQ(mesh->bounds().size, glm::vec3(10000));
   }
   EXPECT_NE(renderer->mesh, renderer->partialMesh);
+}
+
+// Effects spawned from a bundle draw with this renderer, on the effect's layer,
+// one submission per 170 live particles, until they are unloaded.
+TEST_F(ShaderUniformSubmissionTest, BundleEffectsDrawWithItUntilUnloaded) {
+  platform::SceneObject* parent = platform::SceneObject::Create("anchor");
+  parent->SetLayer(7);
+  ParticleBundle bundle(testing::BundleFrom(testing::ReadFixture("fountain.json")),
+                        testing::AtlasFrom(testing::ReadFixture("fountain_atlas.json")), nullptr);
+  auto effect = bundle.Spawn("fountain", parent);
+  ASSERT_NE(effect, nullptr);
+  auto* renderer = dynamic_cast<ShaderUniformRendrer*>(effect->renderer());
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->material, nullptr) << "initialised";
+  size_t most = 0;
+  for (int i = 0; i < 30; ++i) {
+    device_.draws.clear();
+    effect->Update(1.0f / 30);
+    world_.Step();
+    const size_t n = effect->particles().size();
+    most = std::max(most, n);
+    EXPECT_EQ(device_.draws.size(), (n + 169) / 170) << "frame " << i;
+    for (const auto& draw : device_.draws) EXPECT_EQ(draw.material, renderer->material.get());
+  }
+  EXPECT_GT(most, 0u);
+  effect->Unload();
+  world_.Step();
+  device_.draws.clear();
+  effect->Update(1.0f / 30);
+  world_.Step();
+  EXPECT_TRUE(device_.draws.empty());
 }
 
 // Two batches on the GL device: the second batch's slots past its count keep the
