@@ -18,6 +18,7 @@ void GraphicRaycasterFX::Raycast(platform::PointerEvent& e, std::vector<platform
     local.z = 1.0f;
     copy->SetLocalPosition(local);
     copy->SetLayer(sceneObject()->layer());
+    copy->SetActive(true);  // a template kept hidden in the layout still shows its copies
     if (auto* effect = copy->GetComponent<TouchEffect>()) effect->Play();
   }
   lastClickTime_ = e.clickTime;  // also with effects off, so none is replayed later

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,8 +17,11 @@
 #include "menu_fixture.h"
 #include "platform/button.h"
 #include "platform/random.h"
+#include "platform/slider.h"
 #include "platform/routine_runner.h"
 #include "shop/modal_confirm.h"
+#include "shop/modal_input.h"
+#include "shop/modal_list.h"
 #include "shop/modal_message.h"
 #include "shop/modal_not_enough.h"
 #include "shop/modal_prize.h"
@@ -480,6 +486,68 @@ TEST_F(MenuControllerTest, UnsetCallbacksLogNotImplemented) {
   fresh.OnRestart();
   fresh.OnNicknameEntered(std::string("x"));
   EXPECT_EQ(log.Count("Not implemented"), 2u);
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui
+
+namespace kestrova::player::ui {
+namespace {
+
+TEST_F(MenuControllerTest, ProfileButtonsOpenTheNameInputAndAClosableLanguageList) {
+  std::vector<std::string> events;
+  controller.PlayerName = "Mia";
+  controller.Languages = {"English", "Deutsch"};
+  controller.OnNicknameEntered = [&](std::optional<std::string> v) { events.push_back("name " + v.value_or("none")); };
+  controller.OnLanguageChanged = [&](std::optional<std::string> v) { events.push_back("lang " + v.value_or("none")); };
+  MenuStatus status;
+  status.userId = "u-77";
+  controller.UpdateStatus(status, nullptr);
+  Press(ID::Profile);
+  EXPECT_TRUE(Shown(menu->_userSettings.get()));
+  EXPECT_EQ(menu->_userSettings->_userID->text(), "UserID: u-77");
+  platform::Button* language =
+      menu->_userSettings->_content->FindChild("BtnLanguage")->GetComponent<platform::Button>();
+  language->Press();
+  ModalList* list = menu->_modal->_list.get();
+  EXPECT_TRUE(list->closable);
+  EXPECT_EQ(list->options, controller.Languages);
+  list->OnClose();  // dismissed: none
+  language->Press();
+  list->_dropDown->SetValue(1);
+  list->OnOK();
+  menu->_userSettings->_content->FindChild("BtnChangeName")->GetComponent<platform::Button>()->Press();
+  ModalInput* input = menu->_modal->_input.get();
+  EXPECT_EQ(input->_message->text(), "Your name");
+  input->OnClose();
+  EXPECT_EQ(events, (std::vector<std::string>{"lang none", "lang Deutsch", "name none"}));
+  EXPECT_FALSE(menu->_modal->HasModals());
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui
+
+namespace kestrova::player::ui {
+namespace {
+
+// What the app controller does with a reported change: save the record; a new
+// run reads it back.
+TEST_F(MenuControllerTest, ChangedSettingsSurviveASaveAndAFreshRead) {
+  const std::string folder = ::testing::TempDir() + "kestrova_app_settings_" + std::to_string(::getpid());
+  platform::Application::SetPersistentDataPath(folder);
+  controller.Settings = lisquet::LocalUserSettings::Read(lisquet::LocalUserSettings::kFileName);
+  controller.OnSettingsChanged = [](lisquet::LocalUserSettings& settings) { EXPECT_TRUE(settings.Save()); };
+  Press(ID::Settings);
+  platform::SceneObject* content = menu->_gameSettings->_content.get();
+  content->FindChild("TextBox")->FindChild("SliderTextBackgroundAlpha")->GetComponent<platform::Slider>()->SetValue(0.25f);
+  content->FindChild("AutoSpeed")->FindChild("SliderAutoModeSpeed")->GetComponent<platform::Slider>()->SetValue(0.75f);
+  menu->_gameSettings->_textAnimation->Press();
+  auto read = lisquet::LocalUserSettings::Read(lisquet::LocalUserSettings::kFileName);
+  EXPECT_FLOAT_EQ(read->textBackgroundAlpha, 0.25f);
+  EXPECT_FLOAT_EQ(read->autoModeSpeed, 0.75f);
+  EXPECT_FALSE(read->textAnimation);
+  EXPECT_FLOAT_EQ(read->mainVolume, 1.0f);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -210,6 +210,7 @@ TEST(TouchEffectRaycaster, OneEffectPerPressAndOldPressesNeverReplayed) {
   platform::SceneObject* copy = canvas->child(1);
   EXPECT_EQ(copy->layer(), 5);
   EXPECT_FLOAT_EQ(copy->localPosition().z, 1.0f);
+  EXPECT_TRUE(copy->activeSelf());
 }
 
 }  // namespace
