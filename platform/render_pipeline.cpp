@@ -63,12 +63,28 @@ State& state() {
   return s;
 }
 
-// Removes the world from the hooked set when the World (and with it the phase callback) goes away.
+// Empties the frame's mesh queue; slots keep their array storage for the next frame, but nothing else.
+void ClearQueue() {
+  State& s = state();
+  for (size_t i = 0; i < s.queued; ++i) {
+    QueuedMesh& q = s.queue[i];
+    q.mesh.reset();
+    q.material.reset();
+    q.block.DropTextures();
+  }
+  s.queued = 0;
+}
+
+// Removes the world from the hooked set when the World (and with it the phase callback) goes away;
+// meshes queued in a frame it never drew go with it rather than into another world's frame.
 struct WorldHook {
   explicit WorldHook(World* w) : world(w) {}
   WorldHook(const WorldHook&) = delete;
   World* world;
-  ~WorldHook() { state().hookedWorlds.erase(world); }
+  ~WorldHook() {
+    state().hookedWorlds.erase(world);
+    ClearQueue();
+  }
 };
 
 void EnsureHooked(World& world) {
@@ -292,14 +308,7 @@ void RenderPipeline::RenderFrame(World& world) {
     device->SetRenderTarget(nullptr);
     device->Present();
   }
-  // Slots keep their array storage for the next frame, but nothing else.
-  for (size_t i = 0; i < s.queued; ++i) {
-    QueuedMesh& q = s.queue[i];
-    q.mesh.reset();
-    q.material.reset();
-    q.block.DropTextures();
-  }
-  s.queued = 0;
+  ClearQueue();
   s.frame = s.building;
 }
 
