@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nodes/video_shader.h"
 #include "scene2d/quad_mesh.h"
 #include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
@@ -158,7 +159,7 @@ scene2d::Node* VideoNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   display->SetParent(anchor, false);
   display->SetLayer(anchor->layer());
 
-  auto material = platform::Material::Create(_shader);
+  auto material = platform::Material::Create(_shader ? _shader : video_shader::Get());
   material->SetInt("_SrcBlend", 5);
   material->SetInt("_DstBlend", 10);
   material->SetInt("_BlendOp", 0);

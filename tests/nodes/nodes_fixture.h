@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/resource_provider.h"
 #include "engine/resource_cache.h"
 #include "nodes/sequence_node.h"
 #include "nodes/transform_node.h"
@@ -60,6 +61,27 @@ inline std::shared_ptr<SequenceNode::Description> Sequence(std::string id, bool 
   return d;
 }
 
+// Content files held in memory; a file listed in `locations` also has a local path.
+class MemoryProvider : public ResourceProvider {
+ public:
+  using ResourceProvider::LoadDataImplementation;
+  void LoadDataImplementation(const std::string& name, OnBytes onLoaded) override {
+    ++reads[name];
+    auto it = files.find(name);
+    onLoaded(it == files.end() ? nullptr : std::make_shared<Bytes>(it->second));
+  }
+  bool TryGetPathImplementation(const std::string& name, std::optional<std::string>& url) override {
+    auto it = locations.find(name);
+    url = it == locations.end() ? std::nullopt : std::optional<std::string>(it->second);
+    return url.has_value();
+  }
+  void Put(const std::string& name, const std::string& text) { files[name] = Bytes(text.begin(), text.end()); }
+
+  std::map<std::string, Bytes> files;
+  std::map<std::string, std::string> locations;
+  std::map<std::string, int> reads;
+};
+
 class NodesFixture : public SceneFixture {
  public:
   void SetUp() override {
@@ -69,6 +91,13 @@ class NodesFixture : public SceneFixture {
     transforms = types->AddComponent<TransformNode>();
     variants = types->AddComponent<VariantsNode>();
     sequences = types->AddComponent<SequenceNode>();
+    previousProvider_ = ResourceProvider::provider;
+    ResourceProvider::provider = files;
+  }
+
+  void TearDown() override {
+    SceneFixture::TearDown();
+    ResourceProvider::provider = previousProvider_;
   }
 
   std::shared_ptr<cmd::SetObjectVars> Vars(float t, const std::string& object,
@@ -79,10 +108,14 @@ class NodesFixture : public SceneFixture {
     return c;
   }
 
+  std::shared_ptr<MemoryProvider> files = std::make_shared<MemoryProvider>();
   ResourceCache cache;  // an empty resource set, for factories that look nothing up
   TransformNode* transforms = nullptr;
   VariantsNode* variants = nullptr;
   SequenceNode* sequences = nullptr;
+
+ private:
+  std::shared_ptr<ResourceProvider> previousProvider_;
 };
 
 }  // namespace kestrova::player::test
