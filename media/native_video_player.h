@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nodes/video_player.h"
 #include "platform/behaviour.h"
 #include "platform/ref.h"
 #include "platform/scene_object.h"
@@ -25,7 +26,7 @@
 
 namespace kestrova::player {
 
-class NativeVideoPlayer {
+class NativeVideoPlayer : public IVideoPlayer {
  public:
   // One video playback implementation; operations in slot order.
   class VideoBackend {
@@ -47,23 +48,22 @@ class NativeVideoPlayer {
   };
 
   using BackendFactory = std::function<std::unique_ptr<VideoBackend>()>;
-  using Action = std::function<void()>;
 
   NativeVideoPlayer() = default;
-  ~NativeVideoPlayer();  // releases: the per-frame component must not outlive the player
+  ~NativeVideoPlayer() override;  // releases: the per-frame component must not outlive the player
   NativeVideoPlayer(const NativeVideoPlayer&) = delete;
   NativeVideoPlayer& operator=(const NativeVideoPlayer&) = delete;
 
-  bool Load(const std::string& path, bool loop, Action onComplete);
-  bool Load(std::span<const uint8_t> data, bool loop, Action onComplete);
-  void Play();
-  void Pause();
-  void Release();
+  bool Load(const std::string& path, bool loop, Action onComplete) override;
+  bool Load(std::span<const uint8_t> data, bool loop, Action onComplete) override;
+  void Play() override;
+  void Pause() override;
+  void Release() override;
   void Update();
 
-  std::shared_ptr<platform::Texture2D> GetTexture() const { return _texture; }
-  int GetWidth() const { return _texture ? _texture->width() : 0; }
-  int GetHeight() const { return _texture ? _texture->height() : 0; }
+  std::shared_ptr<platform::Texture2D> GetTexture() const override { return _texture; }
+  int GetWidth() const override { return _texture ? _texture->width() : 0; }
+  int GetHeight() const override { return _texture ? _texture->height() : 0; }
   bool IsLoaded() const { return _backend != nullptr; }
   float GetVolume() const { return _volume; }
   void SetVolume(float volume);

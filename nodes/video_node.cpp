@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "nodes/video_shader.h"
+#include "platform/log.h"
 #include "scene2d/quad_mesh.h"
 #include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
@@ -38,7 +39,7 @@ void VideoFileResource::Load(const std::vector<std::string>& keyParts, std::func
 }
 
 VideoNodeInstance::VideoNodeInstance(const NullableText& id, TransformNodeInstance* parent,
-                                     platform::SceneObject* displayObject, std::unique_ptr<NativeVideoPlayer> player)
+                                     platform::SceneObject* displayObject, std::unique_ptr<IVideoPlayer> player)
     : Node(id), player_(std::move(player)), displayObject_(displayObject) {
   if (parent) parent->AddChild(this);
 }
@@ -117,7 +118,7 @@ void VideoNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescript
   }
 }
 
-void VideoNode::OnVideoLoad(const Description& d, NativeVideoPlayer& player,
+void VideoNode::OnVideoLoad(const Description& d, IVideoPlayer& player,
                           const std::shared_ptr<platform::Material>& material,
                             platform::SceneObject* displayObject) {
   const int W = player.GetWidth();
@@ -154,6 +155,12 @@ scene2d::Node* VideoNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   if (!anchor) return nullptr;
   auto clip = lookup.Get<std::shared_ptr<VideoClipData>>(d->path.value_or(""));
   if (!clip) return nullptr;
+  if (!_playerFactory) {
+    platform::Log::Error("VideoNode: no video player for " + d->path.value_or(""));
+    return nullptr;
+  }
+  std::unique_ptr<IVideoPlayer> player = _playerFactory();
+  if (!player) return nullptr;
 
   platform::Ref<platform::SceneObject> display(platform::SceneObject::Create(d->id.value_or("")));
   display->SetParent(anchor, false);
@@ -176,8 +183,7 @@ scene2d::Node* VideoNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
       break;
   }
 
-  auto player = std::make_unique<NativeVideoPlayer>();
-  NativeVideoPlayer* playerPtr = player.get();
+  IVideoPlayer* playerPtr = player.get();
   // The callback keeps what it needs by value: the description may be replaced while the video loads.
   auto onLoad = [desc = *d, playerPtr, material, display]() mutable {
     VideoNode::OnVideoLoad(desc, *playerPtr, material, display.get());

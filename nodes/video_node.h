@@ -19,7 +19,7 @@
 #include "content/resource_provider.h"
 #include "data/record_type.h"
 #include "engine/resource.h"
-#include "media/native_video_player.h"
+#include "nodes/video_player.h"
 #include "platform/behaviour.h"
 #include "platform/material.h"
 #include "platform/mesh_renderer.h"
@@ -53,7 +53,7 @@ class VideoNodeInstance : public scene2d::Node {
  public:
   // Adds itself to parent's children; owns the display object and the player.
   VideoNodeInstance(const NullableText& id, TransformNodeInstance* parent, platform::SceneObject* displayObject,
-                    std::unique_ptr<NativeVideoPlayer> player);
+                    std::unique_ptr<IVideoPlayer> player);
   ~VideoNodeInstance() override;
 
   void SetDepth(float z) override;
@@ -62,11 +62,11 @@ class VideoNodeInstance : public scene2d::Node {
   bool HitTest(glm::vec2 world) override;
   void Destroy() override;
 
-  NativeVideoPlayer* player() const { return player_.get(); }
+  IVideoPlayer* player() const { return player_.get(); }
   platform::SceneObject* displayObject() const { return displayObject_.get(); }
 
  private:
-  std::unique_ptr<NativeVideoPlayer> player_;
+  std::unique_ptr<IVideoPlayer> player_;
   platform::Ref<platform::SceneObject> displayObject_;
 };
 
@@ -100,12 +100,14 @@ class VideoNode : public platform::Behaviour, public scene2d::INodeFactory {
   // Builds the rectangle once the player is ready: its size from the video's
   // aspect where w or h is near 0, its texture rectangle cropped for sizes that
   // are not multiples of 16.
-  static void OnVideoLoad(const Description& description, NativeVideoPlayer& player,
+  static void OnVideoLoad(const Description& description, IVideoPlayer& player,
                           const std::shared_ptr<platform::Material>& material,
                           platform::SceneObject* displayObject);
 
   // Set by the scene: the shader every video material is made from.
   std::shared_ptr<platform::Shader> _shader;
+  // Set by the scene: makes the player of each video (the media layer's).
+  VideoPlayerFactory _playerFactory;
 
  protected:
   void OnEnable() override;

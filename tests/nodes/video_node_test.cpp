@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "media/engine_video_backend.h"
+#include "media/native_video_player.h"
 #include "nodes/video_node.h"
 #include "nodes/video_shader.h"
 #include "platform/application.h"
@@ -79,6 +80,7 @@ class VideoNodes : public NodesFixture {
     files->locations["stub.mp4"] = stub_;
     videoType = platform::SceneObject::Create("video type")->AddComponent<VideoNode>();
     videoType->_shader = video_shader::Get();
+    videoType->_playerFactory = [] { return std::make_unique<NativeVideoPlayer>(); };
   }
   void TearDown() override {
     NodesFixture::TearDown();
