@@ -101,7 +101,7 @@ bool DragonbonesNodeInstance::GetBounds(platform::Bounds& bounds) {
   bounds = {};
   platform::SceneObject* o = armatureObject();
   if (!o || !o->activeInHierarchy()) return false;
-  return armatureComponent->SlotBounds(bounds);
+  return armatureComponent.get()->SlotBounds(bounds);
 }
 
 bool DragonbonesNodeInstance::HitTest(glm::vec2 world) {
@@ -193,7 +193,7 @@ void DragonbonesNodeInstance::Update(float dt) {
 
 void DragonbonesNodeInstance::Destroy() {
   if (auto* o = armatureObject()) o->SetActive(false);
-  if (armatureComponent) armatureComponent->Dispose();
+  if (auto* c = armatureComponent.get()) c->Dispose();
   armatureComponent = nullptr;
   animationState = nullptr;
   if (interactions) interactions->clear();

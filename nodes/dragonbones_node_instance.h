@@ -16,6 +16,7 @@
 
 #include "data/ordered_map.h"
 #include "nodes/dragonbones_node.h"
+#include "platform/ref.h"
 #include "platform/skeleton_dragonbones.h"
 
 namespace kestrova::player {
@@ -63,7 +64,7 @@ class DragonbonesNodeInstance : public scene2d::Node {
   static float NormalizeAngle(float a);
 
   std::vector<std::shared_ptr<platform::Material>> materials;
-  platform::dragonbones::ArmatureDisplay* armatureComponent = nullptr;
+  platform::Ref<platform::dragonbones::ArmatureDisplay> armatureComponent;  // null once its object is gone
   platform::dragonbones::AnimationState* animationState = nullptr;
   NullableText layer;
   std::optional<SlotDisplays> slotDisplays;
@@ -74,9 +75,13 @@ class DragonbonesNodeInstance : public scene2d::Node {
 
  private:
   platform::dragonbones::Armature* armature() const {
-    return armatureComponent ? armatureComponent->armature() : nullptr;
+    auto* c = armatureComponent.get();
+    return c ? c->armature() : nullptr;
   }
-  platform::SceneObject* armatureObject() const { return armatureComponent ? armatureComponent->sceneObject() : nullptr; }
+  platform::SceneObject* armatureObject() const {
+    auto* c = armatureComponent.get();
+    return c ? c->sceneObject() : nullptr;
+  }
   glm::vec2 LocalPointer(glm::vec2 screen) const;
   void PointerStage();
   void SpringStage(float dt);

@@ -146,17 +146,17 @@ SpineNodeInstance::SpineNodeInstance(TransformNodeInstance* parent, sp::Skeleton
 }
 
 bool SpineNodeInstance::HasAnimation(const std::string& name) const {
-  return skeleton && skeleton->skeleton().data().FindAnimation(name);
+  return skeleton.alive() && skeleton->skeleton().data().FindAnimation(name);
 }
 
 void SpineNodeInstance::SetDepth(float z) {
-  if (!skeleton) return;
+  if (!skeleton.alive()) return;
   platform::SceneObject* o = skeleton->sceneObject();
   o->SetLocalPosition({o->localPosition().x, o->localPosition().y, z});
 }
 
 void SpineNodeInstance::SetVisible(bool visible) {
-  if (skeleton) skeleton->sceneObject()->SetActive(visible);
+  if (skeleton.alive()) skeleton->sceneObject()->SetActive(visible);
 }
 
 void SpineNodeInstance::SetLayerColor(const std::string& layer, const platform::Color& color, float saturation) {
@@ -172,7 +172,7 @@ void SpineNodeInstance::SetLayerColor(const std::string& layer, const platform::
 }
 
 void SpineNodeInstance::Animate(const std::string& animation, float t) {
-  if (!skeleton) return;
+  if (!skeleton.alive()) return;
   if (animation.empty()) {
     skeleton->state().ClearTracks();
     currentEntry = nullptr;
@@ -204,7 +204,7 @@ void SpineNodeInstance::Animate(const std::string& animation, float t) {
 
 void SpineNodeInstance::Animate(const std::string& animation, int track, float /*weight*/, float speed, float mix,
                                 bool loop) {
-  if (!skeleton || animation.empty() || !HasAnimation(animation)) return;
+  if (!skeleton.alive() || animation.empty() || !HasAnimation(animation)) return;
   if (loop) {
     platform::spine::TrackEntry* current = skeleton->state().GetCurrent(track);
     if (current && current->animation->name == animation) {
@@ -229,7 +229,7 @@ void SpineNodeInstance::Animate(const std::string& animation, int track, float /
 
 bool SpineNodeInstance::GetBounds(platform::Bounds& bounds) {
   bounds = {};
-  if (!skeleton || !skeleton->sceneObject()->activeInHierarchy()) return false;
+  if (!skeleton.alive() || !skeleton->sceneObject()->activeInHierarchy()) return false;
   if (!skeleton->SlotBounds(bounds)) {
     bounds = {};
     return false;
@@ -250,15 +250,15 @@ std::optional<std::vector<std::string>> SpineNodeInstance::GetLayers() {
 }
 
 void SpineNodeInstance::Destroy() {
-  if (!skeleton) return;
+  if (!skeleton.alive()) return;
   skeleton->sceneObject()->SetActive(false);
   skeleton->sceneObject()->Destroy();
-  skeleton = nullptr;
+  skeleton.reset();
   currentEntry = nullptr;
 }
 
 void SpineNodeInstance::SetSkin(const std::string& skin) {
-  if (!skeleton) return;
+  if (!skeleton.alive()) return;
   platform::Status set = skeleton->skeleton().SetSkin(skin);
   if (!set.ok()) {
     platform::Log::Error("Unable to set spine skin " + skin + " " + set.error());

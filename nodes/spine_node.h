@@ -14,6 +14,7 @@
 #include "engine/resource.h"
 #include "platform/behaviour.h"
 #include "platform/material.h"
+#include "platform/ref.h"
 #include "platform/shader.h"
 #include "platform/skeleton_spine.h"
 #include "scene2d/node.h"
@@ -88,7 +89,7 @@ class SpineNodeInstance : public scene2d::Node {
   // Plays on a track, crossfading over mix; weight is not used.
   void Animate(const std::string& animation, int track, float weight, float speed, float mix, bool loop);
 
-  platform::spine::SkeletonAnimation* skeleton = nullptr;
+  platform::Ref<platform::spine::SkeletonAnimation> skeleton;  // null once its object is gone
   platform::spine::TrackEntry* currentEntry = nullptr;
   scene2dnodes::SpineNode::Description description;  // a copy: scene data may be replaced
   bool saturationEnabled = false;
