@@ -25,6 +25,13 @@ bool HasHeader(const HeaderMap& headers, std::string_view name, std::string_view
   return found && *found == value;
 }
 
+bool ParseInt32(std::string_view text, int32_t& out) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
 void LogMissingHeader(std::string_view name) {
   platform::Log::Error("Header " + std::string(name) + " was not set while was required");
 }
@@ -139,11 +146,7 @@ void ApiClient::HandleFailure(const std::shared_ptr<State>& state, ApiStatus sta
     int32_t till = 0;
     String link, linkRu;
     const auto tillText = replyHeaders ? replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceTill) : std::nullopt;
-    const char* end = tillText ? tillText->data() + tillText->size() : nullptr;
-    if (tillText && !tillText->empty() && [&] {
-          const auto [ptr, ec] = std::from_chars(tillText->data(), end, till);
-          return ec == std::errc() && ptr == end;
-        }()) {
+    if (tillText && ParseInt32(*tillText, till)) {
       if (auto fb = replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceFb)) link = std::string(*fb);
       if (auto vk = replyHeaders->GetIgnoreCase(HeaderNames::XMaintenanceVk)) linkRu = std::string(*vk);
     } else {

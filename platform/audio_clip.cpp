@@ -373,6 +373,7 @@ std::shared_ptr<AudioClip> AudioClip::FromSamples(std::string name, std::vector<
 }
 
 std::int64_t AudioClip::GetData(float* out, std::int64_t frameCount, std::int64_t frame) {
+  std::lock_guard<std::mutex> lock(dataMutex_);
   if (destroyed_ || frame < 0 || frameCount <= 0 || frame >= frames_) return 0;
   const std::int64_t n = std::min(frameCount, frames_ - frame);
   if (!decoder_) {
@@ -389,6 +390,7 @@ std::int64_t AudioClip::GetData(float* out, std::int64_t frameCount, std::int64_
 }
 
 void AudioClip::Destroy() {
+  std::lock_guard<std::mutex> lock(dataMutex_);
   destroyed_ = true;
   data_.clear();
   data_.shrink_to_fit();

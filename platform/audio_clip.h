@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,7 @@ class AudioClip {
   bool destroyed() const { return destroyed_; }
 
   // Interleaved frames from `frame` on; returns the frames written (fewer at the end).
+  // Safe to call from the mixing thread while the main thread destroys the clip.
   std::int64_t GetData(float* out, std::int64_t frameCount, std::int64_t frame);
   // Releases the samples and closes a streamed clip's stream.
   void Destroy();
@@ -114,7 +116,8 @@ class AudioClip {
   std::int64_t frames_ = 0;
   std::vector<float> data_;
   std::unique_ptr<Decoder> decoder_;
-  bool destroyed_ = false;
+  std::atomic<bool> destroyed_{false};
+  std::mutex dataMutex_;  // GetData against Destroy (the mixer reads on its own thread)
   static std::atomic<int> liveCount_;
 };
 

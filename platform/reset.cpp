@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/attribution_sdk.h"
+#include "platform/audio_device.h"
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/crash_metadata.h"
@@ -46,6 +47,7 @@ void ResetPlatformState() {
   LocalNotificationsSdk::Reset();
   NativeHelper::Reset();
   SystemInfo::Reset();
+  AudioDevice::Reset();
 }
 
 }  // namespace platform

@@ -72,6 +72,7 @@ void Scene2D::ResetStatics() {
   canvasWidth = 0;
   canvasHeight = 0;
   instance_ = nullptr;
+  effects_ = nullptr;
 }
 
 void Scene2D::EnsureRecords() {
@@ -269,7 +270,14 @@ IModule* Scene2D::CreateModule(platform::SceneObject* parent) {
 
 void Scene2D::Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& requests) {
   PrepareObjects(commands, &requests);
-  // Particle bundles and video files are requested by the node types that show them.
+  if (!effects_) return;
+  for (const auto& command : commands) {
+    if (auto* p = dynamic_cast<commands::scene2d::Particles*>(command.get())) {
+      effects_->RequestParticleBundle(requests, p->path.value_or(""), p->atlasPath.value_or(""));
+    } else if (auto* v = dynamic_cast<commands::scene2d::Video*>(command.get())) {
+      effects_->RequestVideo(requests, v->path.value_or(""));
+    }
+  }
 }
 
 std::optional<Scene2D::Preparations> Scene2D::PrepareObjects(const std::vector<CommandPtr>& commands,
@@ -329,9 +337,10 @@ void Scene2D::CreateNodes(IResourceLookup& lookup, const DescriptionPtr& descrip
   auto* factory = scene2d::NodeFactories::Find(description.get());
   if (!factory) {
     const NodeDescription& d = *description;
-    if (!dynamic_cast<const PlaceholderDescription*>(description.get())) {
-      platform::Log::Warning(std::string("Scene2D: no node type for description ") + description->id.value_or("") +
-                             " (" + typeid(d).name() + ")");
+    if (!dynamic_cast<const PlaceholderDescription*>(&d)) {
+      const data::RecordType* type = data::RecordRegistry::Global().Find(std::type_index(typeid(d)));
+      platform::Log::Warning(std::string("Scene2D: no node type for description ") + d.id.value_or("") + " (" +
+                             (type ? type->name : std::string(typeid(d).name())) + ")");
     }
     return;
   }

@@ -32,6 +32,7 @@
 #include "platform/shader.h"
 #include "scene2d/node.h"
 #include "scene2d/scene_camera.h"
+#include "scene2d/scene_effects.h"
 #include "scene2d/scene_layer.h"
 #include "scene2d/scene_object.h"
 
@@ -114,6 +115,9 @@ class Scene2D : public platform::Behaviour,
   static glm::vec2 ScreenToWorld(glm::vec2 screen);
   static platform::Color ApplySaturation(const platform::Color& c, float s);
   static void EnableEditMode(ObjectMoved onObjectMoved);
+  // The node types behind the particle and video commands; null: none.
+  static void SetEffects(ISceneEffects* effects) { effects_ = effects; }
+  static ISceneEffects* effects() { return effects_; }
 
   // ---- engine side
   void SetEnabled(bool enabled) override;
@@ -186,6 +190,7 @@ class Scene2D : public platform::Behaviour,
   void EditModeStep();
 
   static inline Scene2D* instance_ = nullptr;
+  static inline ISceneEffects* effects_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -277,7 +277,8 @@ bool Scene2D::ApplyObjectCommand(CommandTimeline& timeline, const CommandPtr& co
   return false;
 }
 
-bool Scene2D::ApplyCameraCommand(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
+bool Scene2D::ApplyCameraCommand(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) {
+  IResourceLookup* look = &lookup;
   std::weak_ptr<bool> alive = alive_;
   auto guarded = [alive](auto body) {
     return [alive, body](float t) {
@@ -359,11 +360,33 @@ bool Scene2D::ApplyCameraCommand(CommandTimeline& timeline, const CommandPtr& co
     }
     return true;
   }
-  if (As<cmd::Particles>(command) || As<cmd::Video>(command)) {
-    // Claimed so no other module plays them; the particle and video node types are not in this build.
-    timeline.AddEvent(command->id, command->startTime, [](float) {
-      platform::Log::Warning("Scene2D: particle and video objects are not available in this build");
-    });
+  if (auto c = As<cmd::Particles>(command)) {
+    const std::string id = "particle_" + Command::NewId();
+    timeline.AddEvent(c->id, c->startTime, guarded([this, c, id, look](float) {
+      if (!objects || objects->Find(id) || !effects_) return;
+      if (!effects_->HasParticleBundle(*look, *c)) return;
+      SceneObject* object = objects->Add(id, std::make_unique<SceneObject>(id, sceneCamera.get()));
+      platform::SceneObject* anchor = object->node->GetOrAdd(c->layer.value_or(""));
+      if (!anchor) return;
+      if (!effects_->StartParticles(*look, *c, id, object->node, anchor)) return;
+      object->orderKey = static_cast<int32_t>(objects->size());
+      UpdateDrawOrder();
+    }));
+    return true;
+  }
+  if (auto c = As<cmd::Video>(command)) {
+    const std::string id = "video_" + Command::NewId();
+    timeline.AddEvent(c->id, c->startTime, guarded([this, c, id, look](float) {
+      if (!objects || objects->Find(id)) return;
+      SceneObject* object = objects->Add(id, std::make_unique<SceneObject>(id, sceneCamera.get()));
+      if (!object->node->GetOrAdd(c->layer.value_or("")) || !effects_) return;
+      auto description = effects_->VideoDescription(*c, static_cast<float>(canvasWidth / 2), 0.0f, 0.0f,
+                                                    static_cast<float>(canvasHeight));
+      CreateNodes(*look, description, object->node, scene2d::Variables{});
+      UpdateZORder(object->node, _objectZSpacing);
+      object->orderKey = static_cast<int32_t>(objects->size());
+      UpdateDrawOrder();
+    }));
     return true;
   }
   return false;

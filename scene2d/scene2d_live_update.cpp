@@ -47,7 +47,8 @@ bool Scene2D::PartialUpdate(scene2d::Node* node, const NodeDescription* oldDescr
 
 void Scene2D::LiveUpdateDescriptions(std::function<void()> onDone) {
   struct Work {
-    std::vector<std::pair<SceneObject*, scene2d::DescriptionPtr>> rebuild;
+    // By id: the table may change while the new assets load.
+    std::vector<std::pair<std::string, scene2d::DescriptionPtr>> rebuild;
     bool wasLive = false;
     std::function<void()> onDone;
   };
@@ -66,7 +67,7 @@ void Scene2D::LiveUpdateDescriptions(std::function<void()> onDone) {
       if (PartialUpdate(node, object->description.get(), fresh.get())) {
         object->description = fresh;
       } else {
-        work->rebuild.emplace_back(object.get(), fresh);
+        work->rebuild.emplace_back(id, fresh);
       }
     }
     if (work->rebuild.empty()) {
@@ -75,24 +76,32 @@ void Scene2D::LiveUpdateDescriptions(std::function<void()> onDone) {
     }
     work->wasLive = Engine::IsLive();
     if (work->wasLive) Engine::SetPaused(true);
-    auto* cache = dynamic_cast<ResourceCache*>(currentLookup);
+    // The last lookup is only trusted while the engine still holds it as its resource set.
+    std::shared_ptr<ResourceCache> cache;
+    if (Engine* engine = Engine::instance()) {
+      const auto& held = engine->resources();
+      if (held && static_cast<IResourceLookup*>(held.get()) == currentLookup) cache = held;
+    }
     if (!cache) {
       finish();
       return;
     }
-    for (auto& [object, fresh] : work->rebuild) {
+    for (auto& [id, fresh] : work->rebuild) {
+      SceneObject* object = objects->Find(id);
       scene2d::Variables variables;
-      PrepareDescription(cache, nullptr, fresh.get(), variables);
+      PrepareDescription(cache.get(), nullptr, fresh.get(), variables);
       for (const auto& command : object->varCommands) {
         for (const auto& [k, v] : command->variables) variables[k] = v;
-        PrepareDescription(cache, nullptr, fresh.get(), variables);
+        PrepareDescription(cache.get(), nullptr, fresh.get(), variables);
       }
     }
     std::weak_ptr<bool> alive = alive_;
     cache->Load([this, alive, work, cache, finish] {
       if (alive.expired()) return;
       try {
-        for (auto& [object, fresh] : work->rebuild) {
+        for (auto& [id, fresh] : work->rebuild) {
+          SceneObject* object = FindObject(id);
+          if (!object) continue;
           object->description = fresh;
           const bool visible = object->IsVisible();
           object->node->Destroy();

@@ -135,3 +135,44 @@ TEST_F(SceneRender, ShakeMovesLayersByInfluenceAndComesToRest) {
 
 }  // namespace
 }  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+TEST_F(SceneRender, AnImposterShowsTheCapturedObjectWhereItWasDrawn) {
+  auto* impObject = platform::SceneObject::Create("imposter camera");
+  impObject->SetLocalPosition({0, 0, -100});
+  impObject->SetLayer(5);
+  auto* impCam = impObject->AddComponent<platform::Camera>();
+  impCam->orthographicSize = 6.4f;
+  impCam->cullingMask = 1u << 5;
+  impCam->backgroundColor = platform::Color(0, 0, 0, 0);
+  impCam->SetEnabled(false);
+  mainCamera->cullingMask = ~(1u << 5);
+  scene->_imposterRenderCamera = impCam;
+  // A material that simply draws the captured picture.
+  scene->_objectFadeShader = platform::Shader::Find("Sprites/Default");
+  SetScene({{"l", 1.0f}}, {Quad("box", "l", Color(1, 0, 0), 100, 200, 200, 300)});
+  auto fade = Cmd<cmd::ObjectTransition>(0.1f);
+  fade->objectID = "a";
+  fade->time = 1.0f;
+  Play({{"s", {Add(0.0f, "a", "box"), fade}}});
+  Until(0.5f);
+  Frames(1);
+  ASSERT_NE(Object("a")->imposter, nullptr);
+  EXPECT_FALSE(QuadOf("a", "box")->visible());
+  // The box covers screen pixels 10..30 × 20..50.
+  EXPECT_TRUE(Near(Pixel(20, 35), kRed));
+  EXPECT_TRUE(Near(Pixel(11, 21), kRed));
+  EXPECT_TRUE(Near(Pixel(29, 49), kRed));
+  EXPECT_TRUE(Near(Pixel(8, 35), kBlack));
+  EXPECT_TRUE(Near(Pixel(32, 35), kBlack));
+  EXPECT_TRUE(Near(Pixel(20, 52), kBlack));
+  Until(1.3f);
+  Frames(1);
+  EXPECT_EQ(Object("a")->imposter, nullptr);
+  EXPECT_TRUE(Near(Pixel(20, 35), kRed)) << "the object itself again";
+}
+
+}  // namespace
+}  // namespace kestrova::player::test
