@@ -281,9 +281,7 @@ scene2d::Node* DragonbonesNode::Create(IResourceLookup& lookup, const scene2d::N
   return node;
 }
 
-void DragonbonesNode::Awake() {
-  if (_hitTestCamera.alive()) SetHitTestCamera(_hitTestCamera.get());
-}
+void DragonbonesNode::Awake() { SetHitTestCamera(_hitTestCamera.get()); }
 
 void DragonbonesNode::OnEnable() {
   Scene2D::EnsureRecords();
