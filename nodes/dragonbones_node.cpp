@@ -15,14 +15,11 @@ namespace db = platform::dragonbones;
 
 DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
-  nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_discarded()) {
-    // Parse again with exceptions only to learn the reader's message.
-    try {
-      (void)nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-      platform::Log::Error(std::string("JSON parse exception ") + e.what());
-    }
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception& e) {
+    platform::Log::Error(std::string("JSON parse exception ") + e.what());
     return nullptr;
   }
   if (!parsed.is_object()) {
