@@ -10,6 +10,7 @@
 #include "platform/games_services.h"
 #include "platform/interstitial_sdk.h"
 #include "platform/local_notifications_sdk.h"
+#include "platform/locale.h"
 #include "platform/messaging_sdk.h"
 #include "platform/native_helper.h"
 #include "platform/offer_wall_sdk.h"
@@ -35,6 +36,7 @@ void ResetPlatformState() {
   Screen::Reset();
   Font::ResetDefault();
   Clipboard::Reset();
+  Locale::Reset();
   GamesServices::Reset();
   ProtectedKeys::Reset();
   RenderThread::Reset();

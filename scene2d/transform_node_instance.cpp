@@ -175,15 +175,16 @@ bool TransformNodeInstance::HitTest(glm::vec2 world) {
 }
 
 std::optional<std::vector<std::string>> TransformNodeInstance::GetLayers() {
-  std::vector<std::string> out;
+  // A child that names no layer adds nothing; one that gives an empty list still makes the result a list.
+  std::optional<std::vector<std::string>> out;
   for (auto& child : children_) {
     auto layers = child->GetLayers();
     if (!layers) continue;
+    if (!out) out.emplace();
     for (auto& l : *layers) {
-      if (std::find(out.begin(), out.end(), l) == out.end()) out.push_back(l);
+      if (std::find(out->begin(), out->end(), l) == out->end()) out->push_back(l);
     }
   }
-  if (out.empty()) return std::nullopt;
   return out;
 }
 
@@ -217,14 +218,25 @@ Node* TransformNodeInstance::FindChild(const NullableText& id) const {
 Node* TransformNodeInstance::FindNode(const NullableText& id) {
   const int32_t wanted = ToNumericId(id, false);
   if (wanted < 0) return nullptr;
+  return FindNumeric(wanted);
+}
+
+Node* TransformNodeInstance::FindNumeric(int32_t wanted) {
   if (numericId == wanted) return this;
   for (auto& child : children_) {
-    if (child->numericId == wanted) return child.get();
     if (auto* group = dynamic_cast<TransformNodeInstance*>(child.get())) {
-      if (auto* found = group->FindNode(id)) return found;
+      if (auto* found = group->FindNumeric(wanted)) return found;
+    } else if (child->numericId == wanted) {
+      return child.get();
     }
   }
   return nullptr;
+}
+
+TransformNodeInstance* TransformNodeInstance::Root() {
+  TransformNodeInstance* node = this;
+  while (node->parent && node->parent->parent) node = node->parent;
+  return node;
 }
 
 void TransformNodeInstance::RemoveChildrenExcept(const std::set<int32_t>& keep) {

@@ -43,12 +43,15 @@ class TransformNodeInstance : public scene2d::Node {
 
   void SetPosition(glm::vec2 p);
   glm::vec2 GetPosition() const { return {position.x, position.y}; }
+  float GetX() const { return position.x; }
+  float GetDepth() const { return position.z; }
   void SetX(float x);
   void SetY(float y);
   void SetScale(float s);
   float GetScale() const { return scale; }
   void SetFlipped(bool flip);
   void SetRotation(float degrees);
+  float GetRotation() const { return rotation.z; }
 
   void SetDepth(float z) override;
   void SetVisible(bool visible) override;
@@ -63,6 +66,8 @@ class TransformNodeInstance : public scene2d::Node {
 
   scene2d::Node* FindChild(const NullableText& id) const;
   scene2d::Node* FindNode(const NullableText& id);
+  // The ancestor (or this node) directly below the parentless top node; a top node is its own root.
+  TransformNodeInstance* Root();
   // Destroys and drops, last to first, children whose numeric id is not kept; recurses into kept groups.
   void RemoveChildrenExcept(const std::set<int32_t>& keep);
 
@@ -82,6 +87,8 @@ class TransformNodeInstance : public scene2d::Node {
   bool active_ = true;
 
  private:
+  scene2d::Node* FindNumeric(int32_t wanted);
+
   std::vector<std::unique_ptr<scene2d::Node>> children_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "tests/nodes/skeletal_fixture.h"
 
-namespace kestrova::player::test {
+namespace kestrova::player::test::skeletal {
 namespace {
 
 using platform::Color32;
@@ -200,4 +200,4 @@ TEST_F(CompanionNodes, TagsChooseDisplaysBySlotPrefixAndIgnoreListedSlots) {
 }
 
 }  // namespace
-}  // namespace kestrova::player::test
+}  // namespace kestrova::player::test::skeletal

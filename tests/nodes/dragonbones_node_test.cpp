@@ -7,7 +7,7 @@
 #include "engine/resource_cache.h"
 #include "tests/nodes/skeletal_fixture.h"
 
-namespace kestrova::player::test {
+namespace kestrova::player::test::skeletal {
 namespace {
 
 namespace db = platform::dragonbones;
@@ -289,4 +289,4 @@ TEST(BoneInteraction, NormalizeAngleWrapsIntoMinusPiToPi) {
 }
 
 }  // namespace
-}  // namespace kestrova::player::test
+}  // namespace kestrova::player::test::skeletal

@@ -22,7 +22,7 @@
 #include "nodes/spine_skin_node.h"
 #include "tests/scene2d/scene_fixture.h"
 
-namespace kestrova::player::test {
+namespace kestrova::player::test::skeletal {
 
 // Channel-wise closeness of a read-back colour (alpha is not compared).
 inline ::testing::AssertionResult Near(platform::Color32 a, platform::Color32 e, int tolerance = 3) {
@@ -137,4 +137,4 @@ class SkeletalScene : public SceneFixture {
   platform::Camera* hitCamera = nullptr;
 };
 
-}  // namespace kestrova::player::test
+}  // namespace kestrova::player::test::skeletal

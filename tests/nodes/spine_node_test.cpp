@@ -6,7 +6,7 @@
 
 #include "tests/nodes/skeletal_fixture.h"
 
-namespace kestrova::player::test {
+namespace kestrova::player::test::skeletal {
 namespace {
 
 using platform::Color32;
@@ -198,4 +198,4 @@ TEST_F(SpineNodes, AnimationNodesPlayOnTheirTrackOnlyWhenShownAgain) {
 }
 
 }  // namespace
-}  // namespace kestrova::player::test
+}  // namespace kestrova::player::test::skeletal

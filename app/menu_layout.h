@@ -1,0 +1,61 @@
+#pragma once
+// The menus and the loading scene on the portrait reference canvas, drawn in
+// the dialogs' style. MenuLayout holds every size and colour a designer may
+// change; the Build functions make the object trees with their scene fields
+// and layout-bound handlers wired.
+//
+//   BuildMenus          the menu root: panels (main menu, shop, three settings
+//                       panels, season list), fade, button bar, shop header with
+//                       its refill countdown, video-ad button and dialog host
+//   BuildLoadingScreen  the loading view, the busy indicator and the loading dialogs
+
+#include "app/loading_ui.h"
+#include "app/menu_ui.h"
+#include "platform/scene_object.h"
+#include "shop/dialog_layout.h"
+#include "shop/shop_layout.h"
+
+namespace kestrova::player::ui {
+
+struct MenuLayout {
+  DialogLayout style;
+  ShopLayout shop;
+  platform::Color panelBackground{0.97f, 0.95f, 0.98f, 1.0f};
+  platform::Color fade{0.0f, 0.0f, 0.0f, 0.5f};
+  platform::Color badge{0.86f, 0.15f, 0.2f, 1.0f};
+  platform::Color track{0.85f, 0.84f, 0.88f, 1.0f};
+  platform::Color tile{0.3f, 0.27f, 0.36f, 1.0f};
+  platform::Color tileTitle{0.0f, 0.0f, 0.0f, 0.55f};
+  platform::Color selection{0.98f, 0.74f, 0.18f, 1.0f};
+  platform::Color loadingBackground{0.2f, 0.16f, 0.28f, 1.0f};
+  platform::Color loadingText{1.0f, 1.0f, 1.0f, 1.0f};
+  float titleHeight = 96;
+  float titleFontSize = 44;
+  float menuButtonWidth = 480;
+  float menuButtonHeight = 72;
+  float menuButtonGap = 14;
+  float badgeSize = 28;
+  float rowHeight = 110;
+  float rowGap = 16;
+  float labelWidth = 260;
+  float sliderHeight = 24;
+  float handleWidth = 36;
+  float toggleSize = 56;
+  float tileWidth = 600;
+  float tileHeight = 260;
+  float tileGap = 24;
+  float tileTitleHeight = 64;
+  float selectionHeight = 10;
+  float barButtonSize = 88;
+  float progressWidth = 560;
+  float progressHeight = 28;
+
+  MenuLayout() { shop.style = style; }
+  static const MenuLayout& Default();
+};
+
+// Builds under a canvas; the root is the MenuUI's object (MenuUI::Instance() from then on).
+MenuUI* BuildMenus(platform::SceneObject* canvas, const MenuLayout& layout = MenuLayout::Default());
+LoadingUI* BuildLoadingScreen(platform::SceneObject* canvas, const MenuLayout& layout = MenuLayout::Default());
+
+}  // namespace kestrova::player::ui

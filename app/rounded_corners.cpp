@@ -1,0 +1,111 @@
+#include "app/rounded_corners.h"
+
+#include "platform/scene_object.h"
+#include "platform/texture.h"
+#include "platform/ui_image.h"
+
+namespace kestrova::player::ui {
+
+namespace {
+
+const char* kVertex = R"(
+uniform vec4 _Color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color * _Color;
+  gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position, 1.0));
+}
+)";
+
+// The texture's coverage falls off over one pixel outside a corner's circle.
+const char* kFragment = R"(
+uniform sampler2D _MainTex;
+uniform float _Width;
+uniform float _Height;
+uniform float _Radius;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(_MainTex, v_uv) * clamp(v_color, 0.0, 1.0);
+  vec2 size = vec2(_Width, _Height);
+  float r = clamp(_Radius, 0.0, 0.5 * min(_Width, _Height));
+  vec2 p = v_uv * size;
+  vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
+  float outside = length(max(q, 0.0)) - r;
+  c.a *= clamp(0.5 - outside, 0.0, 1.0);
+  fragColor = c;
+}
+)";
+
+}  // namespace
+
+void RoundedCorners::RegisterShader() {
+  if (platform::Shader::Find(kShaderName)) return;
+  platform::ShaderSource source;
+  source.name = kShaderName;
+  source.vertex = kVertex;
+  source.fragment = kFragment;
+  auto number = [](const char* name) {
+    return platform::ShaderProperty{name, platform::ShaderPropertyType::Float, glm::vec4(0.0f), ""};
+  };
+  source.properties = {platform::ShaderProperty{"_MainTex", platform::ShaderPropertyType::Texture, glm::vec4(0.0f), "white"},
+                       platform::ShaderProperty{"_Color", platform::ShaderPropertyType::Color, glm::vec4(1.0f), ""},
+                       number("_Width"), number("_Height"), number("_Radius")};
+  platform::Shader::Register(source);
+}
+
+void RoundedCorners::Awake() {
+  RegisterShader();
+  widthId_ = platform::Shader::PropertyId("_Width");
+  heightId_ = platform::Shader::PropertyId("_Height");
+  radiusId_ = platform::Shader::PropertyId("_Radius");
+  Apply();
+}
+
+void RoundedCorners::Apply() {
+  auto* image = sceneObject()->GetComponent<platform::UiImage>();
+  if (!material_ && image) {
+    if (!_shader) _shader = platform::Shader::Find(kShaderName);
+    if (!_shader) return;
+    material_ = platform::Material::Create(_shader);
+    std::shared_ptr<platform::Texture> texture = image->mainTexture();
+    material_->SetMainTexture(texture ? texture : platform::Texture2D::White());
+    image->material = material_;
+  }
+  if (!rectTransform_) {
+    if (auto* rect = sceneObject()->GetComponent<platform::UiRect>()) rectTransform_ = platform::Ref<platform::UiRect>(rect);
+  }
+  platform::UiRect* rect = rectTransform_.get();
+  if (!material_ || !rect) return;
+  material_->SetFloat(radiusId_, _radius);
+  material_->SetFloat(widthId_, rect->rect().width);
+  material_->SetFloat(heightId_, rect->rect().height);
+}
+
+void RoundedCorners::Update() {
+  if (!rectTransform_) {
+    if (auto* rect = sceneObject()->GetComponent<platform::UiRect>()) rectTransform_ = platform::Ref<platform::UiRect>(rect);
+  }
+  platform::UiRect* rect = rectTransform_.get();
+  const float width = rect ? rect->rect().width : 0.0f;
+  const float height = rect ? rect->rect().height : 0.0f;
+  // The changed flag is the toolkit's; this component never clears it.
+  bool sizeChanged;
+  if (rect && rect->hasChanged && static_cast<int>(width) != lastWidth_) {
+    sizeChanged = true;
+  } else {
+    sizeChanged = static_cast<int>(height) != lastHeight_;
+  }
+  if (_shader == lastShader_ && _radius == lastRadius_ && !sizeChanged) return;
+  if (_shader != lastShader_) material_ = nullptr;  // not destroyed: the image may still draw with it
+  Apply();
+  lastShader_ = _shader;
+  lastRadius_ = _radius;
+  lastWidth_ = static_cast<int>(width);
+  lastHeight_ = static_cast<int>(height);
+}
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,44 @@
+#pragma once
+// RoundedCorners: gives the object's UI image a material that draws it with
+// rounded corners, and keeps the material's size and radius in step with the
+// image's rect. Values are written again only when the shader, the radius or
+// the whole-pixel size changed.
+
+#include <memory>
+
+#include "platform/behaviour.h"
+#include "platform/material.h"
+#include "platform/ref.h"
+#include "platform/shader.h"
+#include "platform/ui_rect.h"
+
+namespace kestrova::player::ui {
+
+class RoundedCorners : public platform::Behaviour {
+ public:
+  static constexpr const char* kShaderName = "UI/RoundedCorners/Texture";
+
+  float _radius = 0;
+  std::shared_ptr<platform::Shader> _shader;  // looked up by name when absent
+
+  const std::shared_ptr<platform::Material>& material() const { return material_; }
+
+  // Makes kShaderName known to Shader::Find (once).
+  static void RegisterShader();
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Apply();
+
+  std::shared_ptr<platform::Material> material_;
+  platform::Ref<platform::UiRect> rectTransform_;
+  int widthId_ = 0, heightId_ = 0, radiusId_ = 0;
+  std::shared_ptr<platform::Shader> lastShader_;
+  float lastRadius_ = 0;
+  int lastWidth_ = 0, lastHeight_ = 0;
+};
+
+}  // namespace kestrova::player::ui

@@ -1,0 +1,29 @@
+#include "nodes/variants_node.h"
+
+#include "scene2d/scene2d.h"
+
+namespace kestrova::player::scene2dnodes {
+
+void VariantsNode::OnEnable() { Scene2D::RegisterNodeFactory<Description>(this); }
+void VariantsNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
+
+std::optional<std::vector<scene2d::DescriptionPtr>> VariantsNode::ExpandDescription(
+    const scene2d::NodeDescription& description, const scene2d::Variables& variables) {
+  const auto* d = dynamic_cast<const Description*>(&description);
+  if (!d || !d->name || !d->values) return std::nullopt;
+  auto variable = variables.find(*d->name);
+  if (variable == variables.end() || variable->second.empty()) return std::nullopt;
+  auto entry = d->values->find(variable->second);
+  if (entry == d->values->end()) return std::nullopt;
+  return std::vector<scene2d::DescriptionPtr>{entry->second};
+}
+
+void VariantsNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
+
+scene2d::Node* VariantsNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
+                                    TransformNodeInstance* parent) {
+  if (!parent) return nullptr;
+  return new TransformNodeInstance(description.id, parent);
+}
+
+}  // namespace kestrova::player::scene2dnodes

@@ -1,0 +1,172 @@
+// The main screens drawn headless with the fixed test font and compared with
+// committed pictures (tests/fixtures/app/golden/<name>.png; KESTROVA_UPDATE_GOLDEN=1
+// rewrites them): the main menu, the season list with four seasons (the
+// second marked), the combined settings panel and the loading view mid-download.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/menu_controller.h"
+#include "app/menu_layout.h"
+#include "platform/application.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
+#include "platform/canvas_scaler.h"
+#include "platform/clock.h"
+#include "platform/event_system.h"
+#include "platform/font.h"
+#include "platform/gl_device.h"
+#include "platform/golden_image.h"
+#include "platform/log.h"
+#include "platform/render_texture.h"
+#include "platform/texture.h"
+#include "platform/world.h"
+#include "services/localized_text.h"
+
+namespace kestrova::player::ui {
+namespace {
+
+const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/app/golden/";
+
+// A two-colour picture for a season tile.
+std::shared_ptr<platform::Texture> Cover(platform::Color32 a, platform::Color32 b) {
+  auto texture = platform::Texture2D::Create(60, 26);
+  std::vector<platform::Color32> pixels(60 * 26);
+  for (int y = 0; y < 26; ++y) {
+    for (int x = 0; x < 60; ++x) pixels[static_cast<size_t>(y * 60 + x)] = x < 30 ? a : b;
+  }
+  EXPECT_TRUE(texture->SetPixels32(pixels));
+  EXPECT_TRUE(texture->Apply(false, false));
+  return texture;
+}
+
+// Builds the screen under the canvas and opens it; runs once more after the first frame.
+using Opener = std::function<std::function<void()>(platform::SceneObject* canvas, const MenuLayout& layout)>;
+
+void ExpectGolden(const std::string& name, const Opener& open) {
+  platform::GlDeviceOptions options;
+  options.width = 360;
+  options.height = 640;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  platform::Font::ResetDefault();
+  LocalizedText::Reset();
+  LocalizedText::SetI18N({{"BUTTON_RESTART_GAME", "Restart"},
+                          {"BUTTON_SEASONS", "Seasons"},
+                          {"BUTTON_SHOP", "Shop"},
+                          {"BUTTON_SETTINGS", "Settings"},
+                          {"BUTTON_MINIGAME", "Lucky slot"},
+                          {"BUTTON_MORE_STORIES", "More stories"},
+                          {"SELECT_SEASON", "Seasons"},
+                          {"BUTTON_BACK", "Back"},
+                          {"SETTING_USER_TITLE", "Settings"},
+                          {"SETTING_CHANGE_NAME", "Change name"},
+                          {"SETTING_LANGUAGE", "Language"},
+                          {"SETTING_VOLUME", "Volume"},
+                          {"SETTING_TEXT_BOX", "Text box"},
+                          {"SETTING_AUTO_SPEED", "Auto speed"},
+                          {"SETTING_TEXT_ANIMATION", "Animation"}});
+  platform::Clock::Set(std::make_shared<platform::TestClock>(1'700'000'000));
+  platform::Application::Configure(platform::AppInfo{"1.2.0", "kestrova-player", false});
+  MenuUI::ResetInstance();
+  LoadingUI::Reset();
+  platform::Image image;
+  {
+    platform::World world;
+    auto* camera = platform::SceneObject::Create("Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
+    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    auto* canvas = platform::SceneObject::Create("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    auto* scaler = canvas->AddComponent<platform::CanvasScaler>();
+    scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
+    scaler->referenceResolution = {720, 1280};
+    MenuLayout layout;
+    layout.style.font = std::make_shared<platform::FixedFont>();
+    layout.shop.style = layout.style;
+    world.Step();  // the canvas takes the screen's size
+    const std::function<void()> started = open(canvas, layout);
+    world.Step();
+    if (started) started();
+    image = platform::CaptureFrames(world, 2);
+  }
+  MenuUI::ResetInstance();
+  LoadingUI::Reset();
+  LocalizedText::Reset();
+  platform::Application::Reset();
+  platform::Clock::Reset();
+  platform::RenderTexturePool::Clear();
+  platform::Font::ResetDefault();
+  platform::GoldenOptions tolerance;
+  tolerance.tolerance = 8;
+  tolerance.allowedPixels = 64;  // rasteriser rounding along edges
+  const platform::Status match = platform::MatchGolden(image, kGoldens + name + ".png", tolerance);
+  EXPECT_TRUE(match) << match.error();
+}
+
+class MenuGolden : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::Log::SetConsoleEnabled(false); }
+  void TearDown() override { platform::Log::SetConsoleEnabled(true); }
+};
+
+TEST_F(MenuGolden, MainMenuOfAStoryWithSeveralSeasons) {
+  ExpectGolden("main_menu", [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+    BuildMenus(canvas, layout);
+    auto controller = std::make_shared<MenuController>();
+    controller->SetSeasons(SeasonSelectionUI::Seasons{{{"1", "A", nullptr, nullptr}, {"2", "B", nullptr, nullptr}}});
+    controller->SetMinigames(1, [] {});
+    SocialUrls urls;
+    urls.twitterUrl = "https://example.test/t";
+    controller->SetSocialUrls(urls);
+    MenuUI::Instance()->ShowMainMenu();
+    return [controller] {};
+  });
+}
+
+TEST_F(MenuGolden, SeasonListWithTheSecondSeasonMarked) {
+  ExpectGolden("season_selection", [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+    MenuUI* menu = BuildMenus(canvas, layout);
+    SeasonSelectionUI::Seasons seasons;
+    seasons.emplace();
+    seasons->push_back({"1", "First love", Cover({240, 120, 150, 255}, {250, 210, 90, 255}), nullptr});
+    seasons->push_back({"2", "The long summer", Cover({80, 150, 220, 255}, {250, 250, 250, 255}), nullptr});
+    seasons->push_back({"3", std::string(), nullptr, nullptr});
+    seasons->push_back({"4", "Coda", Cover({90, 200, 120, 255}, {30, 60, 40, 255}), nullptr});
+    menu->SetCurrentEpisode(std::string("2"));
+    menu->ShowMainMenu();
+    menu->ShowSeasonSelection(true);
+    menu->SetSeasons(seasons);
+    return nullptr;
+  });
+}
+
+TEST_F(MenuGolden, CombinedSettingsPanel) {
+  ExpectGolden("settings", [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+    MenuUI* menu = BuildMenus(canvas, layout);
+    menu->SetSlider(GameSettingsUI::SliderID::MainVolume, 0.8f, nullptr);
+    menu->SetSlider(GameSettingsUI::SliderID::TextBackgroundAlpha, 0.6f, nullptr);
+    menu->SetSlider(GameSettingsUI::SliderID::AutoModeSpeed, 0.25f, nullptr);
+    menu->SetToggle(true, nullptr);
+    menu->SetUserID("12345");
+    menu->ShowGeneralSettings();
+    return nullptr;
+  });
+}
+
+TEST_F(MenuGolden, LoadingViewMidDownload) {
+  ExpectGolden("loading", [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+    BuildLoadingScreen(canvas, layout);
+    return [] {
+      LoadingUI::SetProgress(0.4f);
+      LoadingUI::SetDataSize(4096, 10240);
+    };
+  });
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui

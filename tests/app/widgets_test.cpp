@@ -1,0 +1,217 @@
+// The layout widgets: a dynamic image loading a bundled picture on enable and
+// freeing it on disable, rounded corners drawn and re-applied only on real
+// changes, and the touch-effect raycaster spawning one effect per press.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/dynamic_image.h"
+#include "app/graphic_raycaster_fx.h"
+#include "app/rounded_corners.h"
+#include "platform/application.h"
+#include "platform/camera.h"
+#include "platform/canvas.h"
+#include "platform/gl_device.h"
+#include "platform/golden_image.h"
+#include "platform/image.h"
+#include "platform/render_texture.h"
+#include "platform/scene_object.h"
+#include "platform/texture.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
+#include "platform/world.h"
+
+namespace kestrova::player::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DynamicImageTest : public ::testing::Test {
+ protected:
+  DynamicImageTest() {
+    assets = fs::temp_directory_path() / ("kestrova_app_assets_" + std::to_string(::getpid()));
+    fs::create_directories(assets / "pictures");
+    platform::Image picture(6, 3);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+      picture.rgba[i] = 200;
+      picture.rgba[i + 3] = 255;
+    }
+    EXPECT_TRUE(platform::SavePng((assets / "pictures" / "cover.png").string(), picture));
+    platform::Application::SetDataPath(assets.string());
+  }
+  ~DynamicImageTest() override {
+    platform::Application::Reset();
+    fs::remove_all(assets);
+  }
+  DynamicImage* Make(const std::string& path, bool keepAspect, platform::SceneObject*& object) {
+    object = platform::SceneObject::Create("Picture");
+    object->SetActive(false);
+    auto* image = object->AddComponent<DynamicImage>();
+    image->_path = path;
+    image->_keepAspect = keepAspect;
+    return image;
+  }
+
+  platform::World world;
+  fs::path assets;
+};
+
+TEST_F(DynamicImageTest, LoadsOnEnableAndFreesOnDisable) {
+  platform::SceneObject* object = nullptr;
+  DynamicImage* image = Make("pictures/cover", true, object);
+  object->SetActive(true);
+  ASSERT_TRUE(image->texture());
+  const auto loaded = image->texture();
+  EXPECT_EQ(loaded->width(), 6);
+  EXPECT_EQ(image->image()->sprite()->texture(), loaded);
+  EXPECT_TRUE(image->image()->preserveAspect());
+  image->SetEnabled(false);
+  image->SetEnabled(true);  // a second enable after a disable loads again
+  EXPECT_NE(image->texture(), loaded);
+  object->SetActive(false);
+  EXPECT_FALSE(image->texture());
+  EXPECT_EQ(image->image()->sprite()->texture(), platform::Texture2D::Black());
+}
+
+TEST_F(DynamicImageTest, MissingOrEmptyPathShowsBlackAndKeepsNothing) {
+  for (const char* path : {"pictures/none", ""}) {
+    platform::SceneObject* object = nullptr;
+    DynamicImage* image = Make(path, false, object);
+    object->SetActive(true);
+    EXPECT_FALSE(image->texture()) << path;
+    EXPECT_EQ(image->image()->sprite()->texture(), platform::Texture2D::Black()) << path;
+    EXPECT_FALSE(image->image()->preserveAspect());
+    object->SetActive(false);  // nothing to destroy
+    EXPECT_EQ(platform::Texture2D::Black()->width() > 0, true);
+  }
+}
+
+class RoundedCornersTest : public ::testing::Test {
+ protected:
+  platform::World world;
+};
+
+TEST_F(RoundedCornersTest, WritesSizeAndRadiusOnlyWhenTheyChange) {
+  auto* object = platform::SceneObject::Create("Card");
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetSizeDelta({100.4f, 50.2f});
+  object->AddComponent<platform::UiImage>();
+  auto* corners = object->AddComponent<RoundedCorners>();
+  corners->_radius = 8;
+  world.Step();
+  auto material = corners->material();
+  ASSERT_TRUE(material);
+  EXPECT_EQ(material->shader()->name(), RoundedCorners::kShaderName);
+  EXPECT_FLOAT_EQ(material->GetFloat("_Radius"), 8);
+  EXPECT_FLOAT_EQ(material->GetFloat("_Height"), 50.2f);
+  rect->SetSizeDelta({100.4f, 50.9f});  // same whole pixels: not re-applied
+  world.Step();
+  EXPECT_FLOAT_EQ(material->GetFloat("_Height"), 50.2f);
+  rect->SetSizeDelta({100.4f, 61.0f});
+  world.Step();
+  EXPECT_FLOAT_EQ(material->GetFloat("_Height"), 61.0f);
+  EXPECT_EQ(corners->material(), material);
+  platform::ShaderSource copy;
+  copy.name = "Test/RoundedCopy";
+  copy.vertex = "out vec2 v_uv; void main() { v_uv = a_uv; gl_Position = vec4(a_position, 1.0); }";
+  copy.fragment = "out vec4 fragColor; void main() { fragColor = vec4(1.0); }";
+  corners->_shader = platform::Shader::Register(copy);
+  world.Step();
+  ASSERT_NE(corners->material(), material);  // a new shader makes a new material
+  EXPECT_EQ(corners->material()->shader(), corners->_shader);
+  EXPECT_EQ(object->GetComponent<platform::UiImage>()->material, corners->material());
+}
+
+TEST_F(RoundedCornersTest, WithoutAnImageNothingIsMade) {
+  auto* object = platform::SceneObject::Create("Bare");
+  object->AddComponent<platform::UiRect>();
+  auto* corners = object->AddComponent<RoundedCorners>();
+  world.Step();
+  EXPECT_FALSE(corners->material());
+}
+
+TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
+  platform::GlDeviceOptions options;
+  options.width = 64;
+  options.height = 64;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  platform::Image frame;
+  {
+    platform::World world;
+    auto* camera = platform::SceneObject::Create("Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
+    auto* canvas = platform::SceneObject::Create("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    auto* card = platform::SceneObject::Create("Card");
+    card->SetParent(canvas, false);
+    card->AddComponent<platform::UiRect>()->SetSizeDelta({40, 40});
+    card->AddComponent<platform::UiImage>()->SetColor(platform::Color::White());
+    card->AddComponent<RoundedCorners>()->_radius = 12;
+    frame = platform::CaptureFrames(world, 2);
+  }
+  platform::RenderTexturePool::Clear();
+  // The card spans pixels 12..51 on both axes.
+  struct Probe {
+    int x, y;
+    bool lit;
+  };
+  const Probe probes[] = {{12, 12, false}, {51, 51, false}, {12, 51, false}, {51, 12, false},
+                          {32, 32, true},  {32, 12, true},  {12, 32, true},  {20, 20, true}};
+  for (const Probe& p : probes) {
+    const platform::Color32 c = frame.At(p.x, p.y);
+    EXPECT_EQ(c.r > 128, p.lit) << p.x << "," << p.y << " r=" << int(c.r);
+  }
+}
+
+// A touch effect that counts its plays.
+class CountingEffect : public TouchEffect {
+ public:
+  static int plays;
+  void Play() override { ++plays; }
+};
+int CountingEffect::plays = 0;
+
+TEST(TouchEffectRaycaster, OneEffectPerPressAndOldPressesNeverReplayed) {
+  platform::World world;
+  CountingEffect::plays = 0;
+  auto* canvas = platform::SceneObject::Create("Canvas");
+  canvas->AddComponent<platform::Canvas>();
+  canvas->SetLayer(5);
+  auto* fx = canvas->AddComponent<GraphicRaycasterFX>();
+  auto* effect = platform::SceneObject::Create("Sparkle");
+  effect->AddComponent<CountingEffect>();
+  effect->SetActive(false);
+  fx->touchEffect = effect;
+  std::vector<platform::RaycastHit> hits;
+  platform::PointerEvent press;
+  press.position = {10, 20};
+  press.clickTime = 1.0;
+  struct Step {
+    double clickTime;
+    bool enabled;
+    int plays;
+  };
+  const Step steps[] = {{1.0, true, 1}, {1.0, true, 1}, {2.0, false, 1}, {2.0, true, 1}, {3.0, true, 2}};
+  for (const Step& s : steps) {
+    press.clickTime = s.clickTime;
+    fx->touchEffectEnabled = s.enabled;
+    fx->Raycast(press, hits);
+    EXPECT_EQ(CountingEffect::plays, s.plays) << s.clickTime;
+    EXPECT_EQ(fx->lastClickTime(), s.clickTime);
+  }
+  ASSERT_EQ(canvas->childCount(), 2);
+  platform::SceneObject* copy = canvas->child(1);
+  EXPECT_EQ(copy->layer(), 5);
+  EXPECT_FLOAT_EQ(copy->localPosition().z, 1.0f);
+  EXPECT_TRUE(copy->activeSelf());
+}
+
+}  // namespace
+}  // namespace kestrova::player::ui
