@@ -61,7 +61,7 @@ scene2d::Node* NodeSceneEffects::StartParticles(IResourceLookup& lookup, const c
   auto& table = scene2d::NodeFactories::table();
   if (auto it = table.find(typeid(ParticlesNode::Description)); it != table.end()) {
     auto* type = dynamic_cast<ParticlesNode*>(it->second);
-    if (type && type->_rendererFactory && !bundle->options.makeRenderer) {
+    if (type && type->_rendererFactory) {
       bundle->options.makeRenderer = type->_rendererFactory;
     }
   }

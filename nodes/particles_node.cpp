@@ -137,7 +137,7 @@ scene2d::Node* ParticlesNode::Create(IResourceLookup& lookup, const scene2d::Nod
   auto bundle = lookup.Get<std::shared_ptr<particles::ParticleBundle>>(d->path.value_or(""),
                                                                        {d->atlasPath.value_or("")});
   if (!bundle) return nullptr;
-  if (!bundle->options.makeRenderer && _rendererFactory) bundle->options.makeRenderer = _rendererFactory;
+  if (_rendererFactory) bundle->options.makeRenderer = _rendererFactory;
   auto effect = bundle->Spawn(d->emitter.value_or(""), anchor);
   if (!effect) return nullptr;
   effect->SetName(d->id.value_or(""));

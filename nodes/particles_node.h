@@ -79,7 +79,7 @@ class ParticlesNode : public platform::Behaviour, public scene2d::INodeFactory {
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
-  // Set by the scene: how effects of bundles that have no renderer of their own draw.
+  // Set by the scene to draw effects another way than the bundle's default renderer; null keeps it.
   particles::ParticleRendererFactory _rendererFactory;
 
  protected:

@@ -7,6 +7,7 @@
 
 #include "particles/effect_sequence.h"
 #include "particles/particle_frame.h"
+#include "particles/shader_uniform_rendrer.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_object.h"
@@ -189,7 +190,9 @@ void ParticleEffectSystem::WarnOnce(std::string_view key, std::string_view text)
 
 ParticleBundle::ParticleBundle(std::shared_ptr<const BundleData> bundle, std::shared_ptr<const AtlasData> atlas,
                                AtlasTexture texture)
-    : bundle_(std::move(bundle)), atlas_(std::move(atlas)), texture_(std::move(texture)) {}
+    : bundle_(std::move(bundle)), atlas_(std::move(atlas)), texture_(std::move(texture)) {
+  options.makeRenderer = ShaderUniformRendrer::AddTo;
+}
 
 std::unique_ptr<ParticleEffectSystem> ParticleBundle::Spawn(std::string_view name,
                                                             platform::SceneObject* parent) const {

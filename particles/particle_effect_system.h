@@ -127,7 +127,8 @@ class ParticleBundle {
   const std::shared_ptr<const AtlasData>& atlas() const { return atlas_; }
   const AtlasTexture& texture() const { return texture_; }
 
-  // Given to every effect this bundle spawns.
+  // Given to every effect this bundle spawns; effects draw with the
+  // shader-uniform renderer unless makeRenderer is changed.
   ParticleEffectOptions options;
 
  private:

@@ -56,7 +56,7 @@ class Material {
   void SetTexture(std::string_view name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyId(name), std::move(t)); }
   std::shared_ptr<Texture> GetTexture(int id) const;
   std::shared_ptr<Texture> GetTexture(std::string_view name) const { return GetTexture(Shader::PropertyId(name)); }
-  void SetVectorArray(int id, std::span<const glm::vec4> v) { Touch(); values_.Set(id, std::vector<glm::vec4>(v.begin(), v.end())); }
+  void SetVectorArray(int id, std::span<const glm::vec4> v) { Touch(); values_.SetVectorArray(id, v); }
   void SetVectorArray(std::string_view name, std::span<const glm::vec4> v) { SetVectorArray(Shader::PropertyId(name), v); }
   void SetMatrix(int id, const glm::mat4& m) { Touch(); values_.Set(id, m); }
   void SetMatrix(std::string_view name, const glm::mat4& m) { SetMatrix(Shader::PropertyId(name), m); }

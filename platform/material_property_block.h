@@ -3,6 +3,7 @@
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <span>
@@ -23,6 +24,36 @@ using MaterialValue =
 class PropertyValues {
  public:
   void Set(int id, MaterialValue value) { values_[id] = std::move(value); }
+  // Refills an array already held under this id in place, so a block refilled
+  // every frame allocates nothing once warm.
+  void SetVectorArray(int id, std::span<const glm::vec4> v) {
+    if (auto it = values_.find(id); it != values_.end()) {
+      if (auto* held = std::get_if<std::vector<glm::vec4>>(&it->second)) {
+        held->assign(v.begin(), v.end());
+        return;
+      }
+    }
+    values_[id] = std::vector<glm::vec4>(v.begin(), v.end());
+  }
+  // Becomes a copy of other, reusing the storage of arrays both hold.
+  void AssignFrom(const PropertyValues& other) {
+    for (auto it = values_.begin(); it != values_.end();) {
+      it = other.values_.count(it->first) ? std::next(it) : values_.erase(it);
+    }
+    for (const auto& [id, value] : other.values_) {
+      if (const auto* array = std::get_if<std::vector<glm::vec4>>(&value)) {
+        SetVectorArray(id, *array);
+      } else {
+        values_[id] = value;
+      }
+    }
+  }
+  // Lets go of textures (a kept copy must not hold them alive); arrays stay for reuse.
+  void DropTextures() {
+    for (auto it = values_.begin(); it != values_.end();) {
+      it = std::holds_alternative<std::shared_ptr<Texture>>(it->second) ? values_.erase(it) : std::next(it);
+    }
+  }
   const MaterialValue* Find(int id) const {
     auto it = values_.find(id);
     return it == values_.end() ? nullptr : &it->second;
@@ -49,7 +80,7 @@ class MaterialPropertyBlock {
   void SetColor(std::string_view name, const Color& c) { SetColor(Shader::PropertyId(name), c); }
   void SetTexture(int id, std::shared_ptr<Texture> t) { values_.Set(id, std::move(t)); }
   void SetTexture(std::string_view name, std::shared_ptr<Texture> t) { SetTexture(Shader::PropertyId(name), std::move(t)); }
-  void SetVectorArray(int id, std::span<const glm::vec4> v) { values_.Set(id, std::vector<glm::vec4>(v.begin(), v.end())); }
+  void SetVectorArray(int id, std::span<const glm::vec4> v) { values_.SetVectorArray(id, v); }
   void SetVectorArray(std::string_view name, std::span<const glm::vec4> v) { SetVectorArray(Shader::PropertyId(name), v); }
   void SetMatrix(int id, const glm::mat4& m) { values_.Set(id, m); }
   void SetMatrix(std::string_view name, const glm::mat4& m) { SetMatrix(Shader::PropertyId(name), m); }
@@ -61,6 +92,9 @@ class MaterialPropertyBlock {
   }
   bool isEmpty() const { return values_.empty(); }
   void Clear() { values_.Clear(); }
+  // Becomes a copy of other, reusing this block's array storage.
+  void AssignFrom(const MaterialPropertyBlock& other) { values_.AssignFrom(other.values_); }
+  void DropTextures() { values_.DropTextures(); }
   const PropertyValues& values() const { return values_; }
 
  private:

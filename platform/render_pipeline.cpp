@@ -17,13 +17,16 @@
 namespace platform {
 namespace {
 
+// Slots are kept from frame to frame: a block refilled into a used slot reuses
+// its array storage, so a steady stream of submissions allocates nothing.
 struct QueuedMesh {
   std::shared_ptr<Mesh> mesh;
-  glm::mat4 matrix;
+  glm::mat4 matrix{1.0f};
   std::shared_ptr<Material> material;
-  int layer;
-  int submesh;
-  std::optional<MaterialPropertyBlock> block;
+  int layer = 0;
+  int submesh = 0;
+  bool hasBlock = false;
+  MaterialPropertyBlock block;
 };
 
 // One thing to draw for one camera.
@@ -36,12 +39,14 @@ struct Item {
   int submesh = 0;
   glm::mat4 model{1.0f};
   const MaterialPropertyBlock* block = nullptr;
+  size_t sequence = 0;  // gathering order, the tie-break that keeps the sort stable
 };
 
 struct State {
   std::vector<Renderer*> renderers;
   std::vector<Camera*> cameras;
   std::vector<QueuedMesh> queue;
+  size_t queued = 0;  // slots of queue in use this frame
   std::set<World*> hookedWorlds;
   std::vector<std::shared_ptr<Mesh>> batchMeshes;
   size_t batchMeshesUsed = 0;
@@ -58,12 +63,28 @@ State& state() {
   return s;
 }
 
-// Removes the world from the hooked set when the World (and with it the phase callback) goes away.
+// Empties the frame's mesh queue; slots keep their array storage for the next frame, but nothing else.
+void ClearQueue() {
+  State& s = state();
+  for (size_t i = 0; i < s.queued; ++i) {
+    QueuedMesh& q = s.queue[i];
+    q.mesh.reset();
+    q.material.reset();
+    q.block.DropTextures();
+  }
+  s.queued = 0;
+}
+
+// Removes the world from the hooked set when the World (and with it the phase callback) goes away;
+// meshes queued in a frame it never drew go with it rather than into another world's frame.
 struct WorldHook {
   explicit WorldHook(World* w) : world(w) {}
   WorldHook(const WorldHook&) = delete;
   World* world;
-  ~WorldHook() { state().hookedWorlds.erase(world); }
+  ~WorldHook() {
+    state().hookedWorlds.erase(world);
+    ClearQueue();
+  }
 };
 
 void EnsureHooked(World& world) {
@@ -160,12 +181,25 @@ void Submit(GraphicsDevice& device, const std::vector<Item>& items) {
 void RenderPipeline::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
                               int layer, int submesh, const MaterialPropertyBlock* block) {
   if (!mesh || !material) return;
-  QueuedMesh q{std::move(mesh), matrix, std::move(material), layer, submesh, std::nullopt};
-  if (block) q.block = *block;
-  state().queue.push_back(std::move(q));
+  State& s = state();
+  // The world's render phase empties the queue, even when no camera or renderer hooked it yet.
+  if (World* world = World::TryCurrent()) EnsureHooked(*world);
+  if (s.queued == s.queue.size()) s.queue.emplace_back();
+  QueuedMesh& q = s.queue[s.queued++];
+  q.mesh = std::move(mesh);
+  q.matrix = matrix;
+  q.material = std::move(material);
+  q.layer = layer;
+  q.submesh = submesh;
+  q.hasBlock = block != nullptr;
+  if (block) {
+    q.block.AssignFrom(*block);
+  } else {
+    q.block.Clear();
+  }
 }
 
-size_t RenderPipeline::queuedMeshCount() { return state().queue.size(); }
+size_t RenderPipeline::queuedMeshCount() { return state().queued; }
 
 void RenderPipeline::RenderCamera(Camera& camera) {
   GraphicsDevice* device = GraphicsDevice::Current();
@@ -221,7 +255,8 @@ void RenderPipeline::RenderCamera(Camera& camera) {
       }
     }
   }
-  for (const QueuedMesh& q : s.queue) {
+  for (size_t i = 0; i < s.queued; ++i) {
+    const QueuedMesh& q = s.queue[i];
     if (!InMask(mask, q.layer)) continue;
     Item item;
     item.material = q.material.get();
@@ -230,14 +265,17 @@ void RenderPipeline::RenderCamera(Camera& camera) {
     item.mesh = q.mesh.get();
     item.submesh = q.submesh;
     item.model = q.matrix;
-    item.block = q.block ? &*q.block : nullptr;
+    item.block = q.hasBlock ? &q.block : nullptr;
     items.push_back(item);
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+  // Stable through the sequence tie-break; std::sort needs no scratch buffer,
+  // so a frame allocates nothing.
+  for (size_t i = 0; i < items.size(); ++i) items[i].sequence = i;
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     // Transparent queues draw back to front; opaque ones keep their order.
-    if (a.queue > 2500) return a.depth > b.depth;
-    return false;
+    if (a.queue > 2500 && a.depth != b.depth) return a.depth > b.depth;
+    return a.sequence < b.sequence;
   });
   s.building.cameras++;
   s.building.items += static_cast<int>(items.size());
@@ -270,7 +308,7 @@ void RenderPipeline::RenderFrame(World& world) {
     device->SetRenderTarget(nullptr);
     device->Present();
   }
-  s.queue.clear();
+  ClearQueue();
   s.frame = s.building;
 }
 

@@ -141,6 +141,33 @@ TEST_F(ParticlesNodes, EffectSpawnsPlacedUnderItsLayerAndRunsWithTheScene) {
   EXPECT_EQ(renderers[0]->unloads, 1);
 }
 
+TEST_F(ParticlesNodes, EffectDrawsThroughTheBundlesOwnRendererByDefault) {
+  particlesType->_rendererFactory = nullptr;
+  auto d = Fountain("fx");
+  d->x = 360;
+  d->y = 640;
+  SetScene({{"front", 1.0f}}, {d});
+  Play({{"s", {Add(0.0f, "a", "fx")}}});
+  auto lit = [&] {
+    auto pixels = device_->ReadPixels(0, 0, kScreenW, kScreenH);
+    int count = 0;
+    for (int y = 0; y < kScreenH; ++y) {
+      for (int x = 0; x < kScreenW; ++x) {
+        const auto c = pixels.At(x, y);
+        if (c.r + c.g + c.b > 60) ++count;
+      }
+    }
+    return count;
+  };
+  EXPECT_EQ(lit(), 0);
+  Frames(30);
+  ASSERT_NE(NodeOf("a", "fx"), nullptr);
+  EXPECT_GT(lit(), 0) << "particles on screen";
+  NodeOf("a", "fx")->Destroy();
+  Frames(2);
+  EXPECT_EQ(lit(), 0) << "gone with the node";
+}
+
 TEST_F(ParticlesNodes, CreateMakesNothingWithoutLayerBundleOrEmitter) {
   auto noPath = Fountain("no path");
   noPath->path = "";

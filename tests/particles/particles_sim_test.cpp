@@ -2,10 +2,14 @@
 #ifdef PARTICLES_SIM
 
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "platform/image.h"
 
 namespace {
 
@@ -57,6 +61,40 @@ TEST(ParticlesSim, FailsClearlyOnAnUnknownEmitter) {
   const SimRun run = Sim("--emitter nothing --frames 3");
   EXPECT_NE(run.status, 0);
   EXPECT_TRUE(run.out.empty());
+}
+
+// Headless frames for looking at an effect: every renderer draws the same
+// effect, the textured two alike.
+TEST(ParticlesSim, RendersEachFrameToAPngWithTheChosenRenderer) {
+  const std::string dir = std::string(KESTROVA_BINARY_DIR) + "/particles_sim_frames";
+  std::filesystem::remove_all(dir);
+  std::map<std::string, platform::Image> last;
+  for (const char* renderer : {"uniform", "mesh", "debug"}) {
+    const std::string out = dir + "/" + renderer;
+    const SimRun run = Sim(std::string("--emitter fountain --seed 3 --frames 20 --size 64 --renderer ") + renderer +
+                           " --render " + out);
+    ASSERT_EQ(run.status, 0) << renderer;
+    EXPECT_TRUE(std::filesystem::exists(out + "/frame_0001.png")) << renderer;
+    EXPECT_FALSE(std::filesystem::exists(out + "/frame_0021.png")) << renderer;
+    auto image = platform::LoadPng(out + "/frame_0020.png");
+    ASSERT_TRUE(image.ok()) << renderer;
+    last[renderer] = std::move(image).value();
+  }
+  auto lit = [](const platform::Image& image) {
+    size_t n = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) n += image.At(x, y).r + image.At(x, y).g + image.At(x, y).b > 30;
+    }
+    return n;
+  };
+  ASSERT_EQ(last.size(), 3u);
+  EXPECT_EQ(last["uniform"].width, 64);
+  EXPECT_GT(lit(last["uniform"]), 20u);
+  EXPECT_GT(lit(last["debug"]), 0u);
+  const platform::ImageDiff diff = platform::CompareImages(last["uniform"], last["mesh"], 8);
+  EXPECT_TRUE(diff.sameSize);
+  EXPECT_LT(diff.pixelsOver, 64u * 64u / 100) << "the two textured renderers draw alike";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -136,6 +136,26 @@ TEST_F(SubmissionTest, PropertyBlockIsCopiedAtSubmission) {
   EXPECT_EQ(second[0], glm::vec4(2.0f));
 }
 
+// A world that never drew its frame takes its queued meshes with it.
+TEST(SubmissionQueue, MeshesQueuedInAWorldThatEndsAreNotDrawnByTheNext) {
+  NullDevice device(64, 64);
+  auto mesh = Mesh::Create();
+  mesh->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  const uint32_t idx[] = {0, 2, 1};
+  ASSERT_TRUE(mesh->SetIndices(idx).ok());
+  auto material = Material::Create("Unlit/Color");
+  {
+    World first;
+    RenderPipeline::DrawMesh(mesh, glm::mat4(1.0f), material, 0);
+    EXPECT_EQ(RenderPipeline::queuedMeshCount(), 1u);
+  }
+  EXPECT_EQ(RenderPipeline::queuedMeshCount(), 0u);
+  World second;
+  SceneObject::Create("cam")->AddComponent<Camera>()->sceneObject()->SetLocalPosition({0, 0, -10});
+  second.Step();
+  EXPECT_TRUE(device.draws.empty());
+}
+
 TEST_F(SubmissionTest, TargetTextureCameraDrawsIntoItAndRestoresTheScreen) {
   auto target = RenderTexture::Create(8, 8);
   camera_->SetTargetTexture(target);

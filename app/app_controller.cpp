@@ -1,0 +1,348 @@
+#include "app/app_controller.h"
+
+#include <ctime>
+#include <utility>
+
+#include "platform/application.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/routine_runner.h"
+#include "services/local_notifications.h"
+#include "shop/minigames.h"
+#include "story_ui/text_wrap.h"
+
+namespace kestrova::player {
+namespace {
+
+using GS = api::GameService;
+
+std::string Text(const char* key) { return LocalizedText(key).GetText(); }
+
+// The short local time of a Unix time, e.g. "14:05".
+std::string ShortLocalTime(int64_t unixSeconds) {
+  std::time_t t = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return std::to_string(unixSeconds);
+  char buffer[16];
+  size_t n = std::strftime(buffer, sizeof buffer, "%H:%M", &local);
+  return std::string(buffer, n);
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+}  // namespace
+
+AppController::AppController(Services services) : services_(std::move(services)) {}
+
+AppController::~AppController() {
+  // Callbacks still held by the services or routines check this and go quiet.
+  *alive_ = false;
+  StopTicketRoutine();
+}
+
+// ---- error prompt -----------------------------------------------------------------
+
+void AppController::ShowError(const std::string& keyOrText, Action onOk) {
+  std::string message;
+  if (LocalizedText::HasKey(keyOrText)) {
+    message = LocalizedText(keyOrText).GetText();
+    platform::Log::Error(message);
+  } else {
+    platform::Log::Error(keyOrText);
+    message = Text("NETWORK_DEFAULT_ERROR");
+  }
+  services_.loading->ShowMessage(std::nullopt, message, std::move(onOk));
+}
+
+// ---- language, maintenance and forced update ----------------------------------------
+
+LocalizedText::Table AppController::FallbackTexts() {
+  return {
+      {"NETWORK_DEFAULT_ERROR", "Something went wrong. Please try again later."},
+      {"CHOOSE_LANGUAGE", "Choose your language."},
+      {"MAINTENANCE_MESSAGE", "Sorry, We are under maintenance."},
+      {"MAINTENANCE_MESSAGE2",
+       "We\u2019re currently performing maintenance to improve the performance of our games! We\u2019ll be back "
+       "online by {0}. We deeply apologize for the trouble and appreciate your patience."},
+      {"MAINTENANCE_TITLE", "Maintenance Underway!"},
+      {"FORCE_UPDATE_MESSAGE",
+       "Seems like you are using an older app version. Update now for an improved new version!"},
+      {"BUTTON_OK", "OK"},
+      {"BUTTON_CANCEL", "Cancel"},
+  };
+}
+
+void AppController::Localize(const std::string& packageName, std::shared_ptr<lisquet::LocalUserSettings> settings,
+                             LanguagesDone done) {
+  packageName_ = packageName;
+  settings_ = settings ? std::move(settings) : std::make_shared<lisquet::LocalUserSettings>();
+  languagesDone_ = std::move(done);
+
+  if (auto stored = services_.server->GetI18NStrings()) {
+    LocalizedText::Table table;
+    for (auto& [key, text] : *stored) table[key] = text;
+    LocalizedText::SetI18N(table);
+  } else {
+    LocalizedText::SetI18N(FallbackTexts());
+  }
+
+  auto alive = alive_;
+  services_.server->OnForceUpdate([this, alive] {
+    if (*alive) ServerNotAvailable(std::nullopt, Text("FORCE_UPDATE_MESSAGE"), [this] { OpenStoreURL(); });
+  });
+  services_.server->OnMaintenance([this, alive](int till, api::String link, api::String linkRu) {
+    if (*alive) OnMaintenance(till, link, linkRu);
+  });
+
+  auto retry = [this, alive] {
+    if (*alive) Localize(packageName_, settings_, languagesDone_);
+  };
+  services_.server->DownloadLanguageList(
+      [this, alive, retry](std::vector<api::String> list) {
+        if (!*alive) return;
+        languages_.clear();
+        for (auto& name : list)
+          if (name) languages_.push_back(*name);
+        const std::string stored = settings_->language.value_or("");
+        bool known = false;
+        for (auto& name : languages_) known = known || name == stored;
+        if (!stored.empty() && known)
+          SetLanguage(stored);
+        else if (languages_.size() > 1)
+          ShowLanguageSelect();
+        else if (languages_.size() == 1)
+          SetLanguage(languages_.front());
+        else
+          ShowError("Language list is empty", retry);
+      },
+      [this, alive, retry](const std::string& error) {
+        if (*alive) ShowError(error, retry);
+      });
+}
+
+void AppController::ShowLanguageSelect() {
+  auto alive = alive_;
+  services_.loading->ShowList(Text("CHOOSE_LANGUAGE"), languages_, [this, alive](std::optional<std::string> name) {
+    if (!*alive) return;
+    // The reader has to pick one: no choice shows the list again.
+    if (name)
+      SetLanguage(*name);
+    else
+      ShowLanguageSelect();
+  });
+}
+
+void AppController::SetLanguage(const std::string& language) {
+  if (services_.setPlayLanguage) services_.setPlayLanguage(language);
+  auto alive = alive_;
+  services_.server->SetLanguage(
+      language,
+      [this, alive, language] {
+        if (!*alive) return;
+        if (settings_->language.value_or("") != language) {
+          settings_->language = language;
+          if (!settings_->Save()) platform::Log::Error("Unable to save the user settings");
+        }
+        DownloadI18N();
+      },
+      [this, alive, language](const std::string& error) {
+        if (*alive) ShowError(error, [this, alive, language] {
+            if (*alive) SetLanguage(language);
+          });
+      });
+}
+
+void AppController::DownloadI18N() {
+  auto alive = alive_;
+  services_.server->DownloadI18N(
+      [this, alive](std::map<std::string, std::string> texts) {
+        if (!*alive) return;
+        LocalizedText::Table table;
+        for (auto& [key, text] : texts) table[key] = text;
+        LocalizedText::SetI18N(table);
+        if (languagesDone_) languagesDone_(languages_);
+      },
+      [this, alive](const std::string& error) {
+        if (*alive) ShowError(error, [this, alive] {
+            if (*alive) DownloadI18N();
+          });
+      });
+}
+
+void AppController::OnMaintenance(int till, const api::String& link, const api::String& linkRu) {
+  if (till < 1) {
+    ServerNotAvailable(std::nullopt, Text("MAINTENANCE_MESSAGE"), nullptr);
+    return;
+  }
+  const std::string time = NoBreakSpaces::Replace(ShortLocalTime(till));
+  const bool russian = settings_ && settings_->language.value_or("") == "Русский";
+  const std::string chosen = russian && linkRu && !linkRu->empty() ? *linkRu : link.value_or("");
+  Action action;
+  // Server links go only to the platform's URL opener, never to a shell.
+  if (!chosen.empty()) action = [chosen] { platform::Application::OpenURL(chosen); };
+  ServerNotAvailable(Text("MAINTENANCE_TITLE"), ReplaceAll(Text("MAINTENANCE_MESSAGE2"), "{0}", time), action);
+}
+
+void AppController::ServerNotAvailable(const std::optional<std::string>& title, const std::string& message,
+                                       Action action) {
+  services_.loading->SetVisible(true);
+  services_.loading->SetHudVisible(false);
+  auto alive = alive_;
+  // The prompt comes back after every OK: the app stays blocked.
+  services_.loading->ShowMessage(title, message, [this, alive, title, message, action] {
+    if (action) action();
+    if (*alive) ServerNotAvailable(title, message, action);
+  });
+}
+
+void AppController::OpenStoreURL() {
+  platform::Application::OpenURL(services_.storeDetailsUrl + "?id=" + packageName_);
+}
+
+// ---- user status, ticket refill and reminders -----------------------------------------
+
+int32_t AppController::NowUnixSeconds() const {
+  return static_cast<int32_t>(platform::Clock::Current().UtcNowSeconds());
+}
+
+void AppController::UpdateUserStatus(const OptionalStatus& status, Action done) {
+  if (!status) return;
+  Minigames::SetPoints(status->point);
+  UpdateRefillTimers(*status);
+  if (services_.menus) services_.menus->UpdateStatus(*status, std::move(done));
+}
+
+void AppController::StopTicketRoutine() {
+  if (!ticketRoutine_) return;
+  if (platform::RoutineRunner::host()) platform::RoutineRunner::Stop(*ticketRoutine_);
+  ticketRoutine_.reset();
+}
+
+void AppController::UpdateRefillTimers(const Status& status) {
+  StopTicketRoutine();
+  if (status.freeTicketTimeStamp <= 0) return;
+  ScheduleRefillNotification(status.freeTicketTimeStamp - NowUnixSeconds());
+  // The routine may end within Start; it clears the handle itself then.
+  ticketRoutine_ = platform::RoutineHandle{};
+  auto handle = platform::RoutineRunner::Start(TicketUpdateRoutine(status, alive_));
+  if (ticketRoutine_) ticketRoutine_ = handle;
+}
+
+platform::Routine AppController::TicketUpdateRoutine(Status status, std::shared_ptr<bool> alive) {
+  for (;;) {
+    if (!*alive) co_return;
+    const int32_t remaining = status.freeTicketTimeStamp - NowUnixSeconds();
+    if (remaining <= 0) {
+      ticketRoutine_.reset();
+      services_.server->RequestTicketRefill(
+          [this, alive](bool, OptionalStatus newStatus) {
+            if (*alive) UpdateUserStatus(newStatus, nullptr);
+          },
+          [](const std::string&) {});
+      co_return;
+    }
+    if (remaining >= 101)
+      co_await platform::WaitForSeconds{static_cast<double>(remaining / 10)};
+    else
+      co_await platform::WaitForSeconds{0.5};
+  }
+}
+
+void AppController::ScheduleRefillNotification(int32_t seconds) {
+  if (seconds < 1) return;
+  LocalNotifications::Cancel(LocalNotifications::kTicketRefillId);
+  if (LocalizedText::HasKey("TICKET_REFILL_TITLE") && LocalizedText::HasKey("TICKET_REFILL_MESSAGE"))
+    LocalNotifications::Schedule(LocalNotifications::kTicketRefillId, Text("TICKET_REFILL_TITLE"),
+                                 Text("TICKET_REFILL_MESSAGE"), seconds);
+}
+
+void AppController::ScheduleWeeklyReminder() {
+  LocalNotifications::Cancel(LocalNotifications::kWeeklyReminderId);
+  if (LocalizedText::HasKey("REMIND_USER_IN_A_WEEK_TITLE") && LocalizedText::HasKey("REMIND_USER_IN_A_WEEK"))
+    LocalNotifications::Schedule(LocalNotifications::kWeeklyReminderId, Text("REMIND_USER_IN_A_WEEK_TITLE"),
+                                 Text("REMIND_USER_IN_A_WEEK"), LocalNotifications::kWeeklyReminderDelay);
+}
+
+// ---- shop lists and exchange ------------------------------------------------------------
+
+std::string AppController::PriceUnit(GS::Currency currency) {
+  switch (currency) {
+    case GS::Currency::Ruby:
+      return "ruby";
+    case GS::Currency::Ticket:
+      return "ticket";
+    case GS::Currency::Point:
+      return "pt";
+    default:
+      return "";
+  }
+}
+
+void AppController::InitShop(Action done) {
+  auto alive = alive_;
+  services_.server->GetShopProducts(
+      [this, alive, done](std::optional<std::vector<GS::ShopItem>> products,
+                          std::optional<std::vector<GS::ExchangeItem>> offers) {
+        if (!*alive) return;
+        std::vector<ui::ShopEntry> entries;
+        // Store purchases need a store; without one a product has no price or
+        // action to offer, so only exchange offers are listed.
+        (void)products;
+        for (const auto& offer : offers.value_or(std::vector<GS::ExchangeItem>{})) {
+          ui::ShopEntry entry;
+          entry.tab = ui::ShopTab::Exchange;
+          entry.currency = offer.currency == GS::Currency::Ruby ? ui::ShopCurrency::Ruby : ui::ShopCurrency::Ticket;
+          entry.price = std::to_string(offer.price) + " " + PriceUnit(offer.priceCurrency);
+          entry.amount = offer.amount;
+          entry.featured = false;
+          entry.onSelect = [this, alive, offer] {
+            if (*alive) Exchange(offer);
+          };
+          entries.push_back(std::move(entry));
+        }
+        if (services_.menus) services_.menus->SetShopEntries(std::move(entries), nullptr);
+        if (done) done();
+      },
+      [this, alive, done](const std::string& error) {
+        if (!*alive) return;
+        platform::Log::Error(error);
+        if (services_.menus)
+          services_.menus->SetShopEntries(std::nullopt, [this, alive](Action menusDone) {
+            if (!*alive) return;
+            services_.loading->SetHudVisible(true);
+            InitShop([this, alive, menusDone] {
+              if (!*alive) return;
+              services_.loading->SetHudVisible(false);
+              if (menusDone) menusDone();
+            });
+          });
+        if (done) done();
+      });
+}
+
+void AppController::Exchange(const GS::ExchangeItem& offer) {
+  if (offer.priceCurrency == GS::Currency::Point && services_.menus &&
+      !services_.menus->CheckRequiredAssets(0, 0, offer.price))
+    return;
+  services_.loading->SetHudVisible(true);
+  auto alive = alive_;
+  services_.server->RequestExchange(
+      offer.id,
+      [this, alive](OptionalStatus status) {
+        if (!*alive) return;
+        services_.loading->SetHudVisible(false);
+        UpdateUserStatus(status, nullptr);
+        if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_COMPLETE"), nullptr);
+      },
+      [this, alive](const std::string&) {
+        if (!*alive) return;
+        services_.loading->SetHudVisible(false);
+        if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_FAILED"), nullptr);
+      });
+}
+
+}  // namespace kestrova::player
