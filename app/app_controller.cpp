@@ -3,10 +3,13 @@
 #include <ctime>
 #include <utility>
 
+#include "data/binary_serializer.h"
+#include "engine/engine.h"
 #include "platform/application.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/routine_runner.h"
+#include "services/crash_context.h"
 #include "services/local_notifications.h"
 #include "shop/minigames.h"
 #include "story_ui/text_wrap.h"
@@ -265,6 +268,74 @@ void AppController::ScheduleWeeklyReminder() {
   if (LocalizedText::HasKey("REMIND_USER_IN_A_WEEK_TITLE") && LocalizedText::HasKey("REMIND_USER_IN_A_WEEK"))
     LocalNotifications::Schedule(LocalNotifications::kWeeklyReminderId, Text("REMIND_USER_IN_A_WEEK_TITLE"),
                                  Text("REMIND_USER_IN_A_WEEK"), LocalNotifications::kWeeklyReminderDelay);
+}
+
+// ---- local save, upload and pause --------------------------------------------------------
+
+void AppController::LoadLocalSave(const std::optional<std::string>& userId,
+                                  const std::optional<std::string>& language, Action done) {
+  if (!localSave_) localSave_ = std::make_unique<lisquet::LocalSaveManager>();
+  localSave_->Load(userId, language);
+  if (done) done();
+}
+
+void AppController::UploadSave(Action done, bool showNetworkErrors) {
+  std::shared_ptr<lisquet::SaveData> save;
+  if (localSave_ && localSave_->HasSave() && chapterStarted_) save = localSave_->GetSave();
+  if (!save || save->Compare(lastUploadedSave_.get())) {
+    if (done) done();
+    return;
+  }
+  auto alive = alive_;
+  services_.server->SaveGameProgress(
+      save,
+      [this, alive, save, done](api::GameService::SavePtr stored) {
+        if (!*alive) return;
+        if (stored && localSave_) localSave_->ReplaceSave(stored);
+        lastUploadTime_ = platform::Clock::Current().UtcNowSeconds();
+        // A deep copy, so later changes to the live save are seen as changes.
+        data::WriteOptions plain;
+        plain.compression = data::Compression::None;
+        if (auto bytes = data::BinarySerializer::Serialize(*save, plain); bytes.ok())
+          if (auto copy = data::BinarySerializer::Deserialize<lisquet::SaveData>(bytes.value()))
+            lastUploadedSave_ = std::make_shared<lisquet::SaveData>(std::move(*copy));
+        if (done) done();
+      },
+      [this, alive, done, showNetworkErrors](const std::string& error) {
+        if (!*alive) return;
+        if (showNetworkErrors)
+          ShowError(error, done);
+        else if (done)
+          done();
+      });
+}
+
+void AppController::ProcessApplicationPause(bool paused) {
+  if (!localSave_) {
+    CrashContext::SetSuspend(paused ? std::optional<std::string>("pn") : std::nullopt);
+    return;
+  }
+  CrashContext::SetSuspend(paused ? "ps" : "us");
+  if (paused) {
+    const int64_t now = platform::Clock::Current().UtcNowSeconds();
+    if (lastUploadTime_ == std::numeric_limits<int64_t>::min() || now - lastUploadTime_ > kPauseUploadAge)
+      UploadSave(nullptr, false);
+  } else {
+    auto alive = alive_;
+    services_.server->GetUserStatus(
+        [this, alive](OptionalStatus status) {
+          if (*alive && status) UpdateRefillTimers(*status);
+        },
+        [](const std::string& error) { platform::Log::Error(error); });
+    const bool enginePaused = services_.isEnginePaused ? services_.isEnginePaused() : Engine::IsPaused();
+    if (resumedOnce_ && !enginePaused && services_.menus) services_.menus->ShowAd(kAdAppResumed);
+    if (services_.setEnginePaused)
+      services_.setEnginePaused(false);
+    else
+      Engine::SetPaused(false);
+  }
+  if (services_.menus) services_.menus->SetAppPaused(paused);
+  CrashContext::SetSuspend(paused ? std::optional<std::string>("pe") : std::nullopt);
 }
 
 // ---- shop lists and exchange ------------------------------------------------------------

@@ -8,13 +8,16 @@
 // update prompts), the shop lists and exchange, the user-status spread and
 // the ticket-refill timer with its local notifications. Its neighbours come
 // in as the narrow interfaces of app_controller_services.h.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_controller_services.h"
+#include "data/local_save_manager.h"
 #include "data/local_user_settings.h"
 #include "platform/routine.h"
 #include "services/localized_text.h"
@@ -31,7 +34,19 @@ class AppController {
     std::function<void(const std::string& language)> setPlayLanguage;
     // The store's details page of a package is this address + "?id=" + package.
     std::string storeDetailsUrl = "https://play.google.com/store/apps/details";
+    // The story engine's pause flag; the engine's own when not set.
+    std::function<bool()> isEnginePaused;
+    std::function<void(bool)> setEnginePaused;
   };
+
+  // House-ad moments handed to the menus.
+  static constexpr int kAdFirstResume = 0;
+  static constexpr int kAdLaterResume = 1;
+  static constexpr int kAdMenuClosed = 2;
+  static constexpr int kAdAppResumed = 3;
+  static constexpr int kAdMinigameClosed = 4;
+  // A pause uploads when the last upload is older than this.
+  static constexpr int64_t kPauseUploadAge = 5 * 60;
 
   explicit AppController(Services services);
   ~AppController();
@@ -64,6 +79,16 @@ class AppController {
   int32_t NowUnixSeconds() const;
   bool ticketRoutineRunning() const { return ticketRoutine_.has_value(); }
 
+  // ---- local save, upload and pause
+  void LoadLocalSave(const std::optional<std::string>& userId, const std::optional<std::string>& language,
+                     Action done);
+  void UploadSave(Action done, bool showNetworkErrors);
+  void ProcessApplicationPause(bool paused);
+  lisquet::LocalSaveManager* localSave() const { return localSave_.get(); }
+  const std::shared_ptr<lisquet::SaveData>& lastUploadedSave() const { return lastUploadedSave_; }
+  void SetChapterStarted(bool started) { chapterStarted_ = started; }
+  void SetResumedOnce(bool resumed) { resumedOnce_ = resumed; }
+
   // ---- shop lists and exchange
   void InitShop(Action done);
   void Exchange(const api::GameService::ExchangeItem& offer);
@@ -83,6 +108,12 @@ class AppController {
   LanguagesDone languagesDone_;
 
   std::optional<platform::RoutineHandle> ticketRoutine_;
+
+  std::unique_ptr<lisquet::LocalSaveManager> localSave_;
+  std::shared_ptr<lisquet::SaveData> lastUploadedSave_;
+  int64_t lastUploadTime_ = std::numeric_limits<int64_t>::min();  // UTC seconds
+  bool chapterStarted_ = false;
+  bool resumedOnce_ = false;
 };
 
 }  // namespace kestrova::player

@@ -39,6 +39,8 @@ class AppServer {
                                OnFailure failure) = 0;
   virtual void RequestExchange(const std::string& id, std::function<void(OptionalStatus)> done,
                                OnFailure failure) = 0;
+  virtual void SaveGameProgress(api::GameService::SavePtr save, std::function<void(api::GameService::SavePtr)> done,
+                                OnFailure failure) = 0;
 };
 
 class AppLoadingScreen {
@@ -64,6 +66,10 @@ class AppMenus {
   virtual bool CheckRequiredAssets(int rubies, int tickets, int points) = 0;
   virtual void ShowMessage(const std::optional<std::string>& caption, const std::string& message, Action onOk) = 0;
   virtual void UpdateStatus(const Status& status, Action done) = 0;
+  // A house-ad banner for the moment (placement as the server's banners name it).
+  virtual void ShowAd(int placement) = 0;
+  // Whether the app is in the background: the menus tell from it that another app opened.
+  virtual void SetAppPaused(bool paused) = 0;
 };
 
 }  // namespace kestrova::player

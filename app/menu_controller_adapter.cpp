@@ -52,4 +52,8 @@ void MenuControllerAdapter::UpdateStatus(const Status& status, Action done) {
   menus_->UpdateStatus(ToMenuStatus(status), std::move(done));
 }
 
+void MenuControllerAdapter::ShowAd(int placement) {
+  menus_->ShowAd(static_cast<ui::AdPlacement>(placement), [](bool) {});
+}
+
 }  // namespace kestrova::player

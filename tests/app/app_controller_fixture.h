@@ -49,6 +49,9 @@ class FakeServer : public AppServer {
   std::function<void(OptionalStatus)> exchangeDone;
   OnFailure exchangeFailed;
   std::vector<std::string> exchanges;
+  std::vector<GS::SavePtr> uploads;
+  std::function<void(GS::SavePtr)> uploadDone;
+  OnFailure uploadFailed;
 
   // The shop lists answer at once, as the game service does.
   std::optional<std::vector<GS::ShopItem>> products;
@@ -98,6 +101,12 @@ class FakeServer : public AppServer {
     exchanges.push_back(id);
     exchangeDone = std::move(done);
     exchangeFailed = std::move(failure);
+  }
+  void SaveGameProgress(GS::SavePtr save, std::function<void(GS::SavePtr)> done, OnFailure failure) override {
+    calls.push_back("SaveGameProgress");
+    uploads.push_back(std::move(save));
+    uploadDone = std::move(done);
+    uploadFailed = std::move(failure);
   }
 };
 
@@ -161,6 +170,8 @@ class FakeMenus : public AppMenus {
     statuses.push_back(status);
     if (done) done();
   }
+  void ShowAd(int placement) override { events.push_back("ad " + std::to_string(placement)); }
+  void SetAppPaused(bool paused) override { events.push_back(std::string("paused ") + (paused ? "1" : "0")); }
 };
 
 class AppControllerTest : public ::testing::Test {
@@ -186,7 +197,9 @@ class AppControllerTest : public ::testing::Test {
     platform::Application::SetUrlOpener([this](const std::string& url) { openedUrls.push_back(url); });
     world = std::make_unique<platform::World>();
     controller = std::make_unique<AppController>(AppController::Services{
-        server, loading, menus, [this](const std::string& language) { playLanguages.push_back(language); }});
+        server, loading, menus, [this](const std::string& language) { playLanguages.push_back(language); },
+        "https://play.google.com/store/apps/details", [this] { return enginePaused; },
+        [this](bool paused) { enginePaused = paused; }});
   }
 
   void TearDown() override {
@@ -213,6 +226,7 @@ class AppControllerTest : public ::testing::Test {
   std::shared_ptr<platform::RecordingNotifications> notifications;
   std::vector<std::string> openedUrls;
   std::vector<std::string> playLanguages;
+  bool enginePaused = false;
   std::unique_ptr<platform::World> world;
   std::unique_ptr<AppController> controller;
   std::filesystem::path folder_;
