@@ -1,6 +1,7 @@
 #include "app/app_controller.h"
 
 #include <ctime>
+#include <filesystem>
 #include <utility>
 
 #include "data/binary_serializer.h"
@@ -268,6 +269,50 @@ void AppController::ScheduleWeeklyReminder() {
   if (LocalizedText::HasKey("REMIND_USER_IN_A_WEEK_TITLE") && LocalizedText::HasKey("REMIND_USER_IN_A_WEEK"))
     LocalNotifications::Schedule(LocalNotifications::kWeeklyReminderId, Text("REMIND_USER_IN_A_WEEK_TITLE"),
                                  Text("REMIND_USER_IN_A_WEEK"), LocalNotifications::kWeeklyReminderDelay);
+}
+
+// ---- content provider -------------------------------------------------------------------
+
+void AppController::MoveLegacyCache(const std::string& legacyFolder, const std::string& cacheFolder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(legacyFolder, ec)) return;
+  fs::create_directories(cacheFolder, ec);
+  // Only the files lying directly in the old folder; a file that will not
+  // move is left behind and goes with the folder.
+  for (fs::directory_iterator it(legacyFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code one;
+    if (!it->is_regular_file(one)) continue;
+    fs::rename(it->path(), fs::path(cacheFolder) / it->path().filename(), one);
+  }
+  fs::remove_all(legacyFolder, ec);
+}
+
+void AppController::SetupResourcesProvider(const std::string& packageName, ProviderDone done) {
+  namespace fs = std::filesystem;
+  services_.loading->SetVisible(true);
+  const std::string cacheFolder = (fs::path(platform::Application::persistentDataPath()) / "data" / packageName).string();
+  const std::string legacyFolder =
+      (fs::path(platform::Application::temporaryCachePath()) / "app/assets/" / packageName).string();
+  MoveLegacyCache(legacyFolder, cacheFolder);
+  auto alive = alive_;
+  services_.server->DownloadResourcesList(
+      [alive, cacheFolder, done](std::vector<api::GameService::ResourceEntry> list) {
+        if (!*alive) return;
+        std::vector<WebResProvider::Entry> entries;
+        entries.reserve(list.size());
+        for (auto& item : list)
+          entries.push_back({item.name, item.hash, item.url.value_or(""), item.key, false, item.sizeKb});
+        auto provider = std::make_shared<WebResProvider>(entries, true, cacheFolder, std::nullopt);
+        provider->DeleteUnusedFiles(nullptr);
+        ResourceProvider::provider = provider;
+        if (done) done(provider);
+      },
+      [this, alive, packageName, done](const std::string& error) {
+        if (*alive) ShowError(error, [this, alive, packageName, done] {
+            if (*alive) SetupResourcesProvider(packageName, done);
+          });
+      });
 }
 
 // ---- local save, upload and pause --------------------------------------------------------

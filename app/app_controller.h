@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_controller_services.h"
+#include "content/web_res_provider.h"
 #include "data/local_save_manager.h"
 #include "data/local_user_settings.h"
 #include "platform/routine.h"
@@ -78,6 +79,13 @@ class AppController {
   void ScheduleWeeklyReminder();
   int32_t NowUnixSeconds() const;
   bool ticketRoutineRunning() const { return ticketRoutine_.has_value(); }
+
+  // ---- content provider
+  // The content cache: <persistent data>/data/<package>; files of the older
+  // <temporary cache>/app/assets/<package> are moved in first.
+  using ProviderDone = std::function<void(std::shared_ptr<WebResProvider>)>;
+  void SetupResourcesProvider(const std::string& packageName, ProviderDone done);
+  static void MoveLegacyCache(const std::string& legacyFolder, const std::string& cacheFolder);
 
   // ---- local save, upload and pause
   void LoadLocalSave(const std::optional<std::string>& userId, const std::optional<std::string>& language,

@@ -39,6 +39,8 @@ class AppServer {
                                OnFailure failure) = 0;
   virtual void RequestExchange(const std::string& id, std::function<void(OptionalStatus)> done,
                                OnFailure failure) = 0;
+  virtual void DownloadResourcesList(std::function<void(std::vector<api::GameService::ResourceEntry>)> done,
+                                     OnFailure failure) = 0;
   virtual void SaveGameProgress(api::GameService::SavePtr save, std::function<void(api::GameService::SavePtr)> done,
                                 OnFailure failure) = 0;
 };

@@ -40,6 +40,10 @@ class GameServiceAdapter : public AppServer {
   void RequestExchange(const std::string& id, std::function<void(OptionalStatus)> done, OnFailure failure) override {
     service_->RequestExchange(id, std::move(done), std::move(failure));
   }
+  void DownloadResourcesList(std::function<void(std::vector<api::GameService::ResourceEntry>)> done,
+                             OnFailure failure) override {
+    service_->DownloadResourcesList(std::move(done), std::move(failure));
+  }
   void SaveGameProgress(api::GameService::SavePtr save, std::function<void(api::GameService::SavePtr)> done,
                         OnFailure failure) override {
     service_->SaveGameProgress(std::move(save), std::move(done), std::move(failure));

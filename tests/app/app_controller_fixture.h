@@ -102,6 +102,13 @@ class FakeServer : public AppServer {
     exchangeDone = std::move(done);
     exchangeFailed = std::move(failure);
   }
+  std::function<void(std::vector<GS::ResourceEntry>)> resourcesDone;
+  OnFailure resourcesFailed;
+  void DownloadResourcesList(std::function<void(std::vector<GS::ResourceEntry>)> done, OnFailure failure) override {
+    calls.push_back("DownloadResourcesList");
+    resourcesDone = std::move(done);
+    resourcesFailed = std::move(failure);
+  }
   void SaveGameProgress(GS::SavePtr save, std::function<void(GS::SavePtr)> done, OnFailure failure) override {
     calls.push_back("SaveGameProgress");
     uploads.push_back(std::move(save));
