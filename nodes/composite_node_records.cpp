@@ -1,6 +1,8 @@
 #include "nodes/composite_node_records.h"
 
 #include "data/record_registry.h"
+#include "nodes/breath_node.h"
+#include "nodes/camera_alpha_node.h"
 #include "nodes/particles_node.h"
 #include "nodes/sequence_node.h"
 #include "nodes/transform_node.h"
@@ -16,6 +18,8 @@ void RegisterCompositeNodeRecords(data::RecordRegistry& registry) {
   registry.Add<SequenceNode::Description>();
   registry.Add<VideoNode::Description>();
   registry.Add<ParticlesNode::Description>();
+  registry.Add<legacy::BreathNode::Description>();
+  registry.Add<legacy::CameraAlphaNode::Description>();
 }
 
 void RegisterCompositeNodeRecords() { RegisterCompositeNodeRecords(data::RecordRegistry::Global()); }
