@@ -1,0 +1,47 @@
+#pragma once
+// Puts a named skin on a skeleton node of the same scene object each time the
+// skin node becomes visible.
+
+#include "data/record_type.h"
+#include "platform/behaviour.h"
+#include "scene2d/node.h"
+#include "scene2d/transform_node_instance.h"
+
+namespace kestrova::player {
+
+namespace scene2dnodes {
+
+class SpineSkinNode : public platform::Behaviour, public scene2d::INodeFactory {
+ public:
+  struct Description : scene2d::NodeDescription {
+    NullableText spineID;
+    NullableText skin;
+  };
+
+  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
+                                                                       const scene2d::Variables& variables) override;
+  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
+                        TransformNodeInstance* parent) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+KESTROVA_RECORD(SpineSkinNode::Description, scene2d::NodeDescription,
+                "Kestrova.Player.Scene2DNodes.SpineSkinNode+Description", KESTROVA_FIELD(spineID), KESTROVA_FIELD(skin))
+
+}  // namespace scene2dnodes
+
+class SpineSkinNodeInstance : public scene2d::Node {
+ public:
+  SpineSkinNodeInstance(const scene2dnodes::SpineSkinNode::Description& description, TransformNodeInstance* parent);
+  void SetVisible(bool visible) override;
+
+  scene2dnodes::SpineSkinNode::Description description;  // a copy: scene data may be replaced
+  TransformNodeInstance* root = nullptr;
+  bool visible = false;
+};
+
+}  // namespace kestrova::player
