@@ -108,6 +108,15 @@ platform::SceneObject* Button(platform::SceneObject* parent, const char* name, c
   return button;
 }
 
+// An "X" button centred on the panel's top-right corner.
+platform::SceneObject* CornerCloseButton(platform::SceneObject* panel, const std::vector<DialogLayout::Row>& rows,
+                                         const DialogLayout& layout) {
+  const Box panelBox = layout.PanelFor(rows);
+  const float size = layout.buttonHeight * 0.6f;
+  return Button(panel, "CloseButton",
+                Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+}
+
 // Clicks call the dialog's handler while the dialog is alive.
 template <typename Dialog>
 void OnClick(platform::SceneObject* button, Dialog* dialog, void (Dialog::*handler)()) {
@@ -245,11 +254,7 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
   dialog->_backBtn = back;
-  // The close button sits on the panel's top-right corner.
-  const Box panelBox = layout.PanelFor(rows);
-  const float size = layout.buttonHeight * 0.6f;
-  auto* close = Button(panel, "CloseButton",
-                       Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+  auto* close = CornerCloseButton(panel, rows, layout);
   dialog->_closeBtn = close;
   OnClick(ok, dialog, &ModalList::OnOK);
   OnClick(back, dialog, &ModalList::OnClose);
@@ -335,10 +340,7 @@ ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& l
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
   LocalizeButton(platform::Ref<platform::SceneObject>(back));
   dialog->_backBtn = back;
-  const Box panelBox = layout.PanelFor(rows);
-  const float size = layout.buttonHeight * 0.6f;
-  auto* close = Button(panel, "CloseButton",
-                       Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+  auto* close = CornerCloseButton(panel, rows, layout);
   dialog->_closeBtn = close;
   OnClick(ok, dialog, &ModalInput::OnOK);
   OnClick(back, dialog, &ModalInput::OnClose);
