@@ -8,17 +8,6 @@ namespace kestrova::player::ui {
 
 namespace {
 
-const char* kVertex = R"(
-uniform vec4 _Color;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-  v_uv = a_uv;
-  v_color = a_color * _Color;
-  gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position, 1.0));
-}
-)";
-
 // The texture's coverage falls off over one pixel outside a corner's circle.
 const char* kFragment = R"(
 uniform sampler2D _MainTex;
@@ -46,7 +35,7 @@ void RoundedCorners::RegisterShader() {
   if (platform::Shader::Find(kShaderName)) return;
   platform::ShaderSource source;
   source.name = kShaderName;
-  source.vertex = kVertex;
+  source.vertex = platform::kSpriteVertexSource;
   source.fragment = kFragment;
   auto number = [](const char* name) {
     return platform::ShaderProperty{name, platform::ShaderPropertyType::Float, glm::vec4(0.0f), ""};

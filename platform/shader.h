@@ -99,6 +99,11 @@ class Shader {
   uint64_t uid_;
 };
 
+// The vertex stage of "Sprites/Default": texture coordinates and vertex colour
+// times "_Color" passed on as v_uv and v_color. Shaders that only change the
+// fragment stage of a sprite start from it.
+extern const char* const kSpriteVertexSource;
+
 // Registers the built-in shaders ("Sprites/Default", "Unlit/Texture", "Unlit/Color",
 // "Hidden/Blit", "Hidden/Fallback"); called by Find on first use.
 void RegisterBuiltinShaders();

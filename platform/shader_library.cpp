@@ -15,7 +15,9 @@ ShaderProperty Int(const char* name, int v) {
 }
 ShaderProperty Vec(const char* name, glm::vec4 v) { return {name, ShaderPropertyType::Vector, v, ""}; }
 
-const char* kSpriteVertex = R"(
+}  // namespace
+
+const char* const kSpriteVertexSource = R"(
 uniform vec4 _Color;
 out vec2 v_uv;
 out vec4 v_color;
@@ -25,6 +27,8 @@ void main() {
   gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position, 1.0));
 }
 )";
+
+namespace {
 
 // MASK multiplies by the alpha of "_MaskTex"; PREMULTIPLY outputs premultiplied colour.
 const char* kSpriteFragment = R"(
@@ -85,7 +89,7 @@ void RegisterBuiltinShaders() {
 
   ShaderSource sprite;
   sprite.name = "Sprites/Default";
-  sprite.vertex = kSpriteVertex;
+  sprite.vertex = kSpriteVertexSource;
   sprite.fragment = kSpriteFragment;
   sprite.properties = {Tex("_MainTex"), Tex("_MaskTex"), Col("_Color", glm::vec4(1.0f)), Int("_SrcBlend", 5),
                        Int("_DstBlend", 10), Int("_BlendOp", 0)};
