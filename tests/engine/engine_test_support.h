@@ -85,18 +85,7 @@ inline CommandPtr MakePicture(std::string id, float t, std::string path) {
   return c;
 }
 
-inline std::shared_ptr<Chapter> MakeChapter(
-    std::vector<std::pair<std::string, std::vector<CommandPtr>>> states) {
-  auto chapter = std::make_shared<Chapter>();
-  chapter->id = "ch";
-  for (auto& [id, commands] : states) {
-    Chapter::CommandState state;
-    state.id = id;
-    state.commands = std::move(commands);
-    chapter->states.push_back(std::move(state));
-  }
-  return chapter;
-}
+using testsupport::MakeChapter;
 
 // The stand-in text module: schedules Say and Wait, requests Picture
 // resources, takes taps at a finished wait and jumps to its next id.

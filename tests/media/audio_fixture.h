@@ -26,6 +26,7 @@
 #include "platform/scene_object.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "tests/support/engine_fakes.h"
 
 namespace kestrova::player::test {
 
@@ -61,13 +62,7 @@ class MemoryProvider : public ResourceProvider {
   }
 };
 
-template <typename T>
-std::shared_ptr<T> Cmd(std::string id, float t) {
-  auto c = std::make_shared<T>();
-  c->id = std::move(id);
-  c->startTime = t;
-  return c;
-}
+using testsupport::Cmd;
 template <typename T>
 CommandPtr Play(std::string id, float t, std::string name, float fade = 0.0f) {
   auto c = Cmd<T>(std::move(id), t);
@@ -89,17 +84,7 @@ inline CommandPtr JumpTo(std::string id, float t, std::string next) {
 // A command no module takes: a jump target.
 inline CommandPtr Mark(std::string id, float t) { return Cmd<Command>(std::move(id), t); }
 
-inline std::shared_ptr<Chapter> MakeChapter(std::vector<std::pair<std::string, std::vector<CommandPtr>>> states) {
-  auto chapter = std::make_shared<Chapter>();
-  chapter->id = "ch";
-  for (auto& [id, commands] : states) {
-    Chapter::CommandState state;
-    state.id = id;
-    state.commands = std::move(commands);
-    chapter->states.push_back(std::move(state));
-  }
-  return chapter;
-}
+using testsupport::MakeChapter;
 
 class AudioFixture : public testing::Test {
  public:

@@ -24,13 +24,7 @@ namespace kestrova::player::test {
 
 namespace ui = commands::ui;
 
-template <typename T>
-std::shared_ptr<T> Cmd(std::string id, float t) {
-  auto c = std::make_shared<T>();
-  c->id = std::move(id);
-  c->startTime = t;
-  return c;
-}
+using testsupport::Cmd;
 inline CommandPtr Text(std::string id, float t, std::string speaker, std::string text, bool noTyping = false) {
   auto c = Cmd<ui::Text>(std::move(id), t);
   c->speaker = std::move(speaker);
@@ -52,17 +46,7 @@ inline CommandPtr Choice(std::string id, float t, std::string text, std::optiona
   return c;
 }
 
-inline std::shared_ptr<Chapter> MakeChapter(std::vector<std::pair<std::string, std::vector<CommandPtr>>> states) {
-  auto chapter = std::make_shared<Chapter>();
-  chapter->id = "ch";
-  for (auto& [id, commands] : states) {
-    Chapter::CommandState state;
-    state.id = id;
-    state.commands = std::move(commands);
-    chapter->states.push_back(std::move(state));
-  }
-  return chapter;
-}
+using testsupport::MakeChapter;
 
 class StoryUiFixture : public testing::Test {
  public:

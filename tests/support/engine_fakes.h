@@ -22,6 +22,28 @@ namespace kestrova::testsupport {
 
 using namespace kestrova::player;
 
+// A command of type T with an id and a start time.
+template <typename T>
+std::shared_ptr<T> Cmd(std::string id, float t) {
+  auto c = std::make_shared<T>();
+  c->id = std::move(id);
+  c->startTime = t;
+  return c;
+}
+
+// A chapter "ch" of the given segments, each an id with its commands.
+inline std::shared_ptr<Chapter> MakeChapter(std::vector<std::pair<std::string, std::vector<CommandPtr>>> states) {
+  auto chapter = std::make_shared<Chapter>();
+  chapter->id = "ch";
+  for (auto& [id, commands] : states) {
+    Chapter::CommandState state;
+    state.id = id;
+    state.commands = std::move(commands);
+    chapter->states.push_back(std::move(state));
+  }
+  return chapter;
+}
+
 struct Trace {
   std::vector<std::string> lines;
   void Add(std::string line) { lines.push_back(std::move(line)); }
