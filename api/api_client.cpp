@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "api/msgpack_json.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::api {
 

@@ -25,7 +25,7 @@
 #include "api/bonus_records.h"
 #include "api/header_names.h"
 #include "api/record_codec.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::api {
 

@@ -15,7 +15,7 @@
 #include "api/shop_records.h"
 #include "api/user_enums.h"
 #include "api/user_status_api.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::api {
 

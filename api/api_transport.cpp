@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/routine_runner.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/routine_runner.h"
 
 namespace kestrova::api {
 

@@ -22,7 +22,7 @@
 
 #include "api/ordered_map.h"
 #include "api/user_enums.h"
-#include "platform/http_request.h"
+#include "platform/net/http_request.h"
 
 namespace kestrova::api {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::api {
 

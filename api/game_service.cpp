@@ -10,7 +10,7 @@
 #include "content/web_res_provider.h"
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
-#include "platform/crash_metadata.h"
+#include "platform/native/crash_metadata.h"
 
 namespace kestrova::api {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "api/game_service.h"
-#include "platform/http_request.h"
+#include "platform/net/http_request.h"
 
 namespace kestrova::api {
 

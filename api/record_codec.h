@@ -24,7 +24,7 @@
 #include "api/msgpack_reader.h"
 #include "api/msgpack_writer.h"
 #include "api/record.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::api {
 

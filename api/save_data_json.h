@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::api {
 

@@ -4,12 +4,12 @@
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
 #include "data/local_records.h"
-#include "platform/crash_metadata.h"
-#include "platform/games_services.h"
-#include "platform/guid.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/protected_keys.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/native/games_services.h"
+#include "platform/core/guid.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/native/protected_keys.h"
 
 namespace kestrova::api {
 
@@ -110,7 +110,7 @@ void UserIdentity::BackupUUID() {
     if (auto bytes = data::FileStore::Read(kBackupName)) {
       data::ReadOptions options;
       // Whatever type name the file holds, it is read as the backup record.
-      options.typeFactory = [](const std::string&) { return data::RecordInstance::Make<data::UG>(); };
+      options.typeFactory = [](const std::string&) { return records::RecordInstance::Make<data::UG>(); };
       auto backup = data::BinarySerializer::DeserializeRecord<data::UG>(*bytes, options);
       if (backup && backup->u && !backup->u->empty() && backup->g && !backup->g->empty()) {
         const auto password = DeviceIdStore::OpenPassword(*backup->g);

@@ -20,7 +20,7 @@
 #include "content/web_res_provider.h"
 #include "data/local_save_manager.h"
 #include "data/local_user_settings.h"
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player {

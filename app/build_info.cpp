@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/assets.h"
-#include "platform/crash_metadata.h"
-#include "platform/log.h"
+#include "platform/core/assets.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/clock.h"
-#include "platform/scene_object.h"
+#include "platform/core/clock.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player::ui {
 

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
 #include "services/countdown_label.h"
 #include "shop/shop_header_ui.h"
-#include "shop/text_label.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::ui {
 

@@ -2,8 +2,8 @@
 
 #include "content/built_in_resource_provider.h"
 #include "content/texture_resource.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite.h"
 
 namespace kestrova::player::ui {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "content/resource_provider.h"
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/texture.h"
-#include "platform/ui_image.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/ui_image.h"
 
 namespace kestrova::player::ui {
 

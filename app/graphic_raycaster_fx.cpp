@@ -1,7 +1,7 @@
 #include "app/graphic_raycaster_fx.h"
 
-#include "platform/camera.h"
-#include "platform/prefab.h"
+#include "platform/gfx/camera.h"
+#include "platform/core/prefab.h"
 
 namespace kestrova::player::ui {
 

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/graphic_raycaster.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player::ui {
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/application.h"
-#include "platform/log.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player::ui {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/slider.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/slider.h"
 #include "shop/loading_modal_ui.h"
-#include "shop/text_label.h"
+#include "dialogs/text_label.h"
 #include "story_ui/play_session_services.h"
 
 namespace kestrova::player::ui {

@@ -2,17 +2,17 @@
 
 #include "app/countdown_label_ui.h"
 #include "app/menu_modal_ui.h"
-#include "platform/button.h"
-#include "platform/content_size_fitter.h"
-#include "platform/layout_group.h"
-#include "platform/rect_clip.h"
-#include "platform/scroll_rect.h"
-#include "platform/slider.h"
-#include "platform/toggle.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
+#include "platform/ui/button.h"
+#include "platform/ui/content_size_fitter.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/rect_clip.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
-#include "shop/modal_message.h"
+#include "dialogs/modal_message.h"
 
 #include <string_view>
 

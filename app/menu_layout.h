@@ -11,8 +11,8 @@
 
 #include "app/loading_ui.h"
 #include "app/menu_ui.h"
-#include "platform/scene_object.h"
-#include "shop/dialog_layout.h"
+#include "platform/core/scene_object.h"
+#include "dialogs/dialog_layout.h"
 #include "shop/shop_layout.h"
 
 namespace kestrova::player::ui {

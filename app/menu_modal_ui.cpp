@@ -1,6 +1,6 @@
 #include "app/menu_modal_ui.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui {

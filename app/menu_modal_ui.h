@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ref.h"
-#include "platform/texture.h"
-#include "shop/modal_ad.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_input.h"
-#include "shop/modal_list.h"
-#include "shop/modal_not_enough.h"
-#include "shop/modal_prize.h"
-#include "shop/modal_review.h"
-#include "shop/modal_ui.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/texture.h"
+#include "dialogs/modal_ad.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_input.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_not_enough.h"
+#include "dialogs/modal_prize.h"
+#include "dialogs/modal_review.h"
+#include "dialogs/modal_ui.h"
 
 namespace kestrova::player::ui {
 

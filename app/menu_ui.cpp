@@ -1,8 +1,8 @@
 #include "app/menu_ui.h"
 
-#include "platform/button.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/ui/button.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
 #include "services/crash_context.h"
 #include "services/localized_text.h"
 

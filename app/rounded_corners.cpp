@@ -1,8 +1,8 @@
 #include "app/rounded_corners.h"
 
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui_image.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/ui_image.h"
 
 namespace kestrova::player::ui {
 

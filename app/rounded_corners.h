@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "platform/behaviour.h"
-#include "platform/material.h"
-#include "platform/ref.h"
-#include "platform/shader.h"
-#include "platform/ui_rect.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/shader.h"
+#include "platform/ui/ui_rect.h"
 
 namespace kestrova::player::ui {
 

@@ -1,9 +1,9 @@
 #include "app/season_selection_ui.h"
 
-#include "platform/prefab.h"
-#include "platform/routine.h"
-#include "platform/sprite.h"
-#include "platform/ui_rect.h"
+#include "platform/core/prefab.h"
+#include "platform/core/routine.h"
+#include "platform/gfx/sprite.h"
+#include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
 #include "story_ui/text_wrap.h"
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/event_system.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/scroll_rect.h"
-#include "platform/texture.h"
-#include "platform/ui_image.h"
-#include "shop/text_label.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/event_system.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/ui_image.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::ui {
 

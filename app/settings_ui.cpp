@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "platform/button.h"
-#include "platform/clipboard.h"
-#include "platform/log.h"
-#include "platform/slider.h"
-#include "platform/time.h"
-#include "platform/ui_image.h"
+#include "platform/ui/button.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/log.h"
+#include "platform/ui/slider.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui_image.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui {

@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/toggle.h"
-#include "shop/text_label.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/toggle.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::ui {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/routine_runner.h"
-#include "platform/scene_manager.h"
-#include "platform/world.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 namespace {

@@ -8,7 +8,7 @@
 //                         constructs the app controller, which lives for the run)
 #include <functional>
 
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 
 namespace kestrova::player {
 

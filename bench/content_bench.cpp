@@ -24,8 +24,8 @@
 #include "content/rijndael.h"
 #include "content/shared_read_buffer.h"
 #include "content/web_res_provider.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 // Counting replacement operators live in content_alloc_counter.cpp.
 extern std::atomic<bool> g_contentCounting;

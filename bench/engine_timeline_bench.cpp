@@ -17,7 +17,7 @@
 
 #include "engine/command_timeline.h"
 #include "engine/variable_store.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

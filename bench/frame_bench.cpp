@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace {
 

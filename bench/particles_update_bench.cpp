@@ -21,10 +21,10 @@
 #include <benchmark/benchmark.h>
 
 #include "particles/particle_effect_system.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 #include "particles_alloc_counter.h"
 

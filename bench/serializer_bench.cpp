@@ -18,7 +18,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/story_records.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/gl_device.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/render_pipeline.h"
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/gfx/render_pipeline.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite_renderer.h"
+#include "platform/core/world.h"
 
 namespace {
 

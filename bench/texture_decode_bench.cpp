@@ -24,9 +24,9 @@
 #include "content/dds_decoder.h"
 #include "content/tga_decoder.h"
 #include "content/webp_decoder.h"
-#include "platform/gl_device.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/core/log.h"
+#include "platform/gfx/texture.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/font.h"
-#include "platform/gl_device.h"
-#include "platform/scene_object.h"
-#include "platform/text.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/text/font.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 #include "story_ui/rich_text_reveal.h"
 
 extern std::atomic<long> g_uiTextAllocations;  // ui_text_alloc_counter.cpp

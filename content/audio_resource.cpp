@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "content/resource_provider.h"
-#include "platform/audio_clip_request.h"
-#include "platform/log.h"
+#include "platform/audio/audio_clip_request.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

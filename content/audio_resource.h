@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/resource.h"
-#include "platform/audio_clip.h"
+#include "platform/audio/audio_clip.h"
 
 namespace kestrova::player {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/color.h"
-#include "platform/result.h"
+#include "platform/core/color.h"
+#include "platform/core/result.h"
 
 namespace kestrova::player {
 

@@ -1,6 +1,6 @@
 #include "content/built_in_resource_provider.h"
 
-#include "platform/assets.h"
+#include "platform/core/assets.h"
 
 namespace kestrova::player {
 

@@ -1,5 +1,5 @@
 #include "content/caching_url_resource_provider.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 
 #include <unordered_map>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

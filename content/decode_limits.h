@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "platform/result.h"
-#include "platform/texture.h"
+#include "platform/core/result.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

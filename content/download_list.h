@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "content/web_res_provider.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::player {
 

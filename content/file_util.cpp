@@ -1,6 +1,6 @@
 #include "content/file_util.h"
 
-#include "platform/application.h"
+#include "platform/core/application.h"
 
 #include <filesystem>
 

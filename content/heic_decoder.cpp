@@ -1,7 +1,7 @@
 #include "content/heic_decoder.h"
 
 #include "content/byte_cursor.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

@@ -1,5 +1,5 @@
 #include "content/local_directory_provider.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <algorithm>
 #include <cstdio>

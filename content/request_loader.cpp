@@ -1,8 +1,8 @@
 #include "content/request_loader.h"
 
-#include "platform/routine.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 

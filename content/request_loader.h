@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/http_request.h"
-#include "platform/ref.h"
+#include "platform/core/behaviour.h"
+#include "platform/net/http_request.h"
+#include "platform/core/ref.h"
 
 namespace kestrova::player {
 

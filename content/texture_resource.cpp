@@ -9,7 +9,7 @@
 #include "content/ktx_decoder.h"
 #include "content/tga_decoder.h"
 #include "content/webp_decoder.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

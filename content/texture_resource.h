@@ -13,7 +13,7 @@
 #include "content/decode_limits.h"
 #include "content/resource_provider.h"
 #include "engine/resource.h"
-#include "platform/texture.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

@@ -2,10 +2,10 @@
 
 #include <cctype>
 
-#include "platform/http_request.h"
-#include "platform/routine.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/net/http_request.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "content/resource_provider.h"
-#include "platform/behaviour.h"
-#include "platform/http_url.h"
-#include "platform/ref.h"
+#include "platform/core/behaviour.h"
+#include "platform/net/http_url.h"
+#include "platform/core/ref.h"
 
 namespace kestrova::player {
 

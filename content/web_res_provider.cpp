@@ -1,5 +1,5 @@
 #include "content/web_res_provider.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include "content/digest.h"
 #include "content/file_util.h"
 #include "content/text_util.h"
-#include "platform/http_url.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/world.h"
+#include "platform/net/http_url.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/world.h"
 
 namespace fs = std::filesystem;
 

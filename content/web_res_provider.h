@@ -26,7 +26,7 @@
 #include "content/request_loader.h"
 #include "content/resource_provider.h"
 #include "content/shared_read_buffer.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::player {
 

@@ -3,7 +3,7 @@
 #include <zip.h>
 
 #include "content/text_util.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

@@ -22,11 +22,23 @@
 #include <vector>
 
 #include "data/record_registry.h"
-#include "data/record_type.h"
-#include "data/value.h"
-#include "platform/result.h"
+#include "records/record_type.h"
+#include "records/value.h"
+#include "platform/core/result.h"
 
 namespace kestrova::data {
+
+// The record tables' vocabulary, as the data layer speaks it.
+using records::EnumInfo;
+using records::MemberInfo;
+using records::OrderedMap;
+using records::RecordInstance;
+using records::RecordOf;
+using records::RecordType;
+using records::TypeInfo;
+using records::TypeKind;
+using records::TypeOf;
+using records::Value;
 
 enum class Compression : uint8_t { None = 0, Zlib = 1, Deflate = 2 };
 

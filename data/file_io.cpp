@@ -1,6 +1,6 @@
 #include "data/file_io.h"
 
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

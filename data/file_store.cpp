@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "platform/application.h"
+#include "platform/core/application.h"
 
 namespace kestrova::data {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "data/file_io.h"
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::data {
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "data/record_registry.h"
-#include "data/record_type.h"
 #include "data/save_data.h"
 #include "data/story_records.h"
 

@@ -6,7 +6,7 @@
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
 #include "engine/engine.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player::lisquet {
 namespace {
@@ -17,7 +17,7 @@ using data::LocalSaveData;
 std::shared_ptr<LocalSaveData> Decode(const std::vector<uint8_t>& bytes) {
   data::ReadOptions options;
   // An unknown stored type still gives an (empty) container.
-  options.typeFactory = [](const std::string&) { return data::RecordInstance::Make<LocalSaveData>(); };
+  options.typeFactory = [](const std::string&) { return records::RecordInstance::Make<LocalSaveData>(); };
   return data::BinarySerializer::DeserializeRecord<LocalSaveData>(bytes, options);
 }
 

@@ -3,7 +3,7 @@
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
 #include "data/local_records.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player::lisquet {
 
@@ -12,7 +12,7 @@ std::shared_ptr<LocalUserSettings> LocalUserSettings::Read(const std::string& na
   std::shared_ptr<LocalUserSettings> settings;
   if (auto bytes = data::FileStore::Read(name)) {
     data::ReadOptions options;
-    options.typeFactory = [](const std::string&) { return data::RecordInstance::Make<LocalUserSettings>(); };
+    options.typeFactory = [](const std::string&) { return records::RecordInstance::Make<LocalUserSettings>(); };
     settings = data::BinarySerializer::DeserializeRecord<LocalUserSettings>(*bytes, options);
     if (!settings) {
       // Keep what cannot be read before the defaults are written over it.

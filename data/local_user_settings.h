@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "data/record_type.h"
+#include "data/record_registry.h"
 #include "engine/game_settings.h"
 
 namespace kestrova::player {

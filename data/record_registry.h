@@ -7,9 +7,21 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 
 namespace kestrova::data {
+
+// The record tables' vocabulary, as the data layer speaks it.
+using records::EnumInfo;
+using records::MemberInfo;
+using records::OrderedMap;
+using records::RecordInstance;
+using records::RecordOf;
+using records::RecordType;
+using records::TypeInfo;
+using records::TypeKind;
+using records::TypeOf;
+using records::Value;
 
 class RecordRegistry {
  public:

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "data/record_type.h"
+#include "data/record_registry.h"
 
 namespace kestrova::player::lisquet {
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "data/engine_records.h"
-#include "data/ordered_map.h"
-#include "data/record_type.h"
 #include "engine/command.h"
 #include "engine/easing.h"
+#include "engine/general_commands.h"
+#include "engine/ui_commands.h"
+#include "records/ordered_map.h"
+#include "data/record_registry.h"
 
 namespace kestrova::data {
 class RecordRegistry;
@@ -28,7 +29,7 @@ void RegisterStoryRecords(RecordRegistry& registry);
 namespace kestrova::player {
 
 using NullableText = std::optional<std::string>;
-using TextMap = data::OrderedMap<std::string, std::string>;
+using TextMap = records::OrderedMap<std::string, std::string>;
 
 
 // ---------------------------------------------------------------------------

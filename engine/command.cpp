@@ -1,6 +1,6 @@
 #include "engine/command.h"
 
-#include "platform/guid.h"
+#include "platform/core/guid.h"
 
 namespace kestrova::player {
 

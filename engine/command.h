@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "records/record_type.h"
+
 namespace kestrova::player {
 
 struct Command {
@@ -54,5 +56,17 @@ struct Chapter {
   std::optional<std::string> id = Command::NewId();
   std::vector<CommandState> states;
 };
+
+// Stored record table.
+KESTROVA_RECORD(Command, void, "Kestrova.Player.Command",
+                KESTROVA_FIELD(id), KESTROVA_FIELD(startTime))
+
+KESTROVA_RECORD(MetaCommand, Command, "Kestrova.Player.MetaCommand")
+
+KESTROVA_RECORD(Chapter::CommandState, void, "Kestrova.Player.Chapter+CommandState",
+                KESTROVA_FIELD(id), KESTROVA_ARRAY(commands))
+
+KESTROVA_RECORD(Chapter, void, "Kestrova.Player.Chapter",
+                KESTROVA_FIELD(id), KESTROVA_ARRAY(states))
 
 }  // namespace kestrova::player

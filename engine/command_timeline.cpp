@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "engine/story_condition.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

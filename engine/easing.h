@@ -4,6 +4,7 @@
 // order is fixed. Everything is single precision.
 
 #include <cstdint>
+#include "records/record_type.h"
 
 namespace kestrova::player {
 
@@ -28,5 +29,16 @@ float EaseOutBounce(float t);
 
 // True for the numbers that name a curve other than Linear.
 inline bool IsEasedCurve(int32_t ease) { return ease >= 1 && ease <= 22; }
+
+// Stored record table.
+KESTROVA_ENUM(Ease, "Kestrova.Player.CommandTimeline+Ease",
+              KESTROVA_ENUMERATOR(Linear), KESTROVA_ENUMERATOR(InQuad), KESTROVA_ENUMERATOR(OutQuad),
+              KESTROVA_ENUMERATOR(InOutQuad), KESTROVA_ENUMERATOR(InCubic), KESTROVA_ENUMERATOR(OutCubic),
+              KESTROVA_ENUMERATOR(InOutCubic), KESTROVA_ENUMERATOR(InExpo), KESTROVA_ENUMERATOR(OutExpo),
+              KESTROVA_ENUMERATOR(InOutExpo), KESTROVA_ENUMERATOR(InBack), KESTROVA_ENUMERATOR(OutBack),
+              KESTROVA_ENUMERATOR(InOutBack), KESTROVA_ENUMERATOR(InSine), KESTROVA_ENUMERATOR(OutSine),
+              KESTROVA_ENUMERATOR(InOutSine), KESTROVA_ENUMERATOR(InElastic), KESTROVA_ENUMERATOR(OutElastic),
+              KESTROVA_ENUMERATOR(InOutElastic), KESTROVA_ENUMERATOR(InBounce), KESTROVA_ENUMERATOR(OutBounce),
+              KESTROVA_ENUMERATOR(InOutBounce), KESTROVA_ENUMERATOR(Spring))
 
 }  // namespace kestrova::player

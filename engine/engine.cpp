@@ -10,10 +10,10 @@
 #include "engine/current_provider.h"
 #include "engine/story_condition.h"
 #include "engine/ui_commands.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/screen.h"
-#include "platform/time.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/core/time.h"
 
 namespace kestrova::player {
 namespace {

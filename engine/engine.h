@@ -31,7 +31,7 @@
 #include "engine/module.h"
 #include "engine/resource_cache.h"
 #include "engine/variable_store.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace kestrova::player {
 

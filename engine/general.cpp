@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/general_commands.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player {
 

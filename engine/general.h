@@ -5,7 +5,7 @@
 // fast-forward that is not live do nothing and are not repeated.
 
 #include "engine/module.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace kestrova::player {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/command.h"
+#include "records/record_type.h"
 
 namespace kestrova::player::commands {
 
@@ -32,5 +33,13 @@ struct Content : MetaCommand {
   std::string speaker;
   std::string text;
 };
+
+// Stored record table.
+KESTROVA_RECORD(Jump, Command, "Kestrova.Player.Commands.Jump", KESTROVA_FIELD(nextID))
+KESTROVA_RECORD(Expression, Command, "Kestrova.Player.Commands.Expression", KESTROVA_FIELD(expression))
+KESTROVA_RECORD(Condition, Command, "Kestrova.Player.Commands.Condition",
+                KESTROVA_FIELD(condition), KESTROVA_FIELD(nextID), KESTROVA_FIELD(elseID))
+KESTROVA_RECORD(Content, MetaCommand, "Kestrova.Player.Commands.Content",
+                KESTROVA_FIELD(speaker), KESTROVA_FIELD(text))
 
 }  // namespace kestrova::player::commands

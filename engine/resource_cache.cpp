@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

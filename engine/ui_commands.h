@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/blocking_command.h"
+#include "records/record_type.h"
 
 namespace kestrova::player::commands::ui {
 
@@ -29,5 +30,15 @@ struct Choice : BlockingCommand {
 };
 
 struct PremiumChoice : Choice {};
+
+// Stored record table.
+KESTROVA_RECORD(Text, Command, "Kestrova.Player.Commands.UI.Text",
+                KESTROVA_FIELD(speaker), KESTROVA_FIELD(text), KESTROVA_FIELD(disableTyping))
+KESTROVA_RECORD(WaitInput, BlockingCommand, "Kestrova.Player.Commands.UI.WaitInput", KESTROVA_FIELD(nextID))
+// text and purchaseID are properties of the stored record: after the fields.
+KESTROVA_RECORD(Choice, BlockingCommand, "Kestrova.Player.Commands.UI.Choice",
+                KESTROVA_FIELD(condition), KESTROVA_FIELD(nextID),
+                KESTROVA_PROPERTY(text), KESTROVA_PROPERTY(purchaseID))
+KESTROVA_RECORD(PremiumChoice, Choice, "Kestrova.Player.Commands.UI.PremiumChoice")
 
 }  // namespace kestrova::player::commands::ui

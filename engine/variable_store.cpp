@@ -10,7 +10,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "content/bmp_reader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrova::player;

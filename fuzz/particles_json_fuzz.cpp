@@ -8,10 +8,10 @@
 
 #include "particles/bundle_data.h"
 #include "particles/particle_effect_system.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace particles = kestrova::player::particles;
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "content/decode_limits.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/core/log.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

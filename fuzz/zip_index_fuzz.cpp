@@ -8,7 +8,7 @@
 #include <string>
 
 #include "content/zip_resource_provider.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestrova::player;

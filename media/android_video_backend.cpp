@@ -1,8 +1,8 @@
 #include "media/android_video_backend.h"
 
-#include "platform/log.h"
-#include "platform/native_video_blit.h"
-#include "platform/system_info.h"
+#include "platform/core/log.h"
+#include "platform/gfx/native_video_blit.h"
+#include "platform/gfx/system_info.h"
 
 namespace kestrova::player {
 

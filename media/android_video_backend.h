@@ -15,8 +15,8 @@
 #include <string>
 
 #include "media/native_video_player.h"
-#include "platform/android_bridge.h"
-#include "platform/render_thread.h"
+#include "platform/native/android_bridge.h"
+#include "platform/gfx/render_thread.h"
 
 namespace kestrova::player {
 

@@ -10,11 +10,11 @@
 #include "data/story_records.h"
 #include "engine/engine.h"
 #include "media/native_video_player.h"
-#include "platform/audio_clip.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 

@@ -22,11 +22,11 @@
 #include <string>
 
 #include "engine/module.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_source.h"
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/routine.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
 
 namespace platform {
 class AudioClip;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "media/native_video_player.h"
-#include "platform/video_player.h"
+#include "platform/video/video_player.h"
 
 namespace kestrova::player {
 

@@ -6,10 +6,10 @@
 #include "media/android_video_backend.h"
 #include "media/engine_video_backend.h"
 #include "media/vlc_video_backend.h"
-#include "platform/application.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/core/application.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 
 namespace kestrova::player {
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "nodes/video_player.h"
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

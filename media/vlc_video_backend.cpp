@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dynamic_library.h"
-#include "platform/log.h"
+#include "platform/core/dynamic_library.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

@@ -3,8 +3,8 @@
 // object each time the animation node becomes visible. Only skeleton nodes of
 // the track-based kind respond.
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/texture_resource.h"
-#include "platform/random.h"
+#include "platform/core/random.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {

@@ -14,11 +14,11 @@
 
 #include <glm/vec4.hpp>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "nodes/image_node_instance.h"
-#include "platform/behaviour.h"
-#include "platform/shader.h"
-#include "platform/texture.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

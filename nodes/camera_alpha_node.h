@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "nodes/image_node_instance.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/anchor_node.h"
 
 namespace kestrova::player {

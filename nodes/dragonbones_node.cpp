@@ -5,13 +5,13 @@
 #include "content/texture_resource.h"
 #include "engine/resource_cache.h"
 #include "nodes/dragonbones_node_instance.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
 
 using scene2dnodes::DragonbonesNode;
-namespace db = platform::dragonbones;
+namespace db = kestrova::skeletal::dragonbones;
 
 DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;

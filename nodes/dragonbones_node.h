@@ -16,13 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "data/recent_cache.h"
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "engine/resource.h"
-#include "platform/behaviour.h"
-#include "platform/camera.h"
-#include "platform/material.h"
-#include "platform/shader.h"
-#include "platform/texture.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

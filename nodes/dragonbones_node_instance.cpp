@@ -5,17 +5,17 @@
 
 #include <glm/mat4x4.hpp>
 
-#include "platform/graphics_device.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/render_texture.h"
-#include "platform/screen.h"
-#include "platform/texture.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/core/screen.h"
+#include "platform/gfx/texture.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
 
-namespace db = platform::dragonbones;
+namespace db = kestrova::skeletal::dragonbones;
 using scene2dnodes::DragonbonesNode;
 
 namespace {

@@ -14,15 +14,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "data/ordered_map.h"
+#include "records/ordered_map.h"
 #include "nodes/dragonbones_node.h"
-#include "platform/ref.h"
-#include "platform/skeleton_dragonbones.h"
+#include "platform/core/ref.h"
+#include "skeletal/skeleton_dragonbones.h"
 
 namespace kestrova::player {
 
 struct BoneInteractionState {
-  platform::dragonbones::Bone* bone = nullptr;
+  kestrova::skeletal::dragonbones::Bone* bone = nullptr;
   glm::vec3 velocity{0.0f};  // x, y, rotation (radians) per spring step
   float accumulator = 0;
   std::shared_ptr<const scene2dnodes::DragonbonesNode::Description::Interaction> interaction;
@@ -32,9 +32,9 @@ struct BoneInteractionState {
 
 class DragonbonesNodeInstance : public scene2d::Node {
  public:
-  using SlotDisplays = data::OrderedMap<std::string, std::vector<std::string>>;
+  using SlotDisplays = records::OrderedMap<std::string, std::vector<std::string>>;
 
-  DragonbonesNodeInstance(TransformNodeInstance* parent, platform::dragonbones::ArmatureDisplay* armatureComponent,
+  DragonbonesNodeInstance(TransformNodeInstance* parent, kestrova::skeletal::dragonbones::ArmatureDisplay* armatureComponent,
                           std::vector<std::shared_ptr<platform::Material>> materials,
                           const scene2dnodes::DragonbonesNode::Description& description);
 
@@ -64,17 +64,17 @@ class DragonbonesNodeInstance : public scene2d::Node {
   static float NormalizeAngle(float a);
 
   std::vector<std::shared_ptr<platform::Material>> materials;
-  platform::Ref<platform::dragonbones::ArmatureDisplay> armatureComponent;  // null once its object is gone
-  platform::dragonbones::AnimationState* animationState = nullptr;
+  platform::Ref<kestrova::skeletal::dragonbones::ArmatureDisplay> armatureComponent;  // null once its object is gone
+  kestrova::skeletal::dragonbones::AnimationState* animationState = nullptr;
   NullableText layer;
   std::optional<SlotDisplays> slotDisplays;
   bool saturationEnabled = false;
   bool displaysDirty = false;
-  data::OrderedMap<std::string, std::optional<std::string>> pendingDisplays;
+  records::OrderedMap<std::string, std::optional<std::string>> pendingDisplays;
   std::optional<std::vector<BoneInteractionState>> interactions;
 
  private:
-  platform::dragonbones::Armature* armature() const {
+  kestrova::skeletal::dragonbones::Armature* armature() const {
     auto* c = armatureComponent.get();
     return c ? c->armature() : nullptr;
   }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "data/ordered_map.h"
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/ordered_map.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 
@@ -28,7 +28,7 @@ class DragonbonesTagsNode : public platform::Behaviour, public scene2d::INodeFac
     NullableText tags;
     std::optional<std::vector<std::string>> ignoreSlots;  // a set: order plays no part
   };
-  using TagTable = data::OrderedMap<std::string, std::vector<std::string>>;
+  using TagTable = records::OrderedMap<std::string, std::vector<std::string>>;
   // Key "tag" until a piece "key:value" names another; nothing is trimmed.
   static TagTable ParseTags(const std::optional<std::string>& tags);
 

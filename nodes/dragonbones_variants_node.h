@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "data/ordered_map.h"
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/ordered_map.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 
@@ -32,10 +32,10 @@ class DragonbonesVariantsNode : public platform::Behaviour, public scene2d::INod
     std::optional<std::vector<std::shared_ptr<Condition>>> conditions;
     bool Check(const scene2d::Variables& variables) const;
   };
-  using VariantMap = data::OrderedMap<std::string, std::shared_ptr<Conditions>>;
+  using VariantMap = records::OrderedMap<std::string, std::shared_ptr<Conditions>>;
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
-    std::optional<data::OrderedMap<std::string, VariantMap>> slots;
+    std::optional<records::OrderedMap<std::string, VariantMap>> slots;
     std::optional<VariantMap> animations;
   };
 

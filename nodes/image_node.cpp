@@ -4,10 +4,10 @@
 #include "nodes/image_node_instance.h"
 #include "nodes/image_node_records.h"
 #include "nodes/image_shaders.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "platform/sprite_renderer.h"
-#include "platform/texture.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite.h"
+#include "platform/gfx/sprite_renderer.h"
+#include "platform/gfx/texture.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player::scene2dnodes {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
-#include "platform/material.h"
-#include "platform/shader.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/shader.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "platform/graphics.h"
-#include "platform/render_texture.h"
-#include "platform/sprite_renderer.h"
-#include "platform/texture.h"
+#include "platform/gfx/graphics.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/sprite_renderer.h"
+#include "platform/gfx/texture.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {

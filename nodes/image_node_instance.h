@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "nodes/image_node.h"
-#include "platform/material.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/gfx/material.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -13,11 +13,11 @@
 
 #include <glm/vec2.hpp>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "nodes/image_node.h"
 #include "nodes/image_node_instance.h"
-#include "platform/behaviour.h"
-#include "platform/shader.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/shader.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/shader.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::player::scene2dnodes {
 

@@ -5,7 +5,7 @@
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
 #include "particles/bundle_data.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
 

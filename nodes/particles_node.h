@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "engine/resource.h"
 #include "particles/particle_effect_system.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -7,13 +7,13 @@
 #include "content/texture_resource.h"
 #include "data/record_registry.h"
 #include "engine/resource_cache.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
 
-namespace sp = platform::spine;
+namespace sp = kestrova::skeletal::spine;
 using scene2dnodes::SpineNode;
 
 namespace {
@@ -206,7 +206,7 @@ void SpineNodeInstance::Animate(const std::string& animation, int track, float /
                                 bool loop) {
   if (!skeleton.alive() || animation.empty() || !HasAnimation(animation)) return;
   if (loop) {
-    platform::spine::TrackEntry* current = skeleton->state().GetCurrent(track);
+    kestrova::skeletal::spine::TrackEntry* current = skeleton->state().GetCurrent(track);
     if (current && current->animation->name == animation) {
       current->mixDuration = mix;
       current->timeScale = speed;

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "engine/resource.h"
-#include "platform/behaviour.h"
-#include "platform/material.h"
-#include "platform/ref.h"
-#include "platform/shader.h"
-#include "platform/skeleton_spine.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/shader.h"
+#include "skeletal/skeleton_spine.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
-class SpineSkeletonResource : public TypedResource<std::shared_ptr<platform::spine::SkeletonData>> {
+class SpineSkeletonResource : public TypedResource<std::shared_ptr<kestrova::skeletal::spine::SkeletonData>> {
  public:
-  using OnData = std::function<void(std::shared_ptr<platform::spine::SkeletonData>)>;
+  using OnData = std::function<void(std::shared_ptr<kestrova::skeletal::spine::SkeletonData>)>;
 
   // The shader of every page material built afterwards; set by the node type's Prepare.
   static std::shared_ptr<platform::Shader>& shader();
@@ -71,7 +71,7 @@ KESTROVA_RECORD(SpineNode::Description, scene2d::NodeDescription, "Kestrova.Play
 
 class SpineNodeInstance : public scene2d::Node {
  public:
-  SpineNodeInstance(TransformNodeInstance* parent, platform::spine::SkeletonAnimation* skeleton,
+  SpineNodeInstance(TransformNodeInstance* parent, kestrova::skeletal::spine::SkeletonAnimation* skeleton,
                     std::vector<std::shared_ptr<platform::Material>> materials,
                     const scene2dnodes::SpineNode::Description& description);
 
@@ -89,8 +89,8 @@ class SpineNodeInstance : public scene2d::Node {
   // Plays on a track, crossfading over mix; weight is not used.
   void Animate(const std::string& animation, int track, float weight, float speed, float mix, bool loop);
 
-  platform::Ref<platform::spine::SkeletonAnimation> skeleton;  // null once its object is gone
-  platform::spine::TrackEntry* currentEntry = nullptr;
+  platform::Ref<kestrova::skeletal::spine::SkeletonAnimation> skeleton;  // null once its object is gone
+  kestrova::skeletal::spine::TrackEntry* currentEntry = nullptr;
   scene2dnodes::SpineNode::Description description;  // a copy: scene data may be replaced
   bool saturationEnabled = false;
   std::vector<std::shared_ptr<platform::Material>> materials;

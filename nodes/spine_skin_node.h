@@ -2,8 +2,8 @@
 // Puts a named skin on a skeleton node of the same scene object each time the
 // skin node becomes visible.
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -1,7 +1,7 @@
 #include "nodes/text_node.h"
 
 #include "nodes/image_node_records.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/world_text.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/text/world_text.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "data/ordered_map.h"
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/ordered_map.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 
@@ -21,8 +21,8 @@ class VariantsNode : public platform::Behaviour, public scene2d::INodeFactory {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText name;
-    std::optional<data::OrderedMap<std::string, scene2d::DescriptionPtr>> values =
-        data::OrderedMap<std::string, scene2d::DescriptionPtr>();
+    std::optional<records::OrderedMap<std::string, scene2d::DescriptionPtr>> values =
+        records::OrderedMap<std::string, scene2d::DescriptionPtr>();
   };
 
   // The chosen alternative alone, or none when the variable is missing, empty or has no entry.

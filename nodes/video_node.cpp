@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "nodes/video_shader.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "scene2d/quad_mesh.h"
 #include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"

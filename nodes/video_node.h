@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "content/resource_provider.h"
-#include "data/record_type.h"
+#include "records/record_type.h"
 #include "engine/resource.h"
 #include "nodes/video_player.h"
-#include "platform/behaviour.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
-#include "platform/ref.h"
-#include "platform/shader.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/shader.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "platform/texture.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/shader.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::player::video_shader {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "particles/particle_shaders.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/mesh_renderer.h"
-#include "platform/scene_object.h"
-#include "platform/shader.h"
-#include "platform/texture.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player::particles {
 

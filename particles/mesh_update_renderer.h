@@ -13,7 +13,7 @@
 #include <glm/vec4.hpp>
 
 #include "particles/particle_renderer.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace platform {
 class Mesh;

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace kestrova::player::particles {
 namespace {

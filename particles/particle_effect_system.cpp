@@ -8,9 +8,9 @@
 #include "particles/effect_sequence.h"
 #include "particles/particle_frame.h"
 #include "particles/shader_uniform_rendrer.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player::particles {
 namespace {

@@ -23,7 +23,7 @@
 #include "particles/particle_emitter.h"
 #include "particles/particle_random.h"
 #include "particles/particle_renderer.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
 
 namespace platform {
 class SceneObject;

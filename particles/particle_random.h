@@ -2,7 +2,7 @@
 // The random numbers an effect draws: emitter gaps and counts, particle start
 // values, shape placement, animation speeds, sequence rotations.
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace kestrova::player::particles {
 

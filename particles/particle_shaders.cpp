@@ -1,6 +1,6 @@
 #include "particles/particle_shaders.h"
 
-#include "platform/shader.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::player::particles {
 namespace {

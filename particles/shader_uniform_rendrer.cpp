@@ -6,12 +6,12 @@
 
 #include "particles/particle_color.h"
 #include "particles/particle_shaders.h"
-#include "platform/graphics.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/scene_object.h"
-#include "platform/shader.h"
-#include "platform/texture.h"
+#include "platform/gfx/graphics.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/shader.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player::particles {
 namespace {

@@ -15,8 +15,8 @@
 #include <glm/vec4.hpp>
 
 #include "particles/particle_renderer.h"
-#include "platform/behaviour.h"
-#include "platform/material_property_block.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material_property_block.h"
 
 namespace platform {
 class Material;

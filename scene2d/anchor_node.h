@@ -9,8 +9,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "data/record_type.h"
-#include "platform/behaviour.h"
+#include "records/record_type.h"
+#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
 #include "scene2d/transform_node_instance.h"
 

@@ -21,8 +21,8 @@
 
 #include "data/story_records.h"
 #include "engine/resource_cache.h"
-#include "platform/color.h"
-#include "platform/mesh.h"
+#include "platform/core/color.h"
+#include "platform/gfx/mesh.h"
 
 namespace kestrova::player {
 class TransformNodeInstance;

@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/mesh.h"
+#include "platform/gfx/mesh.h"
 
 namespace kestrova::player {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/render_texture.h"
+#include "platform/gfx/render_texture.h"
 
 namespace kestrova::player {
 

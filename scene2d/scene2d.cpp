@@ -6,9 +6,9 @@
 
 #include "data/record_registry.h"
 #include "engine/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/screen.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/screen.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene_imposter.h"
 
@@ -338,7 +338,7 @@ void Scene2D::CreateNodes(IResourceLookup& lookup, const DescriptionPtr& descrip
   if (!factory) {
     const NodeDescription& d = *description;
     if (!dynamic_cast<const PlaceholderDescription*>(&d)) {
-      const data::RecordType* type = data::RecordRegistry::Global().Find(std::type_index(typeid(d)));
+      const records::RecordType* type = data::RecordRegistry::Global().Find(std::type_index(typeid(d)));
       platform::Log::Warning(std::string("Scene2D: no node type for description ") + d.id.value_or("") + " (" +
                              (type ? type->name : std::string(typeid(d).name())) + ")");
     }

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene2d.h"
 #include "scene2d/scene_imposter.h"

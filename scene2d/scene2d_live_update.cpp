@@ -6,7 +6,7 @@
 
 #include "data/binary_serializer.h"
 #include "engine/engine.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene2d.h"
 

@@ -8,7 +8,7 @@
 
 #include "data/story_records.h"
 #include "engine/resource_cache.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 #include "scene2d/node.h"
 
 namespace kestrova::player {

@@ -6,7 +6,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/mesh_renderer.h"
+#include "platform/gfx/mesh_renderer.h"
 #include "scene2d/quad_mesh.h"
 #include "scene2d/render_texture_util.h"
 #include "scene2d/scene_object.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/material.h"
-#include "platform/render_texture.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/render_texture.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/color.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/gfx/camera.h"
+#include "platform/core/color.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player {
 

@@ -13,7 +13,7 @@
 #include <glm/vec3.hpp>
 
 #include "data/story_records.h"
-#include "platform/color.h"
+#include "platform/core/color.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/mesh.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
+#include "platform/gfx/mesh.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

@@ -10,11 +10,11 @@
 
 #include <glm/vec4.hpp>
 
-#include "platform/behaviour.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
-#include "platform/render_texture.h"
-#include "platform/shader.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::player {
 

@@ -5,8 +5,8 @@
 #include "content/texture_resource.h"
 #include "data/story_records.h"
 #include "engine/engine.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
 #include "scene2d/render_texture_util.h"
 #include "scene2d/transition_shaders.h"
 

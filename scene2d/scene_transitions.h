@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "engine/module.h"
-#include "platform/behaviour.h"
-#include "platform/render_texture.h"
-#include "platform/shader.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/shader.h"
 #include "scene2d/scene_transition_overlay.h"
 
 namespace kestrova::player {

@@ -13,8 +13,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 #include "scene2d/node.h"
 
 namespace kestrova::player {

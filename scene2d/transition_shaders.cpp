@@ -1,6 +1,6 @@
 #include "scene2d/transition_shaders.h"
 
-#include "platform/shader.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::player::transition_shaders {
 

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/interstitial_sdk.h"
-#include "platform/offer_wall_sdk.h"
-#include "platform/rewarded_video_sdk.h"
+#include "platform/native/interstitial_sdk.h"
+#include "platform/native/offer_wall_sdk.h"
+#include "platform/native/rewarded_video_sdk.h"
 #include "services/crash_context.h"
 #include "services/service_routines.h"
 

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.h"
-#include "platform/routine.h"
+#include "platform/core/result.h"
+#include "platform/core/routine.h"
 #include "services/analytics_data.h"
 #include "services/service_keys.h"
 

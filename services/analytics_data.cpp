@@ -4,7 +4,7 @@
 
 #include <typeindex>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace kestrova::data {
 

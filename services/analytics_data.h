@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/record_registry.h"
-#include "data/record_type.h"
+#include "records/record_type.h"
 
 namespace kestrova::data {
 

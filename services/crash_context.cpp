@@ -1,7 +1,7 @@
 #include "services/crash_context.h"
 
-#include "platform/crash_metadata.h"
-#include "platform/unicode.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player {
 

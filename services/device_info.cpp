@@ -1,6 +1,6 @@
 #include "services/device_info.h"
 
-#include "platform/native_helper.h"
+#include "platform/native/native_helper.h"
 
 namespace kestrova::player {
 

@@ -1,8 +1,8 @@
 #include "services/local_notifications.h"
 
-#include "platform/clock.h"
-#include "platform/local_notifications_sdk.h"
-#include "platform/log.h"
+#include "platform/core/clock.h"
+#include "platform/native/local_notifications_sdk.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 namespace {

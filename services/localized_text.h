@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player {
 

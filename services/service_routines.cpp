@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/routine_runner.h"
+#include "platform/core/routine_runner.h"
 
 namespace kestrova::player {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/routine.h"
+#include "platform/core/routine.h"
 
 namespace kestrova::player {
 

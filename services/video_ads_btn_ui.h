@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
 #include "services/countdown_label.h"
 
 namespace kestrova::player::ui {

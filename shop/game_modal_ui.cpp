@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "platform/log.h"
-#include "shop/modal_chapter_end.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_game_end.h"
-#include "shop/modal_message.h"
+#include "platform/core/log.h"
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_message.h"
 #include "story_ui/game_ui_view.h"
 #include "story_ui/rich_text_reveal.h"
 #include "story_ui/text_wrap.h"

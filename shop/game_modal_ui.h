@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "shop/dialog_layout.h"
-#include "shop/modal_ui.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/modal_ui.h"
 #include "story_ui/game_modal.h"
 
 namespace kestrova::player::ui {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/time.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
 
 namespace kestrova::player::lisquet {
 

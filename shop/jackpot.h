@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "engine/command_timeline.h"
-#include "platform/audio_clip.h"
-#include "platform/behaviour.h"
-#include "platform/camera.h"
-#include "platform/color.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui_image.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/camera.h"
+#include "platform/core/color.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/ui_image.h"
 #include "shop/jackpot_reel.h"
 #include "shop/minigames.h"
-#include "shop/text_label.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::lisquet {
 

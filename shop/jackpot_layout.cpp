@@ -1,14 +1,14 @@
 #include "shop/jackpot_layout.h"
 
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/canvas_scaler.h"
-#include "platform/graphic_raycaster.h"
-#include "platform/rect_clip.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/rect_clip.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
-#include "shop/dialog_base.h"
+#include "dialogs/dialog_base.h"
 
 namespace kestrova::player::lisquet {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "shop/dialog_layout.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "dialogs/dialog_layout.h"
 #include "shop/jackpot.h"
 
 namespace kestrova::player::lisquet {

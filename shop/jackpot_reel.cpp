@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/sprite.h"
-#include "platform/ui_rect.h"
+#include "platform/gfx/sprite.h"
+#include "platform/ui/ui_rect.h"
 
 namespace kestrova::player::lisquet {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/command_timeline.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/ui_image.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/ui_image.h"
 
 namespace kestrova::player::lisquet {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shop/modal_list.h"
-#include "shop/modal_ui.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_ui.h"
 
 namespace kestrova::player::ui {
 

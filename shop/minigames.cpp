@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

@@ -1,6 +1,6 @@
 #include "shop/play_session_adapters.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui {

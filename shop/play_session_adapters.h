@@ -10,11 +10,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/ref.h"
-#include "shop/modal_chapter_end.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_game_end.h"
-#include "shop/modal_ui.h"
+#include "platform/core/ref.h"
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_ui.h"
 #include "story_ui/game_modal.h"
 #include "story_ui/play_session.h"
 

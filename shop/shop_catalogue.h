@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ref.h"
-#include "shop/modal_ui.h"
+#include "platform/core/ref.h"
+#include "dialogs/modal_ui.h"
 #include "shop/shop_services.h"
 #include "shop/shop_ui.h"
 

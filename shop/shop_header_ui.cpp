@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shop/dialog_base.h"
+#include "dialogs/dialog_base.h"
 
 namespace kestrova::player::ui {
 

@@ -4,10 +4,10 @@
 // told and keeps no state; its three visibility flags are independent, so
 // the counters come back as they were when the header is shown again.
 
-#include "platform/behaviour.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "shop/text_label.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::ui {
 

@@ -1,10 +1,10 @@
 #include "shop/shop_layout.h"
 
-#include "platform/layout_group.h"
-#include "platform/toggle.h"
-#include "platform/toggle_group.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/toggle_group.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 
 namespace kestrova::player::ui {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "shop/dialog_layout.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite.h"
+#include "dialogs/dialog_layout.h"
 #include "shop/shop_header_ui.h"
 #include "shop/shop_ui.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/prefab.h"
-#include "shop/dialog_base.h"
+#include "platform/core/prefab.h"
+#include "dialogs/dialog_base.h"
 #include "story_ui/text_wrap.h"
 
 namespace kestrova::player::ui {

@@ -17,31 +17,19 @@
 #include <utility>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/event_system.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "platform/toggle.h"
-#include "platform/ui_image.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/event_system.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/ui_image.h"
+#include "dialogs/shop_entry.h"
 #include "services/localized_text.h"
 #include "shop/shop_header_ui.h"
-#include "shop/text_label.h"
+#include "dialogs/text_label.h"
 
 namespace kestrova::player::ui {
-
-enum class ShopTab : int32_t { Rubies = 0, Tickets = 1, Exchange = 2 };
-enum class ShopCurrency : int32_t { Ruby = 0, Ticket = 1 };
-
-struct ShopEntry {
-  ShopTab tab = ShopTab::Rubies;
-  ShopCurrency currency = ShopCurrency::Ruby;
-  std::string price;
-  int amount = 0;
-  bool featured = false;
-  std::function<void()> onSelect;
-};
-using ShopEntries = std::shared_ptr<const std::vector<ShopEntry>>;
 
 // The amount under its currency label: the key's text with "{0}" replaced.
 std::string FormatAmount(const std::string& currencyKey, int amount);

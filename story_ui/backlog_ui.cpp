@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/canvas.h"
-#include "platform/prefab.h"
-#include "platform/ui_rect.h"
-#include "platform/unicode.h"
+#include "platform/ui/canvas.h"
+#include "platform/core/prefab.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player::ui {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/dynamic_scroll_view.h"
-#include "platform/ref.h"
-#include "platform/scrollbar.h"
-#include "platform/text.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/dynamic_scroll_view.h"
+#include "platform/core/ref.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/text.h"
 
 namespace kestrova::player::ui {
 

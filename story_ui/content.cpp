@@ -5,11 +5,11 @@
 
 #include "data/story_records.h"
 #include "engine/engine.h"
-#include "platform/input.h"
-#include "platform/prefab.h"
-#include "platform/scene_object.h"
-#include "platform/time.h"
-#include "platform/unicode.h"
+#include "platform/core/input.h"
+#include "platform/core/prefab.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player {
 

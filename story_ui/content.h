@@ -15,7 +15,7 @@
 
 #include "engine/module.h"
 #include "engine/ui_commands.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace kestrova::player {
 

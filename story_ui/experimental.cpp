@@ -2,7 +2,7 @@
 
 #include "data/story_records.h"
 #include "engine/engine.h"
-#include "platform/scene_object.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player {
 

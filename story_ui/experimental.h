@@ -4,7 +4,7 @@
 // A scene component: registers (replace false, order 0) when enabled.
 
 #include "engine/module.h"
-#include "platform/behaviour.h"
+#include "platform/core/behaviour.h"
 
 namespace platform {
 class SceneObject;

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "platform/canvas.h"
-#include "platform/time.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/core/time.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 #include "story_ui/content.h"
 #include "story_ui/text_wrap.h"
 

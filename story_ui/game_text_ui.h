@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/behaviour.h"
-#include "platform/layout_element.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/layout_element.h"
+#include "platform/core/ref.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_image.h"
 #include "story_ui/rich_text_reveal.h"
-#include "platform/text.h"
+#include "platform/ui/text.h"
 
 namespace kestrova::player::ui {
 

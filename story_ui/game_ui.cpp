@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/log.h"
-#include "platform/unicode.h"
+#include "platform/core/log.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player::ui {
 

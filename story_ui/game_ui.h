@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/module.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
 #include "story_ui/content.h"
 #include "story_ui/game_ui_view.h"
 #include "story_ui/play_session_services.h"

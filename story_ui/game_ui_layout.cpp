@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/canvas_scaler.h"
-#include "platform/graphic_raycaster.h"
-#include "platform/scroll_rect.h"
-#include "platform/scrollbar.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 #include "story_ui/game_ui_view.h"
 
 namespace kestrova::player::ui {

@@ -11,10 +11,10 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/color.h"
-#include "platform/font.h"
-#include "platform/layout_element.h"
-#include "platform/scene_object.h"
+#include "platform/core/color.h"
+#include "platform/text/font.h"
+#include "platform/ui/layout_element.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player::ui {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/ui_rect.h"
+#include "platform/gfx/camera.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_rect.h"
 
 namespace kestrova::player::ui {
 

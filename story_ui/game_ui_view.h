@@ -9,11 +9,11 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/behaviour.h"
-#include "platform/canvas.h"
-#include "platform/canvas_scaler.h"
-#include "platform/ref.h"
-#include "platform/render_texture.h"
+#include "platform/core/behaviour.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/core/ref.h"
+#include "platform/gfx/render_texture.h"
 #include "story_ui/backlog_ui.h"
 #include "story_ui/game_modal.h"
 #include "story_ui/game_text_ui.h"

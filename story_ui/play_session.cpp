@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player {
 

@@ -5,10 +5,10 @@
 #include "content/texture_resource.h"
 #include "data/story_records.h"
 #include "engine/engine.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
 
 namespace kestrova::player {
 

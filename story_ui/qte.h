@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/module.h"
-#include "platform/behaviour.h"
-#include "platform/texture.h"
+#include "platform/core/behaviour.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 

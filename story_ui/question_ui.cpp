@@ -1,8 +1,8 @@
 #include "story_ui/question_ui.h"
 
-#include "platform/button.h"
-#include "platform/log.h"
-#include "platform/prefab.h"
+#include "platform/ui/button.h"
+#include "platform/core/log.h"
+#include "platform/core/prefab.h"
 #include "story_ui/rich_text_reveal.h"
 #include "story_ui/text_wrap.h"
 

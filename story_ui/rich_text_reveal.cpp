@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "platform/unicode.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player {
 

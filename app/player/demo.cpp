@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/routine_runner.h"
-#include "platform/scene_object.h"
-#include "platform/time.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 
 namespace kestrova::player {
 namespace {

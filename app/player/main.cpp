@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include "app/player/demo.h"
-#include "platform/application.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/application.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 int main(int argc, char** argv) {
   using namespace platform;

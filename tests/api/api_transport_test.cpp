@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 #include "tests/api/fake_game_server.h"
 
 namespace kestrova::api {

@@ -18,10 +18,10 @@
 
 #include "api/api_client.h"
 #include "api/api_transport.h"
-#include "platform/http_client.h"
-#include "platform/log.h"
+#include "platform/net/http_client.h"
+#include "platform/core/log.h"
 #include "platform/reset.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "tests/platform/http_test_server.h"
 
 namespace kestrova::api::test {

@@ -14,8 +14,8 @@
 #include "content/web_res_provider.h"
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
-#include "platform/application.h"
-#include "platform/crash_metadata.h"
+#include "platform/core/application.h"
+#include "platform/native/crash_metadata.h"
 #include "tests/api/fake_game_server.h"
 #include "tools/content/content_server.h"
 

@@ -10,13 +10,13 @@
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
 #include "data/local_records.h"
-#include "platform/application.h"
-#include "platform/crash_metadata.h"
-#include "platform/games_services.h"
-#include "platform/prefs.h"
-#include "platform/protected_keys.h"
+#include "platform/core/application.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/native/games_services.h"
+#include "platform/core/prefs.h"
+#include "platform/native/protected_keys.h"
 #include "platform/reset.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace kestrova::api {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app_controller_fixture.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace kestrova::player::testing {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 #include "app_controller_fixture.h"
 

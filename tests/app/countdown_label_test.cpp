@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/countdown_label_ui.h"
-#include "platform/clock.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/clock.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "app/loading_ui.h"
 #include "app/menu_layout.h"
-#include "platform/application.h"
-#include "platform/font.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/application.h"
+#include "platform/text/font.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "shop/modal_list.h"
+#include "dialogs/modal_list.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -7,14 +7,14 @@
 
 #include "app/menu_layout.h"
 #include "app/menu_ui.h"
-#include "platform/application.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/font.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/application.h"
+#include "platform/core/clipboard.h"
+#include "platform/core/clock.h"
+#include "platform/text/font.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui::testing {

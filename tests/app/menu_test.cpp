@@ -15,17 +15,17 @@
 
 #include "app/menu_controller.h"
 #include "menu_fixture.h"
-#include "platform/button.h"
-#include "platform/random.h"
-#include "platform/slider.h"
-#include "platform/routine_runner.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_input.h"
-#include "shop/modal_list.h"
-#include "shop/modal_message.h"
-#include "shop/modal_not_enough.h"
-#include "shop/modal_prize.h"
-#include "shop/modal_review.h"
+#include "platform/ui/button.h"
+#include "platform/core/random.h"
+#include "platform/ui/slider.h"
+#include "platform/core/routine_runner.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_input.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_not_enough.h"
+#include "dialogs/modal_prize.h"
+#include "dialogs/modal_review.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "menu_fixture.h"
-#include "platform/button.h"
-#include "platform/prefab.h"
-#include "platform/slider.h"
-#include "platform/texture.h"
-#include "platform/toggle.h"
+#include "platform/ui/button.h"
+#include "platform/core/prefab.h"
+#include "platform/ui/slider.h"
+#include "platform/gfx/texture.h"
+#include "platform/ui/toggle.h"
 
 namespace kestrova::player::ui {
 namespace {

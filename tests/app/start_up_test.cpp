@@ -9,12 +9,12 @@
 
 #include "app/build_info.h"
 #include "app/start_up.h"
-#include "platform/crash_metadata.h"
-#include "platform/log.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/core/log.h"
 #include "platform/reset.h"
-#include "platform/routine_runner.h"
-#include "platform/scene_manager.h"
-#include "platform/world.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 namespace {

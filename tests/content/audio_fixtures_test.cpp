@@ -13,7 +13,7 @@
 
 #include "content/audio_resource.h"
 #include "content/local_directory_provider.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/content/test_util.h"
 
 namespace kestrova::player {

@@ -9,8 +9,8 @@
 
 #include "content/audio_resource.h"
 #include "content/resource_provider.h"
-#include "platform/http_client.h"
-#include "platform/log.h"
+#include "platform/net/http_client.h"
+#include "platform/core/log.h"
 #include "tests/content/test_util.h"
 #include "tests/platform/http_test_server.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/resource.h"
-#include "platform/application.h"
+#include "platform/core/application.h"
 #include "tests/content/test_util.h"
 
 namespace kestrova::player {

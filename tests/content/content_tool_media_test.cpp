@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/image.h"
+#include "platform/gfx/image.h"
 #include "tests/content/test_util.h"
 
 namespace kestrova::player {

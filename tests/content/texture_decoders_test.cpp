@@ -12,8 +12,8 @@
 #include "content/ktx_decoder.h"
 #include "content/tga_decoder.h"
 #include "content/webp_decoder.h"
-#include "platform/null_device.h"
-#include "platform/texture.h"
+#include "platform/gfx/null_device.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "content/local_directory_provider.h"
 #include "content/texture_resource.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/core/log.h"
+#include "platform/gfx/texture.h"
 #include "tests/content/test_util.h"
 
 namespace kestrova::player {

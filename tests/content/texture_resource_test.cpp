@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "content/texture_resource.h"
-#include "platform/image.h"
-#include "platform/log.h"
-#include "platform/texture.h"
+#include "platform/gfx/image.h"
+#include "platform/core/log.h"
+#include "platform/gfx/texture.h"
 
 namespace kestrova::player {
 namespace {

@@ -1,12 +1,12 @@
 #include "content/web_res_provider.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "content/file_util.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/content/web_test_fixture.h"
 
 namespace kestrova::player {

@@ -12,8 +12,8 @@
 #include "content/digest.h"
 #include "content/shared_read_buffer.h"
 #include "content/web_res_provider.h"
-#include "platform/http_client.h"
-#include "platform/world.h"
+#include "platform/net/http_client.h"
+#include "platform/core/world.h"
 #include "tests/content/test_util.h"
 #include "tools/content/content_server.h"
 

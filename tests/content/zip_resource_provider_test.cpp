@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/content/test_util.h"
 
 namespace kestrova::player {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <random>
 
-#include "platform/application.h"
+#include "platform/core/application.h"
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
 #include "data/local_user_settings.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/data/fault_file_io.h"
 #include "tests/data/store_fixture.h"
 
@@ -361,8 +361,8 @@ TEST_F(LocalSaveTest, StoredVariablesNeverHoldThePlayer) {
 
   // The file names the two record types; its layer is deflate-compressed TBSD.
   auto untyped = data::BinarySerializer::DeserializeUntyped(*FileStore::Read("en/save.data"));
-  ASSERT_TRUE(untyped && untyped->Is<data::Value::Record>());
-  EXPECT_EQ(untyped->As<data::Value::Record>().type, "Data.LocalSaveData");
+  ASSERT_TRUE(untyped && untyped->Is<records::Value::Record>());
+  EXPECT_EQ(untyped->As<records::Value::Record>().type, "Data.LocalSaveData");
   std::vector<uint8_t> plain = *FileStore::Read("en/save.data");
   EXPECT_EQ(plain[5], 2) << "compression byte: raw deflate";
 }

@@ -4,7 +4,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/data/store_fixture.h"
 
 namespace kestrova::player::lisquet {
@@ -49,8 +49,8 @@ TEST_F(UserSettingsTest, WrittenAndReadBackWithTheSevenStoredMembers) {
   auto plain = FileStore::Read("cfg.dat");
   ASSERT_TRUE(plain.has_value());
   auto root = data::BinarySerializer::DeserializeUntyped(*plain);
-  ASSERT_TRUE(root && root->Is<data::Value::Record>());
-  const auto& record = root->As<data::Value::Record>();
+  ASSERT_TRUE(root && root->Is<records::Value::Record>());
+  const auto& record = root->As<records::Value::Record>();
   EXPECT_EQ(record.type, "Kestrova.Player.Lisquet.LocalUserSettings");
   std::vector<std::string> names = record.names;
   std::sort(names.begin(), names.end());

@@ -47,9 +47,9 @@ template <int N> struct Syn : SynBase {
   int32_t v = N;
 };
 template <int N>
-const RecordType& DescribeRecord(const Syn<N>*, detail::Exact<Syn<N>>) {
+const RecordType& DescribeRecord(const Syn<N>*, records::detail::Exact<Syn<N>>) {
   static const RecordType t =
-      RecordType::Make<Syn<N>, SynBase>("Test.Syn" + std::to_string(N), {detail::Field<&Syn<N>::v>("v", false, false)});
+      RecordType::Make<Syn<N>, SynBase>("Test.Syn" + std::to_string(N), {records::detail::Field<&Syn<N>::v>("v", false, false)});
   return t;
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/file_store.h"
-#include "platform/application.h"
+#include "platform/core/application.h"
 
 namespace kestrova::data::testing {
 

@@ -14,11 +14,11 @@
 #include "engine/engine.h"
 #include "engine/general.h"
 #include "engine/general_commands.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/world.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
 #include "tests/support/engine_fakes.h"
 
 namespace kestrova::player::test {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "tests/support/engine_fakes.h"
 
 namespace kestrova::player {

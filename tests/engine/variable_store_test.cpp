@@ -14,7 +14,7 @@
 #include <random>
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 extern char** environ;
 

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "media/android_video_backend.h"
-#include "platform/log.h"
-#include "platform/native_video_blit.h"
-#include "platform/render_thread.h"
+#include "platform/core/log.h"
+#include "platform/gfx/native_video_blit.h"
+#include "platform/gfx/render_thread.h"
 #include "platform/reset.h"
-#include "platform/scripted_java_class.h"
-#include "platform/system_info.h"
+#include "platform/native/scripted_java_class.h"
+#include "platform/gfx/system_info.h"
 
 namespace kestrova::player {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "media/engine_video_backend.h"
 #include "media/native_video_player.h"
-#include "platform/gl_device.h"
-#include "platform/null_device.h"
-#include "platform/paths.h"
-#include "platform/scene_object.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/null_device.h"
+#include "platform/core/paths.h"
+#include "platform/core/scene_object.h"
 #include "tests/platform/http_test_server.h"
 #include "video_fixture.h"
 

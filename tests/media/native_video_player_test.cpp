@@ -13,14 +13,14 @@
 #include "media/stub_video_backend.h"
 #include "media/vlc_video_backend.h"
 #include "media/android_video_backend.h"
-#include "platform/application.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/paths.h"
+#include "platform/core/application.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "platform/core/paths.h"
 #include "platform/reset.h"
-#include "platform/scripted_java_class.h"
-#include "platform/system_info.h"
-#include "platform/world.h"
+#include "platform/native/scripted_java_class.h"
+#include "platform/gfx/system_info.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player {
 namespace {

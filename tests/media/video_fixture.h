@@ -12,11 +12,11 @@
 #include <string>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/files.h"
-#include "platform/log.h"
+#include "platform/core/application.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
 #include "platform/reset.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace kestrova::player::testing {
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "media/vlc_video_backend.h"
-#include "platform/dynamic_library.h"
+#include "platform/core/dynamic_library.h"
 #include "video_fixture.h"
 
 namespace kestrova::player {

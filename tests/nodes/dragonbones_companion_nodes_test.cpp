@@ -74,7 +74,7 @@ TEST_F(CompanionNodes, ASkinAfterItsArmatureDressesItAtOnceAndOnEveryShowing) {
   auto* node = NodeOf<DragonbonesNodeInstance>("db");
   EXPECT_EQ(node->armatureComponent->armature()->GetSlot("face")->displays().size(), 2u)
       << "slots the skin does not cover keep their displays";
-  EXPECT_EQ(platform::dragonbones::DragonBonesFactory::shared().GetDragonBonesData("_tmpSkinID"), nullptr);
+  EXPECT_EQ(kestrova::skeletal::dragonbones::DragonBonesFactory::shared().GetDragonBonesData("_tmpSkinID"), nullptr);
   EXPECT_EQ(node->GetSlotDisplays()->find("body")->second, std::vector<std::string>{"torso"})
       << "the display table stays the armature's own default skin";
 }

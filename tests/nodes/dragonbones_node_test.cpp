@@ -10,7 +10,7 @@
 namespace kestrova::player::test::skeletal {
 namespace {
 
-namespace db = platform::dragonbones;
+namespace db = kestrova::skeletal::dragonbones;
 using platform::Color32;
 
 const Color32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlack{0, 0, 0, 255};

@@ -14,8 +14,8 @@
 #include "nodes/image_node_instance.h"
 #include "nodes/image_scroll_node.h"
 #include "nodes/text_node.h"
-#include "platform/font.h"
-#include "platform/image.h"
+#include "platform/text/font.h"
+#include "platform/gfx/image.h"
 #include "tests/scene2d/scene_fixture.h"
 
 namespace kestrova::player::test {

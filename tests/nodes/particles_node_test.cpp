@@ -10,7 +10,7 @@
 
 #include "nodes/node_scene_effects.h"
 #include "nodes/particles_node.h"
-#include "platform/image.h"
+#include "platform/gfx/image.h"
 #include "tests/nodes/nodes_fixture.h"
 
 namespace kestrova::player::test {

@@ -44,8 +44,8 @@ TEST(SpinePages, PageLinesEndInPngAndAreTrimmedAndJoinedToTheAtlasFolder) {
 
 class SpineNodes : public SkeletalScene {
  public:
-  std::shared_ptr<platform::spine::SkeletonData> LoadNow(std::vector<std::string> parts) {
-    std::shared_ptr<platform::spine::SkeletonData> out;
+  std::shared_ptr<kestrova::skeletal::spine::SkeletonData> LoadNow(std::vector<std::string> parts) {
+    std::shared_ptr<kestrova::skeletal::spine::SkeletonData> out;
     SpineSkeletonResource::LoadData(parts, [&](auto d) { out = d; });
     return out;
   }

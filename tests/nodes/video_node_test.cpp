@@ -12,8 +12,8 @@
 #include "media/native_video_player.h"
 #include "nodes/video_node.h"
 #include "nodes/video_shader.h"
-#include "platform/application.h"
-#include "platform/files.h"
+#include "platform/core/application.h"
+#include "platform/core/files.h"
 #include "tests/media/video_fixture.h"
 #include "tests/nodes/nodes_fixture.h"
 

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "particles/particle_effect_system.h"
-#include "platform/behaviour.h"
-#include "platform/scene_object.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::player::particles::testing {
 

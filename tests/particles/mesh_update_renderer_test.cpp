@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/mesh_renderer.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_renderer.h"
 #include "tests/particles/renderer_support.h"
 
 namespace kestrova::player::particles {

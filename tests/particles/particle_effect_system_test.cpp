@@ -7,9 +7,9 @@
 
 #include "effect_support.h"
 #include "particles/effect_sequence.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/world.h"
 #include "test_support.h"
 
 namespace kestrova::player::particles {

@@ -11,8 +11,8 @@
 #include "particles/debug_point_renderer.h"
 #include "particles/mesh_update_renderer.h"
 #include "particles/shader_uniform_rendrer.h"
-#include "platform/material.h"
-#include "platform/mesh_renderer.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh_renderer.h"
 #include "tests/particles/allocation_counter.h"
 #include "tests/particles/renderer_support.h"
 

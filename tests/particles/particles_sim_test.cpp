@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "platform/image.h"
+#include "platform/gfx/image.h"
 
 namespace {
 

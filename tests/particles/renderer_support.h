@@ -13,10 +13,10 @@
 #include "particles/particle.h"
 #include "particles/particle_frame.h"
 #include "particles/particle_renderer.h"
-#include "platform/camera.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 #include "tests/platform/render_fixture.h"
 
 namespace kestrova::player::particles::testing {

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "particles/particle_effect_system.h"
-#include "platform/material.h"
-#include "platform/mesh.h"
-#include "platform/null_device.h"
-#include "platform/shader.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/null_device.h"
+#include "platform/gfx/shader.h"
 #include "tests/particles/effect_support.h"
 #include "tests/particles/renderer_support.h"
 

@@ -1,7 +1,7 @@
 // The audio web request against a loopback server: a clip only from a finished,
 // successful transfer whose body decodes; every failure completes once, clipless.
 
-#include "platform/audio_clip_request.h"
+#include "platform/audio/audio_clip_request.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>

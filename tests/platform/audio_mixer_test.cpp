@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio_clip.h"
-#include "platform/audio_device.h"
-#include "platform/audio_mixer.h"
-#include "platform/audio_source.h"
-#include "platform/log.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
 #include "platform/reset.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

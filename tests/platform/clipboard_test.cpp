@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clipboard.h"
+#include "platform/core/clipboard.h"
 #include "platform/reset.h"
 
 namespace platform {

@@ -4,9 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/crash_metadata.h"
-#include "platform/files.h"
-#include "platform/screen.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/core/files.h"
+#include "platform/core/screen.h"
 #include "temp_dir.h"
 
 namespace platform {

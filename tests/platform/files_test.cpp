@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/assets.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "platform/core/application.h"
+#include "platform/core/assets.h"
+#include "platform/core/files.h"
+#include "platform/core/paths.h"
 #include "temp_dir.h"
 
 namespace platform {

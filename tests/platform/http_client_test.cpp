@@ -1,11 +1,11 @@
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "platform/http_request.h"
+#include "platform/net/http_request.h"
 #include "tests/platform/http_test_server.h"
 
 namespace platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/http_client.h"
+#include "platform/net/http_client.h"
 
 namespace platform::testing {
 

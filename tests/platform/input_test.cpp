@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/application.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/locale.h"
+#include "platform/core/locale.h"
 #include "platform/reset.h"
 
 namespace platform {

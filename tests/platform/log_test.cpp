@@ -1,5 +1,5 @@
-#include "platform/log.h"
-#include "platform/result.h"
+#include "platform/core/log.h"
+#include "platform/core/result.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/material.h"
-#include "platform/texture.h"
+#include "platform/core/log.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/texture.h"
 
 namespace platform {
 namespace {

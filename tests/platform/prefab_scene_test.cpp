@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/prefab.h"
-#include "platform/routine.h"
-#include "platform/scene_manager.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/prefab.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene_manager.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include "platform/application.h"
-#include "platform/files.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/application.h"
+#include "platform/core/files.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "temp_dir.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/protected_keys.h"
+#include "platform/native/protected_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/material.h"
-#include "platform/mesh.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/mesh.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {

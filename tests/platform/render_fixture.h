@@ -6,12 +6,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
-#include "platform/font.h"
-#include "platform/gl_device.h"
-#include "platform/graphics.h"
-#include "platform/log.h"
-#include "platform/render_texture.h"
-#include "platform/texture.h"
+#include "platform/text/font.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/graphics.h"
+#include "platform/core/log.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/texture.h"
 
 namespace platform::testing {
 

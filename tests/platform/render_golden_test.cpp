@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/golden_image.h"
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {

@@ -4,12 +4,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/camera.h"
-#include "platform/mesh_renderer.h"
-#include "platform/render_pipeline.h"
-#include "platform/scene_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/render_pipeline.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {

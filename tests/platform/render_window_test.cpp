@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "platform/gl_device.h"
-#include "platform/material.h"
-#include "platform/texture.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/texture.h"
 
 namespace platform {
 namespace {

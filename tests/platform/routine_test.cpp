@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/log.h"
-#include "platform/routine.h"
-#include "platform/routine_runner.h"
-#include "platform/scene_object.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/clock.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

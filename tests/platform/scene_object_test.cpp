@@ -2,9 +2,9 @@
 
 #include <glm/gtc/epsilon.hpp>
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

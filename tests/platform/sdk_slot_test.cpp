@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "platform/local_notifications_sdk.h"
-#include "platform/messaging_sdk.h"
-#include "platform/native_helper.h"
+#include "platform/native/local_notifications_sdk.h"
+#include "platform/native/messaging_sdk.h"
+#include "platform/native/native_helper.h"
 #include "platform/reset.h"
-#include "platform/sdk_events.h"
-#include "platform/social_sdk.h"
-#include "platform/world.h"
+#include "platform/native/sdk_events.h"
+#include "platform/native/social_sdk.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/material.h"
-#include "platform/null_device.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/null_device.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/clock.h"
-#include "platform/random.h"
-#include "platform/time.h"
-#include "platform/world.h"
+#include "platform/core/clock.h"
+#include "platform/core/random.h"
+#include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/event_system.h"
-#include "platform/graphic_raycaster.h"
-#include "platform/input.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/time.h"
-#include "platform/ui_event.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/core/input.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/time.h"
+#include "platform/core/ui_event.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/golden_image.h"
-#include "platform/log.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/core/log.h"
 #include "tools/ui_gallery/gallery.h"
 
 namespace platform {

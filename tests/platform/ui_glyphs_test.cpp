@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/glyph_atlas.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/system_font.h"
-#include "platform/text.h"
-#include "platform/ui_rect.h"
-#include "platform/unicode.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/text/glyph_atlas.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/text/system_font.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/unicode.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/clipboard.h"
-#include "platform/dropdown.h"
-#include "platform/font.h"
-#include "platform/input_field.h"
-#include "platform/text.h"
-#include "platform/unicode.h"
+#include "platform/core/clipboard.h"
+#include "platform/ui/dropdown.h"
+#include "platform/text/font.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+#include "platform/core/unicode.h"
 #include "tests/platform/ui_widget_fixture.h"
 
 namespace platform {

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/content_size_fitter.h"
-#include "platform/font.h"
-#include "platform/layout_group.h"
-#include "platform/layout_rebuilder.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/text.h"
-#include "platform/ui_rect.h"
-#include "platform/unicode.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/content_size_fitter.h"
+#include "platform/text/font.h"
+#include "platform/ui/layout_group.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/unicode.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/canvas_scaler.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/render_texture.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {

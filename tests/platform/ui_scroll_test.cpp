@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dynamic_scroll_view.h"
-#include "platform/prefab.h"
-#include "platform/rect_clip.h"
-#include "platform/scroll_rect.h"
-#include "platform/scrollbar.h"
+#include "platform/ui/dynamic_scroll_view.h"
+#include "platform/core/prefab.h"
+#include "platform/ui/rect_clip.h"
+#include "platform/ui/scroll_rect.h"
+#include "platform/ui/scrollbar.h"
 #include "tests/platform/ui_widget_fixture.h"
 
 namespace platform {

@@ -6,13 +6,13 @@
 
 #include <functional>
 
-#include "platform/canvas.h"
-#include "platform/font.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/text.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/text/font.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 
 namespace platform {
 namespace {

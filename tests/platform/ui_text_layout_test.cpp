@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/font_metrics.h"
-#include "platform/text_layout.h"
-#include "platform/unicode.h"
+#include "platform/text/font_metrics.h"
+#include "platform/text/text_layout.h"
+#include "platform/core/unicode.h"
 
 namespace platform {
 namespace {

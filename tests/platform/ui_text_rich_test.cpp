@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/rich_text.h"
-#include "platform/unicode.h"
+#include "platform/text/rich_text.h"
+#include "platform/core/unicode.h"
 
 namespace platform {
 namespace {

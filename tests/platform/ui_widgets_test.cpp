@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scrollbar.h"
-#include "platform/slider.h"
-#include "platform/toggle.h"
-#include "platform/toggle_group.h"
+#include "platform/ui/scrollbar.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/toggle.h"
+#include "platform/ui/toggle_group.h"
 #include "tests/platform/ui_widget_fixture.h"
 
 namespace platform {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/null_device.h"
-#include "platform/system_info.h"
+#include "platform/core/log.h"
+#include "platform/gfx/null_device.h"
+#include "platform/gfx/system_info.h"
 
 namespace kestrova::player {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 #include "tests/scene2d/scene_fixture.h"
 
 namespace kestrova::player::test {

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
-#include "platform/mesh.h"
-#include "platform/null_device.h"
-#include "platform/render_texture.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/null_device.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 #include "scene2d/transition_shaders.h"
 
 namespace kestrova::player {

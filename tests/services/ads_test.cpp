@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/interstitial_sdk.h"
-#include "platform/offer_wall_sdk.h"
-#include "platform/rewarded_video_sdk.h"
-#include "platform/scene_object.h"
+#include "platform/native/interstitial_sdk.h"
+#include "platform/native/offer_wall_sdk.h"
+#include "platform/native/rewarded_video_sdk.h"
+#include "platform/core/scene_object.h"
 #include "services/ads.h"
 #include "services/video_ads_btn_ui.h"
 #include "services_fixture.h"

@@ -10,12 +10,12 @@
 
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
-#include "platform/application.h"
-#include "platform/attribution_sdk.h"
-#include "platform/log.h"
-#include "platform/messaging_sdk.h"
-#include "platform/native_helper.h"
-#include "platform/social_sdk.h"
+#include "platform/core/application.h"
+#include "platform/native/attribution_sdk.h"
+#include "platform/core/log.h"
+#include "platform/native/messaging_sdk.h"
+#include "platform/native/native_helper.h"
+#include "platform/native/social_sdk.h"
 #include "services/analytics.h"
 #include "services_fixture.h"
 

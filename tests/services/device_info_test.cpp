@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/crash_metadata.h"
-#include "platform/native_helper.h"
+#include "platform/core/application.h"
+#include "platform/native/crash_metadata.h"
+#include "platform/native/native_helper.h"
 #include "services/crash_context.h"
 #include "services/device_info.h"
 #include "services_fixture.h"

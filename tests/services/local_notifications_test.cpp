@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/local_notifications_sdk.h"
-#include "platform/log.h"
+#include "platform/native/local_notifications_sdk.h"
+#include "platform/core/log.h"
 #include "services/local_notifications.h"
 #include "services/localized_text.h"
 #include "services_fixture.h"

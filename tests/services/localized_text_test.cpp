@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "data/file_store.h"
-#include "platform/application.h"
-#include "platform/clock.h"
-#include "platform/crash_metadata.h"
+#include "platform/core/application.h"
+#include "platform/core/clock.h"
+#include "platform/native/crash_metadata.h"
 #include "platform/reset.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "services/local_notifications.h"
 
 namespace kestrova::player::testing {

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene_object.h"
-#include "platform/unicode.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/unicode.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "shop/dialog_layout.h"
-#include "shop/modal_ad.h"
-#include "shop/modal_input.h"
-#include "shop/modal_message.h"
-#include "shop/modal_not_enough.h"
-#include "shop/modal_prize.h"
-#include "shop/modal_review.h"
-#include "shop/modal_ui.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/modal_ad.h"
+#include "dialogs/modal_input.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_not_enough.h"
+#include "dialogs/modal_prize.h"
+#include "dialogs/modal_review.h"
+#include "dialogs/modal_ui.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "shop/dialog_layout.h"
-#include "shop/modal_chapter_end.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_game_end.h"
-#include "shop/modal_message.h"
-#include "shop/modal_ui.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_ui.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
-#include "platform/canvas.h"
-#include "platform/screen.h"
-#include "platform/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
 #include "shop/game_modal_ui.h"
-#include "shop/modal_chapter_end.h"
-#include "shop/modal_confirm.h"
-#include "shop/modal_game_end.h"
-#include "shop/modal_message.h"
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_message.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 

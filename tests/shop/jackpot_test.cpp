@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
-#include "platform/input.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
-#include "platform/ui_rect.h"
-#include "platform/world.h"
+#include "platform/ui/button.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
 #include "shop/jackpot.h"
 #include "shop/jackpot_layout.h"
 #include "shop/minigame_round.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/button.h"
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/ui/button.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "shop/dialog_layout.h"
+#include "dialogs/dialog_layout.h"
 #include "shop/loading_modal_ui.h"
-#include "shop/modal_list.h"
+#include "dialogs/modal_list.h"
 
 namespace kestrova::player::ui {
 namespace {

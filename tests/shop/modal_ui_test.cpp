@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
-#include "shop/modal_ui.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "dialogs/modal_ui.h"
 
 namespace kestrova::player::ui {
 namespace {

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/scene_object.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "platform/screen.h"
-#include "shop/dialog_layout.h"
+#include "platform/core/screen.h"
+#include "dialogs/dialog_layout.h"
 #include "shop/game_modal_ui.h"
-#include "shop/modal_message.h"
+#include "dialogs/modal_message.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "tests/story_ui/support/play_session_fakes.h"

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene_object.h"
-#include "platform/sprite.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/sprite.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 #include "services/localized_text.h"
-#include "shop/dialog_layout.h"
-#include "shop/modal_message.h"
-#include "shop/modal_ui.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_ui.h"
 #include "shop/shop_catalogue.h"
 #include "shop/shop_layout.h"
 

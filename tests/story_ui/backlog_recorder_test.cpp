@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "data/file_store.h"
-#include "platform/application.h"
+#include "platform/core/application.h"
 #include "tests/story_ui/story_ui_fixture.h"
 
 namespace kestrova::player::test {

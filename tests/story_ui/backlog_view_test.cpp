@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_rect.h"
+#include "platform/ui/ui_rect.h"
 #include "story_ui/backlog_ui.h"
 #include "tests/story_ui/game_ui_fixture.h"
 

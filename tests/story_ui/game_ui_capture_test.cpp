@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/font.h"
-#include "platform/gl_device.h"
-#include "platform/graphics_device.h"
-#include "platform/log.h"
-#include "platform/render_texture.h"
-#include "platform/screen.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/text/font.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/core/log.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 

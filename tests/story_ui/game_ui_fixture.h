@@ -7,14 +7,14 @@
 
 #include <memory>
 
-#include "platform/canvas.h"
-#include "platform/font.h"
-#include "platform/screen.h"
-#include "platform/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/text/font.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "story_ui/game_ui_view.h"
-#include "platform/text.h"
+#include "platform/ui/text.h"
 
 namespace kestrova::player::ui::testing {
 

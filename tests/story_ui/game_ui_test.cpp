@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/canvas_scaler.h"
-#include "platform/log.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/core/log.h"
 #include "story_ui/game_ui.h"
 #include "tests/story_ui/game_ui_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <fmt/format.h>
 
 #include "data/file_store.h"
-#include "platform/application.h"
-#include "platform/log.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
 #include "tests/story_ui/story_ui_fixture.h"
 #include "tests/story_ui/support/play_session_fakes.h"
 

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "content/resource_provider.h"
-#include "platform/image.h"
-#include "platform/log.h"
+#include "platform/gfx/image.h"
+#include "platform/core/log.h"
 #include "story_ui/experimental.h"
 #include "tests/story_ui/story_ui_fixture.h"
 

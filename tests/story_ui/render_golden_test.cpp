@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/binary_serializer.h"
-#include "platform/font.h"
-#include "platform/golden_image.h"
-#include "platform/image.h"
-#include "platform/log.h"
+#include "platform/text/font.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/gfx/image.h"
+#include "platform/core/log.h"
 #include "tools/read_chapter/chapter_renderer.h"
 #include "tools/tbsd/tbsd_json.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ui_rect.h"
+#include "platform/ui/ui_rect.h"
 #include "story_ui/rich_text_reveal.h"
 #include "tests/story_ui/game_ui_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unicode.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player {
 namespace {

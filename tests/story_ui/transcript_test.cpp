@@ -13,8 +13,8 @@
 
 #include "content/web_res_provider.h"
 #include "data/binary_serializer.h"
-#include "platform/input.h"
-#include "platform/log.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
 #include "tools/content/content_server.h"
 #include "tools/read_chapter/chapter_reader.h"
 #include "tools/tbsd/tbsd_json.h"

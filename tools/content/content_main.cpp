@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "content/audio_resource.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 #include "content/content_manifest.h"
 #include "content/download_list.h"
 #include "content/file_util.h"
@@ -34,14 +34,14 @@
 #include "content/texture_resource.h"
 #include "content/web_res_provider.h"
 #include "content/zip_resource_provider.h"
-#include "platform/audio_clip.h"
-#include "platform/gl_device.h"
-#include "platform/graphics.h"
-#include "platform/image.h"
-#include "platform/log.h"
-#include "platform/render_texture.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/graphics.h"
+#include "platform/gfx/image.h"
+#include "platform/core/log.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 #include "tools/content/content_server.h"
 
 using namespace kestrova::player;

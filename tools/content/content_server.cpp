@@ -1,12 +1,12 @@
 #include "tools/content/content_server.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <chrono>
 
 #include "content/digest.h"
 #include "content/file_util.h"
 #include "content/text_util.h"
-#include "platform/http_url.h"
+#include "platform/net/http_url.h"
 
 namespace kestrova::tools {
 

@@ -29,14 +29,14 @@
 #include "particles/mesh_update_renderer.h"
 #include "particles/particle_effect_system.h"
 #include "particles/shader_uniform_rendrer.h"
-#include "platform/camera.h"
-#include "platform/gl_device.h"
-#include "platform/image.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/scene_object.h"
-#include "platform/texture.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/image.h"
+#include "platform/core/log.h"
+#include "platform/core/random.h"
+#include "platform/core/scene_object.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/world.h"
 
 namespace particles = kestrova::player::particles;
 

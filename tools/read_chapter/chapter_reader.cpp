@@ -1,5 +1,5 @@
 #include "tools/read_chapter/chapter_reader.h"
-#include "platform/files.h"
+#include "platform/core/files.h"
 
 #include <chrono>
 #include <filesystem>
@@ -11,10 +11,10 @@
 #include "data/story_data_loader.h"
 #include "engine/engine.h"
 #include "engine/general.h"
-#include "platform/input.h"
-#include "platform/scene_object.h"
-#include "platform/screen.h"
-#include "platform/world.h"
+#include "platform/core/input.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
 #include "story_ui/backlog_recorder.h"
 #include "content/download_list.h"
 #include "content/file_util.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/font.h"
+#include "platform/text/font.h"
 #include "tools/read_chapter/chapter_reader.h"
 
 namespace kestrova::tools {

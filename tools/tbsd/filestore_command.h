@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/result.h"
+#include "platform/core/result.h"
 
 namespace kestrova::tools {
 

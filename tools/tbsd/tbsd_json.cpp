@@ -10,7 +10,7 @@ namespace kestrova::tools {
 
 namespace {
 
-using data::Value;
+using records::Value;
 
 void Indent(std::string& out, int depth) {
   out.push_back('\n');

@@ -7,13 +7,13 @@
 
 #include <string>
 
-#include "data/value.h"
-#include "platform/result.h"
+#include "records/value.h"
+#include "platform/core/result.h"
 
 namespace kestrova::tools {
 
-std::string ToJson(const data::Value& value);
-platform::Result<data::Value> FromJson(const std::string& text);
+std::string ToJson(const records::Value& value);
+platform::Result<records::Value> FromJson(const std::string& text);
 
 // The shortest text that reads back as the same float, always with a point or an exponent.
 std::string FloatText(float f);

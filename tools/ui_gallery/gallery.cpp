@@ -1,14 +1,14 @@
 #include "tools/ui_gallery/gallery.h"
 
-#include "platform/camera.h"
-#include "platform/canvas.h"
-#include "platform/event_system.h"
-#include "platform/font.h"
-#include "platform/gl_device.h"
-#include "platform/golden_image.h"
-#include "platform/graphic_raycaster.h"
-#include "platform/render_texture.h"
-#include "platform/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/text/font.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/core/world.h"
 
 namespace kestrova::ui_gallery {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
-#include "platform/result.h"
-#include "platform/scene_object.h"
+#include "platform/gfx/image.h"
+#include "platform/core/result.h"
+#include "platform/core/scene_object.h"
 
 namespace kestrova::ui_gallery {
 

@@ -1,9 +1,9 @@
 // Text families: rich-text tags, Latin with Japanese, best fit.
 
-#include "platform/scene_object.h"
-#include "platform/text.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
+#include "platform/core/scene_object.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
 #include "tools/ui_gallery/gallery.h"
 
 namespace kestrova::ui_gallery {

@@ -6,7 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/image.h"
+#include "platform/gfx/image.h"
 #include "tools/ui_gallery/gallery.h"
 
 int main(int argc, char** argv) {

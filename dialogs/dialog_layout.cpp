@@ -1,0 +1,384 @@
+#include "dialogs/dialog_layout.h"
+
+#include <algorithm>
+
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_ad.h"
+#include "dialogs/modal_input.h"
+#include "dialogs/modal_not_enough.h"
+#include "dialogs/modal_prize.h"
+#include "dialogs/modal_review.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/toggle.h"
+#include "dialogs/text_label.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+
+namespace kestrova::player::ui {
+
+const DialogLayout& DialogLayout::Default() {
+  static const DialogLayout layout;
+  return layout;
+}
+
+Box DialogLayout::PanelFor(const std::vector<Row>& rows) const {
+  float content = 0;
+  for (const Row& row : rows) content += row.height;
+  if (!rows.empty()) content += gap * static_cast<float>(rows.size() - 1);
+  float height = std::min(content + 2 * padding, canvasHeight);
+  return Box{0, 0, std::min(panelWidth, canvasWidth), height};
+}
+
+std::vector<std::vector<Box>> DialogLayout::Arrange(const std::vector<Row>& rows) const {
+  const Box panel = PanelFor(rows);
+  const float innerWidth = panel.width - 2 * padding;
+  std::vector<std::vector<Box>> out;
+  float top = panel.top() - padding;
+  for (const Row& row : rows) {
+    const float y = top - row.height / 2;
+    std::vector<Box> boxes;
+    if (row.buttons <= 0) {
+      boxes.push_back(Box{panel.x, y, innerWidth, row.height});
+    } else {
+      const int n = row.buttons;
+      const float width = (innerWidth - buttonGap * static_cast<float>(n - 1)) / static_cast<float>(n);
+      for (int i = 0; i < n; ++i) {
+        const float x = panel.left() + padding + width / 2 + static_cast<float>(i) * (width + buttonGap);
+        boxes.push_back(Box{x, y, width, row.height});
+      }
+    }
+    out.push_back(std::move(boxes));
+    top -= row.height + gap;
+  }
+  return out;
+}
+
+namespace {
+
+// The centre of an object placed by Child, in canvas coordinates: the sum of
+// the centred rects up to the dialog object, which spans the canvas.
+glm::vec2 CentreOf(platform::SceneObject* object) {
+  glm::vec2 centre{0.0f};
+  for (; object; object = object->parent()) {
+    auto* rect = object->GetComponent<platform::UiRect>();
+    if (!rect || rect->anchorMin() != glm::vec2(0.5f) || rect->anchorMax() != glm::vec2(0.5f)) break;
+    centre += rect->anchoredPosition();
+  }
+  return centre;
+}
+
+platform::SceneObject* Child(platform::SceneObject* parent, const char* name, const Box& box,
+                             platform::Color fill = platform::Color::Clear()) {
+  const glm::vec2 origin = CentreOf(parent);
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(parent, false);
+  // Boxes are in canvas coordinates; the rect is centred on its parent's centre.
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetAnchoredPosition({box.x - origin.x, box.y - origin.y});
+  rect->SetSizeDelta({box.width, box.height});
+  if (fill.a > 0) object->AddComponent<platform::UiImage>()->SetColor(fill);
+  return object;
+}
+
+TextLabel* Label(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
+                 float fontSize, platform::Color color, const DialogLayout& layout) {
+  auto* label = Child(parent, name, box)->AddComponent<TextLabel>();
+  if (layout.font) label->SetFont(layout.font);
+  platform::TextSettings settings;
+  settings.fontSize = static_cast<int>(fontSize);
+  settings.color = color;
+  settings.alignment = platform::TextAnchor::MiddleCenter;
+  label->SetSettings(settings);
+  label->SetText(text);
+  label->raycastTarget = false;
+  return label;
+}
+
+platform::SceneObject* Button(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
+                              const DialogLayout& layout) {
+  auto* button = Child(parent, name, box, layout.button);
+  Label(button, "Text", box, key, layout.buttonFontSize, layout.buttonText, layout);
+  return button;
+}
+
+// An "X" button centred on the panel's top-right corner.
+platform::SceneObject* CornerCloseButton(platform::SceneObject* panel, const std::vector<DialogLayout::Row>& rows,
+                                         const DialogLayout& layout) {
+  const Box panelBox = layout.PanelFor(rows);
+  const float size = layout.buttonHeight * 0.6f;
+  return Button(panel, "CloseButton",
+                Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+}
+
+// Clicks call the dialog's handler while the dialog is alive.
+template <typename Dialog>
+void OnClick(platform::SceneObject* button, Dialog* dialog, void (Dialog::*handler)()) {
+  platform::Ref<Dialog> ref(dialog);
+  button->AddComponent<platform::Button>()->onClick.AddLayoutListener([ref, handler] {
+    if (Dialog* d = ref.get()) (d->*handler)();
+  });
+}
+
+// The dialog object (hidden until a request shows it) with its backdrop and panel.
+template <typename Dialog>
+Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout& layout,
+              const std::vector<DialogLayout::Row>& rows, platform::SceneObject*& panel) {
+  const Box canvas{0, 0, layout.canvasWidth, layout.canvasHeight};
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(layer, false);
+  platform::UiRect* rect = object->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetSizeDelta({0, 0});
+  // Stretched, so it dims (and takes the taps of) the whole screen at any aspect.
+  platform::UiRect* backdrop = platform::RectOf(Child(object, "Backdrop", canvas, layout.backdrop));
+  backdrop->SetAnchors({0, 0}, {1, 1});
+  backdrop->SetAnchoredPosition({0, 0});
+  backdrop->SetSizeDelta({0, 0});
+  panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
+  auto* dialog = object->AddComponent<Dialog>();
+  object->SetActive(false);
+  return dialog;
+}
+
+}  // namespace
+
+platform::SceneObject* LayoutChild(platform::SceneObject* parent, const char* name, const Box& box,
+                                   platform::Color fill) {
+  return Child(parent, name, box, fill);
+}
+
+TextLabel* LayoutLabel(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
+                       float fontSize, platform::Color color, const DialogLayout& layout) {
+  return Label(parent, name, box, text, fontSize, color, layout);
+}
+
+platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
+                                    const DialogLayout& layout) {
+  return Button(parent, name, box, key, layout);
+}
+
+ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalMessage>(layer, "MessageDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(ok, dialog, &ModalMessage::OnOK);
+  return dialog;
+}
+
+ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalConfirm>(layer, "ConfirmDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
+  // Cancel on the left, confirm on the right.
+  auto* cancel = Button(panel, "CancelButton", boxes[2][0], "BUTTON_CANCEL", layout);
+  auto* confirm = Button(panel, "ConfirmButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_confirmText = confirm->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(cancel, dialog, &ModalConfirm::OnCancel);
+  OnClick(confirm, dialog, &ModalConfirm::OnOK);
+  return dialog;
+}
+
+ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  // The free and the ticket restart share one slot; only one is ever shown.
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalChapterEnd>(layer, "ChapterEndDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize, layout.text, layout);
+  dialog->_continue = Button(panel, "ContinueButton", boxes[1][0], "BUTTON_CONTINUE", layout);
+  dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
+  dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
+  dialog->_dramaList = Button(panel, "DramaListButton", boxes[3][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_continue.get(), dialog, &ModalChapterEnd::OnContinue);
+  OnClick(dialog->_restartFree.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_restartTicket.get(), dialog, &ModalChapterEnd::OnRestart);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalChapterEnd::OnDramaList);
+  return dialog;
+}
+
+ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1},
+                                            {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalGameEnd>(layer, "GameEndDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize, layout.text, layout);
+  dialog->_restartChapter = Button(panel, "RestartChapterButton", boxes[1][0], "BUTTON_RESTART_CHAPTER", layout);
+  dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
+  dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);
+  dialog->_dramaList = Button(panel, "DramaListButton", boxes[4][0], "BUTTON_DRAMA_LIST", layout);
+  OnClick(dialog->_restartChapter.get(), dialog, &ModalGameEnd::OnRestartChapter);
+  OnClick(dialog->_restartEpisode.get(), dialog, &ModalGameEnd::OnRestartEpisode);
+  OnClick(dialog->_selectSeason.get(), dialog, &ModalGameEnd::OnSelectSeason);
+  OnClick(dialog->_dramaList.get(), dialog, &ModalGameEnd::OnDramaList);
+  return dialog;
+}
+
+ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.messageHeight / 2, 0}, {layout.listHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalList>(layer, "ListDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "", layout.messageFontSize, layout.text, layout);
+  auto* picker = Child(panel, "DropDown", boxes[1][0])->AddComponent<OptionPicker>();
+  picker->font = layout.font;
+  picker->selectedColor = layout.button;
+  picker->textColor = layout.text;
+  dialog->_dropDown = picker;
+  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_backBtn = back;
+  auto* close = CornerCloseButton(panel, rows, layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &ModalList::OnOK);
+  OnClick(back, dialog, &ModalList::OnClose);
+  OnClick(close, dialog, &ModalList::OnClose);
+  return dialog;
+}
+
+ModalPrize* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalPrize>(layer, "PrizeDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(ok, dialog, &ModalPrize::OnOK);
+  return dialog;
+}
+
+namespace {
+
+template <typename Dialog>
+Dialog* BuildNotEnough(platform::SceneObject* layer, const char* name, const char* message, const char* button,
+                       const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0}, {layout.buttonHeight, 1}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<Dialog>(layer, name, layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], message, layout.messageFontSize, layout.text, layout);
+  auto* ok = Button(panel, "OKButton", boxes[1][0], button, layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick<ModalNotEnoughRuby>(ok, dialog, &ModalNotEnoughRuby::OnOK);
+  return dialog;
+}
+
+}  // namespace
+
+ModalNotEnoughRuby* BuildNotEnoughRubyDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildNotEnough<ModalNotEnoughRuby>(layer, "NotEnoughRubyDialog", "MS_NOT_ENOUGH_RUBY", "BUTTON_GET_RUBY",
+                                            layout);
+}
+
+ModalNotEnoughTicket* BuildNotEnoughTicketDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildNotEnough<ModalNotEnoughTicket>(layer, "NotEnoughTicketDialog", "GET_TICKET_NOW",
+                                              "BUTTON_GET_TICKET", layout);
+}
+
+ModalAd* BuildAdDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.adFrameHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalAd>(layer, "AdDialog", layout, rows, panel);
+  platform::SceneObject* frame = Child(panel, "Frame", boxes[0][0]);
+  dialog->_rect = platform::RectOf(frame);
+  // The picture is centred in the frame; FitImage sizes it.
+  dialog->_image = Child(frame, "Picture", boxes[0][0])->AddComponent<platform::RawImage>();
+  dialog->_image->raycastTarget = false;
+  auto* close = Button(panel, "CloseButton", boxes[1][0], "BUTTON_CLOSE", layout);
+  auto* ok = Button(panel, "OKButton", boxes[1][1], "BUTTON_OK", layout);
+  LocalizeButton(platform::Ref<platform::SceneObject>(close));
+  LocalizeButton(platform::Ref<platform::SceneObject>(ok));
+  OnClick(close, dialog, &ModalAd::OnClose);
+  OnClick(ok, dialog, &ModalAd::OnOK);
+  return dialog;
+}
+
+ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{
+      {layout.messageHeight / 2, 0}, {layout.fieldHeight, 0}, {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalInput>(layer, "InputDialog", layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], "", layout.messageFontSize, layout.text, layout);
+  platform::SceneObject* fieldObject = Child(panel, "InputField", boxes[1][0], layout.field);
+  auto* field = fieldObject->AddComponent<platform::InputField>();
+  const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
+  field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);
+  dialog->_inputField = field;
+  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  LocalizeButton(platform::Ref<platform::SceneObject>(back));
+  dialog->_backBtn = back;
+  auto* close = CornerCloseButton(panel, rows, layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &ModalInput::OnOK);
+  OnClick(back, dialog, &ModalInput::OnClose);
+  OnClick(close, dialog, &ModalInput::OnClose);
+  return dialog;
+}
+
+ModalReview* BuildReviewDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  const std::vector<DialogLayout::Row> rows{{layout.captionHeight, 0},
+                                            {layout.messageHeight / 2, 0},
+                                            {layout.starSize, 0},
+                                            {layout.buttonHeight, 2}};
+  const auto boxes = layout.Arrange(rows);
+  platform::SceneObject* panel = nullptr;
+  auto* dialog = Frame<ModalReview>(layer, "ReviewDialog", layout, rows, panel);
+  dialog->_caption = Label(panel, "Caption", boxes[0][0], "REVIEW_TITLE", layout.captionFontSize, layout.text, layout);
+  dialog->_message = Label(panel, "Message", boxes[1][0], "REVIEW_MESSAGE", layout.messageFontSize, layout.text, layout);
+  const Box row = boxes[2][0];
+  const int n = std::max(layout.starCount, 1);
+  const float pitch = layout.starSize + layout.buttonGap;
+  const float first = row.x - pitch * static_cast<float>(n - 1) / 2;
+  for (int i = 0; i < n; ++i) {
+    const Box box{first + pitch * static_cast<float>(i), row.y, layout.starSize, layout.starSize};
+    platform::SceneObject* star = Child(panel, ("Star" + std::to_string(i)).c_str(), box, layout.star);
+    auto* toggle = star->AddComponent<platform::Toggle>();
+    const Box lit{box.x, box.y, layout.starSize * 0.7f, layout.starSize * 0.7f};
+    platform::SceneObject* mark = Child(star, "Lit", lit, layout.starLit);
+    mark->GetComponent<platform::UiImage>()->raycastTarget = false;
+    toggle->graphic = mark->GetComponent<platform::UiImage>();
+    dialog->_stars.emplace_back(toggle);
+  }
+  auto* cancel = Button(panel, "CancelButton", boxes[3][0], "BUTTON_LATER", layout);
+  auto* submit = Button(panel, "SubmitButton", boxes[3][1], "BUTTON_SUBMIT", layout);
+  dialog->_cancelText = cancel->FindChild("Text")->GetComponent<TextLabel>();
+  dialog->_submitText = submit->FindChild("Text")->GetComponent<TextLabel>();
+  OnClick(cancel, dialog, &ModalReview::OnClose);
+  OnClick(submit, dialog, &ModalReview::OnOK);
+  return dialog;
+}
+
+}  // namespace kestrova::player::ui

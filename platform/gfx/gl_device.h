@@ -1,0 +1,87 @@
+#pragma once
+// The OpenGL ES 3.0 device: an SDL2 window, or an EGL surfaceless context on
+// Mesa when headless (frames go to an offscreen target that can be read back).
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/graphics_device.h"
+
+namespace platform {
+
+class Texture;
+
+struct GlDeviceOptions {
+  bool headless = true;
+  int width = 640;
+  int height = 480;
+  std::string title = "kestrova";
+  int swapInterval = 1;         // -1 adaptive (falls back to 1), 0 off
+  bool disableS3tc = false;     // decode DXT in software even where the driver has it
+};
+
+class GlDevice : public GraphicsDevice {
+ public:
+  // Fails with a clear message when no context can be made.
+  static Result<std::unique_ptr<GlDevice>> Create(const GlDeviceOptions& options);
+  ~GlDevice() override;
+
+  const DeviceCaps& caps() const override { return caps_; }
+  bool headless() const override { return options_.headless; }
+  int screenWidth() const override { return width_; }
+  int screenHeight() const override { return height_; }
+  const std::string& rendererName() const { return renderer_; }
+
+  Status UploadTexture(Texture2D& texture) override;
+  void ReleaseSlot(GpuSlot& slot) override;
+  void SetRenderTarget(RenderTexture* target) override;
+  void SetViewport(int x, int y, int width, int height) override;
+  void Clear(bool color, bool depth, const Color& value) override;
+  void SetViewProjection(const glm::mat4& viewProjection) override { viewProjection_ = viewProjection; }
+  void Draw(const DrawRequest& request) override;
+  Image ReadPixels(int x, int y, int width, int height) override;
+  void Present() override;
+
+  // Pixels of any texture as RGBA8, through a framebuffer, in the channel order
+  // sampling gives (decoder tests). Block formats the driver holds compressed
+  // cannot be read back.
+  Result<Image> ReadTexturePixels(const Texture& texture);
+
+  struct Program;
+
+ private:
+  explicit GlDevice(const GlDeviceOptions& options);
+  Status Init();
+  Status InitHeadless();
+  Status InitWindowed();
+  void MakeCurrent();
+  Program* GetProgram(const Material& material);
+  bool BindTexture(int unit, const Texture* texture);
+  void EnsureRenderTexture(RenderTexture& texture);
+  void UploadMesh(const Mesh& mesh);
+  void ApplySampler(const Texture& texture);
+
+  GlDeviceOptions options_;
+  DeviceCaps caps_;
+  std::string renderer_;
+  int width_ = 0;
+  int height_ = 0;
+  void* eglContext_ = nullptr;
+  void* window_ = nullptr;     // SDL_Window*
+  void* sdlContext_ = nullptr; // SDL_GLContext
+  uint32_t screenFbo_ = 0;
+  uint32_t screenColor_ = 0;
+  uint32_t screenDepth_ = 0;
+  uint32_t readFbo_ = 0;
+  glm::mat4 viewProjection_{1.0f};
+  std::map<std::string, std::unique_ptr<Program>> programs_;
+  std::vector<uint32_t> ubos_;
+  std::vector<uint8_t> staging_;
+  // Mesh upload scratch, kept so re-uploading a changed mesh allocates nothing.
+  std::vector<uint8_t> vertexScratch_;
+  std::vector<uint16_t> indexScratch_;
+};
+
+}  // namespace platform

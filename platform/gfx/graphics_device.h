@@ -1,0 +1,100 @@
+#pragma once
+// The drawing device the renderer talks to: the GL device (windowed or
+// headless) or the recording null device. One is current at a time.
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/gpu_resource.h"
+#include "platform/gfx/image.h"
+#include "platform/core/result.h"
+
+namespace platform {
+
+class Texture2D;
+class RenderTexture;
+class Mesh;
+class Material;
+class MaterialPropertyBlock;
+
+struct DeviceCaps {
+  int maxTextureSize = 16384;
+  int maxUniformBlockSize = 65536;
+  bool s3tc = true;
+  bool etc2 = true;
+  bool pvrtc = false;
+  bool renderRGB565 = true;
+  bool renderARGB4444 = true;
+  bool renderHalf = true;
+};
+
+// One draw of a mesh's sub-mesh with a material, in world space.
+struct DrawRequest {
+  const Mesh* mesh = nullptr;
+  int submesh = 0;
+  glm::mat4 model{1.0f};
+  const Material* material = nullptr;
+  const MaterialPropertyBlock* block = nullptr;
+};
+
+struct FrameStats {
+  int drawCalls = 0;
+  int vertices = 0;
+  int setTargets = 0;
+  int clears = 0;
+};
+
+class GraphicsDevice {
+ public:
+  GraphicsDevice();
+  virtual ~GraphicsDevice();
+  GraphicsDevice(const GraphicsDevice&) = delete;
+  GraphicsDevice& operator=(const GraphicsDevice&) = delete;
+
+  // The device resources upload to; the newest one made, cleared when it dies.
+  static GraphicsDevice* Current() { return current_; }
+
+  uint64_t serial() const { return serial_; }
+  virtual const DeviceCaps& caps() const = 0;
+  virtual bool headless() const = 0;
+  virtual int screenWidth() const = 0;
+  virtual int screenHeight() const = 0;
+
+  virtual Status UploadTexture(Texture2D& texture) = 0;
+  virtual void ReleaseSlot(GpuSlot& slot) = 0;
+
+  // nullptr = the screen (the offscreen frame when headless).
+  virtual void SetRenderTarget(RenderTexture* target) = 0;
+  RenderTexture* renderTarget() const { return target_; }
+  int targetWidth() const;
+  int targetHeight() const;
+  virtual void SetViewport(int x, int y, int width, int height) = 0;
+  virtual void Clear(bool color, bool depth, const Color& value) = 0;
+  virtual void SetViewProjection(const glm::mat4& viewProjection) = 0;
+  virtual void Draw(const DrawRequest& request) = 0;
+  // Pixels of the current target, rows bottom first.
+  virtual Image ReadPixels(int x, int y, int width, int height) = 0;
+  Image ReadTarget() { return ReadPixels(0, 0, targetWidth(), targetHeight()); }
+  // Shows the frame in the window; nothing headless.
+  virtual void Present() {}
+
+  const FrameStats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+  double time() const { return time_; }
+  void SetTime(double seconds) { time_ = seconds; }
+
+ protected:
+  RenderTexture* target_ = nullptr;
+  FrameStats stats_;
+  double time_ = 0;
+
+ private:
+  static GraphicsDevice* current_;
+  GraphicsDevice* previous_ = nullptr;
+  uint64_t serial_;
+};
+
+}  // namespace platform

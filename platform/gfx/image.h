@@ -1,0 +1,49 @@
+#pragma once
+// A block of RGBA8 pixels, rows bottom first (as the GL reads them back).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/color.h"
+#include "platform/core/result.h"
+
+namespace platform {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4 bytes, row 0 at the bottom
+
+  Image() = default;
+  Image(int w, int h) : width(w), height(h), rgba(static_cast<size_t>(w) * h * 4, 0) {}
+
+  bool empty() const { return width <= 0 || height <= 0; }
+  Color32 At(int x, int y) const {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  void Set(int x, int y, Color32 c) {
+    uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+    p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+  }
+};
+
+// PNG files are stored top row first; these flip to and from the bottom-first rows.
+Status SavePng(const std::string& path, const Image& image);
+Result<std::vector<uint8_t>> EncodePng(const Image& image);
+Result<Image> DecodePng(const uint8_t* data, size_t size);
+Result<Image> LoadPng(const std::string& path);
+bool IsJpeg(const uint8_t* data, size_t size);
+Result<Image> DecodeJpeg(const uint8_t* data, size_t size);
+
+// Largest per-channel difference between two images of one size, and how many
+// pixels differ by more than `tolerance` in some channel.
+struct ImageDiff {
+  bool sameSize = false;
+  int maxChannelDelta = 0;
+  size_t pixelsOver = 0;
+};
+ImageDiff CompareImages(const Image& a, const Image& b, int tolerance);
+
+}  // namespace platform

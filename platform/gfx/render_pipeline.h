@@ -1,0 +1,54 @@
+#pragma once
+// The frame's drawing: in the World's render phase every enabled camera, in
+// depth order, draws the renderers it sees and this frame's DrawMesh queue,
+// sorted by queue and, for transparent ones, back to front; then the frame is
+// presented and the queue cleared.
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/material_property_block.h"
+
+namespace platform {
+
+class Camera;
+class Renderer;
+class Material;
+class Mesh;
+class World;
+
+struct RenderStats {
+  int cameras = 0;
+  int items = 0;     // renderers and queued meshes drawn
+  int batches = 0;   // device draws
+};
+
+class RenderPipeline {
+ public:
+  // Queues a mesh for every camera rendering in the current frame; block values are copied now.
+  static void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
+                       int layer, int submesh = 0, const MaterialPropertyBlock* block = nullptr);
+  static size_t queuedMeshCount();
+
+  // Renders one camera now (Camera::Render).
+  static void RenderCamera(Camera& camera);
+  // Every enabled camera of the world by depth, then present and clear the queue.
+  static void RenderFrame(World& world);
+
+  // Sprites that follow each other with equal state draw as one batch (on by default).
+  static void SetBatching(bool enabled);
+  static bool batching();
+
+  static const RenderStats& lastFrame();
+
+  // Called by the components.
+  static void Register(Renderer* renderer);
+  static void Unregister(Renderer* renderer);
+  static void Register(Camera* camera);
+  static void Unregister(Camera* camera);
+  static const std::vector<Camera*>& cameras();
+};
+
+}  // namespace platform

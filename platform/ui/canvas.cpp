@@ -1,0 +1,264 @@
+#include "platform/ui/canvas.h"
+
+#include <algorithm>
+
+#include "platform/gfx/camera.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/gfx/graphics_device.h"
+#include "platform/ui/layout_rebuilder.h"
+#include "platform/ui/rect_clip.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/gfx/shader.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/core/world.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kUiLayer = 5;
+constexpr float kCameraDepthBase = 1000.0f;
+
+struct CanvasRegistry {
+  std::vector<Canvas*> canvases;
+  int hook = 0;
+};
+
+CanvasRegistry& Registry(World& world) {
+  CanvasRegistry& r = world.Service<CanvasRegistry>();
+  if (r.hook == 0) {
+    CanvasRegistry* reg = &r;
+    r.hook = world.AddPhaseCallback(FramePhase::Layout, [reg] {
+      for (Canvas* c : reg->canvases) c->Rebuild();
+    });
+  }
+  return r;
+}
+
+void SortBySortingOrder(std::vector<Canvas*>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+// Cuts world-space quads (bottom-left, top-left, top-right, bottom-right) to
+// the clip area, in place; quads left empty are dropped.
+void ClipQuads(UiMeshData& mesh, const ClipArea& clip) {
+  std::vector<UiVertex>& v = mesh.vertices;
+  size_t kept = 0;
+  for (size_t q = 0; q + 3 < v.size(); q += 4) {
+    UiVertex quad[4] = {v[q], v[q + 1], v[q + 2], v[q + 3]};
+    const glm::vec2 lo(quad[0].position), hi(quad[2].position);
+    const bool aligned = quad[0].position.x == quad[1].position.x && quad[2].position.x == quad[3].position.x &&
+                         quad[0].position.y == quad[3].position.y && quad[1].position.y == quad[2].position.y;
+    glm::vec2 bmin(INFINITY), bmax(-INFINITY);
+    for (const UiVertex& c : quad) {
+      bmin = glm::min(bmin, glm::vec2(c.position));
+      bmax = glm::max(bmax, glm::vec2(c.position));
+    }
+    if (bmin.x >= clip.max.x || bmax.x <= clip.min.x || bmin.y >= clip.max.y || bmax.y <= clip.min.y) continue;
+    if (aligned && hi.x > lo.x && hi.y > lo.y) {
+      const glm::vec2 cmin = glm::max(lo, clip.min), cmax = glm::min(hi, clip.max);
+      const glm::vec2 uvLo = quad[0].uv, uvHi = quad[2].uv;
+      auto uvAt = [&](glm::vec2 p) { return uvLo + (uvHi - uvLo) * ((p - lo) / (hi - lo)); };
+      const glm::vec2 corners[4] = {{cmin.x, cmin.y}, {cmin.x, cmax.y}, {cmax.x, cmax.y}, {cmax.x, cmin.y}};
+      for (int i = 0; i < 4; ++i) {
+        quad[i].position = glm::vec3(corners[i], quad[i].position.z);
+        quad[i].uv = uvAt(corners[i]);
+      }
+    }
+    for (const UiVertex& c : quad) v[kept++] = c;
+  }
+  v.resize(kept);
+}
+
+}  // namespace
+
+Canvas::Canvas() = default;
+Canvas::Canvas(const Canvas& other)
+    : Behaviour(other), sortingOrder(other.sortingOrder), targetTexture(other.targetTexture), scaleFactor_(other.scaleFactor_) {}
+Canvas::~Canvas() = default;
+
+void Canvas::SetScaleFactor(float f) {
+  if (!(f > 0.0f)) f = 1.0f;
+  scaleFactor_ = f;
+}
+
+glm::ivec2 Canvas::pixelSize() const {
+  if (targetTexture) return {targetTexture->width(), targetTexture->height()};
+  if (GraphicsDevice* d = GraphicsDevice::Current()) return {d->screenWidth(), d->screenHeight()};
+  return {Screen::width(), Screen::height()};
+}
+
+UiRect* Canvas::rect() const { return sceneObject() ? sceneObject()->GetComponent<UiRect>() : nullptr; }
+
+Camera* Canvas::camera() const { return cameraObject_ ? cameraObject_->GetComponent<Camera>() : nullptr; }
+
+int Canvas::vertexCount() const {
+  int n = 0;
+  for (int i = 0; i < usedBatches_; ++i) n += static_cast<int>(batches_[static_cast<size_t>(i)].mesh->vertices.size());
+  return n;
+}
+
+void Canvas::Awake() {
+  RectOf(sceneObject());
+  if (sceneObject()->layer() == 0) sceneObject()->SetLayer(kUiLayer);
+}
+
+void Canvas::EnsureCamera() {
+  if (cameraObject_) return;
+  cameraObject_ = SceneObject::Create(sceneObject()->name + " Camera");
+  cameraObject_->hideInHierarchy = true;
+  Camera* cam = cameraObject_->AddComponent<Camera>();
+  cam->cullingMask = 0;  // draws only this canvas's batches
+  cam->clearFlags = CameraClearFlags::Nothing;
+  cam->onPostRender = [this](Camera&) { Draw(); };
+}
+
+void Canvas::OnEnable() {
+  EnsureCamera();
+  cameraObject_->SetActive(true);
+  auto& list = Registry(sceneObject()->world()).canvases;
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  SortBySortingOrder(list);
+}
+
+void Canvas::OnDisable() {
+  if (cameraObject_) cameraObject_->SetActive(false);
+  auto& list = sceneObject()->world().Service<CanvasRegistry>().canvases;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void Canvas::OnDestroy() {
+  if (cameraObject_) {
+    if (Camera* cam = camera()) cam->onPostRender = nullptr;
+    cameraObject_->Destroy();
+    cameraObject_ = nullptr;
+  }
+}
+
+std::vector<Canvas*> Canvas::allCanvases() {
+  World* w = World::TryCurrent();
+  if (!w) return {};
+  std::vector<Canvas*> out = w->Service<CanvasRegistry>().canvases;
+  SortBySortingOrder(out);
+  return out;
+}
+
+void Canvas::UpdateCanvasesNow() {
+  for (Canvas* c : allCanvases()) c->Rebuild();
+}
+
+void Canvas::Rebuild() {
+  SceneObject* object = sceneObject();
+  if (!object || !isActiveAndEnabled()) return;
+  if (CanvasScaler* scaler = object->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Apply(*this);
+  const glm::vec2 pixels = glm::vec2(pixelSize());
+  UiRect* root = RectOf(object);
+  // A root canvas covers its pixels; a nested one keeps the rect it was given.
+  if (!object->parent()) {
+    const glm::vec3 s(scaleFactor_, scaleFactor_, 1.0f);
+    if (object->localScale() != s) object->SetLocalScale(s);
+    root->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
+    if (root->pivot() != glm::vec2(0.5f)) root->SetPivot(glm::vec2(0.5f));
+    if (root->anchoredPosition() != pixels * 0.5f) root->SetAnchoredPosition(pixels * 0.5f);
+    if (root->sizeDelta() != pixels / scaleFactor_) root->SetSizeDelta(pixels / scaleFactor_);
+  }
+  RunLayoutControllers(object);
+  root->RebuildLayoutNow();
+  if (cameraObject_) {
+    Camera* cam = camera();
+    cameraObject_->SetPosition({pixels.x * 0.5f, pixels.y * 0.5f, -100.0f});
+    cam->orthographicSize = pixels.y * 0.5f;
+    cam->depth = kCameraDepthBase + static_cast<float>(sortingOrder);
+    cam->SetTargetTexture(targetTexture);
+    cam->clearFlags = targetTexture ? CameraClearFlags::SolidColor : CameraClearFlags::Nothing;
+    cam->backgroundColor = Color::Clear();
+  }
+  graphics_.clear();
+  Collect(object);
+  BuildMeshes();
+}
+
+void Canvas::Collect(SceneObject* object) {
+  if (!object->activeInHierarchy() || object->destroying()) return;
+  for (int i = 0; i < object->componentCount(); ++i) {
+    Behaviour* b = object->component(i);
+    if (b != this && dynamic_cast<Canvas*>(b) && b->isActiveAndEnabled()) return;  // draws itself
+  }
+  for (int i = 0; i < object->componentCount(); ++i) {
+    if (auto* g = dynamic_cast<Graphic*>(object->component(i)); g && g->isActiveAndEnabled()) graphics_.push_back(g);
+  }
+  for (int i = 0; i < object->childCount(); ++i) Collect(object->child(i));
+}
+
+void Canvas::BuildMeshes() {
+  if (!defaultMaterial_) defaultMaterial_ = Material::Create("Sprites/Default");
+  usedBatches_ = 0;
+  static const int mainTex = Shader::PropertyId("_MainTex");
+  Batch* current = nullptr;
+  for (Graphic* g : graphics_) {
+    std::shared_ptr<Texture> tex = g->mainTexture();
+    if (!tex) tex = Texture::White();
+    const std::shared_ptr<Material>& mat = g->material ? g->material : defaultMaterial_;
+    if (!current || current->texture != tex || current->material != mat) {
+      if (static_cast<size_t>(usedBatches_) == batches_.size()) {
+        batches_.emplace_back();
+        batches_.back().mesh = Mesh::Create();
+        batches_.back().mesh->MarkDynamic();
+      }
+      current = &batches_[static_cast<size_t>(usedBatches_++)];
+      current->texture = tex;
+      current->material = mat;
+      current->block.SetTexture(mainTex, tex);
+      Mesh& m = *current->mesh;
+      m.vertices.clear();
+      m.uv.clear();
+      m.colors.clear();
+    }
+    scratch_.Clear();
+    g->BuildMesh(scratch_);
+    const glm::mat4 toWorld = g->sceneObject()->localToWorld();
+    for (UiVertex& v : scratch_.vertices) v.position = glm::vec3(toWorld * glm::vec4(v.position, 1.0f));
+    if (const std::optional<ClipArea> clip = RectClip::AreaFor(g->sceneObject())) ClipQuads(scratch_, *clip);
+    Mesh& m = *current->mesh;
+    for (const UiVertex& v : scratch_.vertices) {
+      m.vertices.push_back(v.position);
+      m.uv.push_back(v.uv);
+      m.colors.push_back(v.color);
+    }
+  }
+  for (int b = 0; b < usedBatches_; ++b) {
+    Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
+    const size_t quads = m.vertices.size() / 4;
+    indices_.clear();
+    for (size_t q = 0; q < quads; ++q) {
+      const uint32_t i = static_cast<uint32_t>(q * 4);
+      const uint32_t tri[6] = {i, i + 1, i + 2, i, i + 2, i + 3};
+      indices_.insert(indices_.end(), tri, tri + 6);
+    }
+    if (m.vertices.size() > 65535 && m.indexFormat() == IndexFormat::UInt16) (void)m.SetIndexFormat(IndexFormat::UInt32);
+    (void)m.SetIndices(indices_, MeshTopology::Triangles, false, false);
+    m.MarkChanged();
+  }
+  // Unused batches let go of their textures.
+  for (size_t b = static_cast<size_t>(usedBatches_); b < batches_.size(); ++b) {
+    batches_[b].texture.reset();
+    batches_[b].block.Clear();
+  }
+}
+
+void Canvas::Draw() {
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device || !isActiveAndEnabled()) return;
+  for (int b = 0; b < usedBatches_; ++b) {
+    const Batch& batch = batches_[static_cast<size_t>(b)];
+    if (batch.mesh->vertices.empty()) continue;
+    DrawRequest r;
+    r.mesh = batch.mesh.get();
+    r.material = batch.material.get();
+    r.block = &batch.block;
+    device->Draw(r);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include "platform/ui/ui_rect.h"
+
+#include <glm/mat4x4.hpp>
+
+#include "platform/core/scene_object.h"
+
+namespace platform {
+
+namespace {
+
+void ParentArea(const UiRect& r, glm::vec2& min, glm::vec2& size) {
+  if (UiRect* parent = r.parentRect()) {
+    const Rect pr = parent->rect();
+    min = {pr.x, pr.y};
+    size = {pr.width, pr.height};
+  } else {
+    min = glm::vec2(0.0f);
+    size = glm::vec2(0.0f);
+  }
+}
+
+}  // namespace
+
+UiRect* RectOf(SceneObject* object) {
+  if (!object) return nullptr;
+  if (UiRect* r = object->GetComponent<UiRect>()) return r;
+  return object->AddComponent<UiRect>();
+}
+
+UiRect* UiRect::parentRect() const {
+  SceneObject* object = sceneObject();
+  if (!object || !object->parent()) return nullptr;
+  return object->parent()->GetComponent<UiRect>();
+}
+
+glm::vec2 UiRect::size() const {
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  return (anchorMax_ - anchorMin_) * psize + sizeDelta_;
+}
+
+Rect UiRect::rect() const {
+  const glm::vec2 s = size();
+  return Rect{-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+glm::vec3 UiRect::localPosition() const {
+  return sceneObject() ? sceneObject()->localPosition() : glm::vec3(0.0f);
+}
+
+void UiRect::SetLocalScale(const glm::vec3& s) {
+  if (sceneObject()) sceneObject()->SetLocalScale(s);
+  hasChanged = true;
+}
+
+glm::vec3 UiRect::localScale() const { return sceneObject() ? sceneObject()->localScale() : glm::vec3(1.0f); }
+
+void UiRect::SetLocalEulerAngles(const glm::vec3& e) {
+  if (sceneObject()) sceneObject()->SetLocalEulerAngles(e);
+  hasChanged = true;
+}
+
+void UiRect::SetAnchorMin(glm::vec2 v) {
+  anchorMin_ = v;
+  Changed();
+}
+void UiRect::SetAnchorMax(glm::vec2 v) {
+  anchorMax_ = v;
+  Changed();
+}
+void UiRect::SetAnchors(glm::vec2 min, glm::vec2 max) {
+  anchorMin_ = min;
+  anchorMax_ = max;
+  Changed();
+}
+void UiRect::SetAnchoredPosition(glm::vec2 v) {
+  anchoredPosition_ = v;
+  Changed();
+}
+void UiRect::SetSizeDelta(glm::vec2 v) {
+  sizeDelta_ = v;
+  Changed();
+}
+void UiRect::SetPivot(glm::vec2 v) {
+  pivot_ = v;
+  Changed();
+}
+
+// Moving a corner keeps the other corner where it is.
+void UiRect::SetOffsetMin(glm::vec2 v) {
+  const glm::vec2 d = v - offsetMin();
+  sizeDelta_ -= d;
+  anchoredPosition_ += d * (glm::vec2(1.0f) - pivot_);
+  Changed();
+}
+
+void UiRect::SetOffsetMax(glm::vec2 v) {
+  const glm::vec2 d = v - offsetMax();
+  sizeDelta_ += d;
+  anchoredPosition_ += d * pivot_;
+  Changed();
+}
+
+void UiRect::SetSizeWithCurrentAnchors(int axis, float value) {
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  const int a = axis == 0 ? 0 : 1;
+  sizeDelta_[a] = value - (anchorMax_[a] - anchorMin_[a]) * psize[a];
+  Changed();
+}
+
+void UiRect::GetWorldCorners(glm::vec3 out[4]) const {
+  const Rect r = rect();
+  const glm::vec3 local[4] = {{r.x, r.y, 0}, {r.x, r.y + r.height, 0}, {r.x + r.width, r.y + r.height, 0},
+                              {r.x + r.width, r.y, 0}};
+  SceneObject* object = sceneObject();
+  const glm::mat4 m = object ? object->localToWorld() : glm::mat4(1.0f);
+  for (int i = 0; i < 4; ++i) out[i] = glm::vec3(m * glm::vec4(local[i], 1.0f));
+}
+
+bool UiRect::ContainsWorldPoint(glm::vec2 world) const {
+  SceneObject* object = sceneObject();
+  if (!object) return false;
+  const glm::vec3 local = object->WorldToLocal(glm::vec3(world, 0.0f));
+  const Rect r = rect();
+  return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
+}
+
+void UiRect::Changed() {
+  hasChanged = true;
+  RebuildLayoutNow();
+}
+
+void UiRect::Place() {
+  SceneObject* object = sceneObject();
+  if (!object) return;
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  const glm::vec2 amin = pmin + anchorMin_ * psize;
+  const glm::vec2 amax = pmin + anchorMax_ * psize;
+  const glm::vec2 p = amin + (amax - amin) * pivot_ + anchoredPosition_;
+  const glm::vec2 s = (anchorMax_ - anchorMin_) * psize + sizeDelta_;
+  if (s != lastSize_) {
+    lastSize_ = s;
+    hasChanged = true;
+  }
+  const glm::vec3 old = object->localPosition();
+  if (old.x != p.x || old.y != p.y) {
+    object->SetLocalPosition({p.x, p.y, old.z});
+    hasChanged = true;
+  }
+}
+
+void UiRect::RebuildLayoutNow() {
+  Place();
+  SceneObject* object = sceneObject();
+  if (!object) return;
+  for (int i = 0; i < object->childCount(); ++i) {
+    if (UiRect* c = object->child(i)->GetComponent<UiRect>()) c->RebuildLayoutNow();
+  }
+}
+
+}  // namespace platform

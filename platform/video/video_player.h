@@ -1,0 +1,94 @@
+#pragma once
+// VideoPlayer: the engine's own video player component. FFmpeg opens and
+// decodes on a thread of the player's own; the main thread advances the
+// playback clock by the frame time in Update and uploads the frame due into
+// the player's texture. Nothing renders to a camera or material: callers draw
+// `texture()` themselves.
+//
+//   url, isLooping, playOnAwake (true: Play at Start), skipOnDrop
+//   Prepare()          open and decode the first frame, asynchronously
+//   isPrepared()       the first frame is in texture(); true until the player goes
+//   errorReceived      a message when the source cannot be opened or decoded
+//   Play / Pause / Stop (pause and rewind to the start) / isPlaying
+//   time / SetTime     position in seconds; SetTime seeks and shows the frame there
+//   SetDirectAudioVolume(track, v)
+//
+// Audio: direct output is where the audio tracks go to the mixer. The mixer is
+// not part of this build yet, so audio tracks are not decoded; the per-track
+// volumes are kept for it.
+//
+// skipOnDrop false (tests, captures): Update waits for the decoder to deliver
+// the frame due instead of showing the latest one it has.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/behaviour.h"
+#include "platform/gfx/texture.h"
+#include "platform/core/ui_event.h"
+
+namespace platform {
+
+enum class VideoAudioOutputMode { None, Direct };
+
+class VideoPlayer : public Behaviour {
+ public:
+  VideoPlayer();
+  ~VideoPlayer() override;
+  VideoPlayer(const VideoPlayer&) = delete;
+
+  bool playOnAwake = true;
+  bool skipOnDrop = true;
+  VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
+  std::string url;  // a local path, or an http(s) URL
+  bool isLooping = false;
+  UiEvent<const std::string&> errorReceived;
+
+  void Prepare();
+  bool isPrepared() const { return prepared_; }
+  const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+  int width() const { return texture_ ? texture_->width() : 0; }
+  int height() const { return texture_ ? texture_->height() : 0; }
+  double length() const { return length_; }
+
+  void Play();
+  void Pause();
+  void Stop();
+  bool isPlaying() const { return playing_; }
+
+  double time() const;
+  void SetTime(double seconds);
+
+  void SetDirectAudioVolume(uint16_t track, float volume) { volumes_[track] = volume; }
+  float GetDirectAudioVolume(uint16_t track) const;
+
+  // Frames uploaded into texture() so far.
+  int64_t framesShown() const { return framesShown_; }
+
+  struct Decoder;
+
+ protected:
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowDueFrame();
+
+  std::shared_ptr<Decoder> decoder_;
+  std::shared_ptr<Texture2D> texture_;
+  std::map<uint16_t, float> volumes_;
+  double clock_ = 0.0;           // continuous playback time (loops add up)
+  double shownOffset_ = 0.0;     // loop offset of the frame on show
+  double length_ = 0.0;
+  uint64_t serial_ = 0;          // frames of older serials predate a seek
+  int64_t framesShown_ = 0;
+  bool prepared_ = false;
+  bool playing_ = false;
+  bool showNext_ = false;        // the next frame shows whatever its time (first one, after a seek)
+  bool errorReported_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include "skeletal/skeleton_pose.h"
+
+#include <cmath>
+
+#include <glm/common.hpp>
+
+#include "platform/gfx/mesh_renderer.h"
+
+namespace kestrova::skeletal {
+
+namespace {
+constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+}
+
+float Affine2D::Rotation() const { return std::atan2(b, a); }
+
+Affine2D BoneLocal::Matrix() const {
+  const float rx = (rotation + shearX) * kDegToRad;
+  const float ry = (rotation + 90.0f + shearY) * kDegToRad;
+  Affine2D m;
+  m.a = std::cos(rx) * scaleX;
+  m.b = std::sin(rx) * scaleX;
+  m.c = std::cos(ry) * scaleY;
+  m.d = std::sin(ry) * scaleY;
+  m.tx = x;
+  m.ty = y;
+  return m;
+}
+
+void PlaceRegion(RegionQuad& quad, const AtlasRegion& region, const Affine2D& m, float w, float h) {
+  const float hw = w * 0.5f, hh = h * 0.5f;
+  const glm::vec2 local[4] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+  for (int i = 0; i < 4; ++i) quad.corners[i] = m.Apply(local[i]);
+  const glm::vec2 lo = region.uvMin, hi = region.uvMax;
+  if (!region.rotated) {
+    quad.uv[0] = {lo.x, lo.y};
+    quad.uv[1] = {hi.x, lo.y};
+    quad.uv[2] = {lo.x, hi.y};
+    quad.uv[3] = {hi.x, hi.y};
+  } else {
+    // Turned clockwise in the page: the picture's bottom edge runs down the page's left side.
+    quad.uv[0] = {lo.x, hi.y};
+    quad.uv[1] = {lo.x, lo.y};
+    quad.uv[2] = {hi.x, hi.y};
+    quad.uv[3] = {hi.x, lo.y};
+  }
+  quad.material = region.material;
+  quad.visible = true;
+}
+
+void SlotDrawList::Build(SceneObject* display, const std::vector<std::string>& slotNames) {
+  objects_.clear();
+  renderers_.clear();
+  meshes_.clear();
+  for (size_t i = 0; i < slotNames.size(); ++i) {
+    SceneObject* o = SceneObject::Create(slotNames[i]);
+    o->SetParent(display, false);
+    o->SetLayer(display->layer());
+    // Later slots draw in front: the camera looks along +z.
+    o->SetLocalPosition({0.0f, 0.0f, -0.001f * static_cast<float>(i)});
+    auto mesh = std::make_shared<Mesh>();
+    mesh->MarkDynamic();
+    auto* r = o->AddComponent<MeshRenderer>();
+    r->mesh = mesh;
+    r->SetEnabled(false);
+    objects_.emplace_back(o);
+    renderers_.emplace_back(r);
+    meshes_.push_back(std::move(mesh));
+  }
+}
+
+void SlotDrawList::Write(const std::vector<RegionQuad>& quads, bool flipY) {
+  static constexpr uint32_t kIndices[6] = {0, 2, 1, 2, 3, 1};
+  for (size_t i = 0; i < renderers_.size(); ++i) {
+    MeshRenderer* r = renderers_[i].get();
+    if (!r) continue;
+    const bool draws = i < quads.size() && quads[i].visible && quads[i].material && quads[i].color.a > 0.0f;
+    if (!draws) {
+      r->SetEnabled(false);
+      continue;
+    }
+    const RegionQuad& q = quads[i];
+    Mesh& mesh = *meshes_[i];
+    mesh.vertices.resize(4);
+    mesh.uv.resize(4);
+    mesh.colors.assign(4, q.color);
+    for (int k = 0; k < 4; ++k) {
+      mesh.vertices[static_cast<size_t>(k)] = {q.corners[k].x, flipY ? -q.corners[k].y : q.corners[k].y, 0.0f};
+      mesh.uv[static_cast<size_t>(k)] = q.uv[k];
+    }
+    if (flipY) {
+      // Mirroring reverses the winding; keep the triangles facing the camera.
+      static constexpr uint32_t kFlipped[6] = {0, 1, 2, 2, 1, 3};
+      (void)mesh.SetIndices(kFlipped);
+    } else {
+      (void)mesh.SetIndices(kIndices);
+    }
+    mesh.MarkChanged();
+    if (r->sharedMaterial() != q.material) r->SetSharedMaterial(q.material);
+    r->SetEnabled(true);
+  }
+}
+
+bool SlotDrawList::WorldBounds(Bounds& bounds) const {
+  bool any = false;
+  for (const auto& ref : renderers_) {
+    const MeshRenderer* r = ref.get();
+    if (!r || !r->enabled() || !r->sceneObject()->activeInHierarchy()) continue;
+    Bounds b = r->worldBounds();
+    if (!any) {
+      bounds = b;
+      any = true;
+      continue;
+    }
+    const glm::vec3 lo = glm::min(bounds.min(), b.min()), hi = glm::max(bounds.max(), b.max());
+    bounds.center = (lo + hi) * 0.5f;
+    bounds.size = hi - lo;
+  }
+  return any;
+}
+
+}  // namespace kestrova::skeletal

@@ -1,0 +1,679 @@
+#include "skeletal/skeleton_spine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/time.h"
+
+namespace kestrova::skeletal::spine {
+
+using nlohmann::json;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  const size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return "";
+  const size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::vector<float> Numbers(const std::string& text) {
+  std::vector<float> out;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, ',')) {
+    try {
+      out.push_back(std::stof(Trim(part)));
+    } catch (...) {
+      out.push_back(NAN);
+    }
+  }
+  return out;
+}
+
+std::string StemOf(const std::string& file) {
+  std::string name = file;
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+float Num(const json& j, const char* key, float fallback) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+}
+std::optional<std::string> Str(const json& j, const char* key) {
+  auto it = j.find(key);
+  if (it != j.end() && it->is_string()) return it->get<std::string>();
+  return std::nullopt;
+}
+
+// "rrggbbaa" (or "rrggbb") hex colours.
+std::optional<Color> HexColor(const std::string& hex) {
+  if (hex.size() != 8 && hex.size() != 6) return std::nullopt;
+  float c[4] = {1, 1, 1, 1};
+  for (size_t i = 0; i < hex.size() / 2; ++i) {
+    unsigned v = 0;
+    for (size_t k = 0; k < 2; ++k) {
+      const char ch = hex[i * 2 + k];
+      v <<= 4;
+      if (ch >= '0' && ch <= '9') v |= static_cast<unsigned>(ch - '0');
+      else if (ch >= 'a' && ch <= 'f') v |= static_cast<unsigned>(ch - 'a' + 10);
+      else if (ch >= 'A' && ch <= 'F') v |= static_cast<unsigned>(ch - 'A' + 10);
+      else return std::nullopt;
+    }
+    c[i] = static_cast<float>(v) / 255.0f;
+  }
+  return Color(c[0], c[1], c[2], c[3]);
+}
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+// Index of the last key at or before t (-1 before the first), with the blend towards the next key.
+int KeyAt(const std::vector<Key>& keys, float t, float& blend) {
+  blend = 0;
+  if (keys.empty() || t < keys.front().time) return -1;
+  size_t i = 0;
+  while (i + 1 < keys.size() && keys[i + 1].time <= t) ++i;
+  if (i + 1 < keys.size() && keys[i].curve == CurveKind::Linear) {
+    const float span = keys[i + 1].time - keys[i].time;
+    blend = span > 0 ? std::clamp((t - keys[i].time) / span, 0.0f, 1.0f) : 0.0f;
+  }
+  return static_cast<int>(i);
+}
+
+void Sample(const std::vector<Key>& keys, int i, float blend, float out[4]) {
+  const Key& k = keys[static_cast<size_t>(i)];
+  for (int c = 0; c < 4; ++c) {
+    out[c] = blend > 0 ? Lerp(k.v[c], keys[static_cast<size_t>(i) + 1].v[c], blend) : k.v[c];
+  }
+}
+
+void ApplyAnimation(const Animation& anim, float time, float alpha, Skeleton& skeleton) {
+  const SkeletonData& data = skeleton.data();
+  for (const Timeline& tl : anim.timelines) {
+    float blend = 0;
+    const int i = KeyAt(tl.keys, time, blend);
+    if (i < 0) continue;
+    float v[4];
+    Sample(tl.keys, i, blend, v);
+    switch (tl.kind) {
+      case Timeline::Kind::Rotate: {
+        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
+        b.rotation = Lerp(b.rotation, data.bones[static_cast<size_t>(tl.target)].setup.rotation + v[0], alpha);
+        break;
+      }
+      case Timeline::Kind::Translate: {
+        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
+        const BoneLocal& s = data.bones[static_cast<size_t>(tl.target)].setup;
+        b.x = Lerp(b.x, s.x + v[0], alpha);
+        b.y = Lerp(b.y, s.y + v[1], alpha);
+        break;
+      }
+      case Timeline::Kind::Scale: {
+        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
+        const BoneLocal& s = data.bones[static_cast<size_t>(tl.target)].setup;
+        b.scaleX = Lerp(b.scaleX, s.scaleX * v[0], alpha);
+        b.scaleY = Lerp(b.scaleY, s.scaleY * v[1], alpha);
+        break;
+      }
+      case Timeline::Kind::Attachment: {
+        if (alpha < 0.5f) break;
+        const auto& name = tl.keys[static_cast<size_t>(i)].name;
+        skeleton.slots[static_cast<size_t>(tl.target)].attachment =
+            name ? skeleton.GetAttachment(tl.target, *name) : nullptr;
+        break;
+      }
+      case Timeline::Kind::Color: {
+        Color& c = skeleton.slots[static_cast<size_t>(tl.target)].color;
+        c = Color(Lerp(c.r, v[0], alpha), Lerp(c.g, v[1], alpha), Lerp(c.b, v[2], alpha), Lerp(c.a, v[3], alpha));
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ---- atlas
+
+Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std::vector<std::shared_ptr<Texture2D>>& textures,
+                                             const std::shared_ptr<Material>& templateMaterial) {
+  using R = Result<std::shared_ptr<Atlas>>;
+  auto atlas = std::make_shared<Atlas>();
+  std::stringstream in(text);
+  std::string raw;
+  bool expectPage = true;
+  struct Pending {
+    std::string name;
+    float x = 0, y = 0, w = 0, h = 0, origW = -1, origH = -1;
+    bool rotate = false;
+    int page = -1;
+  };
+  std::vector<Pending> pending;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = Trim(raw);
+    if (line.empty()) {
+      expectPage = true;
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      if (expectPage) {
+        Page page;
+        page.name = line;
+        const std::string stem = StemOf(line);
+        for (const auto& t : textures) {
+          if (t && t->name == stem) page.texture = t;
+        }
+        if (!page.texture) return R::Fail(fmt::format("atlas page \"{}\" has no texture", line));
+        page.material = templateMaterial ? templateMaterial->Clone() : Material::Create("Sprites/Default");
+        page.material->name = stem;
+        page.material->SetMainTexture(page.texture);
+        page.width = static_cast<float>(page.texture->width());
+        page.height = static_cast<float>(page.texture->height());
+        atlas->pages_.push_back(std::move(page));
+        expectPage = false;
+      } else {
+        if (atlas->pages_.empty()) return R::Fail(fmt::format("atlas line {}: region before any page", lineNo));
+        Pending p;
+        p.name = line;
+        p.page = static_cast<int>(atlas->pages_.size()) - 1;
+        pending.push_back(p);
+      }
+      continue;
+    }
+    const std::string key = Trim(line.substr(0, colon));
+    const std::string value = Trim(line.substr(colon + 1));
+    const auto n = Numbers(value);
+    auto bad = [&] { return R::Fail(fmt::format("atlas line {}: bad value for \"{}\"", lineNo, key)); };
+    auto finite = [&](size_t count) {
+      if (n.size() < count) return false;
+      for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(n[i]) || n[i] < 0) return false;
+      }
+      return true;
+    };
+    if (pending.empty() || pending.back().page != static_cast<int>(atlas->pages_.size()) - 1) {
+      // A page field.
+      if (key == "size" && !atlas->pages_.empty()) {
+        if (!finite(2)) return bad();
+        atlas->pages_.back().width = n[0];
+        atlas->pages_.back().height = n[1];
+      }
+      continue;
+    }
+    Pending& r = pending.back();
+    if (key == "xy") {
+      if (!finite(2)) return bad();
+      r.x = n[0];
+      r.y = n[1];
+    } else if (key == "size") {
+      if (!finite(2)) return bad();
+      r.w = n[0];
+      r.h = n[1];
+    } else if (key == "bounds") {
+      if (!finite(4)) return bad();
+      r.x = n[0];
+      r.y = n[1];
+      r.w = n[2];
+      r.h = n[3];
+    } else if (key == "orig") {
+      if (!finite(2)) return bad();
+      r.origW = n[0];
+      r.origH = n[1];
+    } else if (key == "rotate") {
+      r.rotate = value == "true" || value == "90";
+    }
+  }
+  for (const Pending& p : pending) {
+    const Page& page = atlas->pages_[static_cast<size_t>(p.page)];
+    const float pw = page.width > 0 ? page.width : 1, ph = page.height > 0 ? page.height : 1;
+    // Stored sizes are the picture's; a turned region takes h x w in the page.
+    const float sw = p.rotate ? p.h : p.w, sh = p.rotate ? p.w : p.h;
+    AtlasRegion region;
+    region.name = p.name;
+    region.material = page.material;
+    region.rotated = p.rotate;
+    region.uvMin = {p.x / pw, 1.0f - (p.y + sh) / ph};
+    region.uvMax = {(p.x + sw) / pw, 1.0f - p.y / ph};
+    region.width = p.origW >= 0 ? p.origW : p.w;
+    region.height = p.origH >= 0 ? p.origH : p.h;
+    atlas->regions_.push_back(std::move(region));
+  }
+  return atlas;
+}
+
+const AtlasRegion* Atlas::FindRegion(const std::string& name) const {
+  for (const auto& r : regions_) {
+    if (r.name == name) return &r;
+  }
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<Material>> Atlas::materials() const {
+  std::vector<std::shared_ptr<Material>> out;
+  for (const auto& p : pages_) out.push_back(p.material);
+  return out;
+}
+
+// ---- skeleton data
+
+const Skin* SkeletonData::defaultSkin() const {
+  for (const auto& s : skins) {
+    if (s->name == "default") return s.get();
+  }
+  return nullptr;
+}
+
+const Skin* SkeletonData::FindSkin(const std::string& name) const {
+  for (const auto& s : skins) {
+    if (s->name == name) return s.get();
+  }
+  return nullptr;
+}
+
+const Animation* SkeletonData::FindAnimation(const std::string& name) const {
+  for (const auto& a : animations) {
+    if (a.name == name) return &a;
+  }
+  return nullptr;
+}
+
+int SkeletonData::FindBone(const std::string& name) const {
+  for (size_t i = 0; i < bones.size(); ++i) {
+    if (bones[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int SkeletonData::FindSlot(const std::string& name) const {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].name == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+const RegionAttachment* Skin::GetAttachment(int slot, const std::string& name) const {
+  auto it = attachments.find({slot, name});
+  return it == attachments.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale) {
+  if (!slots.is_object()) return Status::Fail("skin \"" + skinName + "\" attachments are not an object");
+  auto skin = std::make_shared<Skin>();
+  skin->name = skinName;
+  for (const auto& [slotName, entries] : slots.items()) {
+    const int slot = data.FindSlot(slotName);
+    if (slot < 0) return Status::Fail("skin \"" + skinName + "\" names an unknown slot \"" + slotName + "\"");
+    if (!entries.is_object()) return Status::Fail("skin \"" + skinName + "\" slot \"" + slotName + "\" is not an object");
+    for (const auto& [name, a] : entries.items()) {
+      if (!a.is_object()) return Status::Fail("attachment \"" + name + "\" is not an object");
+      const std::string type = Str(a, "type").value_or("region");
+      if (type != "region") continue;  // other kinds are not drawn here
+      RegionAttachment att;
+      att.name = Str(a, "name").value_or(name);
+      att.placement.x = Num(a, "x", 0) * scale;
+      att.placement.y = Num(a, "y", 0) * scale;
+      att.placement.rotation = Num(a, "rotation", 0);
+      att.placement.scaleX = Num(a, "scaleX", 1);
+      att.placement.scaleY = Num(a, "scaleY", 1);
+      att.width = Num(a, "width", 32) * scale;
+      att.height = Num(a, "height", 32) * scale;
+      if (auto c = Str(a, "color")) att.color = HexColor(*c).value_or(Color::White());
+      const std::string path = Str(a, "path").value_or(att.name);
+      const AtlasRegion* region = atlas ? atlas->FindRegion(path) : nullptr;
+      if (!region) return Status::Fail("region not found in atlas: " + path + " (region attachment: " + name + ")");
+      att.region = *region;
+      skin->attachments[{slot, name}] = std::move(att);
+    }
+  }
+  data.skins.push_back(std::move(skin));
+  return Status::Ok();
+}
+
+Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
+  if (!list.is_array()) return Status::Fail(where + " is not a list");
+  for (const json& k : list) {
+    if (!k.is_object()) return Status::Fail(where + ": a key is not an object");
+    Key key;
+    key.time = Num(k, "time", 0);
+    if (!std::isfinite(key.time) || key.time < 0) return Status::Fail(where + ": a key has a bad time");
+    if (!tl.keys.empty() && key.time < tl.keys.back().time) return Status::Fail(where + ": keys are out of order");
+    auto curve = k.find("curve");
+    if (curve != k.end() && curve->is_string() && curve->get<std::string>() == "stepped") key.curve = CurveKind::Stepped;
+    switch (tl.kind) {
+      case Timeline::Kind::Rotate:
+        key.v[0] = Num(k, "value", Num(k, "angle", 0));
+        break;
+      case Timeline::Kind::Translate:
+        key.v[0] = Num(k, "x", 0);
+        key.v[1] = Num(k, "y", 0);
+        break;
+      case Timeline::Kind::Scale:
+        key.v[0] = Num(k, "x", 1);
+        key.v[1] = Num(k, "y", 1);
+        break;
+      case Timeline::Kind::Attachment:
+        key.name = Str(k, "name");
+        key.curve = CurveKind::Stepped;
+        break;
+      case Timeline::Kind::Color: {
+        const Color c = HexColor(Str(k, "color").value_or("ffffffff")).value_or(Color::White());
+        key.v[0] = c.r;
+        key.v[1] = c.g;
+        key.v[2] = c.b;
+        key.v[3] = c.a;
+        break;
+      }
+    }
+    tl.keys.push_back(std::move(key));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
+                                                       float scale) {
+  using R = Result<std::shared_ptr<SkeletonData>>;
+  json root = json::parse(text, nullptr, false);
+  if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
+  if (!root.is_object()) return R::Fail("skeleton JSON is not an object");
+  auto data = std::make_shared<SkeletonData>();
+  data->atlas = atlas;
+  auto bones = root.find("bones");
+  if (bones == root.end() || !bones->is_array() || bones->empty()) return R::Fail("skeleton has no bones");
+  for (const json& b : *bones) {
+    if (!b.is_object()) return R::Fail("a bone is not an object");
+    BoneData bone;
+    bone.name = Str(b, "name").value_or("");
+    if (bone.name.empty()) return R::Fail("a bone has no name");
+    if (data->FindBone(bone.name) >= 0) return R::Fail("bone \"" + bone.name + "\" is listed twice");
+    if (auto parent = Str(b, "parent")) {
+      bone.parent = data->FindBone(*parent);
+      if (bone.parent < 0) return R::Fail("parent bone not found: " + *parent);
+    }
+    bone.setup.x = Num(b, "x", 0) * scale;
+    bone.setup.y = Num(b, "y", 0) * scale;
+    bone.setup.rotation = Num(b, "rotation", 0);
+    bone.setup.scaleX = Num(b, "scaleX", 1);
+    bone.setup.scaleY = Num(b, "scaleY", 1);
+    bone.setup.shearX = Num(b, "shearX", 0);
+    bone.setup.shearY = Num(b, "shearY", 0);
+    data->bones.push_back(std::move(bone));
+  }
+  if (auto slots = root.find("slots"); slots != root.end()) {
+    if (!slots->is_array()) return R::Fail("slots are not a list");
+    for (const json& s : *slots) {
+      if (!s.is_object()) return R::Fail("a slot is not an object");
+      SlotData slot;
+      slot.name = Str(s, "name").value_or("");
+      if (slot.name.empty()) return R::Fail("a slot has no name");
+      const std::string boneName = Str(s, "bone").value_or("");
+      slot.bone = data->FindBone(boneName);
+      if (slot.bone < 0) return R::Fail("slot bone not found: " + boneName);
+      if (auto c = Str(s, "color")) slot.color = HexColor(*c).value_or(Color::White());
+      slot.attachment = Str(s, "attachment");
+      data->slots.push_back(std::move(slot));
+    }
+  }
+  if (auto skins = root.find("skins"); skins != root.end()) {
+    if (skins->is_array()) {
+      for (const json& k : *skins) {
+        if (!k.is_object()) return R::Fail("a skin is not an object");
+        auto attachments = k.find("attachments");
+        const json empty = json::object();
+        Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty,
+                            atlas.get(), scale);
+        if (!s.ok()) return R::Fail(s.error());
+      }
+    } else if (skins->is_object()) {
+      for (const auto& [name, slots] : skins->items()) {
+        Status s = ReadSkin(*data, name, slots, atlas.get(), scale);
+        if (!s.ok()) return R::Fail(s.error());
+      }
+    } else {
+      return R::Fail("skins are neither a list nor an object");
+    }
+  }
+  if (auto animations = root.find("animations"); animations != root.end()) {
+    if (!animations->is_object()) return R::Fail("animations are not an object");
+    for (const auto& [name, a] : animations->items()) {
+      if (!a.is_object()) return R::Fail("animation \"" + name + "\" is not an object");
+      Animation anim;
+      anim.name = name;
+      if (auto bt = a.find("bones"); bt != a.end() && bt->is_object()) {
+        for (const auto& [boneName, kinds] : bt->items()) {
+          const int bone = data->FindBone(boneName);
+          if (bone < 0) return R::Fail("animation \"" + name + "\": bone not found: " + boneName);
+          if (!kinds.is_object()) continue;
+          for (const auto& [kind, keys] : kinds.items()) {
+            Timeline tl;
+            tl.target = bone;
+            if (kind == "rotate") tl.kind = Timeline::Kind::Rotate;
+            else if (kind == "translate") tl.kind = Timeline::Kind::Translate;
+            else if (kind == "scale") tl.kind = Timeline::Kind::Scale;
+            else continue;
+            Status s = ReadKeys(keys, tl, "animation \"" + name + "\" bone \"" + boneName + "\" " + kind);
+            if (!s.ok()) return R::Fail(s.error());
+            for (auto& k : tl.keys) {
+              if (tl.kind == Timeline::Kind::Translate) {
+                k.v[0] *= scale;
+                k.v[1] *= scale;
+              }
+            }
+            anim.timelines.push_back(std::move(tl));
+          }
+        }
+      }
+      if (auto st = a.find("slots"); st != a.end() && st->is_object()) {
+        for (const auto& [slotName, kinds] : st->items()) {
+          const int slot = data->FindSlot(slotName);
+          if (slot < 0) return R::Fail("animation \"" + name + "\": slot not found: " + slotName);
+          if (!kinds.is_object()) continue;
+          for (const auto& [kind, keys] : kinds.items()) {
+            Timeline tl;
+            tl.target = slot;
+            if (kind == "attachment") tl.kind = Timeline::Kind::Attachment;
+            else if (kind == "rgba" || kind == "color") tl.kind = Timeline::Kind::Color;
+            else continue;
+            Status s = ReadKeys(keys, tl, "animation \"" + name + "\" slot \"" + slotName + "\" " + kind);
+            if (!s.ok()) return R::Fail(s.error());
+            anim.timelines.push_back(std::move(tl));
+          }
+        }
+      }
+      for (const auto& tl : anim.timelines) {
+        if (!tl.keys.empty()) anim.duration = std::max(anim.duration, tl.keys.back().time);
+      }
+      data->animations.push_back(std::move(anim));
+    }
+  }
+  return data;
+}
+
+// ---- skeleton
+
+Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
+  bones.resize(data_->bones.size());
+  slots.resize(data_->slots.size());
+  SetBonesToSetupPose();
+  SetSlotsToSetupPose();
+  UpdateWorldTransform();
+}
+
+Status Skeleton::SetSkin(const std::string& name) {
+  const Skin* next = data_->FindSkin(name);
+  if (!next) return Status::Fail("Skin not found: " + name);
+  if (skin_) {
+    // Attached attachments of the old skin give way to the new skin's of the same name.
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const RegionAttachment* current = slots[i].attachment;
+      if (!current) continue;
+      for (const auto& [key, att] : skin_->attachments) {
+        if (key.first == static_cast<int>(i) && &att == current) {
+          if (const auto* replaced = next->GetAttachment(key.first, key.second)) slots[i].attachment = replaced;
+          break;
+        }
+      }
+    }
+  } else {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const auto& setup = data_->slots[i].attachment;
+      if (!setup) continue;
+      if (const auto* att = next->GetAttachment(static_cast<int>(i), *setup)) slots[i].attachment = att;
+    }
+  }
+  skin_ = next;
+  return Status::Ok();
+}
+
+const RegionAttachment* Skeleton::GetAttachment(int slot, const std::string& name) const {
+  if (skin_) {
+    if (const auto* att = skin_->GetAttachment(slot, name)) return att;
+  }
+  const Skin* fallback = data_->defaultSkin();
+  return fallback ? fallback->GetAttachment(slot, name) : nullptr;
+}
+
+void Skeleton::SetBonesToSetupPose() {
+  for (size_t i = 0; i < bones.size(); ++i) bones[i].local = data_->bones[i].setup;
+}
+
+void Skeleton::SetSlotsToSetupPose() {
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const SlotData& s = data_->slots[i];
+    slots[i].color = s.color;
+    slots[i].attachment = s.attachment ? GetAttachment(static_cast<int>(i), *s.attachment) : nullptr;
+  }
+}
+
+void Skeleton::UpdateWorldTransform() {
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const int parent = data_->bones[i].parent;
+    const Affine2D local = bones[i].local.Matrix();
+    bones[i].world = parent >= 0 ? bones[static_cast<size_t>(parent)].world * local : local;
+  }
+}
+
+// ---- animation state
+
+float TrackEntry::AnimationTime() const {
+  const float d = animation ? animation->duration : 0.0f;
+  if (d <= 0) return 0;
+  if (loop) return std::fmod(trackTime, d);
+  return std::min(trackTime, d);
+}
+
+Result<TrackEntry*> AnimationState::SetAnimation(int track, const std::string& name, bool loop) {
+  if (track < 0) return Result<TrackEntry*>::Fail(fmt::format("track index must be >= 0: {}", track));
+  const Animation* anim = data_->FindAnimation(name);
+  if (!anim) return Result<TrackEntry*>::Fail("Animation not found: " + name);
+  if (tracks_.size() <= static_cast<size_t>(track)) tracks_.resize(static_cast<size_t>(track) + 1);
+  auto entry = std::make_unique<TrackEntry>();
+  entry->animation = anim;
+  entry->trackIndex = track;
+  entry->loop = loop;
+  auto& slot = tracks_[static_cast<size_t>(track)];
+  if (slot) {
+    slot->mixingFrom.reset();  // one level of mixing is kept
+    entry->mixingFrom = std::move(slot);
+  }
+  slot = std::move(entry);
+  return slot.get();
+}
+
+void AnimationState::ClearTracks() { tracks_.clear(); }
+
+TrackEntry* AnimationState::GetCurrent(int track) const {
+  if (track < 0 || static_cast<size_t>(track) >= tracks_.size()) return nullptr;
+  return tracks_[static_cast<size_t>(track)].get();
+}
+
+std::vector<TrackEntry*> AnimationState::tracks() const {
+  std::vector<TrackEntry*> out;
+  for (const auto& t : tracks_) {
+    if (t) out.push_back(t.get());
+  }
+  return out;
+}
+
+void AnimationState::Update(float dt) {
+  for (auto& t : tracks_) {
+    if (!t) continue;
+    t->trackTime += dt * t->timeScale;
+    if (t->mixingFrom) {
+      t->mixingFrom->trackTime += dt * t->mixingFrom->timeScale;
+      t->mixTime += dt;
+      if (t->mixTime >= t->mixDuration) t->mixingFrom.reset();
+    }
+  }
+}
+
+void AnimationState::Apply(Skeleton& skeleton) const {
+  skeleton.SetBonesToSetupPose();
+  for (const auto& t : tracks_) {
+    if (!t || !t->animation) continue;
+    float alpha = 1;
+    if (t->mixingFrom && t->mixDuration > 0) {
+      ApplyAnimation(*t->mixingFrom->animation, t->mixingFrom->AnimationTime(), 1.0f, skeleton);
+      alpha = std::clamp(t->mixTime / t->mixDuration, 0.0f, 1.0f);
+    }
+    ApplyAnimation(*t->animation, t->AnimationTime(), alpha, skeleton);
+  }
+}
+
+// ---- component
+
+Result<SkeletonAnimation*> SkeletonAnimation::NewSkeletonAnimationObject(const std::shared_ptr<SkeletonData>& data) {
+  if (!data) return Result<SkeletonAnimation*>::Fail("no skeleton data");
+  SceneObject* object = SceneObject::Create("SkeletonAnimation");
+  auto* component = object->AddComponent<SkeletonAnimation>();
+  component->data_ = data;
+  component->skeleton_ = std::make_unique<Skeleton>(data);
+  component->state_ = std::make_unique<AnimationState>(data);
+  std::vector<std::string> names;
+  for (const auto& s : data->slots) names.push_back(s.name);
+  component->drawList_.Build(object, names);
+  component->UpdateMesh();
+  return component;
+}
+
+void SkeletonAnimation::AdvanceTime(float dt) {
+  state_->Update(dt);
+  state_->Apply(*skeleton_);
+  skeleton_->UpdateWorldTransform();
+}
+
+void SkeletonAnimation::UpdateMesh() {
+  std::vector<RegionQuad> quads(skeleton_->slots.size());
+  for (size_t i = 0; i < quads.size(); ++i) {
+    const Skeleton::Slot& slot = skeleton_->slots[i];
+    if (!slot.attachment) continue;
+    const RegionAttachment& att = *slot.attachment;
+    const int bone = data_->slots[i].bone;
+    const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
+    PlaceRegion(quads[i], att.region, m, att.width, att.height);
+    quads[i].color = Color(slot.color.r * att.color.r, slot.color.g * att.color.g, slot.color.b * att.color.b,
+                           slot.color.a * att.color.a);
+  }
+  drawList_.Write(quads, false);
+}
+
+void SkeletonAnimation::Update() { AdvanceTime(platform::Time::deltaTime()); }
+
+void SkeletonAnimation::LateUpdate() { UpdateMesh(); }
+
+}  // namespace kestrova::skeletal::spine
