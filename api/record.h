@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "api/ordered_map.h"
+#include "records/ordered_map.h"
 
 namespace kestrova::api {
 
@@ -52,6 +52,10 @@ concept Record = requires {
   { T::kForm } -> std::convertible_to<RecordForm>;
   T::Fields();
 };
+
+// The server's string maps, in the order they travel.
+template <typename V>
+using OrderedMap = records::OrderedMap<std::string, V>;
 
 // Member types of the records. Strings, lists, maps and nested records are
 // optional: null is distinct from empty on the wire.

@@ -189,22 +189,24 @@ struct Wire<std::optional<OrderedMap<V>>> {
     }
     uint32_t count = 0;
     if (!r.ReadMapHeader(count) || !r.Enter()) return false;
-    auto& entries = v.emplace().mutable_entries();
-    entries.resize(count);
-    for (auto& [key, value] : entries) {
+    auto& map = v.emplace();
+    map.reserve(count);  // the header's count was checked against the bytes left
+    for (uint32_t i = 0; i < count; ++i) {
+      auto& [key, value] = map.append_unchecked();
       std::string_view text;
       if (!r.ReadString(text)) return false;  // nil or non-string keys are refused
       key.assign(text);
       if (!Wire<V>::Read(r, value)) return false;
     }
     r.Leave();
-    return CheckUnique(r, entries);
+    return CheckUnique(r, map);
   }
-  static bool CheckUnique(MsgPackReader& r, const std::vector<typename OrderedMap<V>::Entry>& entries) {
-    if (entries.size() < 2) return true;
+  // Entries were read in place; a key given twice fails the whole map.
+  static bool CheckUnique(MsgPackReader& r, const OrderedMap<V>& map) {
+    if (map.size() < 2) return true;
     std::vector<std::string_view> keys;
-    keys.reserve(entries.size());
-    for (const auto& e : entries) keys.emplace_back(e.first);
+    keys.reserve(map.size());
+    for (const auto& e : map) keys.emplace_back(e.first);
     std::sort(keys.begin(), keys.end());
     const auto repeated = std::adjacent_find(keys.begin(), keys.end());
     if (repeated == keys.end()) return true;
