@@ -90,11 +90,11 @@ class Randomizer {
         [&](const auto&... field) {
           (
               [&] {
-                if (!field.dropOnDecode) Fill(record.*(field.member));
+                if (field.kind != records::MemberKind::DroppedOnDecode) Fill(record.*(field.pointer));
               }(),
               ...);
         },
-        R::Fields());
+        records::MembersOf<R>());
   }
 
  private:
