@@ -5,7 +5,6 @@
 
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
-#include "data/record_registry.h"
 #include "engine/resource_cache.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
@@ -272,13 +271,8 @@ void SpineNodeInstance::SetSkin(const std::string& skin) {
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> SpineNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void SpineNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return;
   requests.SetCapacity<SpineSkeletonResource>(kKeepCount);
   SpineSkeletonResource::shader() = _shader;
@@ -287,7 +281,7 @@ void SpineNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescript
 
 scene2d::Node* SpineNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                  TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   platform::SceneObject* anchor = parent->GetOrAdd(d->layer.value_or(""));
   if (!anchor) return nullptr;
@@ -308,17 +302,6 @@ scene2d::Node* SpineNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   if (d->animation && !d->animation->empty()) node->Animate(*d->animation, -1.0f);
   return node;
 }
-
-void SpineNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void SpineNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player
