@@ -6,6 +6,7 @@
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
 #include "engine/resource_cache.h"
+#include "nodes/layer_color.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
@@ -160,14 +161,7 @@ void SpineNodeInstance::SetVisible(bool visible) {
 
 void SpineNodeInstance::SetLayerColor(const std::string& layer, const platform::Color& color, float saturation) {
   if (!description.layer || *description.layer != layer) return;
-  if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled) {
-    for (auto& m : materials) m->EnableKeyword("SATURATION");
-    saturationEnabled = true;
-  }
-  for (auto& m : materials) {
-    m->SetColor(platform::Color(color.r, color.g, color.b, m->color().a));
-    m->SetFloat("_Saturation", saturation);
-  }
+  ApplyLayerColor(materials, color, saturation, saturationEnabled);
 }
 
 void SpineNodeInstance::Animate(const std::string& animation, float t) {
