@@ -9,6 +9,7 @@
 
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::skeletal::spine {
 
@@ -75,6 +76,36 @@ std::optional<Color> HexColor(const std::string& hex) {
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+enum class Filter { Nearest, Linear, MipMap };
+std::optional<Filter> ReadFilter(const std::string& name) {
+  if (name == "Nearest") return Filter::Nearest;
+  if (name == "Linear") return Filter::Linear;
+  if (name.rfind("MipMap", 0) == 0) return Filter::MipMap;
+  return std::nullopt;
+}
+
+// A region attachment's quad: only the packed pixels are drawn, where they lay in the
+// original picture before its blank edges were stripped. The page holds the picture
+// turned counter-clockwise by the region's degrees.
+void PlaceAttachment(RegionQuad& quad, const Region& r, const Affine2D& m, float w, float h) {
+  const float sx = r.width > 0 ? w / r.width : 0.0f, sy = r.height > 0 ? h / r.height : 0.0f;
+  const float left = -w * 0.5f + r.offsetX * sx, bottom = -h * 0.5f + r.offsetY * sy;
+  const float right = left + r.packedWidth * sx, top = bottom + r.packedHeight * sy;
+  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+  const glm::vec2 picture[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad.corners[i] = m.Apply(local[i]);
+    const float s = picture[i].x, t = picture[i].y;
+    glm::vec2 page{s, t};
+    if (r.degrees == 90) page = {1 - t, s};
+    else if (r.degrees == 180) page = {1 - s, 1 - t};
+    else if (r.degrees == 270) page = {t, 1 - s};
+    quad.uv[i] = r.uvMin + (r.uvMax - r.uvMin) * page;
+  }
+  quad.material = r.material;
+  quad.visible = true;
+}
 
 // Index of the last key at or before t (-1 before the first), with the blend towards the next key.
 int KeyAt(const std::vector<Key>& keys, float t, float& blend) {
@@ -153,8 +184,8 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
   bool expectPage = true;
   struct Pending {
     std::string name;
-    float x = 0, y = 0, w = 0, h = 0, origW = -1, origH = -1;
-    bool rotate = false;
+    float x = 0, y = 0, w = 0, h = 0, origW = -1, origH = -1, offX = 0, offY = 0;
+    int degrees = 0;
     int page = -1;
   };
   std::vector<Pending> pending;
@@ -204,11 +235,31 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
       return true;
     };
     if (pending.empty() || pending.back().page != static_cast<int>(atlas->pages_.size()) - 1) {
-      // A page field.
-      if (key == "size" && !atlas->pages_.empty()) {
+      // A page field; "format" and "repeat" are left to the texture as loaded.
+      if (atlas->pages_.empty()) continue;
+      Page& page = atlas->pages_.back();
+      if (key == "size") {
         if (!finite(2)) return bad();
-        atlas->pages_.back().width = n[0];
-        atlas->pages_.back().height = n[1];
+        page.width = n[0];
+        page.height = n[1];
+      } else if (key == "pma") {
+        page.premultiplied = value == "true";
+        if (page.premultiplied) {
+          // The page's colours already carry their alpha.
+          page.material->SetInt("_SrcBlend", static_cast<int>(platform::BlendFactor::One));
+          page.material->SetInt("_DstBlend", static_cast<int>(platform::BlendFactor::OneMinusSrcAlpha));
+        }
+      } else if (key == "filter") {
+        const size_t comma = value.find(',');
+        if (comma == std::string::npos) return bad();
+        const auto min = ReadFilter(Trim(value.substr(0, comma)));
+        const auto mag = ReadFilter(Trim(value.substr(comma + 1)));
+        if (!min || !mag) return bad();
+        // One filter per texture: nearest only when both ask for it, mipmaps when shrinking asks for them.
+        const platform::FilterMode mode = *min == Filter::MipMap                                ? platform::FilterMode::Trilinear
+                                          : *min == Filter::Nearest && *mag == Filter::Nearest ? platform::FilterMode::Point
+                                                                                               : platform::FilterMode::Bilinear;
+        page.texture->SetFilterMode(mode);
       }
       continue;
     }
@@ -231,29 +282,53 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
       if (!finite(2)) return bad();
       r.origW = n[0];
       r.origH = n[1];
+    } else if (key == "offsets") {
+      if (!finite(4)) return bad();
+      r.offX = n[0];
+      r.offY = n[1];
+      r.origW = n[2];
+      r.origH = n[3];
+    } else if (key == "offset") {
+      if (!finite(2)) return bad();
+      r.offX = n[0];
+      r.offY = n[1];
     } else if (key == "rotate") {
-      r.rotate = value == "true" || value == "90";
+      if (value == "true") {
+        r.degrees = 90;
+      } else if (value == "false") {
+        r.degrees = 0;
+      } else {
+        if (!finite(1) || std::fmod(n[0], 90.0f) != 0.0f) return bad();
+        r.degrees = static_cast<int>(std::fmod(n[0], 360.0f));
+      }
     }
+    // "index", "split" and "pad" (nine-patch data) are not used by skeletons.
   }
   for (const Pending& p : pending) {
     const Page& page = atlas->pages_[static_cast<size_t>(p.page)];
     const float pw = page.width > 0 ? page.width : 1, ph = page.height > 0 ? page.height : 1;
-    // Stored sizes are the picture's; a turned region takes h x w in the page.
-    const float sw = p.rotate ? p.h : p.w, sh = p.rotate ? p.w : p.h;
-    AtlasRegion region;
+    // Stored sizes are the picture's; a quarter-turned region takes h x w in the page.
+    const bool quarter = p.degrees == 90 || p.degrees == 270;
+    const float sw = quarter ? p.h : p.w, sh = quarter ? p.w : p.h;
+    Region region;
     region.name = p.name;
     region.material = page.material;
-    region.rotated = p.rotate;
+    region.degrees = p.degrees;
+    region.premultiplied = page.premultiplied;
     region.uvMin = {p.x / pw, 1.0f - (p.y + sh) / ph};
     region.uvMax = {(p.x + sw) / pw, 1.0f - p.y / ph};
     region.width = p.origW >= 0 ? p.origW : p.w;
     region.height = p.origH >= 0 ? p.origH : p.h;
+    region.offsetX = p.offX;
+    region.offsetY = p.offY;
+    region.packedWidth = p.w;
+    region.packedHeight = p.h;
     atlas->regions_.push_back(std::move(region));
   }
   return atlas;
 }
 
-const AtlasRegion* Atlas::FindRegion(const std::string& name) const {
+const Region* Atlas::FindRegion(const std::string& name) const {
   for (const auto& r : regions_) {
     if (r.name == name) return &r;
   }
@@ -333,7 +408,7 @@ Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slo
       att.height = Num(a, "height", 32) * scale;
       if (auto c = Str(a, "color")) att.color = HexColor(*c).value_or(Color::White());
       const std::string path = Str(a, "path").value_or(att.name);
-      const AtlasRegion* region = atlas ? atlas->FindRegion(path) : nullptr;
+      const Region* region = atlas ? atlas->FindRegion(path) : nullptr;
       if (!region) return Status::Fail("region not found in atlas: " + path + " (region attachment: " + name + ")");
       att.region = *region;
       skin->attachments[{slot, name}] = std::move(att);
@@ -381,6 +456,28 @@ Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
     tl.keys.push_back(std::move(key));
   }
   return Status::Ok();
+}
+
+// The latest key time anywhere under an animation. Keys are objects in lists; the
+// nesting of the deepest timeline sections (skin, slot, attachment, kind) stays well under the cap.
+float LastKeyTime(const json& j, int depth) {
+  float last = 0;
+  if (depth > 8) return last;
+  if (j.is_array()) {
+    for (const json& e : j) {
+      if (!e.is_structured()) continue;
+      if (e.is_object()) {
+        const float t = Num(e, "time", 0);
+        if (std::isfinite(t) && t > last) last = t;
+      }
+      last = std::max(last, LastKeyTime(e, depth + 1));
+    }
+  } else if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (value.is_structured()) last = std::max(last, LastKeyTime(value, depth + 1));
+    }
+  }
+  return last;
 }
 
 }  // namespace
@@ -495,9 +592,8 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
           }
         }
       }
-      for (const auto& tl : anim.timelines) {
-        if (!tl.keys.empty()) anim.duration = std::max(anim.duration, tl.keys.back().time);
-      }
+      // Every timeline counts, played here or not, so loops and scrubbing keep the authored length.
+      anim.duration = LastKeyTime(a, 0);
       data->animations.push_back(std::move(anim));
     }
   }
@@ -665,9 +761,12 @@ void SkeletonAnimation::UpdateMesh() {
     const RegionAttachment& att = *slot.attachment;
     const int bone = data_->slots[i].bone;
     const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
-    PlaceRegion(quads[i], att.region, m, att.width, att.height);
-    quads[i].color = Color(slot.color.r * att.color.r, slot.color.g * att.color.g, slot.color.b * att.color.b,
-                           slot.color.a * att.color.a);
+    PlaceAttachment(quads[i], att.region, m, att.width, att.height);
+    const float a = slot.color.a * att.color.a;
+    // Premultiplied pages take premultiplied tints, so fading darkens the colours with the alpha.
+    const float k = att.region.premultiplied ? a : 1.0f;
+    quads[i].color = Color(slot.color.r * att.color.r * k, slot.color.g * att.color.g * k,
+                           slot.color.b * att.color.b * k, a);
   }
   drawList_.Write(quads, false);
 }

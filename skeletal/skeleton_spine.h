@@ -28,6 +28,14 @@
 
 namespace kestrova::skeletal::spine {
 
+// An atlas region as the packer stored it.
+struct Region : AtlasRegion {
+  int degrees = 0;  // counter-clockwise turn of the picture in the page: 0, 90, 180 or 270
+  float offsetX = 0, offsetY = 0;  // blank pixels stripped left of and below the kept ones
+  float packedWidth = 0, packedHeight = 0;  // kept pixels, picture upright
+  bool premultiplied = false;  // its page's colours carry their alpha
+};
+
 class Atlas {
  public:
   struct Page {
@@ -35,6 +43,7 @@ class Atlas {
     std::shared_ptr<Texture2D> texture;
     std::shared_ptr<Material> material;
     float width = 0, height = 0;
+    bool premultiplied = false;  // "pma": drawn with One, OneMinusSrcAlpha
   };
 
   // Pages find their texture by file name without extension; each page material is a copy of `templateMaterial`.
@@ -42,13 +51,13 @@ class Atlas {
                                                const std::vector<std::shared_ptr<Texture2D>>& textures,
                                                const std::shared_ptr<Material>& templateMaterial);
 
-  const AtlasRegion* FindRegion(const std::string& name) const;
+  const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
   std::vector<std::shared_ptr<Material>> materials() const;
 
  private:
   std::vector<Page> pages_;
-  std::vector<AtlasRegion> regions_;
+  std::vector<Region> regions_;
 };
 
 struct BoneData {
@@ -69,7 +78,7 @@ struct RegionAttachment {
   BoneLocal placement;  // relative to the slot's bone
   float width = 0, height = 0;
   Color color = Color::White();
-  AtlasRegion region;
+  Region region;
 };
 
 struct Skin {
@@ -192,6 +201,7 @@ class SkeletonAnimation : public Behaviour {
   // Rebuilds the drawn quads from the current pose.
   void UpdateMesh();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  const SlotDrawList& drawList() const { return drawList_; }
 
  protected:
   void Update() override;

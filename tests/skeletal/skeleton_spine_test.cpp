@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <glm/geometric.hpp>
+
 #include "platform/core/log.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "skeletal/skeleton_spine.h"
@@ -16,6 +18,8 @@
 namespace kestrova::skeletal::spine {
 
 using platform::LogCapture;
+using platform::Mesh;
+using platform::MeshRenderer;
 using platform::LogLevel;
 using platform::World;
 namespace {
@@ -163,6 +167,152 @@ TEST(SpineFiles, MalformedFilesGiveClearErrors) {
   EXPECT_NE(noPage.error().find("\"other.png\" has no texture"), std::string::npos);
   auto badNumber = Atlas::Create("parts.png\nr\n  xy: 0, zz\n", {Page("parts")}, nullptr);
   EXPECT_FALSE(badNumber.ok());
+}
+
+TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
+  auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
+  ASSERT_TRUE(atlas.ok());
+  // The rotate key ends at 1 s; the other timelines reach further.
+  const std::string skeleton = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+    "animations": {
+      "events": {"bones": {"root": {"rotate": [{"value": 0}, {"time": 1, "value": 90}]}},
+                 "events": [{"time": 3, "name": "step"}]},
+      "shear": {"bones": {"root": {"rotate": [{"time": 1, "value": 90}], "shear": [{"time": 2.5, "x": 10}]}}},
+      "order": {"slots": {"s": {"alpha": [{"time": 0.5, "value": 1}]}}, "drawOrder": [{"time": 1.75}]},
+      "deform": {"deform": {"default": {"s": {"m": [{"time": 2.25, "vertices": [1, 2]}]}}}},
+      "ik": {"ik": {"aim": [{"time": 1.5, "mix": 0.5}]}, "events": [{"name": "no time"}]},
+      "empty": {}
+    }})";
+  auto read = ReadSkeletonJson(skeleton, atlas.value(), 1.0f);
+  ASSERT_TRUE(read.ok()) << read.error();
+  auto data = read.value();
+  const std::pair<const char*, float> durations[] = {{"events", 3.0f}, {"shear", 2.5f}, {"order", 1.75f},
+                                                     {"deform", 2.25f}, {"ik", 1.5f}, {"empty", 0.0f}};
+  for (const auto& [name, duration] : durations) {
+    ASSERT_TRUE(data->FindAnimation(name)) << name;
+    EXPECT_FLOAT_EQ(data->FindAnimation(name)->duration, duration) << name;
+  }
+
+  // Loops wrap at the whole length, and the rotation holds its last key after 1 s.
+  Skeleton posed(data);
+  AnimationState state(data);
+  TrackEntry* loop = state.SetAnimation(0, "events", true).value();
+  state.Update(3.5f);
+  EXPECT_FLOAT_EQ(loop->AnimationTime(), 0.5f);
+  state.Apply(posed);
+  EXPECT_NEAR(posed.bones[0].local.rotation, 45.0f, 1e-4f);
+  TrackEntry* once = state.SetAnimation(1, "events", false).value();
+  state.Update(2.0f);
+  EXPECT_FLOAT_EQ(once->AnimationTime(), 2.0f) << "scrubbing past the last bone key stays in the animation";
+  state.Apply(posed);
+  EXPECT_NEAR(posed.bones[0].local.rotation, 90.0f, 1e-4f);
+}
+
+// The drawn mesh of a slot of a component.
+const Mesh& SlotMesh(const SkeletonAnimation& anim, size_t slot) {
+  return *anim.drawList().objects()[slot]->GetComponent<MeshRenderer>()->mesh;
+}
+
+TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
+  World world;
+  // A 64 x 64 page. "stripped" keeps 60 x 40 of a 100 x 100 picture, 30 px in from the left
+  // and 40 px up from the bottom. The turned regions keep a 20 x 10 picture in a 10 x 20 footprint.
+  const std::string atlasText =
+      "parts.png\nsize: 64, 64\nfilter: Nearest, Nearest\nformat: RGBA8888\nrepeat: none\n"
+      "stripped\n  bounds: 0, 0, 60, 40\n  offsets: 30, 40, 100, 100\n  split: 1, 1, 1, 1\n  pad: -1, -1, 2, 2\n"
+      "plain\n  bounds: 0, 0, 20, 10\n  index: -1\n"
+      "t\n  bounds: 0, 0, 20, 10\n  rotate: true\n"
+      "r90\n  bounds: 0, 0, 20, 10\n  rotate: 90\n"
+      "r180\n  bounds: 0, 0, 20, 10\n  rotate: 180\n"
+      "r270\n  bounds: 0, 0, 20, 10\n  rotate: 270\n";
+  auto atlas = Atlas::Create(atlasText, {Page("parts")}, nullptr);
+  ASSERT_TRUE(atlas.ok()) << atlas.error();
+  EXPECT_EQ(atlas.value()->pages()[0].texture->filterMode(), platform::FilterMode::Point);
+  auto read = ReadSkeletonJson(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "a", "bone": "root", "attachment": "stripped"}, {"name": "b", "bone": "root"}],
+      "skins": [{"name": "default", "attachments": {
+        "a": {"stripped": {"width": 100, "height": 100}},
+        "b": {"plain": {"width": 20, "height": 10}, "t": {"width": 20, "height": 10},
+              "r90": {"width": 20, "height": 10}, "r180": {"width": 20, "height": 10},
+              "r270": {"width": 20, "height": 10}}}}]})",
+                               atlas.value(), 1.0f);
+  ASSERT_TRUE(read.ok()) << read.error();
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
+
+  const Mesh& stripped = SlotMesh(*anim, 0);
+  ASSERT_EQ(stripped.vertices.size(), 4u);
+  // Corners bottom left, bottom right, top left, top right.
+  EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[0]), glm::vec2(-20, -10)), 1e-4f);
+  EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[3]), glm::vec2(40, 30)), 1e-4f);
+  EXPECT_EQ(stripped.uv[0], glm::vec2(0, 1 - 40.0f / 64));
+  EXPECT_EQ(stripped.uv[3], glm::vec2(60.0f / 64, 1));
+
+  // The picture's corners in the page; uv y grows up the page. The unturned region lies
+  // at u 0..20/64, v 54/64..1; the quarter-turned ones at u 0..10/64, v 44/64..1.
+  const float u1 = 20.0f / 64, v0 = 54.0f / 64, q1 = 10.0f / 64, w0 = 44.0f / 64;
+  struct Case {
+    const char* region;
+    glm::vec2 bottomLeft, bottomRight, topLeft, topRight;
+  };
+  const Case cases[] = {
+      {"plain", {0, v0}, {u1, v0}, {0, 1}, {u1, 1}},
+      // Turned counter-clockwise: the picture's top edge runs up the footprint's left side.
+      {"t", {q1, w0}, {q1, 1}, {0, w0}, {0, 1}},
+      {"r90", {q1, w0}, {q1, 1}, {0, w0}, {0, 1}},
+      {"r180", {u1, 1}, {0, 1}, {u1, v0}, {0, v0}},
+      {"r270", {0, 1}, {0, w0}, {q1, 1}, {q1, w0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.region);
+    anim->skeleton().slots[1].attachment = anim->skeleton().GetAttachment(1, c.region);
+    ASSERT_TRUE(anim->skeleton().slots[1].attachment);
+    anim->UpdateMesh();
+    const Mesh& m = SlotMesh(*anim, 1);
+    EXPECT_LT(glm::distance(glm::vec2(m.vertices[0]), glm::vec2(-10, -5)), 1e-4f) << "the quad keeps the picture's upright size";
+    EXPECT_LT(glm::distance(glm::vec2(m.vertices[3]), glm::vec2(10, 5)), 1e-4f);
+    EXPECT_EQ(m.uv[0], c.bottomLeft);
+    EXPECT_EQ(m.uv[1], c.bottomRight);
+    EXPECT_EQ(m.uv[2], c.topLeft);
+    EXPECT_EQ(m.uv[3], c.topRight);
+  }
+
+  for (const char* bad : {"parts.png\nr\n  bounds: 0, 0, 2, 2\n  rotate: 45\n",
+                          "parts.png\nfilter: Linear\n", "parts.png\nfilter: Linear, Blurry\n"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(Atlas::Create(bad, {Page("parts")}, nullptr).ok());
+  }
+}
+
+TEST(SpineAtlas, PremultipliedPagesBlendAndTintPremultiplied) {
+  World world;
+  const std::string atlasText =
+      "pma.png\nsize: 16, 16\nfilter: MipMapLinearLinear, Linear\npma: true\nr\n  bounds: 0, 0, 16, 16\n\n"
+      "plain.png\nsize: 16, 16\nfilter: Linear, Linear\np\n  bounds: 0, 0, 16, 16\n";
+  auto atlas = Atlas::Create(atlasText, {Page("pma"), Page("plain")}, Material::Create("Sprites/Default"));
+  ASSERT_TRUE(atlas.ok()) << atlas.error();
+  const auto& pages = atlas.value()->pages();
+  using platform::BlendFactor;
+  EXPECT_EQ(pages[0].material->blend().src, BlendFactor::One);
+  EXPECT_EQ(pages[0].material->blend().dst, BlendFactor::OneMinusSrcAlpha);
+  EXPECT_EQ(pages[1].material->blend().src, BlendFactor::SrcAlpha) << "straight pages keep the shader's blend";
+  EXPECT_EQ(pages[0].texture->filterMode(), platform::FilterMode::Trilinear);
+  EXPECT_EQ(pages[1].texture->filterMode(), platform::FilterMode::Bilinear);
+
+  auto read = ReadSkeletonJson(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "a", "bone": "root", "attachment": "r", "color": "ff800080"},
+                {"name": "b", "bone": "root", "attachment": "p", "color": "ff800080"}],
+      "skins": [{"name": "default", "attachments": {"a": {"r": {}}, "b": {"p": {}}}}]})",
+                               atlas.value(), 1.0f);
+  ASSERT_TRUE(read.ok()) << read.error();
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
+  const float a = 128.0f / 255;
+  const Color pma = SlotMesh(*anim, 0).colors[0], plain = SlotMesh(*anim, 1).colors[0];
+  EXPECT_NEAR(pma.r, a, 1e-5f);
+  EXPECT_NEAR(pma.g, a * a, 1e-5f);
+  EXPECT_NEAR(pma.a, a, 1e-5f);
+  EXPECT_NEAR(plain.r, 1.0f, 1e-5f);
+  EXPECT_NEAR(plain.g, a, 1e-5f);
+  EXPECT_EQ(SlotMesh(*anim, 0).vertices.size(), 4u);
 }
 
 TEST(SpineComponent, DrawsOneQuadPerAttachedSlotAndAdvancesOnItsOwn) {
