@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/gfx/shader.h"
@@ -385,7 +386,14 @@ const RegionAttachment* Skin::GetAttachment(int slot, const std::string& name) c
 
 namespace {
 
-Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale) {
+// What the file holds and this runtime leaves out is said once per item, so a character that
+// draws incomplete or moves stiffly can be traced to its cause.
+void Refuse(const std::string& skeleton, const std::string& what) {
+  platform::Log::Warning("Skeleton \"" + skeleton + "\": " + what);
+}
+
+Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale,
+                const std::string& skeletonName) {
   if (!slots.is_object()) return Status::Fail("skin \"" + skinName + "\" attachments are not an object");
   auto skin = std::make_shared<Skin>();
   skin->name = skinName;
@@ -396,7 +404,12 @@ Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slo
     for (const auto& [name, a] : entries.items()) {
       if (!a.is_object()) return Status::Fail("attachment \"" + name + "\" is not an object");
       const std::string type = Str(a, "type").value_or("region");
-      if (type != "region") continue;  // other kinds are not drawn here
+      if (type == "boundingbox") continue;  // never drawn; hit areas come from the drawn slots
+      if (type != "region") {
+        Refuse(skeletonName, type + " attachment \"" + name + "\" (skin \"" + skinName + "\", slot \"" + slotName +
+                                 "\") is not drawn");
+        continue;
+      }
       RegionAttachment att;
       att.name = Str(a, "name").value_or(name);
       att.placement.x = Num(a, "x", 0) * scale;
@@ -428,6 +441,7 @@ Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
     if (!tl.keys.empty() && key.time < tl.keys.back().time) return Status::Fail(where + ": keys are out of order");
     auto curve = k.find("curve");
     if (curve != k.end() && curve->is_string() && curve->get<std::string>() == "stepped") key.curve = CurveKind::Stepped;
+    key.bezier = curve != k.end() && curve->is_array();
     switch (tl.kind) {
       case Timeline::Kind::Rotate:
         key.v[0] = Num(k, "value", Num(k, "angle", 0));
@@ -483,7 +497,8 @@ float LastKeyTime(const json& j, int depth) {
 }  // namespace
 
 Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
-                                                       float scale) {
+                                                       float scale, const std::string& name) {
+  const std::string& skeletonName = name;
   using R = Result<std::shared_ptr<SkeletonData>>;
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
@@ -509,6 +524,9 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
     bone.setup.scaleY = Num(b, "scaleY", 1);
     bone.setup.shearX = Num(b, "shearX", 0);
     bone.setup.shearY = Num(b, "shearY", 0);
+    if (auto mode = Str(b, "transform"); mode && *mode != "normal") {
+      Refuse(skeletonName, "bone \"" + bone.name + "\" inherit mode \"" + *mode + "\" is not applied (drawn as normal)");
+    }
     data->bones.push_back(std::move(bone));
   }
   if (auto slots = root.find("slots"); slots != root.end()) {
@@ -523,7 +541,20 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
       if (slot.bone < 0) return R::Fail("slot bone not found: " + boneName);
       if (auto c = Str(s, "color")) slot.color = HexColor(*c).value_or(Color::White());
       slot.attachment = Str(s, "attachment");
+      if (auto blend = Str(s, "blend"); blend && *blend != "normal") {
+        Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not applied (drawn as normal)");
+      }
+      if (Str(s, "dark")) Refuse(skeletonName, "slot \"" + slot.name + "\" dark colour is not applied");
       data->slots.push_back(std::move(slot));
+    }
+  }
+  for (const char* kind : {"ik", "transform", "path"}) {
+    auto list = root.find(kind);
+    if (list == root.end() || !list->is_array()) continue;
+    for (const json& c : *list) {
+      const std::string cname = c.is_object() ? Str(c, "name").value_or("") : "";
+      Refuse(skeletonName, std::string(kind == std::string("ik") ? "IK" : kind) + " constraint \"" + cname +
+                               "\" is not applied");
     }
   }
   if (auto skins = root.find("skins"); skins != root.end()) {
@@ -533,12 +564,12 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
         auto attachments = k.find("attachments");
         const json empty = json::object();
         Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty,
-                            atlas.get(), scale);
+                            atlas.get(), scale, skeletonName);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else if (skins->is_object()) {
       for (const auto& [name, slots] : skins->items()) {
-        Status s = ReadSkin(*data, name, slots, atlas.get(), scale);
+        Status s = ReadSkin(*data, name, slots, atlas.get(), scale, skeletonName);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else {
@@ -562,7 +593,11 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
             if (kind == "rotate") tl.kind = Timeline::Kind::Rotate;
             else if (kind == "translate") tl.kind = Timeline::Kind::Translate;
             else if (kind == "scale") tl.kind = Timeline::Kind::Scale;
-            else continue;
+            else {
+              Refuse(skeletonName, "animation \"" + name + "\": bone \"" + boneName + "\" " + kind +
+                                       " timeline is not played");
+              continue;
+            }
             Status s = ReadKeys(keys, tl, "animation \"" + name + "\" bone \"" + boneName + "\" " + kind);
             if (!s.ok()) return R::Fail(s.error());
             for (auto& k : tl.keys) {
@@ -585,11 +620,47 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
             tl.target = slot;
             if (kind == "attachment") tl.kind = Timeline::Kind::Attachment;
             else if (kind == "rgba" || kind == "color") tl.kind = Timeline::Kind::Color;
-            else continue;
+            else {
+              Refuse(skeletonName, "animation \"" + name + "\": slot \"" + slotName + "\" " + kind +
+                                       " timeline is not played");
+              continue;
+            }
             Status s = ReadKeys(keys, tl, "animation \"" + name + "\" slot \"" + slotName + "\" " + kind);
             if (!s.ok()) return R::Fail(s.error());
             anim.timelines.push_back(std::move(tl));
           }
+        }
+      }
+      for (const auto& [section, body] : a.items()) {
+        if (section == "bones" || section == "slots") continue;
+        if (section == "ik" || section == "transform" || section == "path") {
+          if (!body.is_object()) continue;
+          for (const auto& [constraint, keys] : body.items()) {
+            Refuse(skeletonName, "animation \"" + name + "\": " + section + " constraint \"" + constraint +
+                                     "\" timeline is not played");
+          }
+        } else if (section == "deform" || section == "attachments") {
+          // skin -> slot -> attachment
+          if (!body.is_object()) continue;
+          for (const auto& [skinName, slots] : body.items()) {
+            if (!slots.is_object()) continue;
+            for (const auto& [slotName, attachments] : slots.items()) {
+              if (!attachments.is_object()) continue;
+              for (const auto& [attachment, keys] : attachments.items()) {
+                Refuse(skeletonName, "animation \"" + name + "\": deform timeline of attachment \"" + attachment +
+                                         "\" (skin \"" + skinName + "\", slot \"" + slotName + "\") is not played");
+              }
+            }
+          }
+        } else {
+          Refuse(skeletonName, "animation \"" + name + "\": " + section + " timeline is not played");
+        }
+      }
+      for (const auto& tl : anim.timelines) {
+        const bool bezier = std::any_of(tl.keys.begin(), tl.keys.end(), [](const Key& k) { return k.bezier; });
+        if (bezier) {
+          Refuse(skeletonName, "animation \"" + name + "\": bezier curves are played as linear");
+          break;
         }
       }
       // Every timeline counts, played here or not, so loops and scrubbing keep the authored length.

@@ -8,12 +8,16 @@
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region attachments; bone rotate/translate/scale timelines, slot
-// attachment and colour ("rgba"/"color") timelines, stepped or linear keys
-// (bezier curves are read as linear); skins as 4.0 arrays or older objects.
-// Not read: meshes, linked meshes, paths, clipping, bounding boxes, IK,
-// transform and path constraints, deform, draw order and event timelines,
-// shear timelines, binary skeleton files, blend modes, premultiplied alpha.
+// Supported: region attachments, from stripped, turned and premultiplied atlas
+// regions; bone rotate/translate/scale timelines, slot attachment and colour
+// ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0 arrays or
+// older objects. Animation durations count every timeline of the file.
+// Left out, each logged once when read: mesh, linked mesh, clipping, path and
+// point attachments (bounding boxes are skipped: never drawn); IK, transform
+// and path constraints and their timelines; shear, split (x/y), alpha, rgb,
+// two-colour, deform, draw order and event timelines; bezier curves (played
+// linear); inherit modes, slot blend modes and dark colours. Binary skeleton
+// files are not read.
 
 #include <map>
 #include <memory>
@@ -94,6 +98,7 @@ struct Key {
   float v[4] = {0, 0, 0, 0};
   CurveKind curve = CurveKind::Linear;
   std::optional<std::string> name;  // attachment keys
+  bool bezier = false;  // its curve to the next key is a bezier, played as linear
 };
 
 struct Timeline {
@@ -124,9 +129,10 @@ class SkeletonData {
   int FindSlot(const std::string& name) const;
 };
 
-// Reads skeleton JSON text; region attachments take their regions from the atlas.
+// Reads skeleton JSON text; region attachments take their regions from the atlas. What the
+// file holds and this runtime does not draw or play is logged, one warning each, naming `name`.
 Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
-                                                       float scale);
+                                                       float scale, const std::string& name = "skeleton");
 
 class Skeleton {
  public:

@@ -208,6 +208,74 @@ TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
   EXPECT_NEAR(posed.bones[0].local.rotation, 90.0f, 1e-4f);
 }
 
+TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
+  World world;
+  auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
+  ASSERT_TRUE(atlas.ok());
+  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "transform": "noScale"}],
+    "slots": [{"name": "s", "bone": "root", "attachment": "block"},
+              {"name": "m", "bone": "arm", "attachment": "skin", "blend": "additive", "dark": "000000"}],
+    "ik": [{"name": "aim", "bones": ["arm"], "target": "root"}],
+    "transform": [{"name": "follow", "bones": ["arm"], "target": "root"}],
+    "path": [{"name": "rail", "bones": ["arm"], "target": "s"}],
+    "skins": [{"name": "default", "attachments": {
+      "s": {"block": {"width": 16, "height": 16}, "hit": {"type": "boundingbox", "vertexCount": 3,
+                                                          "vertices": [0, 0, 1, 0, 0, 1]}},
+      "m": {"skin": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                     "vertices": [0, 0, 1, 0, 0, 1]},
+            "sleeve": {"type": "linkedmesh", "parent": "skin"}, "mask": {"type": "clipping", "vertexCount": 3},
+            "rail": {"type": "path", "vertexCount": 3}, "tip": {"type": "point"}}}}],
+    "animations": {"walk": {
+      "bones": {"root": {"rotate": [{"time": 0, "curve": [0.2, 0, 0.8, 90]}, {"time": 1, "value": 90}],
+                         "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}]}},
+      "slots": {"s": {"alpha": [{"time": 1, "value": 0.5}], "rgba2": [{"time": 1}]}},
+      "ik": {"aim": [{"time": 1}]}, "transform": {"follow": [{"time": 1}]}, "path": {"rail": {"position": [{"time": 1}]}},
+      "deform": {"default": {"m": {"skin": [{"time": 1, "vertices": [1]}]}}},
+      "drawOrder": [{"time": 1}], "events": [{"time": 1, "name": "step"}]}}})";
+  LogCapture log;
+  auto read = ReadSkeletonJson(skeleton, atlas.value(), 1.0f, "hero");
+  ASSERT_TRUE(read.ok()) << read.error();
+  const char* lines[] = {
+      R"(Skeleton "hero": bone "arm" inherit mode "noScale" is not applied)",
+      R"(Skeleton "hero": slot "m" blend mode "additive" is not applied)",
+      R"(Skeleton "hero": slot "m" dark colour is not applied)",
+      R"(Skeleton "hero": IK constraint "aim" is not applied)",
+      R"(Skeleton "hero": transform constraint "follow" is not applied)",
+      R"(Skeleton "hero": path constraint "rail" is not applied)",
+      R"(Skeleton "hero": mesh attachment "skin" (skin "default", slot "m") is not drawn)",
+      R"(Skeleton "hero": linkedmesh attachment "sleeve")",
+      R"(Skeleton "hero": clipping attachment "mask")",
+      R"(Skeleton "hero": path attachment "rail")",
+      R"(Skeleton "hero": point attachment "tip")",
+      R"(Skeleton "hero": animation "walk": bone "root" shear timeline is not played)",
+      R"(Skeleton "hero": animation "walk": bone "root" translatex timeline is not played)",
+      R"(Skeleton "hero": animation "walk": slot "s" alpha timeline is not played)",
+      R"(Skeleton "hero": animation "walk": slot "s" rgba2 timeline is not played)",
+      R"(Skeleton "hero": animation "walk": ik constraint "aim" timeline is not played)",
+      R"(Skeleton "hero": animation "walk": transform constraint "follow" timeline is not played)",
+      R"(Skeleton "hero": animation "walk": path constraint "rail" timeline is not played)",
+      R"(Skeleton "hero": animation "walk": deform timeline of attachment "skin" (skin "default", slot "m") is not played)",
+      R"(Skeleton "hero": animation "walk": drawOrder timeline is not played)",
+      R"(Skeleton "hero": animation "walk": events timeline is not played)",
+      R"(Skeleton "hero": animation "walk": bezier curves are played as linear)",
+  };
+  for (const char* line : lines) EXPECT_EQ(log.Count(line), 1u) << line;
+  EXPECT_EQ(log.entries().size(), std::size(lines)) << "bounding boxes are never drawn and need no warning";
+  EXPECT_FALSE(log.Contains("\"hit\""));
+
+  // What is read still plays and draws; the mesh slot draws nothing rather than something wrong.
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
+  EXPECT_EQ(anim->skeleton().slots[1].attachment, nullptr);
+  EXPECT_FALSE(anim->drawList().objects()[1]->GetComponent<MeshRenderer>()->enabled());
+  EXPECT_TRUE(anim->drawList().objects()[0]->GetComponent<MeshRenderer>()->enabled());
+  EXPECT_FLOAT_EQ(read.value()->FindAnimation("walk")->duration, 1.0f);
+
+  log.Clear();
+  auto heroAtlas = Atlas::Create(ReadFixture("hero.atlas"), {Page("parts")}, nullptr);
+  ASSERT_TRUE(ReadSkeletonJson(ReadFixture("hero.json"), heroAtlas.value(), 1.0f, "plain").ok());
+  EXPECT_TRUE(log.entries().empty()) << "a file of supported features reads without warnings";
+}
+
 // The drawn mesh of a slot of a component.
 const Mesh& SlotMesh(const SkeletonAnimation& anim, size_t slot) {
   return *anim.drawList().objects()[slot]->GetComponent<MeshRenderer>()->mesh;
