@@ -11,6 +11,8 @@
 #include <glm/geometric.hpp>
 
 #include "platform/core/log.h"
+#include "platform/gfx/graphics.h"
+#include "tests/platform/render_fixture.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "skeletal/skeleton_spine.h"
 #include "platform/core/world.h"
@@ -381,6 +383,72 @@ TEST(SpineAtlas, PremultipliedPagesBlendAndTintPremultiplied) {
   EXPECT_NEAR(plain.r, 1.0f, 1e-5f);
   EXPECT_NEAR(plain.g, a, 1e-5f);
   EXPECT_EQ(SlotMesh(*anim, 0).vertices.size(), 4u);
+}
+
+class SpineFrames : public platform::testing::RenderTest {};
+
+TEST_F(SpineFrames, TurnedStrippedAndPremultipliedRegionsDrawUprightInPlace) {
+  using platform::Color32;
+  using platform::testing::Near;
+  World world;
+  // A 64 x 64 page. "turned" holds a 20 x 10 picture, left half red and right half green,
+  // turned counter-clockwise into the 10 x 20 footprint at the page's top left: green above red.
+  // "stripped" keeps the 8 x 8 blue middle of a 16 x 16 picture, 4 px in from its left and bottom.
+  const Color red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1), clear(0, 0, 0, 0);
+  std::vector<Color> pixels(64 * 64, clear);
+  auto at = [&](int x, int topRow) -> Color& { return pixels[static_cast<size_t>((63 - topRow) * 64 + x)]; };
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 10; ++x) at(x, y) = y < 10 ? green : red;
+  }
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 32; x < 40; ++x) at(x, y) = blue;
+  }
+  // A premultiplied half-transparent white square.
+  for (int y = 32; y < 40; ++y) {
+    for (int x = 0; x < 8; ++x) at(x, y) = Color(0.5f, 0.5f, 0.5f, 0.5f);
+  }
+  auto page = Texture2D::Create(64, 64);
+  page->name = "parts";
+  ASSERT_TRUE(page->SetPixels(pixels).ok());
+  ASSERT_TRUE(page->Apply().ok());
+  auto pmaPage = Texture2D::Create(64, 64);
+  pmaPage->name = "pma";
+  ASSERT_TRUE(pmaPage->SetPixels(pixels).ok());
+  ASSERT_TRUE(pmaPage->Apply().ok());
+  auto atlas = Atlas::Create(
+      "parts.png\nsize: 64, 64\nfilter: Nearest, Nearest\n"
+      "turned\n  bounds: 0, 0, 20, 10\n  rotate: 90\n"
+      "stripped\n  bounds: 32, 0, 8, 8\n  offsets: 4, 4, 16, 16\n\n"
+      "pma.png\nsize: 64, 64\nfilter: Nearest, Nearest\npma: true\n"
+      "glass\n  bounds: 0, 32, 8, 8\n",
+      {page, pmaPage}, Material::Create("Sprites/Default"));
+  ASSERT_TRUE(atlas.ok()) << atlas.error();
+  auto read = ReadSkeletonJson(R"({"bones": [{"name": "root"}],
+      "slots": [{"name": "a", "bone": "root", "attachment": "turned"}, {"name": "b", "bone": "root", "attachment": "stripped"},
+                {"name": "c", "bone": "root", "attachment": "glass"}],
+      "skins": [{"name": "default", "attachments": {"a": {"turned": {"x": -12, "y": 10, "width": 20, "height": 10}},
+        "b": {"stripped": {"x": 12, "y": 10, "width": 16, "height": 16}},
+        "c": {"glass": {"x": 0, "y": -12, "width": 8, "height": 8}}}}]})",
+                               atlas.value(), 1.0f);
+  ASSERT_TRUE(read.ok()) << read.error();
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
+
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  const glm::mat4 centre = glm::translate(glm::mat4(1.0f), glm::vec3(32, 32, 0));
+  for (size_t i = 0; i < 3; ++i) {
+    const auto* r = anim->drawList().objects()[i]->GetComponent<MeshRenderer>();
+    platform::Graphics::DrawMeshNow(*r->mesh, centre, *r->sharedMaterial());
+  }
+  // "turned" spans x 10..30, y 37..47: red on the left, green on the right.
+  EXPECT_TRUE(Near(Pixel(13, 42), Color32{255, 0, 0, 255}));
+  EXPECT_TRUE(Near(Pixel(27, 42), Color32{0, 255, 0, 255}));
+  // "stripped" would span x 36..52, y 34..50 unstripped; its kept 8 x 8 sits at x 40..48, y 38..46.
+  EXPECT_TRUE(Near(Pixel(41, 39), Color32{0, 0, 255, 255}));
+  EXPECT_TRUE(Near(Pixel(47, 45), Color32{0, 0, 255, 255}));
+  EXPECT_TRUE(Near(Pixel(38, 42), Color32{0, 0, 0, 255})) << "nothing is drawn over the stripped edge";
+  EXPECT_TRUE(Near(Pixel(50, 48), Color32{0, 0, 0, 255}));
+  // Premultiplied white at half alpha over black gives half grey, not a quarter.
+  EXPECT_TRUE(Near(Pixel(32, 20), Color32{128, 128, 128, 255}, 3));
 }
 
 TEST(SpineComponent, DrawsOneQuadPerAttachedSlotAndAdvancesOnItsOwn) {
