@@ -7,6 +7,7 @@
 #include "nodes/dragonbones_node_instance.h"
 #include "platform/core/log.h"
 #include "scene2d/scene2d.h"
+#include "skeletal/skeleton_shader.h"
 
 namespace kestrova::player {
 
@@ -218,7 +219,7 @@ std::vector<std::shared_ptr<platform::Material>> DragonbonesNode::RegisterAtlase
   for (const auto& [doc, texture] : atlases) {
     if (!doc) continue;
     auto atlas = factory.ParseTextureAtlasData(*doc, nullptr, name, 1.0f);
-    auto material = shader ? platform::Material::Create(shader) : platform::Material::Create("Sprites/Default");
+    auto material = platform::Material::Create(shader ? shader : kestrova::skeletal::SkeletalShader::Get());
     material->name = (texture ? texture->name : std::string()) + "_UI_Mat";
     material->SetMainTexture(texture);
     if (atlas) {

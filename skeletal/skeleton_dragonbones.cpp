@@ -381,9 +381,11 @@ bool AnimationState::isCompleted() const {
   return playTimes_ > 0 && time_ >= data_->duration * static_cast<float>(playTimes_);
 }
 
-AnimationState* Animation::Play(const std::string& name, int playTimes) { return FadeIn(name, 0.0f, playTimes); }
+std::shared_ptr<AnimationState> Animation::Play(const std::string& name, int playTimes) {
+  return FadeIn(name, 0.0f, playTimes);
+}
 
-AnimationState* Animation::FadeIn(const std::string& name, float fadeInTime, int playTimes) {
+std::shared_ptr<AnimationState> Animation::FadeIn(const std::string& name, float fadeInTime, int playTimes) {
   const AnimationData* anim = data_ ? data_->GetAnimation(name) : nullptr;
   if (!anim) return nullptr;
   if (fadeInTime < 0) fadeInTime = anim->fadeInTime;
@@ -397,14 +399,14 @@ AnimationState* Animation::FadeIn(const std::string& name, float fadeInTime, int
       s->fadeProgress_ = 0;
     }
   }
-  auto state = std::make_unique<AnimationState>();
+  auto state = std::make_shared<AnimationState>();
   state->data_ = anim;
   state->playTimes_ = playTimes < 0 ? anim->playTimes : playTimes;
   state->fadeTime_ = fadeInTime;
   state->fadeProgress_ = fadeInTime > 0 ? 0.0f : 1.0f;
   state->weight_ = state->fadeProgress_;
-  states_.push_back(std::move(state));
-  return states_.back().get();
+  states_.push_back(state);
+  return state;
 }
 
 void Animation::Stop() { states_.clear(); }
@@ -512,6 +514,15 @@ void Armature::Pose() {
     if (!bestTimeline->display.empty()) slot.displayIndex_ = Sample(bestTimeline->display, t, slot.displayIndex_);
     if (!bestTimeline->color.empty()) slot.color_ = Sample(bestTimeline->color, t, ColorTransform{});
   }
+}
+
+bool Armature::UsesMaterial(const Material* material) const {
+  for (const auto& slot : slots_) {
+    for (const SlotDisplay& d : slot->displays_) {
+      if (d.region && d.region->material.get() == material) return true;
+    }
+  }
+  return false;
 }
 
 std::vector<RegionQuad> Armature::DrawQuads() const {

@@ -230,19 +230,21 @@ class AnimationState {
 class Animation {
  public:
   // playTimes -1: the animation's own count; 0: for ever. Null for an unknown name.
-  AnimationState* Play(const std::string& name, int playTimes = -1);
+  // A state outlives its removal from the armature for whoever still holds it;
+  // it then poses nothing.
+  std::shared_ptr<AnimationState> Play(const std::string& name, int playTimes = -1);
   // Starts the animation while the running ones fade out over fadeInTime seconds (-1: the animation's own).
-  AnimationState* FadeIn(const std::string& name, float fadeInTime = -1, int playTimes = -1);
+  std::shared_ptr<AnimationState> FadeIn(const std::string& name, float fadeInTime = -1, int playTimes = -1);
   void Stop();
   bool HasAnimation(const std::string& name) const;
-  const std::vector<std::unique_ptr<AnimationState>>& states() const { return states_; }
+  const std::vector<std::shared_ptr<AnimationState>>& states() const { return states_; }
   std::vector<std::string> animationNames() const;
 
  private:
   friend class Armature;
   void Advance(float dt);
   const ArmatureData* data_ = nullptr;
-  std::vector<std::unique_ptr<AnimationState>> states_;
+  std::vector<std::shared_ptr<AnimationState>> states_;
 };
 
 class Armature {
@@ -259,6 +261,8 @@ class Armature {
 
   // Advances the animations by dt seconds and poses bones and slots.
   void AdvanceTime(float dt);
+  // Some slot has a display drawn with the material.
+  bool UsesMaterial(const Material* material) const;
   // The drawn quads of the current pose, one per slot, in armature space.
   std::vector<RegionQuad> DrawQuads() const;
   // Runs after every AdvanceTime (the display redraws).
@@ -281,6 +285,11 @@ class ArmatureDisplay : public Behaviour {
   // Destroys the armature and the display object.
   void Dispose();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+
+ protected:
+  // A page texture destroyed under a shown armature (its resource set was
+  // unloaded) stops its slots drawing before the frame is drawn.
+  void LateUpdate() override { drawList_.HideDestroyedTextures(); }
 
  private:
   friend class DragonBonesFactory;

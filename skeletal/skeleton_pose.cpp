@@ -10,6 +10,12 @@ namespace kestrova::skeletal {
 
 namespace {
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+
+bool PageDestroyed(const Material& m) {
+  auto texture = m.mainTexture();
+  auto* page = dynamic_cast<const Texture2D*>(texture.get());
+  return page && page->destroyed();
+}
 }
 
 float Affine2D::Rotation() const { return std::atan2(b, a); }
@@ -74,7 +80,8 @@ void SlotDrawList::Write(const std::vector<RegionQuad>& quads, bool flipY) {
   for (size_t i = 0; i < renderers_.size(); ++i) {
     MeshRenderer* r = renderers_[i].get();
     if (!r) continue;
-    const bool draws = i < quads.size() && quads[i].visible && quads[i].material && quads[i].color.a > 0.0f;
+    const bool draws = i < quads.size() && quads[i].visible && quads[i].material && quads[i].color.a > 0.0f &&
+                       !PageDestroyed(*quads[i].material);
     if (!draws) {
       r->SetEnabled(false);
       continue;
@@ -98,6 +105,13 @@ void SlotDrawList::Write(const std::vector<RegionQuad>& quads, bool flipY) {
     mesh.MarkChanged();
     if (r->sharedMaterial() != q.material) r->SetSharedMaterial(q.material);
     r->SetEnabled(true);
+  }
+}
+
+void SlotDrawList::HideDestroyedTextures() {
+  for (const auto& ref : renderers_) {
+    MeshRenderer* r = ref.get();
+    if (r && r->enabled() && r->sharedMaterial() && PageDestroyed(*r->sharedMaterial())) r->SetEnabled(false);
   }
 }
 
