@@ -34,7 +34,10 @@ using platform::Behaviour;
 using platform::Bounds;
 using platform::Color;
 using platform::Material;
+using platform::IndexFormat;
+using platform::MaterialPropertyBlock;
 using platform::Mesh;
+using platform::Shader;
 using platform::MeshRenderer;
 using platform::Ref;
 using platform::Result;
@@ -53,6 +56,10 @@ struct Affine2D {
   glm::vec2 Apply(glm::vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // Rotation of the x axis, radians.
   float Rotation() const;
+  // The inverse; identity for a singular matrix.
+  Affine2D Inverse() const;
+  // Turned by `radians` about its own origin.
+  Affine2D Rotated(float radians) const;
 };
 
 struct BoneLocal {

@@ -175,11 +175,14 @@ TEST(ArmatureDisplayBuild, RegionsDrawFromTheAtlasAndSkinsReplaceSlotDisplays) {
   EXPECT_FLOAT_EQ(face[1].region->uvMax.y, 0.5f);
   EXPECT_EQ(face[1].region->material, material);
 
-  // One child per slot; only the body draws at setup (face and arm show display -1).
+  // One child per run of equal material: only the body draws at setup (face and arm show display -1).
   SceneObject* object = display->sceneObject();
-  ASSERT_EQ(object->childCount(), 3);
+  ASSERT_EQ(object->childCount(), 1);
   EXPECT_TRUE(object->child(0)->GetComponent<MeshRenderer>()->enabled());
-  EXPECT_FALSE(object->child(1)->GetComponent<MeshRenderer>()->enabled());
+  arm.GetSlot("face")->SetDisplayIndex(0);
+  arm.AdvanceTime(0);
+  ASSERT_EQ(object->childCount(), 1) << "the face's region shares the body's page: one submission";
+  EXPECT_EQ(object->child(0)->GetComponent<MeshRenderer>()->mesh->vertices.size(), 8u);
   Bounds bounds;
   ASSERT_TRUE(display->SlotBounds(bounds));
   EXPECT_NEAR(bounds.size.x, 200.0f, 1e-3f);
