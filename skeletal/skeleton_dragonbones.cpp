@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -23,11 +24,6 @@ float NormalizeRadians(float r) {
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
-glm::vec2 Bezier(glm::vec2 p0, glm::vec2 c1, glm::vec2 c2, glm::vec2 p1, float t) {
-  const float u = 1.0f - t;
-  return p0 * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + p1 * (t * t * t);
-}
 
 // The frame at time t and the eased progress towards the next one (0 when it holds).
 template <typename V>
@@ -100,27 +96,44 @@ float Easing::Apply(float p) const {
     case Kind::Curve:
       break;
   }
-  // Bezier segments from (0, 0) to (1, 1); x is solved for t by bisection.
+  if (samples.empty()) return p;
+  const auto segments = static_cast<float>(samples.size() + 1);
+  const float at = p * segments;
+  const auto k = std::min(static_cast<size_t>(at), samples.size());
+  const float from = k == 0 ? 0.0f : samples[k - 1];
+  const float to = k >= samples.size() ? 1.0f : samples[k];
+  return from + (to - from) * (at - static_cast<float>(k));
+}
+
+void Easing::SampleCurve(int count) {
+  samples.clear();
+  if (kind != Kind::Curve || curve.empty()) return;
   const size_t segments = (curve.size() + 1) / 3;
-  glm::vec2 start(0.0f);
-  for (size_t s = 0; s < segments; ++s) {
-    const glm::vec2 c1 = curve[s * 3], c2 = curve[s * 3 + 1];
-    const glm::vec2 end = s * 3 + 2 < curve.size() ? curve[s * 3 + 2] : glm::vec2(1.0f);
-    if (p <= end.x || s + 1 == segments) {
-      float lo = 0, hi = 1;
-      for (int i = 0; i < 40; ++i) {
-        const float mid = (lo + hi) * 0.5f;
-        if (Bezier(start, c1, c2, end, mid).x < p) {
-          lo = mid;
-        } else {
-          hi = mid;
-        }
-      }
-      return Bezier(start, c1, c2, end, (lo + hi) * 0.5f).y;
+  for (int i = 0; i < count; ++i) {
+    const double x = static_cast<double>(i + 1) / static_cast<double>(count + 1);
+    // The bezier segment holding x, then its parameter by bisection to a 1/10000 bracket.
+    glm::dvec2 start(0.0);
+    size_t s = 0;
+    for (; s + 1 < segments; ++s) {
+      const glm::vec2 end = curve[s * 3 + 2];
+      if (end.x >= x) break;
+      start = end;
     }
-    start = end;
+    const glm::dvec2 c1 = curve[s * 3], c2 = curve[s * 3 + 1];
+    const glm::dvec2 end = s * 3 + 2 < curve.size() ? glm::dvec2(curve[s * 3 + 2]) : glm::dvec2(1.0);
+    double lo = 0, hi = 1, y = 0;
+    while (hi - lo > 0.0001) {
+      const double t = (lo + hi) * 0.5, u = 1 - t;
+      const glm::dvec2 q = start * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + end * (t * t * t);
+      y = q.y;
+      if (x - q.x > 0) {
+        lo = t;
+      } else {
+        hi = t;
+      }
+    }
+    samples.push_back(static_cast<float>(std::round(y * 10000.0) / 10000.0));
   }
-  return p;
 }
 
 const std::vector<DisplayData>* SkinData::GetDisplays(const std::string& slot) const {
@@ -727,7 +740,9 @@ std::vector<SlotDisplay> DragonBonesFactory::Resolve(const std::vector<DisplayDa
         r.name = key;
         r.material = atlas->textureObject;
         r.rotated = sub->rotated;
-        const float pw = sub->rotated ? sub->height : sub->width, ph = sub->rotated ? sub->width : sub->height;
+        // Width and height are the packed rectangle's in the page: a rotated picture is height x width.
+        const float pw = sub->width, ph = sub->height;
+        const float iw = sub->rotated ? sub->height : sub->width, ih = sub->rotated ? sub->width : sub->height;
         // Atlas y runs down the page; texture rows are stored bottom first.
         r.uvMin = {sub->x / w, 1.0f - (sub->y + ph) / h};
         r.uvMax = {(sub->x + pw) / w, 1.0f - sub->y / h};
@@ -736,11 +751,11 @@ std::vector<SlotDisplay> DragonBonesFactory::Resolve(const std::vector<DisplayDa
           r.height = sub->frameHeight / s;
           r.packedX = -sub->frameX / s;
           r.packedY = -sub->frameY / s;
-          r.packedWidth = sub->width / s;
-          r.packedHeight = sub->height / s;
+          r.packedWidth = iw / s;
+          r.packedHeight = ih / s;
         } else {
-          r.width = sub->width / s;
-          r.height = sub->height / s;
+          r.width = iw / s;
+          r.height = ih / s;
         }
         sd.region = r;
         break;

@@ -113,6 +113,9 @@ struct Easing {
   Kind kind = Kind::None;
   float amount = 0;              // the quad eases' strength
   std::vector<glm::vec2> curve;  // cubic control points: c1, c2, (point, c1, c2)...; starts at (0,0), ends at (1,1)
+  // A curve is played as samples at evenly spaced progress, 1/10000 apart in value, joined by lines.
+  std::vector<float> samples;
+  void SampleCurve(int count);
   bool tweens() const { return kind != Kind::None; }
   float Apply(float progress) const;
 };
@@ -200,7 +203,7 @@ struct DragonBonesData {
 struct SubTexture {
   std::string name;
   float x = 0, y = 0, width = 0, height = 0;  // the packed rectangle, page pixels
-  bool rotated = false;                       // packed turned 90 degrees
+  bool rotated = false;                       // packed turned 90 degrees: the picture is height x width
   // Trimmed images: where the packed pixels sit in the original image (frameX, frameY are <= 0).
   float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
   bool trimmed() const { return frameWidth > 0 && frameHeight > 0; }

@@ -140,6 +140,8 @@ Status ReadFrames(const json* frames, float frameRate, std::vector<Frame<V>>& ou
     frame.time = at;
     frame.duration = n / frameRate;
     frame.easing = ReadEasing(f);
+    // One sample more than the tween has frames.
+    frame.easing.SampleCurve(static_cast<int>(std::clamp(n, 0.0f, 1000.0f)) + 1);
     Status s = read(f, frame.value);
     if (!s.ok()) return Status::Fail(where + ": " + s.error());
     at += frame.duration;
