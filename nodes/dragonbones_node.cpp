@@ -16,6 +16,11 @@ namespace db = kestrova::skeletal::dragonbones;
 
 DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
+  if (text->size() > db::ReadLimits::kMaxDocumentBytes) {
+    platform::Log::Error("JSON parse exception the document is larger than " +
+                         std::to_string(db::ReadLimits::kMaxDocumentBytes) + " bytes");
+    return nullptr;
+  }
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(*text);

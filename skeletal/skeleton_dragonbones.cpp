@@ -323,8 +323,10 @@ void Animation::Advance(float dt, const std::function<void(const EventData&)>& o
     const float d = s.data_->duration;
     if (!onEvent || s.fadingOut_ || s.data_->events.empty() || s.time_ <= before) continue;
     if (d <= 0) continue;
-    const auto lastPlay = static_cast<long>(std::floor(s.time_ / d));
-    for (long play = static_cast<long>(std::floor(before / d)); play <= lastPlay; ++play) {
+    // A long step over a short animation reports the last few passes only.
+    const auto lastPlay = static_cast<long>(std::min(std::floor(s.time_ / d), 1e9f));
+    const long firstPlay = std::max(static_cast<long>(std::floor(before / d)), lastPlay - 16);
+    for (long play = firstPlay; play <= lastPlay; ++play) {
       for (const EventData& e : s.data_->events) {
         const float at = static_cast<float>(play) * d + e.time;
         const bool first = before == 0 && at == 0 && play == 0;
@@ -724,7 +726,8 @@ std::vector<SlotDisplay> DragonBonesFactory::Resolve(const std::vector<DisplayDa
       // Child armatures come from the same data; a loop of them stops at a fixed depth.
       auto data = GetDragonBonesData(dataName);
       auto child = data ? data->GetArmature(key) : nullptr;
-      if (child && depth < 8) {
+      if (child && depth < 8 && childArmatures_ < ReadLimits::kMaxChildArmatures) {
+        ++childArmatures_;
         sd.childArmature = Build(*child, data, "", atlasName, depth + 1);
         if (sd.childArmature && !child->defaultAnimation.empty()) sd.childArmature->animation().Play(child->defaultAnimation);
       } else if (!child) {
@@ -789,6 +792,7 @@ std::shared_ptr<Armature> DragonBonesFactory::BuildArmature(const std::string& a
   if (!data) return nullptr;
   auto arm = data->GetArmature(armatureName);
   if (!arm) return nullptr;
+  childArmatures_ = 0;
   return Build(*arm, data, skinName, atlasName.empty() ? dataName : atlasName, 0);
 }
 
@@ -814,6 +818,7 @@ void DragonBonesFactory::ReplaceSkin(Armature& armature, const SkinData& skin, b
       if (overrideSwitch) slot->SetDisplays({});
       continue;
     }
+    childArmatures_ = 0;
     slot->SetDisplays(Resolve(*list, skin.dataName, skin.dataName, 0));
   }
 }

@@ -228,6 +228,10 @@ struct ReadLimits {
   static constexpr size_t kMaxSlots = 4096;
   static constexpr size_t kMaxVertices = 65536;  // per mesh
   static constexpr size_t kMaxFrames = 100000;   // per timeline
+  static constexpr size_t kMaxCurveSamples = size_t{1} << 20;  // per document
+  static constexpr float kMaxFrameRate = 1000;
+  static constexpr size_t kMaxDocumentBytes = size_t{64} << 20;  // the node loader's limit per file
+  static constexpr int kMaxChildArmatures = 256;  // per built armature, nested ones included
 };
 
 // Reads a skeleton document; errors name what is wrong.
@@ -445,6 +449,7 @@ class DragonBonesFactory {
                                   const std::string& skinName, const std::string& atlasName, int depth) const;
   std::map<std::string, std::shared_ptr<DragonBonesData>> data_;
   std::map<std::string, std::vector<std::shared_ptr<TextureAtlasData>>> atlases_;
+  mutable int childArmatures_ = 0;  // built in the current build
 };
 
 }  // namespace kestrova::skeletal::dragonbones

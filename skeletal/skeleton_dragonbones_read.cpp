@@ -122,6 +122,9 @@ Easing ReadEasing(const json& f) {
   return e;
 }
 
+// Curve samples made for the document being read, against ReadLimits::kMaxCurveSamples.
+thread_local size_t curveSamples = 0;
+
 // Frames of one timeline: each lasts "duration" frames.
 template <typename V, typename ReadValue>
 Status ReadFrames(const json* frames, float frameRate, std::vector<Frame<V>>& out, ReadValue read,
@@ -140,8 +143,15 @@ Status ReadFrames(const json* frames, float frameRate, std::vector<Frame<V>>& ou
     frame.time = at;
     frame.duration = n / frameRate;
     frame.easing = ReadEasing(f);
-    // One sample more than the tween has frames.
-    frame.easing.SampleCurve(static_cast<int>(std::clamp(n, 0.0f, 1000.0f)) + 1);
+    if (frame.easing.kind == Easing::Kind::Curve) {
+      // One sample more than the tween has frames.
+      const int count = static_cast<int>(std::clamp(n, 0.0f, 1000.0f)) + 1;
+      if (curveSamples > ReadLimits::kMaxCurveSamples - static_cast<size_t>(count)) {
+        return Status::Fail(where + ": too many curve samples");
+      }
+      curveSamples += static_cast<size_t>(count);
+      frame.easing.SampleCurve(count);
+    }
     Status s = read(f, frame.value);
     if (!s.ok()) return Status::Fail(where + ": " + s.error());
     at += frame.duration;
@@ -246,7 +256,9 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
   arm->name = Text(a, "name");
   if (arm->name.empty()) return ArmatureResult::Fail("an armature has no name");
   arm->frameRate = Num(a, "frameRate", defaultRate);
-  if (!(arm->frameRate > 0)) arm->frameRate = defaultRate > 0 ? defaultRate : 24;
+  if (!(arm->frameRate > 0 && arm->frameRate <= ReadLimits::kMaxFrameRate)) {
+    arm->frameRate = defaultRate > 0 && defaultRate <= ReadLimits::kMaxFrameRate ? defaultRate : 24;
+  }
   const std::string where = "armature \"" + arm->name + "\"";
   auto fail = [&](const std::string& what) { return ArmatureResult::Fail(where + ": " + what); };
 
@@ -529,6 +541,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
 Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const json& document, const std::string& name, float scale) {
   using R = Result<std::shared_ptr<DragonBonesData>>;
   if (!document.is_object()) return R::Fail("skeleton data is not an object");
+  curveSamples = 0;
   const std::string version = Text(document, "version");
   if (!VersionReadable(version)) return R::Fail("format version \"" + version + "\" is not read (5.0 to 5.7 are)");
   const json* armatures = Array(document, "armature");
