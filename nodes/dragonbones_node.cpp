@@ -232,6 +232,8 @@ std::vector<std::shared_ptr<platform::Material>> DragonbonesNode::RegisterAtlase
       if (atlas->height < 2) atlas->height = texture ? static_cast<float>(texture->height()) : 0.0f;
       atlas->disposeTexture = false;
       atlas->textureObject = material;
+      // The skeletal shader blends premultiplied pages as they are and straight ones by their alpha.
+      material->SetFloat("_Premultiplied", atlas->premultiplied ? 1.0f : 0.0f);
     }
     materials.push_back(std::move(material));
   }

@@ -5,71 +5,14 @@
 //   node dragonbones_oracle.mjs RUNTIME_JS SKELETON ATLAS ANIMATION T1,T2,...
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
+import { makeFactory } from './reference_adapter.mjs';
 
 const [runtimePath, skeletonPath, atlasPath, animation, timesText] = process.argv.slice(2);
 const DB = await import(pathToFileURL(runtimePath).href);
 
-class Events {
-  hasDBEventListener() { return false; }
-  dispatchDBEvent() {}
-  addDBEventListener() {}
-  removeDBEventListener() {}
-}
-class Proxy extends Events {
-  dbInit(armature) { this._armature = armature; }
-  dbClear() {}
-  dbUpdate() {}
-  dispose() {}
-  get armature() { return this._armature; }
-  get animation() { return this._armature.animation; }
-}
-class Texture extends DB.TextureData {
-  static toString() { return '[class OracleTexture]'; }
-}
-class Atlas extends DB.TextureAtlasData {
-  static toString() { return '[class OracleAtlas]'; }
-  createTexture() { return DB.BaseObject.borrowObject(Texture); }
-}
-// The drawing hooks draw nothing: only the runtime's pose is read.
-class Slot extends DB.Slot {
-  static toString() { return '[class OracleSlot]'; }
-  _initDisplay() {}
-  _disposeDisplay() {}
-  _onUpdateDisplay() {}
-  _addDisplay() {}
-  _replaceDisplay() {}
-  _removeDisplay() {}
-  _updateZOrder() {}
-  _updateVisible() {}
-  _updateBlendMode() {}
-  _updateColor() {}
-  _updateFrame() {}
-  _updateMesh() {}
-  _updateGlueMesh() {}
-  _updateTransform() {}
-  _identityTransform() {}
-}
-class Factory extends DB.BaseFactory {
-  constructor() {
-    super();
-    this._dragonBones = new DB.DragonBones(new Events());
-  }
-  _buildTextureAtlasData(data) { return data !== null ? data : DB.BaseObject.borrowObject(Atlas); }
-  _buildArmature(pkg) {
-    const armature = DB.BaseObject.borrowObject(DB.Armature);
-    armature.init(pkg.armature, new Proxy(), {}, this._dragonBones);
-    return armature;
-  }
-  _buildSlot(pkg, slotData, armature) {
-    const slot = DB.BaseObject.borrowObject(Slot);
-    slot.init(slotData, armature, {}, {});
-    return slot;
-  }
-}
-
 // Keep the file's y-down space, as the skeletal tool prints it.
 DB.DragonBones.yDown = true;
-const factory = new Factory();
+const factory = makeFactory(DB);
 factory.parseDragonBonesData(JSON.parse(readFileSync(skeletonPath, 'utf8')), 'oracle', 1.0);
 factory.parseTextureAtlasData(JSON.parse(readFileSync(atlasPath, 'utf8')), {}, 'oracle', 1.0);
 const data = factory.getDragonBonesData('oracle');
