@@ -44,7 +44,8 @@ nlohmann::json ReadJson(const std::string& name) { return nlohmann::json::parse(
 class Posed {
  public:
   explicit Posed(const std::string& name, const std::string& atlas = "skeletal/parts_tex.json") {
-    EXPECT_NE(factory.ParseDragonBonesData(ReadJson("skeletal/" + name + "_ske.json"), "f"), nullptr);
+    const std::string folder = name == "hero" ? "nodes/" : "skeletal/";
+    EXPECT_NE(factory.ParseDragonBonesData(ReadJson(folder + name + "_ske.json"), "f"), nullptr);
     EXPECT_NE(factory.ParseTextureAtlasData(ReadJson(atlas), Material::Create(SkeletalShader::Get()), "f"), nullptr);
     armature = factory.BuildArmature(factory.GetDragonBonesData("f")->armatureNames.front(), "f");
   }
@@ -202,6 +203,41 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
       EXPECT_NE(parsed.error().find(c.message), std::string::npos) << parsed.error();
     }
   }
+}
+
+TEST(DragonbonesFormat, MixedAnimationsAddTheirWeightedValues) {
+  Posed posed("hero", "nodes/hero_tex.json");
+  ASSERT_NE(posed.armature, nullptr);
+  posed.armature->animation().Play("idle", -1);
+  ASSERT_NE(posed.armature->animation().Mix("wave", 0.5f, -1), nullptr);
+  posed.armature->AdvanceTime(0.5f);
+  // idle turns the body 45 degrees by now; wave's arm drop of 25 counts half.
+  const float r = 45 * 3.14159265f / 180;
+  const Bone* arm = posed.armature->GetBone("arm");
+  EXPECT_NEAR(arm->globalX(), std::cos(r) * 100 - std::sin(r) * 12.5f, 1e-3f);
+  EXPECT_NEAR(arm->globalY(), std::sin(r) * 100 + std::cos(r) * 12.5f, 1e-3f);
+  EXPECT_EQ(posed.armature->animation().states().size(), 2u) << "mixing fades nothing out";
+}
+
+TEST(DragonbonesFormat, ChildArmaturesDrawInTheirSlotsPlace) {
+  DragonBonesFactory factory;
+  ASSERT_NE(factory.ParseDragonBonesData(nlohmann::json::parse(R"({"version": "5.5", "armature": [
+    {"name": "main", "bone": [{"name": "root"}, {"name": "holder", "parent": "root", "transform": {"x": 50, "skX": 90, "skY": 90}}],
+     "slot": [{"name": "s", "parent": "holder"}],
+     "skin": [{"slot": [{"name": "s", "display": [{"name": "part", "type": "armature"}]}]}]},
+    {"name": "part", "bone": [{"name": "r"}], "slot": [{"name": "p", "parent": "r"}],
+     "skin": [{"slot": [{"name": "p", "display": [{"name": "square", "transform": {"x": 16}}]}]}]}]})"), "c"),
+            nullptr);
+  ASSERT_NE(factory.ParseTextureAtlasData(ReadJson("skeletal/parts_tex.json"), Material::Create(SkeletalShader::Get()), "c"),
+            nullptr);
+  auto armature = factory.BuildArmature("main", "c");
+  ASSERT_NE(armature, nullptr);
+  armature->AdvanceTime(0);
+  kestrova::skeletal::DrawBuffers buffers;
+  armature->Draw(buffers);
+  ASSERT_EQ(buffers.items.size(), 1u);
+  // The part's square spans x 0..32 of its own space; the holder turns it 90 degrees at x 50.
+  ExpectPoints({buffers.positions.begin(), buffers.positions.end()}, {{66, 0}, {66, 32}, {34, 32}, {34, 0}});
 }
 
 TEST(DragonbonesFormat, CurvesPlayAsSamplesOneMoreThanTheTweenHasFrames) {
