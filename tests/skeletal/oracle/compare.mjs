@@ -1,6 +1,6 @@
 // Compares the skeletal tool's poses with the reference JS runtime's over the
 // table of small exports below. Bones: world matrices. Slots: draw order,
-// shown display, and world vertices, which the reference gives through the
+// shown display, colour, and world vertices, which the reference gives through the
 // slot's world matrix and pivot (images, trimmed frames placed by their frame
 // offsets), its deform offsets (meshes) or its bones' world matrices (weighted
 // meshes, skinned linearly by the file's weights and bone poses).
@@ -31,6 +31,8 @@ const cases = [
   ['zorder', 'shuffle', [0.1, 0.6]],
   ['frames', 'still', [0]],
   ['inherit', 'grow', [0, 0.3, 0.75]],
+  // The node tests' character: display and colour timelines.
+  ['hero', 'idle', [0.2, 0.55, 0.9], '../nodes/hero_ske.json', '../nodes/hero_tex.json'],
 ];
 
 const apply = (m, x, y) => [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
@@ -92,8 +94,8 @@ const fail = (where, what) => {
 };
 const near = (a, b, tol) => Math.abs(a - b) <= tol;
 
-for (const [name, animation, times] of cases) {
-  const skeleton = join(fixtures, `${name}_ske.json`), atlas = join(fixtures, 'parts_tex.json');
+for (const [name, animation, times, skeletonFile, atlasFile] of cases) {
+  const skeleton = join(fixtures, skeletonFile || `${name}_ske.json`), atlas = join(fixtures, atlasFile || 'parts_tex.json');
   const file = JSON.parse(readFileSync(skeleton, 'utf8'));
   const armature = file.armature[0];
   const boneNames = armature.bone.map((b) => b.name);
@@ -126,6 +128,10 @@ for (const [name, animation, times] of cases) {
       if (!mine || mine.display !== slot.display) {
         fail(where, `slot ${slot.name} shows ${mine && mine.display}, reference ${slot.display}`);
         continue;
+      }
+      ++checks;
+      if (!slot.color.every((v, k) => near(v, mine.color[k], 1e-4))) {
+        fail(where, `slot ${slot.name} colour ours ${JSON.stringify(mine.color)} reference ${JSON.stringify(slot.color)}`);
       }
       const expected = referenceVertices(slot, displays[`${slot.name}/${slot.display}`], b.bones, boneNames);
       const ok = expected.length === mine.vertices.length && expected.every((v, k) => near(v, mine.vertices[k], TOLERANCE));

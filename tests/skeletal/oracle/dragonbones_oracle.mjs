@@ -1,7 +1,8 @@
 // Poses a skeleton with the reference JS runtime (installed from npm, used as a
 // black box through its engine-adapter interface) and prints the skeletal
 // tool's JSON line shape: bone world matrices, and per slot in draw order its
-// display, the slot's world matrix and the deform offsets of a shown mesh.
+// display, colour, the slot's world matrix and pivot, its region and the
+// deform offsets of a shown mesh.
 //   node dragonbones_oracle.mjs RUNTIME_JS SKELETON ATLAS ANIMATION T1,T2,...
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -28,7 +29,11 @@ for (const t of timesText.split(',').map(Number)) {
     const deform = slot._deformVertices && slot._deformVertices.vertices ? Array.from(slot._deformVertices.vertices) : [];
     const texture = slot._textureData;
     const frame = texture ? { rotated: texture.rotated, region: texture.region, frame: texture.frame } : null;
-    return { name: slot.name, display: shown, matrix: m(slot.globalTransformMatrix), pivot: [slot._pivotX, slot._pivotY], frame, deform };
+    const c = slot._colorTransform;
+    const mix = (mul, off) => Math.min(1, Math.max(0, mul + off / 255));
+    const color = [mix(c.redMultiplier, c.redOffset), mix(c.greenMultiplier, c.greenOffset),
+      mix(c.blueMultiplier, c.blueOffset), mix(c.alphaMultiplier, c.alphaOffset)];
+    return { name: slot.name, display: shown, matrix: m(slot.globalTransformMatrix), pivot: [slot._pivotX, slot._pivotY], frame, deform, color };
   });
   console.log(JSON.stringify({ time: t, bones, slots }));
 }
