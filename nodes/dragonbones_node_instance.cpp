@@ -5,6 +5,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "nodes/layer_color.h"
 #include "platform/core/application.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/core/input.h"
@@ -63,13 +64,13 @@ void DragonbonesNodeInstance::SetVisible(bool visible) {
 void DragonbonesNodeInstance::SetLayerColor(const std::string& layerName, const platform::Color& color,
                                             float saturation) {
   if (layerName != layer.value_or("") || (!layer && !layerName.empty())) return;
-  if (std::fabs(saturation - 1.0f) > 0.001f) saturationEnabled = true;
   tint_ = color;
   saturation_ = saturation;
-  for (auto& m : materials) Tint(*m);
+  ApplyLayerColor(materials, color, saturation, saturationEnabled);
   for (auto& m : skinMaterials) Tint(*m);
 }
 
+// Skin materials may join after the keyword went on: they take it from the node's state.
 void DragonbonesNodeInstance::Tint(platform::Material& m) const {
   if (!tint_) return;
   if (saturationEnabled) m.EnableKeyword("SATURATION");
