@@ -1,6 +1,11 @@
 #include "data/story_data_loader.h"
 
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/core/log.h"
 
 namespace kestrova::data {
 
@@ -39,10 +44,35 @@ RecordInstance StoryDataLoader::SceneTypeFactory(const std::string& storedName) 
   return {};
 }
 
-StoryDataLoader::ChapterPtr StoryDataLoader::LoadChapter(const uint8_t* bytes, size_t size) {
+StoryDataLoader::ChapterPtr StoryDataLoader::LoadChapter(const uint8_t* bytes, size_t size, const Report& onReport) {
   if (!bytes) return nullptr;
-  return BinarySerializer::DeserializeRecord<player::Chapter>(std::span<const uint8_t>(bytes, size),
-                                                              QuietOptions(&ChapterTypeFactory));
+  // The class names the placeholders stand in for, in reading order.
+  auto unknown = std::make_shared<std::vector<std::string>>();
+  ReadOptions options;
+  options.onError = [onReport](const std::string& text) {
+    if (onReport) onReport(text);
+  };
+  // Asked only for names the registry lacks.
+  options.typeFactory = [unknown](const std::string& storedName) {
+    RecordInstance made = ChapterTypeFactory(storedName);
+    if (StartsWith(storedName, "Kestrova.Player.Commands.")) unknown->push_back(storedName);
+    return made;
+  };
+  ChapterPtr chapter =
+      BinarySerializer::DeserializeRecord<player::Chapter>(std::span<const uint8_t>(bytes, size), options);
+  if (!chapter || !onReport) return chapter;
+  // Name each placeholder by its class, its id and where it sits.
+  size_t next = 0;
+  for (size_t s = 0; s < chapter->states.size(); ++s) {
+    const auto& state = chapter->states[s];
+    for (size_t c = 0; c < state.commands.size(); ++c) {
+      if (!dynamic_cast<const MissingCommand*>(state.commands[c].get())) continue;
+      const std::string name = next < unknown->size() ? (*unknown)[next++] : std::string("?");
+      onReport(fmt::format("command \"{}\" (state \"{}\", command {}): unknown class {}; it does nothing",
+                           state.commands[c]->id.value_or(""), state.id.value_or(""), c, name));
+    }
+  }
+  return chapter;
 }
 
 StoryDataLoader::Scene2DDataPtr StoryDataLoader::LoadScene2DData(const uint8_t* bytes, size_t size) {
@@ -66,10 +96,22 @@ void StoryDataLoader::Fetch(IDataSource* source, const std::string& path,
 }
 
 void StoryDataLoader::LoadChapter(IDataSource* source, const std::string& path,
-                                  const std::function<void(ChapterPtr)>& onResult) {
-  Fetch(source, path, [onResult](const uint8_t* bytes, size_t size) {
-    ChapterPtr chapter = LoadChapter(bytes, size);
-    return [onResult, chapter] { onResult(chapter); };
+                                  const std::function<void(ChapterPtr)>& onResult, const Report& onReport) {
+  Fetch(source, path, [onResult, onReport, path](const uint8_t* bytes, size_t size) {
+    auto findings = std::make_shared<std::vector<std::string>>();
+    ChapterPtr chapter = LoadChapter(bytes, size, [findings](const std::string& text) { findings->push_back(text); });
+    if (!bytes) findings->push_back("no such file");
+    for (const std::string& text : *findings) {
+      const std::string line = path + ": " + text;
+      if (chapter) platform::Log::Warning("StoryDataLoader: " + line);
+      else platform::Log::Error("StoryDataLoader: " + line);
+    }
+    return [onResult, onReport, chapter, findings, path] {
+      if (onReport) {
+        for (const std::string& text : *findings) onReport(path + ": " + text);
+      }
+      onResult(chapter);
+    };
   });
 }
 
