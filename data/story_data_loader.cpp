@@ -1,6 +1,8 @@
 #include "data/story_data_loader.h"
 
+#include <set>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include <fmt/format.h>
@@ -61,15 +63,40 @@ StoryDataLoader::ChapterPtr StoryDataLoader::LoadChapter(const uint8_t* bytes, s
   ChapterPtr chapter =
       BinarySerializer::DeserializeRecord<player::Chapter>(std::span<const uint8_t>(bytes, size), options);
   if (!chapter || !onReport) return chapter;
-  // Name each placeholder by its class, its id and where it sits.
+  // Ids a jump may name: every state and every command.
+  std::set<std::string> ids;
+  for (const auto& state : chapter->states) {
+    if (state.id) ids.insert(*state.id);
+    for (const auto& command : state.commands) {
+      if (command && command->id) ids.insert(*command->id);
+    }
+  }
+  // Name each placeholder by its class, its id and where it sits, and each
+  // jump member that names no state or command.
+  static const char* const kJumpMembers[] = {"nextID", "elseID", "failID", "nextYesID", "nextNoID"};
   size_t next = 0;
   for (size_t s = 0; s < chapter->states.size(); ++s) {
     const auto& state = chapter->states[s];
     for (size_t c = 0; c < state.commands.size(); ++c) {
-      if (!dynamic_cast<const MissingCommand*>(state.commands[c].get())) continue;
-      const std::string name = next < unknown->size() ? (*unknown)[next++] : std::string("?");
-      onReport(fmt::format("command \"{}\" (state \"{}\", command {}): unknown class {}; it does nothing",
-                           state.commands[c]->id.value_or(""), state.id.value_or(""), c, name));
+      const player::Command* command = state.commands[c].get();
+      if (!command) continue;
+      const std::string where = fmt::format("command \"{}\" (state \"{}\", command {})", command->id.value_or(""),
+                                            state.id.value_or(""), c);
+      if (dynamic_cast<const MissingCommand*>(command)) {
+        const std::string name = next < unknown->size() ? (*unknown)[next++] : std::string("?");
+        onReport(fmt::format("{}: unknown class {}; it does nothing", where, name));
+        continue;
+      }
+      const records::RecordType* type = RecordRegistry::Global().Find(std::type_index(typeid(*command)));
+      if (!type) continue;
+      const void* object = dynamic_cast<const void*>(command);
+      for (const char* member : kJumpMembers) {
+        const records::MemberInfo* info = type->FindMember(member);
+        if (!info || info->type->kind != records::TypeKind::Text) continue;
+        const std::string* target = info->type->GetText(info->Slot(object));
+        if (!target || target->empty() || ids.count(*target)) continue;
+        onReport(fmt::format("{}, {}: {} \"{}\" names no state or command", where, type->name, member, *target));
+      }
     }
   }
   return chapter;

@@ -356,7 +356,7 @@ TEST(StoryDataLoader, LoadsThroughTheSourceAndDisposesBeforeTheResult) {
 }
 
 // Why a chapter did not read reaches the log and the caller; a command of an
-// unknown class is named by its class, id and place.
+// unknown class, and a jump to an id nothing has, are named by id and place.
 TEST(StoryDataLoader, FindingsReachTheLogAndTheCallerWithThePath) {
   RecordingSource source;
   source.files["bad.dat"] = Write(SampleChapter(), Compression::None);
@@ -368,6 +368,10 @@ TEST(StoryDataLoader, FindingsReachTheLogAndTheCallerWithThePath) {
                                          {"commands", Value(Value::List{
                                                           Rec("Kestrova.Player.Commands.UI.Text", {{"id", Value("t1")}}),
                                                           Rec("Kestrova.Player.Commands.UI.Txet", {{"id", Value("t2")}}),
+                                                          Rec("Kestrova.Player.Commands.UI.WaitInput",
+                                                              {{"id", Value("w1")}, {"nextID", Value("nowhere")}}),
+                                                          Rec("Kestrova.Player.Commands.Jump",
+                                                              {{"id", Value("j1")}, {"nextID", Value("st")}}),
                                                       })}})})}}));
   platform::LogCapture log;
   std::vector<std::string> reports;
@@ -380,10 +384,13 @@ TEST(StoryDataLoader, FindingsReachTheLogAndTheCallerWithThePath) {
   ASSERT_EQ(results.size(), 2u);
   EXPECT_FALSE(results[0]);
   ASSERT_TRUE(results[1]);
-  ASSERT_EQ(reports.size(), 2u);
+  ASSERT_EQ(reports.size(), 3u);
   EXPECT_EQ(reports[0].rfind("bad.dat: payload checksum mismatch", 0), 0u) << reports[0];
   EXPECT_EQ(reports[1], "odd.dat: command \"t2\" (state \"st\", command 1): unknown class "
                         "Kestrova.Player.Commands.UI.Txet; it does nothing");
+  // A jump to nowhere is named with its member and target; one to the state is fine.
+  EXPECT_EQ(reports[2], "odd.dat: command \"w1\" (state \"st\", command 2), Kestrova.Player.Commands.UI.WaitInput: "
+                        "nextID \"nowhere\" names no state or command");
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "bad.dat: payload checksum mismatch"));
   EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Kestrova.Player.Commands.UI.Txet"));
 }
@@ -521,6 +528,39 @@ TEST(TbsdTool, PackAndDump) {
   err = RunTbsd("dump " + (dir / "bad.json").string(), &rc);
   EXPECT_NE(rc, 0);
   EXPECT_NE(err.find("unsupported format"), std::string::npos) << err;
+}
+
+// Authoring slips are named by their place in the JSON and their id: a
+// misspelt command class is a warning (the file still packs), a record
+// missing members its class has elsewhere an error.
+TEST(TbsdTool, PackNamesTheRecordOfAnAuthoringSlip) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(KESTROVA_BINARY_DIR) / "tests" / "data" / "tbsd_cli";
+  fs::create_directories(dir);
+  const std::string head = R"({"$type": "Kestrova.Player.Chapter", "id": "c1", "states": [)"
+                           R"({"$type": "Kestrova.Player.Chapter+CommandState", "id": "s1", "commands": [)";
+  struct Case {
+    const char* name;
+    std::string commands;
+    int rc;
+    const char* said;
+  } cases[] = {
+      {"misspelt", R"({"$type": "Kestrova.Player.Commands.UI.Txet", "id": "t1"})", 0,
+       R"(warning: states[0].commands[0] (Kestrova.Player.Commands.UI.Txet id "t1"): no command class has this $type)"},
+      {"missing", R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j1", "nextID": "s1"},)"
+                  R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j2"})",
+       1, R"(states[0].commands[1] (Kestrova.Player.Commands.Jump id "j2"): members differ from the first )"
+          R"(Kestrova.Player.Commands.Jump, at states[0].commands[0] (Kestrova.Player.Commands.Jump id "j1"); missing nextID)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path json = dir / (std::string(c.name) + ".json");
+    std::ofstream(json) << head << c.commands << "]}]}";
+    int rc = 0;
+    const std::string err = RunTbsd("pack " + json.string() + " " + (dir / "slip.tbsd").string(), &rc);
+    EXPECT_EQ(rc != 0, c.rc != 0) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
 }
 
 }  // namespace
