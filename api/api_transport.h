@@ -110,6 +110,8 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   const std::string& apiUrl() const { return apiUrl_; }
 
   static constexpr int kRetries = 5;
+  // Every exchange ends after this long, also one the server sits on.
+  static inline double requestTimeoutSeconds = 60;
 
  private:
   struct SendContext;

@@ -5,9 +5,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <type_traits>
 
 #include "platform/core/behaviour.h"
 #include "platform/net/http_request.h"
@@ -70,25 +68,6 @@ size_t HttpClient::OnBody(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
-// The low-speed limit does not see a server that takes the request and never
-// answers; this watch does: no byte either way for the stall time fails it.
-static_assert(std::is_same_v<curl_off_t, std::int64_t>, "the progress callback's counters are curl_off_t");
-
-int HttpClient::OnProgress(void* user, std::int64_t, std::int64_t downNow, std::int64_t, std::int64_t upNow) {
-  auto* r = static_cast<HttpRequest*>(user);
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  const std::int64_t moved = downNow + upNow;
-  if (moved != r->progressBytes_) {
-    r->progressBytes_ = moved;
-    r->progressAt_ = now;
-    return 0;
-  }
-  if (now - r->progressAt_ <= r->effectiveStall_) return 0;
-  r->error_ = "no data for " + std::to_string(static_cast<int>(r->effectiveStall_ + 0.5)) + " s";
-  return 1;
-}
-
 HttpClient::HttpClient() : HttpClient(Options()) {}
 
 HttpClient::HttpClient(Options options) : options_(options) {
@@ -149,11 +128,6 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(stall + 0.5)));
-  r->effectiveStall_ = stall;
-  r->progressBytes_ = -1;
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &HttpClient::OnProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, r.get());
   if (r->totalTimeout_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r->totalTimeout_ * 1000));
   if (r->maxBodySize_ != 0) {
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodySize_));
@@ -213,15 +187,7 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& r, int code) {
       r->result_ = HttpResult::Success;
     }
   } else if (code == CURLE_ABORTED_BY_CALLBACK && !r->error_.empty()) {
-    r->result_ = HttpResult::ConnectionError;  // refused, aborted or stalled: its reason is set
-    long requestBytes = 0;
-    if (r->easy_) {
-      curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_REQUEST_SIZE, &requestBytes);
-      long connected = 0;
-      curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_CONNECT_TIME_T, &connected);
-      // A stall while connecting: nothing of the request left.
-      r->nothingSent_ = requestBytes == 0 && connected == 0;
-    }
+    r->result_ = HttpResult::ConnectionError;  // refused or aborted: its reason is set
   } else {
     long requestBytes = 0;
     if (r->easy_) {

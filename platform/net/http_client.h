@@ -4,7 +4,6 @@
 // completes the finished ones (callbacks run inside Poll, on the main thread).
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +45,6 @@ class HttpClient {
   void Abort(HttpRequest& request);
   void Finish(const std::shared_ptr<HttpRequest>& request, int curlCode);
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* request);
-  static int OnProgress(void* request, std::int64_t downTotal, std::int64_t downNow, std::int64_t upTotal,
-                        std::int64_t upNow);
 
   Options options_;
   void* multi_ = nullptr;  // CURLM*

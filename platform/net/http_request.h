@@ -112,10 +112,6 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   double connectTimeout_ = 0;
   double stallTimeout_ = 0;
   double totalTimeout_ = 0;
-  // The stall watch: bytes moved so far and the steady-clock second of the last change.
-  double effectiveStall_ = 0;
-  std::int64_t progressBytes_ = -1;
-  double progressAt_ = 0;
   std::uint64_t maxBodySize_ = 0;
   bool bodyTooLarge_ = false;
   bool nothingSent_ = false;

@@ -206,7 +206,7 @@ TEST_F(ApiTransportTest, RequestsThatMayHaveArrivedAreNotRepeated) {
          FakeGameServer::Answer(res, std::string("\x80", 1));
        }},
   };
-  platform::HttpClient::Instance().options().stallTimeoutSeconds = 1;
+  ApiTransport::requestTimeoutSeconds = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ApiClient::ResetForTesting();
@@ -220,6 +220,7 @@ TEST_F(ApiTransportTest, RequestsThatMayHaveArrivedAreNotRepeated) {
     EXPECT_EQ(server.Count("/api") - before, 1u);
   }
   *stop = true;
+  ApiTransport::requestTimeoutSeconds = 60;
 }
 
 TEST_F(ApiTransportTest, RepeatableRequestsAreRetriedAfterDoublingWaits) {

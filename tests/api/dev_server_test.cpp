@@ -69,6 +69,7 @@ class DevServerTest : public ::testing::Test {
     platform::Application::SetPersistentDataPath(dataFolder);
     platform::HttpClient::Instance().options().connectTimeoutSeconds = 2;
     platform::HttpClient::Instance().options().stallTimeoutSeconds = 1;
+    ApiTransport::requestTimeoutSeconds = 1;
     tools::DevServerOptions options;
     options.contentDir = content;
     options.stateFile = content + "-state.json";
@@ -86,6 +87,7 @@ class DevServerTest : public ::testing::Test {
     platform::HttpClient::Instance().Poll();
     ApiClient::ResetForTesting();
     if (server) server->Stop();
+    ApiTransport::requestTimeoutSeconds = 60;
     ConfigStrings::Reset();
     data::FileStore::ResetForTesting();
     platform::Application::Reset();
@@ -239,7 +241,7 @@ TEST_F(DevServerTest, AnswersWithoutFaultsChargeOnceAndReportTheNewBalance) {
 // so the server keeps the newer place.
 TEST_F(DevServerTest, ProgressUploadsArriveInOrder) {
   LoginAndLoad();
-  platform::HttpClient::Instance().options().stallTimeoutSeconds = 5;
+  ApiTransport::requestTimeoutSeconds = 5;
   FaultRule slow;
   slow.api = "050004";
   slow.nth = server->RequestCount("050004") + 1;
