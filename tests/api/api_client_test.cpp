@@ -417,3 +417,25 @@ TEST_F(ApiClientTest, ServerErrorLogHoldsNoSaveTextNicknameOrAccount) {
 
 }  // namespace
 }  // namespace kestrova::api
+
+namespace kestrova::api {
+namespace {
+
+// Only groups that spend, grant and move nothing may be sent again after a
+// failure that may have reached the server.
+TEST(ApiClientRepeatTest, OnlyQueriesAndSignInMayRepeat) {
+  for (const char* name : {"ItemPurchaseApi.Request", "ExchangeApi.Request", "MinigameStartApi.Request",
+                           "MinigameAdBonusApi.Request", "TicketRefillApi.Request", "VideoBonusApi.Request",
+                           "ChapterStartApi.Request", "Api050008.Request", "Api050009.Request", "EndChapterApi.Request",
+                           "RestartEpisodeApi.Request", "SaveProgressApi.Request", "Api012001.Request",
+                           "Api012002.Request", "Api012003.Request", "Api012004.Request"}) {
+    EXPECT_FALSE(ApiClient::MayRepeat(name)) << name;
+  }
+  for (const char* name : {"LoginApi.Request", "UserStatusApi.Request", "LanguageListApi.Request", "I18nApi.Request",
+                           "ResourceListApi.Request", "LoadProgressApi.Request", "ShopApi.Request"}) {
+    EXPECT_TRUE(ApiClient::MayRepeat(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::api
