@@ -4,10 +4,17 @@
 // the same server. Prints the ratio (goal <= 1.5) and the allocations of an
 // idle frame of the HTTP pump (goal 0).
 
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 reports a false overlap in inlined std::string concatenation (its bug 105651).
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -37,8 +44,12 @@ struct Session {
     std::ofstream(content + "/readme.txt") << "bench";
     kestrova::tools::DevServerOptions options;
     options.contentDir = content;
-    server = std::move(*kestrova::tools::DevServer::Create(options));
-    server->Start();
+    auto made = kestrova::tools::DevServer::Create(options);
+    if (!made || !(*made)->Start()) {
+      std::fprintf(stderr, "the local game server did not start\n");
+      std::exit(1);
+    }
+    server = std::move(*made);
     client = std::make_unique<api::ApiClient>(std::string("bench.app"), server->Origin() + "/api",
                                               server->Origin() + "/oauth", "2", "secret", "bench-user", "bench-pw",
                                               std::string("1.0"), nullptr, api::ApiClient::AppKind::Kind0);
@@ -62,7 +73,11 @@ struct Session {
           ok = answer.status.has_value();
         },
         [&](const std::string&) { done = true; });
-    while (!done) world.Step();
+    // Frames as fast as they come, giving the server's threads the processor between them.
+    while (!done) {
+      world.Step();
+      std::this_thread::yield();
+    }
     return ok;
   }
 
@@ -144,8 +159,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double baseline = reporter.times["BM_BlockingCurlUserStatus"];
-  const double ours = reporter.times["BM_ApiClientUserStatus"];
+  const double baseline = reporter.times["BM_BlockingCurlUserStatus/real_time"];
+  const double ours = reporter.times["BM_ApiClientUserStatus/real_time"];
   if (baseline > 0 && ours > 0) {
     std::printf("%d user-status exchanges, API client / blocking libcurl POSTs: %.2f (goal <= 1.5)\n", kExchanges,
                 ours / baseline);
