@@ -92,7 +92,7 @@ std::optional<Filter> ReadFilter(const std::string& name) {
 void PlaceAttachment(RegionQuad& quad, const Region& r, const Affine2D& m, float w, float h) {
   const float sx = r.width > 0 ? w / r.width : 0.0f, sy = r.height > 0 ? h / r.height : 0.0f;
   const float left = -w * 0.5f + r.offsetX * sx, bottom = -h * 0.5f + r.offsetY * sy;
-  const float right = left + r.packedWidth * sx, top = bottom + r.packedHeight * sy;
+  const float right = left + r.keptWidth * sx, top = bottom + r.keptHeight * sy;
   const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
   const glm::vec2 picture[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
   for (int i = 0; i < 4; ++i) {
@@ -322,8 +322,8 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
     region.height = p.origH >= 0 ? p.origH : p.h;
     region.offsetX = p.offX;
     region.offsetY = p.offY;
-    region.packedWidth = p.w;
-    region.packedHeight = p.h;
+    region.keptWidth = p.w;
+    region.keptHeight = p.h;
     atlas->regions_.push_back(std::move(region));
   }
   return atlas;

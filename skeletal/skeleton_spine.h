@@ -36,7 +36,7 @@ namespace kestrova::skeletal::spine {
 struct Region : AtlasRegion {
   int degrees = 0;  // counter-clockwise turn of the picture in the page: 0, 90, 180 or 270
   float offsetX = 0, offsetY = 0;  // blank pixels stripped left of and below the kept ones
-  float packedWidth = 0, packedHeight = 0;  // kept pixels, picture upright
+  float keptWidth = 0, keptHeight = 0;  // kept pixels, picture upright
   bool premultiplied = false;  // its page's colours carry their alpha
 };
 
