@@ -110,12 +110,15 @@ class AppController {
   using ProviderDone = std::function<void(std::shared_ptr<WebResProvider>)>;
   void SetupResourcesProvider(const std::string& packageName, ProviderDone done);
   static void MoveLegacyCache(const std::string& legacyFolder, const std::string& cacheFolder);
+  // One path component: not empty, ".", ".."; no slash, backslash, NUL or control character.
+  static bool IsPlainFolderName(const std::string& name);
 
   // ---- local save, upload and pause
   void LoadLocalSave(const std::optional<std::string>& userId, const std::optional<std::string>& language,
                      Action done);
   void UploadSave(Action done, bool showNetworkErrors);
   void ProcessApplicationPause(bool paused);
+  static std::shared_ptr<lisquet::SaveData> CopySave(const lisquet::SaveData& save);
   lisquet::LocalSaveManager* localSave() const { return localSave_.get(); }
   const std::shared_ptr<lisquet::SaveData>& lastUploadedSave() const { return lastUploadedSave_; }
   void SetChapterStarted(bool started) { chapterStarted_ = started; }
@@ -202,6 +205,7 @@ class AppController {
   int64_t lastUploadTime_ = std::numeric_limits<int64_t>::min();  // UTC seconds
   bool chapterStarted_ = false;
   bool resumedOnce_ = false;
+  bool pausedBeforeSuspend_ = false;  // the story was paused (menus) when the app went to the background
 };
 
 }  // namespace kestrova::player
