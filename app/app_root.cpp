@@ -108,6 +108,19 @@ class AdvanceKeys : public platform::Behaviour {
   }
 };
 
+// A window follows its size (resize, full screen) and F11 switches full screen.
+class WindowKeys : public platform::Behaviour {
+ public:
+  platform::GlDevice* device = nullptr;
+
+ protected:
+  void Update() override {
+    if (!device) return;
+    if (platform::Input::GetKeyDown(platform::Key::FullScreen)) device->ToggleFullscreen();
+    if (device->RefreshSize()) platform::Screen::SetSize(device->screenWidth(), device->screenHeight());
+  }
+};
+
 platform::SceneObject* MakeCanvas(const char* name, int order) {
   auto* root = platform::SceneObject::Create(name);
   root->AddComponent<platform::Canvas>()->sortingOrder = order;
@@ -186,6 +199,11 @@ platform::Status AppRoot::Build() {
   device.width = options_.width > 0 ? options_.width : 720;
   device.height = options_.height > 0 ? options_.height : 1280;
   device.title = "Kestrova player";
+  if (!options_.headless) {
+    device.resizable = true;
+    // 9:16 within 90% of the display's height unless a size was asked for.
+    if (options_.width <= 0 || options_.height <= 0) device.fitDisplayHeight = 0.9f;
+  }
   auto made = platform::GlDevice::Create(device);
   if (!made) return platform::Status::Fail(std::string(options_.headless ? "no headless GL: " : "no window: ") + made.error());
   p.device = std::move(made).value();
@@ -216,6 +234,7 @@ platform::Status AppRoot::Build() {
   auto* margin = platform::SceneObject::Create("TextBoxMargin");
   platform::SceneObject::Create("Experimental")->AddComponent<Experimental>()->_textBoxRect = margin;
 
+  if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
   platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
 
   // ---- menus and the loading screen, above the story
