@@ -77,6 +77,17 @@ LocalizedText::Table AppController::FallbackTexts() {
        "Seems like you are using an older app version. Update now for an improved new version!"},
       {"BUTTON_OK", "OK"},
       {"BUTTON_CANCEL", "Cancel"},
+      {"NOT_ENOUGH_AVAILABLE_SPACE", "There is not enough free space on this device."},
+      {"SETTING_NAME", "Your name"},
+      {"CHAPTER_END_MESSAGE", "End of the chapter"},
+      {"BUTTON_CONTINUE", "Next chapter"},
+      {"BUTTON_RESTART_FREE", "Read it again"},
+      {"BUTTON_RESTART_TICKET", "Read it again (1 ticket)"},
+      {"BUTTON_DRAMA_LIST", "Back to the stories"},
+      {"GAME_END_MESSAGE", "The end"},
+      {"BUTTON_RESTART_CHAPTER", "Restart the chapter"},
+      {"BUTTON_RESTART_EPISODE", "Restart the episode"},
+      {"BUTTON_SELECT_SEASON", "Seasons"},
   };
 }
 
@@ -165,7 +176,8 @@ void AppController::DownloadI18N() {
   services_.server->DownloadI18N(
       [this, alive](std::map<std::string, std::string> texts) {
         if (!*alive) return;
-        LocalizedText::Table table;
+        // The server's texts; the app's own prompts stay readable where it has none.
+        LocalizedText::Table table = FallbackTexts();
         for (auto& [key, text] : texts) table[key] = text;
         LocalizedText::SetI18N(table);
         if (languagesDone_) languagesDone_(languages_);
@@ -314,6 +326,8 @@ void AppController::SetupResourcesProvider(const std::string& packageName, Provi
   services_.server->DownloadResourcesList(
       [alive, cacheFolder, done](std::vector<api::GameService::ResourceEntry> list) {
         if (!*alive) return;
+        platform::Log::Info("resource list: " + std::to_string(list.size()) + " files");
+        for (auto& item : list) platform::Log::Info("  " + item.name + " " + item.hash);
         std::vector<WebResProvider::Entry> entries;
         entries.reserve(list.size());
         for (auto& item : list)

@@ -66,7 +66,7 @@ void AppController::StartSequence() {
                   if (!current() || !save) return;
                   const auto* chapter = FindChapter(*drama, save->episodeId, save->chapterId);
                   if (!chapter) {
-                    ShowError("chapter data load error", nullptr);
+                    ShowError("chapter data load error: no chapter " + save->chapterId.value_or("-"), nullptr);
                     return;
                   }
                   LoadResources(provider, *chapter, [this, current, drama, provider, settings] {
@@ -323,7 +323,9 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
     if (*alive) Play(provider, drama, language);
   };
   if (!found) {
-    ShowError("chapter data load error", again);
+    ShowError("chapter data load error: no chapter " + save->chapterId.value_or("-") + " in episode " +
+                  save->episodeId.value_or("-"),
+              again);
     return;
   }
   const drama::DramaData::Chapter chapter = *found;
@@ -348,10 +350,11 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
   auto loadChapter = [this, alive, source, ownSource, chapter, drama, again, provider, language] {
     data::StoryDataLoader::LoadChapter(
         source, chapter.path.value_or(""),
-        [this, alive, ownSource, drama, again, provider, language](data::StoryDataLoader::ChapterPtr loaded) {
+        [this, alive, ownSource, drama, again, provider, language, path = chapter.path.value_or("")](
+            data::StoryDataLoader::ChapterPtr loaded) {
           if (!*alive) return;
           if (!loaded) {
-            ShowError("chapter data load error", again);
+            ShowError("chapter data load error: " + path, again);
             return;
           }
           Engine::SetChapter(loaded, [this, alive, drama, provider, language] {

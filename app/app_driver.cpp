@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -63,6 +64,7 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 AppDriver::AppDriver(AppRoot& root, Options options) : root_(root), options_(std::move(options)) {
+  root_.onStoryEnd = [this] { storyEnded_ = true; };
   if (!options_.shotsDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options_.shotsDir, ec);
@@ -111,7 +113,10 @@ bool AppDriver::Shot(const std::string& what) {
   if (options_.shotsDir.empty()) return false;
   platform::GlDevice& device = root_.device();
   device.SetRenderTarget(nullptr);
-  const std::string name = fmt::format("{:03d}-{}.png", ++shots_, what);
+  std::string kind = what;
+  for (char& c : kind)
+    if (c == ' ') c = '-';
+  const std::string name = fmt::format("{:03d}-{}.png", ++shots_, kind);
   const std::string path = (std::filesystem::path(options_.shotsDir) / name).string();
   if (platform::Status saved = platform::SavePng(path, device.ReadTarget()); !saved) {
     platform::Log::Error(saved.error());
@@ -131,13 +136,19 @@ void AppDriver::AfterFrame() {
     shot = screen;
     settle_ = 2;
   }
+  // A dialog is told once its texts held for a frame (labels localise on their first one).
   const std::string dialog = DialogLine();
-  if (dialog != dialog_) {
+  if (dialog != pendingDialog_) {
+    pendingDialog_ = dialog;
+    settle_ = std::max(settle_, 1);
+  } else if (dialog != dialog_) {
     dialog_ = dialog;
+    actedOn_.clear();
+    sameSince_ = 0;
     if (!dialog.empty()) {
       Emit("DIALOG " + dialog);
       shot = "dialog";
-      settle_ = 2;
+      settle_ = 1;
       if (options_.autoplay > 0 && ++promptsSeen_[dialog] >= 3) {
         platform::Log::Error("the same prompt a third time: " + dialog);
         exitCode_ = kStalled;
@@ -153,20 +164,44 @@ void AppDriver::AfterFrame() {
 
   const bool chapterEnd = platform::FindFirst<ui::ModalChapterEnd>() != nullptr;
   if (chapterEnd && !chapterEndShown_) {
-    Emit("CHAPTER_END");
     ++chaptersEnded_;
     shot = "chapter-end";
+  }
+  if (storyEnded_) {
+    storyEnded_ = false;
+    ++chaptersEnded_;
+    shot = "episode-end";
   }
   chapterEndShown_ = chapterEnd;
   if (!shot.empty()) Shot(shot);
 
   if (options_.autoplay > 0) {
-    if (chapterEnd && chaptersEnded_ >= options_.autoplay) {
+    if (chaptersEnded_ >= options_.autoplay) {
       exitCode_ = 0;
       return;
     }
     if (settle_ > 0) {
       --settle_;
+      return;
+    }
+    // A request in flight (busy indicator): what is on screen waits for its answer.
+    if (ui::LoadingUI::hudWanted()) return;
+    if (TopLayer(root_)) {
+      if (dialog_.empty() || dialog_ != dialog) return;  // still settling
+      if (actedOn_ == dialog_) {
+        // The press left the same prompt up: take it as shown again after a while.
+        if (++sameSince_ < kRepress) return;
+        sameSince_ = 0;
+        if (++promptsSeen_[dialog_] >= 3) {
+          platform::Log::Error("the same prompt a third time: " + dialog_);
+          exitCode_ = kStalled;
+          return;
+        }
+      }
+      if (Play()) {
+        actedOn_ = dialog_;
+        settle_ = 1;
+      }
       return;
     }
     if (Play()) settle_ = 1;
@@ -207,6 +242,7 @@ bool AppDriver::Play() {
       questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
     if (ui::QuestionChoiceUI* option = questions->options.front().get(); option && option != picked_) {
       picked_ = option;
+      Emit("CHOSE 1");
       option->OnClick();
       return true;
     }

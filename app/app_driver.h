@@ -4,12 +4,12 @@
 //   SCREEN <name>                       loading, language list, main menu, seasons, shop, settings, story
 //   DIALOG <kind>|<text>|...|[<button>] a dialog came on top, with its texts and buttons
 //   TEXT / CHOICE / POPUP               story lines, as the text reader prints them
-//   CHAPTER_END                         the chapter-end dialog opened
+//   CHAPTER_END, EPISODE_END            the story reached a chapter's or an episode's end
 //   SHOT <file>                         a picture was written
 // With a shots folder it writes a PNG per screen change and per finished text.
 // With autoplay it also plays by itself: the first language, the first season,
 // taps through texts, the first option of a choice, the first button of a
-// dialog; after `autoplay` chapter ends it is done (status 0). The same prompt
+// dialog; after `autoplay` chapter ends (an episode's end counts) it is done (status 0). The same prompt
 // a third time stops it with status 3.
 
 #include <functional>
@@ -51,9 +51,14 @@ class AppDriver {
   Options options_;
   std::string screen_;
   std::string dialog_;
+  std::string pendingDialog_;
+  std::string actedOn_;  // the dialog last pressed, while it stays up
+  int sameSince_ = 0;
+  static constexpr int kRepress = 45;  // frames a pressed dialog may stay up before it counts again
   std::map<std::string, int> promptsSeen_;
   bool textReady_ = false;
   bool chapterEndShown_ = false;
+  bool storyEnded_ = false;
   int chaptersEnded_ = 0;
   int shots_ = 0;
   const void* picked_ = nullptr;  // the first option of the choice last taken

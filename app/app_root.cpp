@@ -74,6 +74,44 @@ class TranscribedGameUI : public ui::GameUI {
   int choices_ = 0;
 };
 
+// The story module's listener in front of the play session's: tells the
+// story's ends and jumps as the text reader prints them, then passes on.
+class TranscribedListener : public Content::IListener {
+ public:
+  Content::IListener* target = nullptr;
+  std::function<void(const std::string&)>* sink = nullptr;
+  std::function<void()> onStoryEnd;
+
+  void OnInput(const std::optional<std::string>& next) override {
+    if (target) target->OnInput(next);
+  }
+  bool OnChoice(const std::optional<std::string>& commandId, const std::optional<std::string>& next,
+                const std::optional<std::string>& purchaseId) override {
+    return target ? target->OnChoice(commandId, next, purchaseId) : true;
+  }
+  void OnChapterEnd(const std::optional<std::string>& commandId) override {
+    Emit("CHAPTER_END");
+    if (target) target->OnChapterEnd(commandId);
+  }
+  void OnJumpToChapter(const std::optional<std::string>& commandId, const std::optional<std::string>& next) override {
+    Emit("JUMP_TO_CHAPTER " + next.value_or(""));
+    if (target) target->OnJumpToChapter(commandId, next);
+  }
+  void OnEpisodeEnd(const std::optional<std::string>& commandId) override {
+    Emit("EPISODE_END");
+    if (target) target->OnEpisodeEnd(commandId);
+    if (onStoryEnd) onStoryEnd();
+  }
+  void OnPaused(bool paused) override {
+    if (target) target->OnPaused(paused);
+  }
+
+ private:
+  void Emit(const std::string& line) {
+    if (sink && *sink) (*sink)(line);
+  }
+};
+
 // Analytics has no event sink on this platform yet: the play session's
 // metrics go to the log.
 class LoggedPlayAnalytics : public IAnalytics {
@@ -152,6 +190,7 @@ struct AppRoot::Parts {
   std::unique_ptr<PlaySession> playSession;
   std::unique_ptr<AppController> controller;
   std::optional<api::GameService::Status> lastStatus;
+  TranscribedListener listener;
 };
 
 AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -160,7 +199,8 @@ AppRoot::~AppRoot() {
   if (!parts_) return;
   // The controller and session first: their callbacks reach into the rest.
   parts_->controller.reset();
-  Content::listener = nullptr;
+  Content::listener = parts_->listener.target;
+  parts_->listener.target = nullptr;
   parts_->playSession.reset();
   parts_->gameUI.reset();
   Engine::ClearRegistry();
@@ -278,6 +318,10 @@ platform::Status AppRoot::Build() {
   services.onPlaying = [this] {
     if (onPlaying) onPlaying();
   };
+  p.listener.sink = &onStoryLine;
+  p.listener.onStoryEnd = [this] {
+    if (onStoryEnd) onStoryEnd();
+  };
   p.controller = std::make_unique<AppController>(std::move(services));
   AppController* controller = p.controller.get();
   p.client->onStatus = [controller](const api::GameService::Status& status) {
@@ -297,7 +341,14 @@ platform::Status AppRoot::Build() {
 
 void AppRoot::Start() { parts_->controller->StartSequence(); }
 
-void AppRoot::Step() { parts_->world->Step(); }
+void AppRoot::Step() {
+  // Every chapter's session installs its own listener: keep ours in front of it.
+  if (Content::listener != &parts_->listener) {
+    parts_->listener.target = Content::listener;
+    Content::listener = &parts_->listener;
+  }
+  parts_->world->Step();
+}
 
 platform::World& AppRoot::world() { return *parts_->world; }
 platform::GlDevice& AppRoot::device() { return *parts_->device; }

@@ -69,6 +69,8 @@ class AppRoot {
   std::function<void(const std::string& line)> onStoryLine;
   // The chapter is running.
   std::function<void()> onPlaying;
+  // The story reached an episode's end (no chapter-end dialog follows it).
+  std::function<void()> onStoryEnd;
 
  private:
   explicit AppRoot(AppOptions options);

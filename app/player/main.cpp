@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     driver.AfterFrame();
     if (driver.done()) {
       code = driver.exitCode();
+      platform::Log::Info(fmt::format("autoplay done after {} chapters, frame {}", driver.chaptersEnded(), ran));
       break;
     }
     if (script && script->failed()) {
@@ -132,10 +133,14 @@ int main(int argc, char** argv) {
       code = 4;
       break;
     }
-    if (root->world().quitRequested()) break;
+    if (root->world().quitRequested()) {
+      platform::Log::Info("quit requested");
+      break;
+    }
     // Headless without a frame limit, autoplay or script has nothing to wait for.
     if (!windowed && frames == 0 && autoplay == 0 && !script && ran >= 30 * 60 * 10) break;
   }
+  platform::Log::Info(fmt::format("stopped with status {}", code));
   if (!screenshot.empty()) {
     root->device().SetRenderTarget(nullptr);
     if (platform::Status saved = platform::SavePng(screenshot, root->device().ReadTarget()); !saved) {
