@@ -150,6 +150,8 @@ class AppController {
   static std::string BacklogKey(const drama::DramaData& drama, const std::string& language,
                                 const std::optional<std::string>& episodeId);
   void Update(float dt);
+  // Writes a debounced save point now (the app is closing).
+  void FlushLocalSave();
   BacklogRecorder* backlog() const { return backlog_.get(); }
   bool chapterStarted() const { return chapterStarted_; }
   static constexpr const char* kEpisodeCountKey = "ep_count";

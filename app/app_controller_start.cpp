@@ -33,6 +33,12 @@ void AppController::Update(float dt) {
   if (localSave_) localSave_->Tick(dt);
 }
 
+void AppController::FlushLocalSave() {
+  if (!localSave_ || !localSave_->HasSave()) return;
+  if (localSave_->deferTimer() > 0 || localSave_->writeDue())
+    localSave_->SetCommandId(localSave_->GetSave()->commandId, false);
+}
+
 void AppController::StartSequence() {
   const uint64_t run = ++run_;
   auto alive = alive_;

@@ -198,6 +198,7 @@ AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std:
 AppRoot::~AppRoot() {
   if (!parts_) return;
   // The controller and session first: their callbacks reach into the rest.
+  if (parts_->controller) parts_->controller->FlushLocalSave();
   parts_->controller.reset();
   Content::listener = parts_->listener.target;
   parts_->listener.target = nullptr;

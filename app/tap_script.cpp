@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/loading_ui.h"
 #include "app/menu_ui.h"
+#include "platform/core/application.h"
 #include "platform/core/input.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
@@ -70,6 +71,8 @@ platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string&
       step.kind = Step::Kind::Tap;
       std::istringstream xy(line.substr(4));
       if (!(xy >> step.x >> step.y)) return R::Fail(fmt::format("taps line {}: tap wants <x> <y>", number));
+    } else if (line == "quit") {
+      step.kind = Step::Kind::Quit;
     } else if (StartsWith(line, "key ")) {
       step.kind = Step::Kind::Key;
       step.argument = Trim(line.substr(4));
@@ -78,7 +81,7 @@ platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string&
     } else {
       return R::Fail(fmt::format("taps line {}: unknown step \"{}\"", number, line));
     }
-    if (step.kind != Step::Kind::Tap && step.argument.empty())
+    if (step.kind != Step::Kind::Tap && step.kind != Step::Kind::Quit && step.argument.empty())
       return R::Fail(fmt::format("taps line {}: the step names nothing", number));
     script->steps_.push_back(std::move(step));
   }
@@ -146,6 +149,9 @@ bool TapScript::Run(const Step& step) {
       platform::Input::Queue(up);
       return true;
     }
+    case Step::Kind::Quit:
+      platform::Application::Quit();
+      return true;
     case Step::Kind::Key: {
       platform::InputEvent key;
       key.kind = platform::InputEvent::Kind::KeyDown;

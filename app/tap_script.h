@@ -8,6 +8,7 @@
 //   wait text <words>    until a shown story text or dialog holds the words
 //   tap <x> <y>          a tap now (bottom-left pixels)
 //   key escape|space|enter
+//   quit                 ends the run as closing the window does
 // A step that is not done within `timeoutFrames` fails the run.
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,7 @@ class AppDriver;
 class TapScript {
  public:
   struct Step {
-    enum class Kind { Press, WaitScreen, WaitText, Tap, Key } kind;
+    enum class Kind { Press, WaitScreen, WaitText, Tap, Key, Quit } kind;
     std::string argument;
     float x = 0, y = 0;
     int line = 0;
