@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,12 +50,16 @@ class DevServerProcess {
   static bool Available() { return access(Binary().c_str(), X_OK) == 0; }
 
   // Starts the server; origin() is empty when it did not come up.
-  DevServerProcess(const fs::path& folder, const std::string& faults = "") {
+  DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0) {
     fs::create_directories(folder);
     out_ = folder / "server.out";
     std::vector<std::string> args = {Binary(), "--content",
                                      std::string(KESTROVA_BINARY_DIR) + "/examples/content", "--state",
                                      (folder / "state.json").string()};
+    if (port > 0) {
+      args.push_back("--port");
+      args.push_back(std::to_string(port));
+    }
     if (!faults.empty()) {
       std::ofstream(folder / "faults.json") << faults;
       args.push_back("--faults");
@@ -117,6 +124,59 @@ inline PlayerResult RunPlayer(const std::string& origin, const fs::path& data, c
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   result.transcript = ReadLines(transcript);
   return result;
+}
+
+// The same run started in the background; the caller waits for or kills it.
+inline pid_t SpawnPlayer(const std::string& origin, const fs::path& data, const fs::path& work,
+                         const std::vector<std::string>& extra) {
+  fs::create_directories(work);
+  std::vector<std::string> args = {std::string(KESTROVA_BINARY_DIR) + "/app/kestrova-player", "--headless", "--server",
+                                   origin, "--data-dir", data.string(), "--cache-dir", (data / "cache").string(),
+                                   "--transcript", (work / "transcript.txt").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE* e = std::freopen((work / "player.log").c_str(), "w", stderr);
+    (void)e;
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Waits until the file holds a line starting with `prefix` (false after `seconds`).
+inline bool WaitForLine(const fs::path& file, const std::string& prefix, double seconds) {
+  for (int i = 0; i < static_cast<int>(seconds * 20); ++i) {
+    for (const auto& line : ReadLines(file))
+      if (line.rfind(prefix, 0) == 0) return true;
+    usleep(50'000);
+  }
+  return false;
+}
+
+inline int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A loopback port nothing listens on right now (the system's pick, released).
+inline int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  if (fd >= 0) close(fd);
+  return port;
 }
 
 inline fs::path TempFolder(const std::string& name) {

@@ -111,5 +111,39 @@ TEST_F(RoadTest, ASaveOnDiskResumesAtTheSavedText) {
   EXPECT_NE(std::find(second.transcript.begin(), second.transcript.end(), "CHAPTER_END"), second.transcript.end());
 }
 
+TEST_F(RoadTest, AKilledPlayerLosesAtMostTheLastDebounce) {
+  DevServerProcess server(folder / "server");
+  ASSERT_FALSE(server.origin().empty());
+  const pid_t player = SpawnPlayer(server.origin(), folder / "data", folder / "first", {"--autoplay", "1"});
+  const bool reached = WaitForLine(folder / "first" / "transcript.txt", "TEXT |She waves from the door.", 60);
+  kill(player, SIGKILL);
+  WaitExit(player);
+  ASSERT_TRUE(reached) << "the first run never reached the chapter's last text";
+
+  PlayerResult second = RunPlayer(server.origin(), folder / "data", folder / "second", "--autoplay 1 --frames 3000");
+  ASSERT_EQ(second.status, 0);
+  std::vector<std::string> resumed;
+  for (const auto& line : second.transcript)
+    if (line.rfind("TEXT ", 0) == 0) resumed.push_back(line);
+  ASSERT_FALSE(resumed.empty());
+  // The choice is written at once; the texts after it are debounced.
+  EXPECT_TRUE(resumed.front() == "TEXT Ai|You're sweet, Alex." || resumed.front() == "TEXT |She waves from the door.")
+      << resumed.front();
+}
+
+TEST_F(RoadTest, TheServerDownAtStartShowsThePromptAndOkGoesOnOnceItIsUp) {
+  const int port = FreePort();
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+  const pid_t player = SpawnPlayer(origin, folder / "data", folder / "run", {"--autoplay", "1", "--frames", "20000"});
+  const bool prompted = WaitForLine(folder / "run" / "transcript.txt", "DIALOG Something went wrong", 60);
+  DevServerProcess server(folder / "server", "", port);
+  const int status = WaitExit(player);
+  ASSERT_TRUE(prompted) << "no error prompt while the server was down";
+  ASSERT_FALSE(server.origin().empty());
+  EXPECT_EQ(status, 0) << "see " << (folder / "run" / "player.log");
+  const auto lines = ReadLines(folder / "run" / "transcript.txt");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CHAPTER_END"), lines.end());
+}
+
 }  // namespace
 }  // namespace kestrova::e2e
