@@ -62,6 +62,8 @@ class AppController {
     std::function<void(const std::shared_ptr<drama::Scene2DData>&)> setScene;
     // Called when the chapter is running (the engine loaded the save point).
     std::function<void()> onPlaying;
+    // Link schemes opened besides http and https (the social apps' deep links).
+    std::vector<std::string> deepLinkSchemes{"fb", "twitter", "instagram"};
   };
 
   // House-ad moments handed to the menus.
