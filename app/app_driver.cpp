@@ -163,10 +163,10 @@ void AppDriver::AfterFrame() {
   textReady_ = ready;
 
   const bool chapterEnd = platform::FindFirst<ui::ModalChapterEnd>() != nullptr;
-  if (chapterEnd && !chapterEndShown_) {
-    ++chaptersEnded_;
-    shot = "chapter-end";
-  }
+  // Its picture a frame later, once its labels are localised.
+  if (chapterEnd && chapterEndShot_) shot = "chapter-end";
+  chapterEndShot_ = chapterEnd && !chapterEndShown_;
+  if (chapterEndShot_) ++chaptersEnded_;
   if (storyEnded_) {
     storyEnded_ = false;
     ++chaptersEnded_;
@@ -176,7 +176,7 @@ void AppDriver::AfterFrame() {
   if (!shot.empty()) Shot(shot);
 
   if (options_.autoplay > 0) {
-    if (chaptersEnded_ >= options_.autoplay) {
+    if (chaptersEnded_ >= options_.autoplay && !chapterEndShot_) {
       exitCode_ = 0;
       return;
     }

@@ -59,6 +59,7 @@ class AppDriver {
   bool textReady_ = false;
   bool chapterEndShown_ = false;
   bool storyEnded_ = false;
+  bool chapterEndShot_ = false;  // the chapter-end dialog opened this frame
   int chaptersEnded_ = 0;
   int shots_ = 0;
   const void* picked_ = nullptr;  // the first option of the choice last taken
