@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "tests/content/web_test_fixture.h"
@@ -58,6 +59,20 @@ TEST(WebResNames, LookUpFoldsEveryCapitalAndOnlyThose) {
   for (const char* name : {"bg/abcdefghijklmnopqrstuvwxyz``{{.png", "bg/abcdefghijklmnopqrstuvwxyz@[@[.png"}) {
     EXPECT_EQ(provider.Find(name), nullptr) << name;
   }
+}
+
+// Sizes come from the download list; a total past the largest int stops there.
+TEST(WebResNames, DownloadSizesAddUpWithoutOverflow) {
+  WebResProvider::Entry big, small;
+  big.name = "a.png";
+  big.hash = "0123456789abcdef0123456789abcdef";
+  big.sizeKb = INT32_MAX;
+  small.name = "b.png";
+  small.hash = "fedcba9876543210fedcba9876543210";
+  small.sizeKb = 12;
+  WebResProvider provider({big, small}, false, std::nullopt, std::nullopt);
+  EXPECT_EQ(provider.GetDownloadSizeKb({"b.png"}), 12);
+  EXPECT_EQ(provider.GetDownloadSizeKb({"a.png", "b.png"}), INT32_MAX);
 }
 
 }  // namespace
