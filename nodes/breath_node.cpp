@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/texture_resource.h"
+#include "nodes/composite_node_records.h"
+#include "nodes/image_shaders.h"
 #include "platform/core/random.h"
 #include "scene2d/scene2d.h"
 
@@ -10,7 +12,10 @@ namespace kestrova::player {
 
 namespace scene2dnodes::legacy {
 
-void BreathNode::OnEnable() { Scene2D::RegisterNodeFactory<Description>(this); }
+void BreathNode::OnEnable() {
+  RegisterCompositeNodeRecords();
+  Scene2D::RegisterNodeFactory<Description>(this);
+}
 void BreathNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 std::optional<std::vector<scene2d::DescriptionPtr>> BreathNode::ExpandDescription(const scene2d::NodeDescription&,
@@ -31,7 +36,8 @@ scene2d::Node* BreathNode::Create(IResourceLookup& lookup, const scene2d::NodeDe
   auto texture = lookup.Get<std::shared_ptr<platform::Texture2D>>(d->heightmap.value_or(""));
   if (!texture) return nullptr;
   texture->SetWrapMode(platform::TextureWrapMode::Clamp);
-  return new BreathNodeInstance(parent, *d, std::move(texture), _shader);
+  // Without a configured shader the target would fall back to the error material.
+  return new BreathNodeInstance(parent, *d, std::move(texture), _shader ? _shader : ImageShaders::Breath());
 }
 
 }  // namespace scene2dnodes::legacy

@@ -4,6 +4,7 @@
 
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
+#include "nodes/composite_node_records.h"
 #include "particles/bundle_data.h"
 #include "platform/core/log.h"
 #include "nodes/node_scene_effects.h"
@@ -107,6 +108,7 @@ void ParticlesNodeInstance::Destroy() {
 namespace scene2dnodes {
 
 void ParticlesNode::OnEnable() {
+  RegisterCompositeNodeRecords();
   Scene2D::RegisterNodeFactory<Description>(this);
   NodeSceneEffects::Install();
 }

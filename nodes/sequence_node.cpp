@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nodes/composite_node_records.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
@@ -13,7 +14,10 @@ void SequenceNode::Description::AddFrame(scene2d::DescriptionPtr node, float del
   frames->push_back(Frame{std::move(node), delay});
 }
 
-void SequenceNode::OnEnable() { Scene2D::RegisterNodeFactory<Description>(this); }
+void SequenceNode::OnEnable() {
+  RegisterCompositeNodeRecords();
+  Scene2D::RegisterNodeFactory<Description>(this);
+}
 void SequenceNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 std::optional<std::vector<scene2d::DescriptionPtr>> SequenceNode::ExpandDescription(

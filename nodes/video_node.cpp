@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "nodes/composite_node_records.h"
 #include "nodes/video_shader.h"
 #include "platform/core/log.h"
 #include "scene2d/quad_mesh.h"
@@ -94,6 +95,7 @@ void VideoNodeInstance::Destroy() {
 namespace scene2dnodes {
 
 void VideoNode::OnEnable() {
+  RegisterCompositeNodeRecords();
   Scene2D::RegisterNodeFactory<Description>(this);
   NodeSceneEffects::Install();
 }

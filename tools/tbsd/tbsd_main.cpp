@@ -15,6 +15,8 @@
 #include <CLI/CLI.hpp>
 
 #include "data/binary_serializer.h"
+#include "data/record_registry.h"
+#include "nodes/node_records.h"
 #include "tools/tbsd/filestore_command.h"
 #include "tools/tbsd/tbsd_json.h"
 
@@ -68,6 +70,9 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
     return 1;
   }
+  // Members in each known type's own write order, so hand-written JSON packs to the player's bytes.
+  kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
+  kestrova::tools::OrderMembers(value.value(), kestrova::data::RecordRegistry::Global());
   kestrova::data::WriteOptions options;
   options.version = static_cast<uint8_t>(version);
   options.compression = static_cast<kestrova::data::Compression>(compression);
