@@ -10,7 +10,6 @@
 #include "dialogs/modal_ad.h"
 #include "dialogs/modal_input.h"
 #include "dialogs/modal_not_enough.h"
-#include "dialogs/modal_prize.h"
 #include "dialogs/modal_review.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/toggle.h"
@@ -164,18 +163,27 @@ platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* n
   return Button(parent, name, box, key, layout);
 }
 
-ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+namespace {
+
+// The message and the prize dialogs: one layout under two object names.
+ModalMessage* BuildCaptionMessageOK(platform::SceneObject* layer, const char* name, const DialogLayout& layout) {
   const std::vector<DialogLayout::Row> rows{
       {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
-  auto* dialog = Frame<ModalMessage>(layer, "MessageDialog", layout, rows, panel);
+  auto* dialog = Frame<ModalMessage>(layer, name, layout, rows, panel);
   dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
   dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
   auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
   OnClick(ok, dialog, &ModalMessage::OnOK);
   return dialog;
+}
+
+}  // namespace
+
+ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildCaptionMessageOK(layer, "MessageDialog", layout);
 }
 
 ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout) {
@@ -262,18 +270,8 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   return dialog;
 }
 
-ModalPrize* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout) {
-  const std::vector<DialogLayout::Row> rows{
-      {layout.captionHeight, 0}, {layout.messageHeight, 0}, {layout.buttonHeight, 1}};
-  const auto boxes = layout.Arrange(rows);
-  platform::SceneObject* panel = nullptr;
-  auto* dialog = Frame<ModalPrize>(layer, "PrizeDialog", layout, rows, panel);
-  dialog->_caption = Label(panel, "Caption", boxes[0][0], "", layout.captionFontSize, layout.text, layout);
-  dialog->_message = Label(panel, "Message", boxes[1][0], "", layout.messageFontSize, layout.text, layout);
-  auto* ok = Button(panel, "OKButton", boxes[2][0], "BUTTON_OK", layout);
-  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
-  OnClick(ok, dialog, &ModalPrize::OnOK);
-  return dialog;
+ModalMessage* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  return BuildCaptionMessageOK(layer, "PrizeDialog", layout);
 }
 
 namespace {

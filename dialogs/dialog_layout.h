@@ -24,7 +24,6 @@ class ModalConfirm;
 class ModalChapterEnd;
 class ModalGameEnd;
 class ModalList;
-class ModalPrize;
 class ModalNotEnoughRuby;
 class ModalNotEnoughTicket;
 class ModalAd;
@@ -97,7 +96,7 @@ ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer,
                                        const DialogLayout& layout = DialogLayout::Default());
 ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
-ModalPrize* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
+ModalMessage* BuildPrizeDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalNotEnoughRuby* BuildNotEnoughRubyDialog(platform::SceneObject* layer,
                                              const DialogLayout& layout = DialogLayout::Default());
 ModalNotEnoughTicket* BuildNotEnoughTicketDialog(platform::SceneObject* layer,

@@ -23,7 +23,7 @@ void ModalMessage::Start() {
 void MessageModalRequest::Show() {
   ModalMessage* dialog = dialog_.get();
   if (!dialog) {
-    platform::Log::Error("ModalMessage: the message dialog is gone, message not shown");
+    platform::Log::Error(std::string("ModalMessage: the ") + what_ + " dialog is gone, not shown");
     return;
   }
   dialog->SetCaption(caption_);

@@ -17,8 +17,6 @@ class ExtraCommandModule : public IModule {
   ExtraCommandModule(std::function<void(T&)> prepare, std::function<void(T&)> apply)
       : prepare(std::move(prepare)), apply(std::move(apply)) {}
 
-  void SetEnabled(bool) override {}
-  void UpdateModule(CommandTimeline&, float) override {}
 
   void Prepare(const std::vector<CommandPtr>& commands, IResourceRequests&) override {
     if (!prepare) return;

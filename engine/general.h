@@ -15,10 +15,7 @@ class General : public platform::Behaviour, public IModule {
  public:
   // Shows or hides the module's scene object.
   void SetEnabled(bool enabled) override;
-  void Prepare(const std::vector<CommandPtr>&, IResourceRequests&) override {}
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
-  void Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) override {}
-  void UpdateModule(CommandTimeline&, float) override {}
 
  protected:
   void OnEnable() override;

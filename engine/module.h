@@ -25,17 +25,22 @@ class SceneObject;
 
 namespace kestrova::player {
 
+// Every step does nothing until a module overrides it: a module overrides
+// only the steps it takes part in.
 class IModule {
  public:
   // A module that dies while registered leaves the registry (see engine.cpp).
   virtual ~IModule();
 
-  virtual void SetEnabled(bool enabled) = 0;
-  virtual void Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& requests) = 0;
+  virtual void SetEnabled(bool /*enabled*/) {}
+  virtual void Prepare(const std::vector<CommandPtr>& /*commands*/, IResourceRequests& /*requests*/) {}
   // True when the command is this module's kind and was scheduled.
-  virtual bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) = 0;
-  virtual void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) = 0;
-  virtual void UpdateModule(CommandTimeline& timeline, float dt) = 0;
+  virtual bool Apply(CommandTimeline& /*timeline*/, const CommandPtr& /*command*/, IResourceLookup& /*lookup*/) {
+    return false;
+  }
+  virtual void Begin(CommandTimeline& /*timeline*/, const std::vector<CommandPtr>& /*commands*/,
+                     IResourceLookup& /*lookup*/) {}
+  virtual void UpdateModule(CommandTimeline& /*timeline*/, float /*dt*/) {}
 };
 
 // A module that takes taps.

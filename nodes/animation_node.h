@@ -4,15 +4,15 @@
 // the track-based kind respond.
 
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes {
 
-class AnimationNode : public platform::Behaviour, public scene2d::INodeFactory {
+class AnimationNode : public scene2d::NodeType<AnimationNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText targetID;
@@ -24,15 +24,8 @@ class AnimationNode : public platform::Behaviour, public scene2d::INodeFactory {
     bool loop = true;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(AnimationNode::Description, scene2d::NodeDescription,

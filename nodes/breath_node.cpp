@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "content/texture_resource.h"
-#include "nodes/composite_node_records.h"
 #include "nodes/image_shaders.h"
 #include "platform/core/random.h"
 #include "scene2d/scene2d.h"
@@ -12,26 +11,15 @@ namespace kestrova::player {
 
 namespace scene2dnodes::legacy {
 
-void BreathNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-void BreathNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
-
-std::optional<std::vector<scene2d::DescriptionPtr>> BreathNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                 const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void BreathNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->heightmap || d->heightmap->empty()) return;
   requests.Add<TextureResource>(*d->heightmap);
 }
 
 scene2d::Node* BreathNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                   TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   auto texture = lookup.Get<std::shared_ptr<platform::Texture2D>>(d->heightmap.value_or(""));
   if (!texture) return nullptr;

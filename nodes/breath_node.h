@@ -14,19 +14,20 @@
 
 #include <glm/vec4.hpp>
 
+#include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node_instance.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes::legacy {
 
-class BreathNode : public platform::Behaviour, public scene2d::INodeFactory {
+class BreathNode : public scene2d::NodeType<BreathNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText target;
@@ -45,18 +46,14 @@ class BreathNode : public platform::Behaviour, public scene2d::INodeFactory {
     float speedA = 1.0f;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
   // Set by the scene: the breath shader put on the target's sprites.
   std::shared_ptr<platform::Shader> _shader;
 
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(BreathNode::Description, scene2d::NodeDescription,

@@ -3,29 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nodes/composite_node_records.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes::legacy {
 
-void CameraAlphaNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-void CameraAlphaNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
-
-std::optional<std::vector<scene2d::DescriptionPtr>> CameraAlphaNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void CameraAlphaNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* CameraAlphaNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                        TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   return new CameraAlphaNodeInstance(parent, *d);
 }

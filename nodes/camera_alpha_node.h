@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node_instance.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes::legacy {
 
-class CameraAlphaNode : public platform::Behaviour, public scene2d::INodeFactory {
+class CameraAlphaNode : public scene2d::NodeType<CameraAlphaNode> {
  public:
   struct Description : scene2d::NodeDescription {
     std::optional<std::vector<std::string>> targets;
@@ -31,15 +32,9 @@ class CameraAlphaNode : public platform::Behaviour, public scene2d::INodeFactory
     float scaleAlphaTo = 0.0f;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(CameraAlphaNode::Description, scene2d::NodeDescription,

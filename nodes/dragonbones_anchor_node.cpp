@@ -1,6 +1,5 @@
 #include "nodes/dragonbones_anchor_node.h"
 
-#include "data/record_registry.h"
 #include "nodes/dragonbones_node_instance.h"
 #include "nodes/node_root.h"
 #include "scene2d/scene2d.h"
@@ -31,32 +30,14 @@ glm::vec2 DragonbonesAnchorNodeInstance::GetAnchorPosition() const {
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> DragonbonesAnchorNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void DragonbonesAnchorNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* DragonbonesAnchorNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                              TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   auto* node = new DragonbonesAnchorNodeInstance(d->id, parent, d->dragonbonesID, d->bone);
   node->SetScale(d->scale);
   return node;
 }
-
-void DragonbonesAnchorNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void DragonbonesAnchorNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/anchor_node.h"
+#include "scene2d/node_type.h"
 
 namespace kestrova::player {
 
@@ -33,7 +33,7 @@ class DragonbonesAnchorNodeInstance : public AnchorNodeInstance {
 
 namespace scene2dnodes {
 
-class DragonbonesAnchorNode : public platform::Behaviour, public scene2d::INodeFactory {
+class DragonbonesAnchorNode : public scene2d::NodeType<DragonbonesAnchorNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
@@ -41,15 +41,8 @@ class DragonbonesAnchorNode : public platform::Behaviour, public scene2d::INodeF
     float scale = 1.0f;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(DragonbonesAnchorNode::Description, scene2d::NodeDescription,

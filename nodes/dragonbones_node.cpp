@@ -198,13 +198,8 @@ void DragonbonesNode::ResetStatics() {
   db::DragonBonesFactory::shared().Clear();
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> DragonbonesNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                      const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void DragonbonesNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return;
   requests.SetCapacity<DragonbonesDataResource>(kKeepCount);
   requests.Add<DragonbonesDataResource>(d->KeyParts());
@@ -242,7 +237,7 @@ void DragonbonesNode::DestroyMaterials(std::vector<std::shared_ptr<platform::Mat
 
 scene2d::Node* DragonbonesNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                        TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   platform::SceneObject* anchor = parent->GetOrAdd(d->layer.value_or(""));
   if (!anchor) return nullptr;
@@ -280,17 +275,10 @@ scene2d::Node* DragonbonesNode::Create(IResourceLookup& lookup, const scene2d::N
 
 void DragonbonesNode::Awake() { SetHitTestCamera(_hitTestCamera.get()); }
 
-void DragonbonesNode::OnEnable() {
+void DragonbonesNode::RegisterRecords() {
   Scene2D::EnsureRecords();
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeType::RegisterRecords();
 }
-
-void DragonbonesNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

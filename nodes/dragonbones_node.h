@@ -18,12 +18,12 @@
 #include "data/recent_cache.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -33,7 +33,7 @@ class DragonbonesNodeInstance;
 
 namespace scene2dnodes {
 
-class DragonbonesNode : public platform::Behaviour, public scene2d::INodeFactory {
+class DragonbonesNode : public scene2d::NodeType<DragonbonesNode> {
  public:
   using Document = std::shared_ptr<const nlohmann::json>;
 
@@ -82,9 +82,9 @@ class DragonbonesNode : public platform::Behaviour, public scene2d::INodeFactory
   static platform::Camera* hitTestCamera();
   static void SetHitTestCamera(platform::Camera* camera);
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  // The scene's own records along with the description's.
+  static void RegisterRecords();
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
@@ -102,8 +102,6 @@ class DragonbonesNode : public platform::Behaviour, public scene2d::INodeFactory
 
  protected:
   void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(DragonbonesNode::Description::Interaction::Area, void,

@@ -5,6 +5,7 @@
 
 #include <glm/mat4x4.hpp>
 
+#include "nodes/layer_color.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -62,14 +63,7 @@ void DragonbonesNodeInstance::SetVisible(bool visible) {
 void DragonbonesNodeInstance::SetLayerColor(const std::string& layerName, const platform::Color& color,
                                             float saturation) {
   if (layerName != layer.value_or("") || (!layer && !layerName.empty())) return;
-  if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled) {
-    for (auto& m : materials) m->EnableKeyword("SATURATION");
-    saturationEnabled = true;
-  }
-  for (auto& m : materials) {
-    m->SetColor(platform::Color(color.r, color.g, color.b, m->color().a));
-    m->SetFloat("_Saturation", saturation);
-  }
+  ApplyLayerColor(materials, color, saturation, saturationEnabled);
 }
 
 void DragonbonesNodeInstance::Animate(const std::string& animation, float time) {

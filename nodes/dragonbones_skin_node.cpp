@@ -1,6 +1,5 @@
 #include "nodes/dragonbones_skin_node.h"
 
-#include "data/record_registry.h"
 #include "nodes/dragonbones_node_instance.h"
 #include "nodes/node_root.h"
 #include "scene2d/scene2d.h"
@@ -34,36 +33,20 @@ std::vector<std::string> DragonbonesSkinNode::Description::KeyParts() const {
   return parts;
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> DragonbonesSkinNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void DragonbonesSkinNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  if (const auto* d = dynamic_cast<const Description*>(&description)) {
+  if (const auto* d = Cast(description)) {
     requests.Add<DragonbonesDataResource>(d->KeyParts());
   }
 }
 
 scene2d::Node* DragonbonesSkinNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                            TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   auto skin = lookup.Get<DragonbonesNode::DataPtr>(d->KeyParts());
   if (!skin) return nullptr;
   return new DragonbonesSkinNodeInstance(*d, std::move(skin), parent);
 }
-
-void DragonbonesSkinNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void DragonbonesSkinNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

@@ -8,7 +8,7 @@ namespace kestrova::player {
 
 namespace scene2dnodes {
 
-class DragonbonesSkinNode : public platform::Behaviour, public scene2d::INodeFactory {
+class DragonbonesSkinNode : public scene2d::NodeType<DragonbonesSkinNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
@@ -17,15 +17,9 @@ class DragonbonesSkinNode : public platform::Behaviour, public scene2d::INodeFac
     std::vector<std::string> KeyParts() const;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(DragonbonesSkinNode::Description, scene2d::NodeDescription,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/record_registry.h"
 #include "nodes/dragonbones_node_instance.h"
 #include "nodes/node_root.h"
 #include "scene2d/scene2d.h"
@@ -95,30 +94,12 @@ DragonbonesTagsNode::TagTable DragonbonesTagsNode::ParseTags(const std::optional
   return table;
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> DragonbonesTagsNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void DragonbonesTagsNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* DragonbonesTagsNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                            TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   return new DragonbonesTagsNodeInstance(parent, *d);
 }
-
-void DragonbonesTagsNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void DragonbonesTagsNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes::legacy
 }  // namespace kestrova::player

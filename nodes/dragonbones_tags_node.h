@@ -11,8 +11,8 @@
 
 #include "records/ordered_map.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -21,7 +21,7 @@ class DragonbonesNodeInstance;
 
 namespace scene2dnodes::legacy {
 
-class DragonbonesTagsNode : public platform::Behaviour, public scene2d::INodeFactory {
+class DragonbonesTagsNode : public scene2d::NodeType<DragonbonesTagsNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
@@ -32,15 +32,8 @@ class DragonbonesTagsNode : public platform::Behaviour, public scene2d::INodeFac
   // Key "tag" until a piece "key:value" names another; nothing is trimmed.
   static TagTable ParseTags(const std::optional<std::string>& tags);
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(DragonbonesTagsNode::Description, scene2d::NodeDescription,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "data/record_registry.h"
 #include "nodes/dragonbones_node_instance.h"
 #include "nodes/node_root.h"
 #include "scene2d/scene2d.h"
@@ -67,30 +66,12 @@ bool DragonbonesVariantsNode::Conditions::Check(const scene2d::Variables& variab
   return true;
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> DragonbonesVariantsNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void DragonbonesVariantsNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* DragonbonesVariantsNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                                TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   return new DragonbonesVariantsNodeInstance(parent, *d);
 }
-
-void DragonbonesVariantsNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void DragonbonesVariantsNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

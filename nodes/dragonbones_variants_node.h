@@ -10,8 +10,8 @@
 
 #include "records/ordered_map.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -20,7 +20,7 @@ class DragonbonesNodeInstance;
 
 namespace scene2dnodes {
 
-class DragonbonesVariantsNode : public platform::Behaviour, public scene2d::INodeFactory {
+class DragonbonesVariantsNode : public scene2d::NodeType<DragonbonesVariantsNode> {
  public:
   struct Condition {
     bool negative = false;
@@ -39,15 +39,8 @@ class DragonbonesVariantsNode : public platform::Behaviour, public scene2d::INod
     std::optional<VariantMap> animations;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(DragonbonesVariantsNode::Condition, void, "Kestrova.Player.Scene2DNodes.DragonbonesVariantsNode+Condition",

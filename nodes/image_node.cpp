@@ -2,7 +2,6 @@
 
 #include "content/texture_resource.h"
 #include "nodes/image_node_instance.h"
-#include "nodes/image_node_records.h"
 #include "nodes/image_shaders.h"
 #include "platform/core/scene_object.h"
 #include "platform/gfx/sprite.h"
@@ -62,21 +61,16 @@ std::shared_ptr<platform::Material> ImageNode::MakeMaterial(const std::shared_pt
   return material;
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> ImageNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void ImageNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
   requests.SetCapacity<TextureResource>(TextureCapacity);
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->path || d->path->empty()) return;
   requests.Add<TextureResource>(*d->path);
 }
 
 scene2d::Node* ImageNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                  TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   platform::SceneObject* anchor = parent->GetOrAdd(d->layer.value_or(""));
   if (!anchor) return nullptr;
@@ -121,12 +115,5 @@ scene2d::Node* ImageNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   }
   return new ImageNodeInstance(parent, object, *d);
 }
-
-void ImageNode::OnEnable() {
-  RegisterImageNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void ImageNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace kestrova::player::scene2dnodes

@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "nodes/image_node_records.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/shader.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player::scene2dnodes {
 
-class ImageNode : public platform::Behaviour, public scene2d::INodeFactory {
+class ImageNode : public scene2d::NodeType<ImageNode> {
  public:
   enum class BlendMode : int32_t {
     Normal = 0,
@@ -76,9 +77,8 @@ class ImageNode : public platform::Behaviour, public scene2d::INodeFactory {
   static constexpr const char* kBlendOp = "_BlendOp";
   static inline int32_t TextureCapacity = 3;
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterImageNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
@@ -87,9 +87,6 @@ class ImageNode : public platform::Behaviour, public scene2d::INodeFactory {
   std::shared_ptr<platform::Shader> _shader;
   float _blendZOffset = 0.001f;
 
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_ENUM(ImageNode::BlendMode, "Kestrova.Player.Scene2DNodes.ImageNode+BlendMode", KESTROVA_ENUMERATOR(Normal),

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "nodes/image_node_records.h"
 #include "nodes/image_shaders.h"
 #include "scene2d/scene2d.h"
 
@@ -41,11 +40,6 @@ void ImageScrollNodeInstance::Destroy() { image_->Destroy(); }
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> ImageScrollNode::ExpandDescription(
-    const scene2d::NodeDescription&, const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void ImageScrollNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
   if (_imageNode) _imageNode->Prepare(requests, description);
 }
@@ -61,7 +55,7 @@ float ImageScrollNode::ClampScale(float s) {
 
 scene2d::Node* ImageScrollNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                        TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !_imageNode || !parent) return nullptr;
   scene2d::Node* made = _imageNode->Create(lookup, *d, parent);
   if (!made) return nullptr;
@@ -83,13 +77,6 @@ scene2d::Node* ImageScrollNode::Create(IResourceLookup& lookup, const scene2d::N
   }
   return new ImageScrollNodeInstance(d->id, std::move(imageNode), parent, std::move(materials), d->speedx, d->speedy);
 }
-
-void ImageScrollNode::OnEnable() {
-  RegisterImageNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void ImageScrollNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

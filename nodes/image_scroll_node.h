@@ -13,12 +13,13 @@
 
 #include <glm/vec2.hpp>
 
+#include "nodes/image_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node.h"
 #include "nodes/image_node_instance.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/shader.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -56,7 +57,7 @@ class ImageScrollNodeInstance : public scene2d::Node {
 
 namespace scene2dnodes {
 
-class ImageScrollNode : public platform::Behaviour, public scene2d::INodeFactory {
+class ImageScrollNode : public scene2d::NodeType<ImageScrollNode> {
  public:
   struct Description : ImageNode::Description {
     float speedx = 0.0f;
@@ -67,9 +68,8 @@ class ImageScrollNode : public platform::Behaviour, public scene2d::INodeFactory
     float scaley = 1.0f;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterImageNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
@@ -82,9 +82,6 @@ class ImageScrollNode : public platform::Behaviour, public scene2d::INodeFactory
   std::shared_ptr<platform::Shader> _shader;
   ImageNode* _imageNode = nullptr;
 
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(ImageScrollNode::Description, ImageNode::Description,

@@ -4,7 +4,6 @@
 
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
-#include "nodes/composite_node_records.h"
 #include "particles/bundle_data.h"
 #include "platform/core/log.h"
 #include "nodes/node_scene_effects.h"
@@ -108,30 +107,24 @@ void ParticlesNodeInstance::Destroy() {
 namespace scene2dnodes {
 
 void ParticlesNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeType::OnEnable();
   NodeSceneEffects::Install();
 }
 
 void ParticlesNode::OnDisable() {
-  Scene2D::UnregisterNodeFactory<Description>(this);
+  NodeType::OnDisable();
   NodeSceneEffects::UninstallIfUnused();
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> ParticlesNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                    const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void ParticlesNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->path || d->path->empty()) return;
   requests.Add<ParticleBundleResource>(*d->path, {d->atlasPath.value_or("")});
 }
 
 scene2d::Node* ParticlesNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                      TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   const std::string layer = d->layer.value_or("");
   platform::SceneObject* anchor = parent->GetOrAdd(layer);

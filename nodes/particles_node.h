@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
 #include "particles/particle_effect_system.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -60,7 +61,7 @@ class ParticlesNodeInstance : public scene2d::Node {
 
 namespace scene2dnodes {
 
-class ParticlesNode : public platform::Behaviour, public scene2d::INodeFactory {
+class ParticlesNode : public scene2d::NodeType<ParticlesNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText path;
@@ -73,9 +74,8 @@ class ParticlesNode : public platform::Behaviour, public scene2d::INodeFactory {
     float rotation = 0.0f;  // radians
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

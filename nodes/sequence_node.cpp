@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "nodes/composite_node_records.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
@@ -14,15 +13,9 @@ void SequenceNode::Description::AddFrame(scene2d::DescriptionPtr node, float del
   frames->push_back(Frame{std::move(node), delay});
 }
 
-void SequenceNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-void SequenceNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
-
 std::optional<std::vector<scene2d::DescriptionPtr>> SequenceNode::ExpandDescription(
     const scene2d::NodeDescription& description, const scene2d::Variables&) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->frames) return std::nullopt;
   std::vector<scene2d::DescriptionPtr> nodes;
   nodes.reserve(d->frames->size());
@@ -30,11 +23,9 @@ std::optional<std::vector<scene2d::DescriptionPtr>> SequenceNode::ExpandDescript
   return nodes;
 }
 
-void SequenceNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* SequenceNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                     TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   return new SequenceNodeInstance(d->id, parent, d->frames.value_or(FrameList()), d->loop);
 }

@@ -10,16 +10,17 @@
 #include <optional>
 #include <vector>
 
+#include "nodes/composite_node_records.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes {
 
-class SequenceNode : public platform::Behaviour, public scene2d::INodeFactory {
+class SequenceNode : public scene2d::NodeType<SequenceNode> {
  public:
   struct Frame {
     scene2d::DescriptionPtr node;
@@ -36,13 +37,9 @@ class SequenceNode : public platform::Behaviour, public scene2d::INodeFactory {
 
   std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
                                                                        const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(SequenceNode::Frame, void, "Kestrova.Player.Scene2DNodes.SequenceNode+Frame", KESTROVA_FIELD(node),

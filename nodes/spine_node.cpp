@@ -5,8 +5,8 @@
 
 #include "content/resource_provider.h"
 #include "content/texture_resource.h"
-#include "data/record_registry.h"
 #include "engine/resource_cache.h"
+#include "nodes/layer_color.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
@@ -161,14 +161,7 @@ void SpineNodeInstance::SetVisible(bool visible) {
 
 void SpineNodeInstance::SetLayerColor(const std::string& layer, const platform::Color& color, float saturation) {
   if (!description.layer || *description.layer != layer) return;
-  if (std::fabs(saturation - 1.0f) > 0.001f && !saturationEnabled) {
-    for (auto& m : materials) m->EnableKeyword("SATURATION");
-    saturationEnabled = true;
-  }
-  for (auto& m : materials) {
-    m->SetColor(platform::Color(color.r, color.g, color.b, m->color().a));
-    m->SetFloat("_Saturation", saturation);
-  }
+  ApplyLayerColor(materials, color, saturation, saturationEnabled);
 }
 
 void SpineNodeInstance::Animate(const std::string& animation, float t) {
@@ -272,13 +265,8 @@ void SpineNodeInstance::SetSkin(const std::string& skin) {
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> SpineNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void SpineNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return;
   requests.SetCapacity<SpineSkeletonResource>(kKeepCount);
   SpineSkeletonResource::shader() = _shader;
@@ -287,7 +275,7 @@ void SpineNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescript
 
 scene2d::Node* SpineNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                  TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   platform::SceneObject* anchor = parent->GetOrAdd(d->layer.value_or(""));
   if (!anchor) return nullptr;
@@ -308,17 +296,6 @@ scene2d::Node* SpineNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   if (d->animation && !d->animation->empty()) node->Animate(*d->animation, -1.0f);
   return node;
 }
-
-void SpineNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void SpineNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

@@ -12,12 +12,12 @@
 
 #include "records/record_type.h"
 #include "engine/resource.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/material.h"
 #include "platform/core/ref.h"
 #include "platform/gfx/shader.h"
 #include "skeletal/skeleton_spine.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -39,7 +39,7 @@ class SpineSkeletonResource : public TypedResource<std::shared_ptr<kestrova::ske
 
 namespace scene2dnodes {
 
-class SpineNode : public platform::Behaviour, public scene2d::INodeFactory {
+class SpineNode : public scene2d::NodeType<SpineNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText path;
@@ -52,15 +52,9 @@ class SpineNode : public platform::Behaviour, public scene2d::INodeFactory {
 
   std::shared_ptr<platform::Shader> _shader;
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(SpineNode::Description, scene2d::NodeDescription, "Kestrova.Player.Scene2DNodes.SpineNode+Description",

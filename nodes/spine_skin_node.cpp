@@ -1,6 +1,5 @@
 #include "nodes/spine_skin_node.h"
 
-#include "data/record_registry.h"
 #include "nodes/node_root.h"
 #include "nodes/spine_node.h"
 #include "scene2d/scene2d.h"
@@ -25,30 +24,12 @@ void SpineSkinNodeInstance::SetVisible(bool show) {
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> SpineSkinNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                    const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void SpineSkinNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* SpineSkinNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                      TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   return new SpineSkinNodeInstance(*d, parent);
 }
-
-void SpineSkinNode::OnEnable() {
-  static const bool registered = [] {
-    data::RecordRegistry::Global().Add<Description>();
-    return true;
-  }();
-  (void)registered;
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void SpineSkinNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

@@ -3,30 +3,23 @@
 // skin node becomes visible.
 
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 
 namespace scene2dnodes {
 
-class SpineSkinNode : public platform::Behaviour, public scene2d::INodeFactory {
+class SpineSkinNode : public scene2d::NodeType<SpineSkinNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText spineID;
     NullableText skin;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(SpineSkinNode::Description, scene2d::NodeDescription,

@@ -1,22 +1,14 @@
 #include "nodes/text_node.h"
 
-#include "nodes/image_node_records.h"
 #include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
 
 namespace kestrova::player {
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> TextNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                               const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void TextNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* TextNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                 TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent || d->fontSize < 1) return nullptr;
   const std::string layer = d->layer.value_or("");
   platform::SceneObject* anchor = parent->GetOrAdd(layer);
@@ -44,13 +36,6 @@ scene2d::Node* TextNode::Create(IResourceLookup&, const scene2d::NodeDescription
   object->SetLocalScale({kTextScale / sx, kTextScale / sy, 1.0f});
   return new TextNodeInstance(parent, text, *d);
 }
-
-void TextNode::OnEnable() {
-  RegisterImageNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void TextNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 

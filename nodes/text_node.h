@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "nodes/image_node_records.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
 #include "platform/text/world_text.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
 namespace scene2dnodes {
 
-class TextNode : public platform::Behaviour, public scene2d::INodeFactory {
+class TextNode : public scene2d::NodeType<TextNode> {
  public:
   enum class TextAlignment : int32_t { Left = 0, Center = 1, Right = 2 };
 
@@ -40,15 +41,9 @@ class TextNode : public platform::Behaviour, public scene2d::INodeFactory {
   // The text's size on its scene object relative to the text size set.
   static constexpr float kTextScale = 0.125f;
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterImageNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_ENUM(TextNode::TextAlignment, "Kestrova.Player.Scene2DNodes.TextNode+TextAlignment",

@@ -38,24 +38,19 @@ bool UpdateInPlace(scene2d::Node* node, const scene2d::NodeDescription& oldDescr
 }  // namespace
 
 void TransformNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeType::OnEnable();
   Scene2D::RegisterPartialUpdate<Description>(&UpdateInPlace);
 }
-void TransformNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
-
 std::optional<std::vector<scene2d::DescriptionPtr>> TransformNode::ExpandDescription(
     const scene2d::NodeDescription& description, const scene2d::Variables&) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return std::nullopt;
   return d->children;
 }
 
-void TransformNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* TransformNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                      TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   // Only a parent owns nodes: without one the group could not live in the tree.
   if (!d || !parent) return nullptr;
   auto* node = new TransformNodeInstance(d->id, parent);

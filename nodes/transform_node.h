@@ -8,14 +8,15 @@
 #include <optional>
 #include <vector>
 
+#include "nodes/composite_node_records.h"
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player::scene2dnodes {
 
-class TransformNode : public platform::Behaviour, public scene2d::INodeFactory {
+class TransformNode : public scene2d::NodeType<TransformNode> {
  public:
   struct Description : scene2d::NodeDescription {
     float x = 0.0f;
@@ -28,13 +29,13 @@ class TransformNode : public platform::Behaviour, public scene2d::INodeFactory {
 
   std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
                                                                        const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 
  protected:
+  // Also tells the scene how a live description change updates the node in place.
   void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(TransformNode::Description, scene2d::NodeDescription,

@@ -28,15 +28,12 @@ bool UpdateInPlace(scene2d::Node* node, const scene2d::NodeDescription& oldDescr
 }  // namespace
 
 void VariantsNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeType::OnEnable();
   Scene2D::RegisterPartialUpdate<Description>(&UpdateInPlace);
 }
-void VariantsNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
-
 std::optional<std::vector<scene2d::DescriptionPtr>> VariantsNode::ExpandDescription(
     const scene2d::NodeDescription& description, const scene2d::Variables& variables) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->name || !d->values) return std::nullopt;
   auto variable = variables.find(*d->name);
   if (variable == variables.end() || variable->second.empty()) return std::nullopt;
@@ -44,8 +41,6 @@ std::optional<std::vector<scene2d::DescriptionPtr>> VariantsNode::ExpandDescript
   if (entry == d->values->end()) return std::nullopt;
   return std::vector<scene2d::DescriptionPtr>{entry->second};
 }
-
-void VariantsNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
 
 scene2d::Node* VariantsNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                     TransformNodeInstance* parent) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "nodes/composite_node_records.h"
 #include "nodes/video_shader.h"
 #include "platform/core/log.h"
 #include "scene2d/quad_mesh.h"
@@ -95,23 +94,17 @@ void VideoNodeInstance::Destroy() {
 namespace scene2dnodes {
 
 void VideoNode::OnEnable() {
-  RegisterCompositeNodeRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
+  NodeType::OnEnable();
   NodeSceneEffects::Install();
 }
 
 void VideoNode::OnDisable() {
-  Scene2D::UnregisterNodeFactory<Description>(this);
+  NodeType::OnDisable();
   NodeSceneEffects::UninstallIfUnused();
 }
 
-std::optional<std::vector<scene2d::DescriptionPtr>> VideoNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                const scene2d::Variables&) {
-  return std::nullopt;
-}
-
 void VideoNode::Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !d->path || d->path->empty()) return;
   if (d->loop) {
     requests.Add<VideoClipResource>(*d->path);
@@ -151,7 +144,7 @@ void VideoNode::OnVideoLoad(const Description& d, IVideoPlayer& player,
 
 scene2d::Node* VideoNode::Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                                  TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d || !parent) return nullptr;
   platform::SceneObject* anchor = parent->GetOrAdd(d->layer.value_or(""));
   if (!anchor) return nullptr;

@@ -16,16 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "nodes/composite_node_records.h"
 #include "content/resource_provider.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
 #include "nodes/video_player.h"
-#include "platform/core/behaviour.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh_renderer.h"
 #include "platform/core/ref.h"
 #include "platform/gfx/shader.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -72,7 +73,7 @@ class VideoNodeInstance : public scene2d::Node {
 
 namespace scene2dnodes {
 
-class VideoNode : public platform::Behaviour, public scene2d::INodeFactory {
+class VideoNode : public scene2d::NodeType<VideoNode> {
  public:
   enum class SeparateAlpha : int32_t { Interleaved = 0, AlphaOnRight = 1, AlphaOnBottom = 2 };
 
@@ -91,9 +92,8 @@ class VideoNode : public platform::Behaviour, public scene2d::INodeFactory {
     SeparateAlpha separateAlpha = SeparateAlpha::Interleaved;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
+  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -23,16 +23,9 @@ glm::vec2 AnchorNodeInstance::GetAnchorPosition() const {
 
 namespace scene2dnodes {
 
-std::optional<std::vector<scene2d::DescriptionPtr>> AnchorNode::ExpandDescription(const scene2d::NodeDescription&,
-                                                                                 const scene2d::Variables&) {
-  return std::nullopt;
-}
-
-void AnchorNode::Prepare(IResourceRequests&, const scene2d::NodeDescription&) {}
-
 scene2d::Node* AnchorNode::Create(IResourceLookup&, const scene2d::NodeDescription& description,
                                   TransformNodeInstance* parent) {
-  const auto* d = dynamic_cast<const Description*>(&description);
+  const auto* d = Cast(description);
   if (!d) return nullptr;
   auto* node = new AnchorNodeInstance(d->id, parent, d->layer.value_or(""));
   if (!node->GetOrAdd(node->layer)) {
@@ -49,13 +42,6 @@ scene2d::Node* AnchorNode::Create(IResourceLookup&, const scene2d::NodeDescripti
   node->SetScale(d->scale);
   return node;
 }
-
-void AnchorNode::OnEnable() {
-  Scene2D::EnsureRecords();
-  Scene2D::RegisterNodeFactory<Description>(this);
-}
-
-void AnchorNode::OnDisable() { Scene2D::UnregisterNodeFactory<Description>(this); }
 
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

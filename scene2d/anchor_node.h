@@ -10,8 +10,8 @@
 #include <glm/vec2.hpp>
 
 #include "records/record_type.h"
-#include "platform/core/behaviour.h"
 #include "scene2d/node.h"
+#include "scene2d/node_type.h"
 #include "scene2d/transform_node_instance.h"
 
 namespace kestrova::player {
@@ -31,7 +31,7 @@ class AnchorNodeInstance : public TransformNodeInstance {
 
 namespace scene2dnodes {
 
-class AnchorNode : public platform::Behaviour, public scene2d::INodeFactory {
+class AnchorNode : public scene2d::NodeType<AnchorNode> {
  public:
   struct Description : scene2d::NodeDescription {
     NullableText layer = std::string();
@@ -40,15 +40,8 @@ class AnchorNode : public platform::Behaviour, public scene2d::INodeFactory {
     float scale = 1.0f;
   };
 
-  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
-                                                                       const scene2d::Variables& variables) override;
-  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
-
- protected:
-  void OnEnable() override;
-  void OnDisable() override;
 };
 
 KESTROVA_RECORD(AnchorNode::Description, scene2d::NodeDescription,

@@ -46,7 +46,6 @@ class SceneTransitions : public platform::Behaviour, public IModule {
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   // Hides every overlay and releases every capture still held.
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
-  void UpdateModule(CommandTimeline&, float) override {}
 
   // Set in the scene.
   IRenderCapture* _scene2D = nullptr;

@@ -30,11 +30,9 @@ class BacklogRecorder : public IModule {
   const std::string& pending() const { return pending_; }
 
   // IModule
-  void SetEnabled(bool) override {}
   void Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& requests) override;
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
-  void UpdateModule(CommandTimeline&, float) override {}
 
   // The line one Text command adds (without its line feed).
   std::string FormatLine(const std::string& speaker, const std::string& text) const;

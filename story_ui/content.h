@@ -106,7 +106,6 @@ class Content : public platform::Behaviour,
 
   // ---- IModule
   void SetEnabled(bool enabled) override;
-  void Prepare(const std::vector<CommandPtr>&, IResourceRequests&) override {}
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
   void UpdateModule(CommandTimeline& timeline, float dt) override;

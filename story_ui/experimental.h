@@ -17,10 +17,7 @@ class Experimental : public platform::Behaviour, public IModule {
   platform::SceneObject* _textBoxRect = nullptr;  // set by the scene
 
   void SetEnabled(bool enabled) override;
-  void Prepare(const std::vector<CommandPtr>&, IResourceRequests&) override {}
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
-  void Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) override {}
-  void UpdateModule(CommandTimeline&, float) override {}
 
  protected:
   void OnEnable() override;
