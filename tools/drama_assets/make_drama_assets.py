@@ -558,30 +558,43 @@ def stage_ep1_ch1(chapter):
     }
 
 
+def street_set(t, tag):
+    return [add(f"street-{tag}", t, "street", "street"), add(f"fountain-{tag}", t, "fountain", "fountain"),
+            move(f"fountain-at-{tag}", t, "fountain", 120, 480)]
+
+
 def stage_ep1_ch2(chapter):
     return {
         "s1": [bgm("music", 0.0, "sound/music.ogg"), ambient("rain", 0.0, "sound/rain.ogg"),
-               add("street", 0.0, "street", "street"), add("ai", 0.0, "ai", "ai"),
-               move("ai-at", 0.0, "ai", 420, 250), add("fountain", 0.0, "fountain", "fountain"),
-               move("fountain-at", 0.0, "fountain", 120, 420),
-               scene_transition("Mask", "mask-in", 0.0, time=0.8, mask="images/wipe_mask.png"),
-               object_transition("ai-run", 0.0, "ai", 9, out=1, time=0.8)],              # wipe out to the left
-        "s2": [add("ren", 0.0, "ren", "ren"), move("ren-at", 0.0, "ren", 300, 250),
-               object_transition("ren-pop", 0.0, "ren", 5), scene_transition("PageCurl", "curl", 0.0)],
-        "s3": [scene_transition("WaterDrop", "drop", 0.0), object_transition("ren-blur", 0.0, "ren", 3, out=1)],
-        "s4": [add("ai-back", 0.0, "ai", "ai"), object_transition("ai-pop-r", 0.0, "ai", 7),
-               scene_transition("Zoom", "zoom", 0.0), voice("caught", 0.0, "sound/ai_hello.ogg")],
-        "s5": [object_transition("ai-wipe-b", 0.0, "ai", 8, out=1), sfx("chime", 0.0, "sound/chime.ogg")],
-        "s6": [scene_transition("Shader", "shader", 0.0, name="Kestrova/Transition Swirl"),
-               object_transition("ai-wipe-r", 0.0, "ai", 10)],
+               scene_transition("Mask", "mask-in", 0.0, time=0.4, mask="images/wipe_mask.png")] +
+              street_set(0.0, "s1") + with_cast(0.0, "s1", ai=(420, 420), ren=None) +
+              [object_transition("ai-run", 0.0, "ai", 9, out=1, time=0.4)],               # wipe out to the left
+        "s2": street_set(0.0, "s2") + with_cast(0.0, "s2", ai=(420, 420), ren=(260, 420)) +
+              [object_transition("ren-pop", 0.0, "ren", 5, time=0.4), scene_transition("PageCurl", "curl", 0.0,
+                                                                                        time=0.4)],
+        "s3": street_set(0.0, "s3") + with_cast(0.0, "s3", ai=(420, 420), ren=(260, 420)) +
+              [scene_transition("WaterDrop", "drop", 0.0, time=0.4),
+               object_transition("ren-blur", 0.0, "ren", 3, out=1, time=0.4)],
+        "s4": street_set(0.0, "s4") + with_cast(0.0, "s4", ai=(360, 420), ren=None) +
+              [object_transition("ai-pop-r", 0.0, "ai", 7, time=0.4), scene_transition("Zoom", "zoom", 0.0, time=0.4),
+               voice("caught", 0.0, "sound/ai_hello.ogg")],
+        "s5": street_set(0.0, "s5") + with_cast(0.0, "s5", ai=(360, 420), ren=None) +
+              [object_transition("ai-wipe-b", 0.0, "ai", 8, out=1, time=0.4), sfx("chime", 0.0, "sound/chime.ogg")],
+        "s6": street_set(0.0, "s6") + with_cast(0.0, "s6", ai=(360, 420), ren=None) +
+              [scene_transition("Shader", "shader", 0.0, time=0.4, name="Kestrova/Transition Swirl"),
+               object_transition("ai-wipe-r", 0.0, "ai", 10, time=0.4)],
     }
 
 
 def stage_ep2_ch1(chapter):
-    first = chapter["states"][0]["id"]
-    return {first: [bgm("music", 0.0, "sound/music.ogg"), add("cafe", 0.0, "cafe", "cafe"),
-                    add("ai", 0.0, "ai", "ai"), move("ai-at", 0.0, "ai", 360, 250),
-                    animate("ai-skin", 0.0, "ai", "wave"), scene_transition("Fade", "fade-in", 0.0)]}
+    out = {}
+    for i, state in enumerate(chapter["states"]):
+        tag = state["id"]
+        out[tag] = cafe_set(0.0, tag) + with_cast(0.0, tag, ai=(470, 420), ren=(230, 420))
+        if i == 0:
+            out[tag] += [bgm("music", 0.0, "sound/music.ogg"), animate("ren-nod", 0.0, "ren", "nod"),
+                         scene_transition("Fade", "fade-in", 0.0, time=0.4)]
+    return out
 
 
 CHAPTERS = [
