@@ -125,6 +125,20 @@ std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::
   parts.scene = sceneObject->AddComponent<Scene2D>();
   parts.scene->_root = platform::SceneObject::Create("scene root");
   parts.scene->_mainCamera = camera;
+  // Transitions capture the scene, and object transitions the object, through
+  // cameras that draw only when asked to.
+  auto captureCamera = [camera](const char* name) {
+    auto* eye = platform::SceneObject::Create(name);
+    eye->SetLocalPosition(camera->sceneObject()->localPosition());
+    auto* c = eye->AddComponent<platform::Camera>();
+    c->orthographicSize = camera->orthographicSize;
+    c->backgroundColor = camera->backgroundColor;
+    c->cullingMask = ~(1u << kOverlayLayer);
+    c->SetEnabled(false);
+    return c;
+  };
+  parts.scene->_sceneRenderCamera = captureCamera("scene capture camera");
+  parts.scene->_imposterRenderCamera = captureCamera("object capture camera");
   sceneObject->SetActive(true);
 
   auto* overlayEye = platform::SceneObject::Create("transition camera");
