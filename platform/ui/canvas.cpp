@@ -154,8 +154,11 @@ void Canvas::Rebuild() {
   if (CanvasScaler* scaler = object->GetComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->Apply(*this);
   const glm::vec2 pixels = glm::vec2(pixelSize());
   UiRect* root = RectOf(object);
-  // A root canvas covers its pixels; a nested one keeps the rect it was given.
-  if (!object->parent()) {
+  // A root canvas (none above it, whatever plain objects hold it) covers its
+  // pixels; a nested one keeps the rect it was given.
+  bool nested = false;
+  for (SceneObject* p = object->parent(); p && !nested; p = p->parent()) nested = p->GetComponent<Canvas>() != nullptr;
+  if (!nested) {
     const glm::vec3 s(scaleFactor_, scaleFactor_, 1.0f);
     if (object->localScale() != s) object->SetLocalScale(s);
     root->SetAnchors(glm::vec2(0.0f), glm::vec2(0.0f));
