@@ -81,6 +81,10 @@ void UiRect::SetSizeDelta(glm::vec2 v) {
   sizeDelta_ = v;
   Changed();
 }
+void UiRect::SetMargin(glm::vec2 v) {
+  margin_ = v;
+  Changed();
+}
 void UiRect::SetPivot(glm::vec2 v) {
   pivot_ = v;
   Changed();
@@ -131,14 +135,20 @@ void UiRect::Changed() {
   RebuildLayoutNow();
 }
 
+glm::vec2 UiRect::layoutPosition() const {
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  const glm::vec2 amin = pmin + anchorMin_ * psize;
+  const glm::vec2 amax = pmin + anchorMax_ * psize;
+  return amin + (amax - amin) * pivot_ + anchoredPosition_;
+}
+
 void UiRect::Place() {
   SceneObject* object = sceneObject();
   if (!object) return;
   glm::vec2 pmin, psize;
   ParentArea(*this, pmin, psize);
-  const glm::vec2 amin = pmin + anchorMin_ * psize;
-  const glm::vec2 amax = pmin + anchorMax_ * psize;
-  const glm::vec2 p = amin + (amax - amin) * pivot_ + anchoredPosition_;
+  const glm::vec2 p = layoutPosition() + margin_;
   const glm::vec2 s = (anchorMax_ - anchorMin_) * psize + sizeDelta_;
   if (s != lastSize_) {
     lastSize_ = s;

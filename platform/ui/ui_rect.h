@@ -6,8 +6,11 @@
 // the size delta adds to the anchors' span. offsetMin/offsetMax are the same
 // values seen as the distances of the lower-left and upper-right corners from
 // their anchors. A rect without a UiRect parent (a canvas root) is sizeDelta
-// big. Layout writes the pivot's place into the object's local position;
-// rotation and the three-axis scale stay the object's own.
+// big. Layout writes the pivot's place, plus the margin, into the object's
+// local position; rotation and the three-axis scale stay the object's own.
+// The margin is an offset of the object's own that layout, canvas fits and
+// screen resizes keep: a story can move a laid-out box without the next
+// layout pass putting it back.
 //
 // hasChanged is set by the toolkit whenever the rect or its placement changes
 // and cleared only by callers.
@@ -40,6 +43,10 @@ class UiRect : public Behaviour {
   void SetPivot(glm::vec2 v);
   void SetOffsetMin(glm::vec2 v);
   void SetOffsetMax(glm::vec2 v);
+  glm::vec2 margin() const { return margin_; }
+  void SetMargin(glm::vec2 v);
+  // Where layout puts the pivot without the margin, in the parent's frame.
+  glm::vec2 layoutPosition() const;
   // Sets the size along one axis (0 = x, 1 = y) whatever the anchors.
   void SetSizeWithCurrentAnchors(int axis, float size);
 
@@ -75,6 +82,7 @@ class UiRect : public Behaviour {
   glm::vec2 anchoredPosition_{0.0f};
   glm::vec2 sizeDelta_{100.0f};
   glm::vec2 pivot_{0.5f};
+  glm::vec2 margin_{0.0f};
   glm::vec2 lastSize_{-1.0f};
 };
 
