@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/ordered_map.h"
+#include "api/record.h"
 #include "api/user_enums.h"
 #include "platform/net/http_request.h"
 

@@ -11,51 +11,45 @@ namespace kestrova::api {
 struct BonusAmount {
   static constexpr std::string_view kName = "BonusAmount";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("ticket", &BonusAmount::ticket), Key("ruby", &BonusAmount::ruby)); }
   int32_t ticket = 0;
   int32_t ruby = 0;
   bool operator==(const BonusAmount&) const = default;
 };
+KESTROVA_MEMBERS(BonusAmount, void, KESTROVA_KEY("ticket", ticket), KESTROVA_KEY("ruby", ruby))
 
 // The progress-list command narrowed to one episode.
 struct EpisodeProgressParams {
   static constexpr std::string_view kName = "EpisodeProgressParams";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(ApiIdKey("id", &EpisodeProgressParams::id), Key("drama_id", &EpisodeProgressParams::drama_id),
-                           Key("episode_id", &EpisodeProgressParams::episode_id));
-  }
   String id = "050005";
   String drama_id;
   String episode_id;
   bool operator==(const EpisodeProgressParams&) const = default;
 };
+KESTROVA_MEMBERS(EpisodeProgressParams, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("drama_id", drama_id),
+                 KESTROVA_KEY("episode_id", episode_id))
 
 // Request and answer of the chapter-command groups.
 #define KESTROVA_CHAPTER_COMMAND(Group, ProgressType)                                                          \
   struct Request {                                                                                             \
     static constexpr std::string_view kName = #Group ".Request";                                               \
     static constexpr RecordForm kForm = RecordForm::Array;                                                     \
-    static constexpr auto Fields() {                                                                           \
-      return std::make_tuple(Index("params", &Request::params), Index("status", &Request::status),             \
-                             Index("progress", &Request::progress), Index("nicknames", &Request::nicknames));  \
-    }                                                                                                          \
     std::optional<Params> params = Params{};                                                                   \
     std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};                                     \
     std::optional<ProgressType> progress = ProgressType{};                                                     \
     std::optional<LoadProgressApi::NicknameParams> nicknames = LoadProgressApi::NicknameParams{};              \
     bool operator==(const Request&) const = default;                                                           \
   };                                                                                                           \
+  KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("status", status),          \
+                   KESTROVA_INDEX("progress", progress), KESTROVA_INDEX("nicknames", nicknames))               \
   struct Response {                                                                                            \
     static constexpr std::string_view kName = #Group ".Response";                                              \
     static constexpr RecordForm kForm = RecordForm::Map;                                                       \
-    static constexpr auto Fields() {                                                                           \
-      return std::make_tuple(Key("050001", &Response::status), Key("050005", &Response::progress));            \
-    }                                                                                                          \
     std::optional<UserStatus> status;                                                                          \
     List<GameProgress> progress;                                                                               \
     bool operator==(const Response&) const = default;                                                          \
-  };
+  };                                                                                                           \
+  KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status), KESTROVA_KEY("050005", progress))
 
 namespace ChapterStartApi {
 inline constexpr HeaderNameList<5> headerNames = {HeaderNames::XAdid, HeaderNames::XAnalytics, HeaderNames::XAppVersion,
@@ -84,42 +78,39 @@ inline constexpr auto headerNames = kAdidAnalyticsHeaders;
 struct Params {
   static constexpr std::string_view kName = "EndChapterApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(ApiIdKey("id", &Params::id), Key("drama_id", &Params::drama_id),
-                           Key("episode_id", &Params::episode_id), Key("chapter_id", &Params::chapter_id));
-  }
   String id = "050017";
   String drama_id;
   String episode_id;
   String chapter_id;
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("drama_id", drama_id),
+                 KESTROVA_KEY("episode_id", episode_id), KESTROVA_KEY("chapter_id", chapter_id))
 struct ChapterBonus {
   static constexpr std::string_view kName = "EndChapterApi.ChapterBonus";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("bonus", &ChapterBonus::bonus)); }
   std::optional<BonusAmount> bonus;
   bool operator==(const ChapterBonus&) const = default;
 };
+KESTROVA_MEMBERS(ChapterBonus, void, KESTROVA_KEY("bonus", bonus))
 struct Request {
   static constexpr std::string_view kName = "EndChapterApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() {
-    return std::make_tuple(Index("params", &Request::params), Index("save", &Request::save), Index("status", &Request::status));
-  }
   std::optional<Params> params = Params{};
   std::optional<SaveProgressApi::SaveParams> save = SaveProgressApi::SaveParams{};
   std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("save", save),
+                 KESTROVA_INDEX("status", status))
 struct Response {
   static constexpr std::string_view kName = "EndChapterApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("050001", &Response::status), Key("050017", &Response::bonus)); }
   std::optional<UserStatus> status;
   std::optional<ChapterBonus> bonus;
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status), KESTROVA_KEY("050017", bonus))
 }  // namespace EndChapterApi
 
 namespace RestartEpisodeApi {
@@ -127,29 +118,27 @@ inline constexpr auto headerNames = kAdidAnalyticsHeaders;
 struct Params {
   static constexpr std::string_view kName = "RestartEpisodeApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(ApiIdKey("id", &Params::id), Key("drama_id", &Params::drama_id),
-                           Key("episode_id", &Params::episode_id), Key("save_slot", &Params::save_slot));
-  }
   String id = "050006";
   String drama_id;
   String episode_id;
   String save_slot;
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("drama_id", drama_id),
+                 KESTROVA_KEY("episode_id", episode_id), KESTROVA_KEY("save_slot", save_slot))
 struct Request {
   static constexpr std::string_view kName = "RestartEpisodeApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() { return std::make_tuple(Index("params", &Request::params)); }
   std::optional<Params> params = Params{};
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params))
 struct Response {
   static constexpr std::string_view kName = "RestartEpisodeApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::tuple<>(); }
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, void)
 }  // namespace RestartEpisodeApi
 
 #undef KESTROVA_CHAPTER_PARAMS

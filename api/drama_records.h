@@ -9,12 +9,6 @@ namespace kestrova::api {
 struct EpisodeInfo {
   static constexpr std::string_view kName = "EpisodeInfo";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("episode_id", &EpisodeInfo::episode_id), Key("key", &EpisodeInfo::key),
-                           Key("title", &EpisodeInfo::title), Key("desc", &EpisodeInfo::desc),
-                           Key("story_id", &EpisodeInfo::story_id), Key("episode_type", &EpisodeInfo::episode_type),
-                           Key("chapter_num", &EpisodeInfo::chapter_num), Key("drama_id", &EpisodeInfo::drama_id));
-  }
   int32_t episode_id = 0;
   String key;
   String title;
@@ -25,15 +19,14 @@ struct EpisodeInfo {
   int32_t drama_id = 0;
   bool operator==(const EpisodeInfo&) const = default;
 };
+KESTROVA_MEMBERS(EpisodeInfo, void, KESTROVA_KEY("episode_id", episode_id), KESTROVA_KEY("key", key),
+                 KESTROVA_KEY("title", title), KESTROVA_KEY("desc", desc), KESTROVA_KEY("story_id", story_id),
+                 KESTROVA_KEY("episode_type", episode_type), KESTROVA_KEY("chapter_num", chapter_num),
+                 KESTROVA_KEY("drama_id", drama_id))
 
 struct ManifestInfo {
   static constexpr std::string_view kName = "ManifestInfo";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("drama_id", &ManifestInfo::drama_id), Key("url", &ManifestInfo::url),
-                           Key("hash", &ManifestInfo::hash), Key("key", &ManifestInfo::key),
-                           Key("version", &ManifestInfo::version), Key("serial", &ManifestInfo::serial));
-  }
   int32_t drama_id = 0;
   String url;
   String hash;
@@ -42,18 +35,13 @@ struct ManifestInfo {
   int32_t serial = 0;
   bool operator==(const ManifestInfo&) const = default;
 };
+KESTROVA_MEMBERS(ManifestInfo, void, KESTROVA_KEY("drama_id", drama_id), KESTROVA_KEY("url", url),
+                 KESTROVA_KEY("hash", hash), KESTROVA_KEY("key", key), KESTROVA_KEY("version", version),
+                 KESTROVA_KEY("serial", serial))
 
 struct DramaInfo {
   static constexpr std::string_view kName = "DramaInfo";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("drama_id", &DramaInfo::drama_id), Key("version", &DramaInfo::version),
-                           Key("serial", &DramaInfo::serial), Key("title", &DramaInfo::title),
-                           Key("package_name", &DramaInfo::package_name), Key("comment", &DramaInfo::comment),
-                           Key("desc", &DramaInfo::desc), Key("drama_type_id", &DramaInfo::drama_type_id),
-                           Key("sex", &DramaInfo::sex), Key("episode_list", &DramaInfo::episode_list),
-                           Key("manifest_list", &DramaInfo::manifest_list));
-  }
   int32_t drama_id = 0;
   String version;
   int32_t serial = 0;
@@ -67,5 +55,10 @@ struct DramaInfo {
   List<ManifestInfo> manifest_list;
   bool operator==(const DramaInfo&) const = default;
 };
+KESTROVA_MEMBERS(DramaInfo, void, KESTROVA_KEY("drama_id", drama_id), KESTROVA_KEY("version", version),
+                 KESTROVA_KEY("serial", serial), KESTROVA_KEY("title", title),
+                 KESTROVA_KEY("package_name", package_name), KESTROVA_KEY("comment", comment),
+                 KESTROVA_KEY("desc", desc), KESTROVA_KEY("drama_type_id", drama_type_id), KESTROVA_KEY("sex", sex),
+                 KESTROVA_KEY("episode_list", episode_list), KESTROVA_KEY("manifest_list", manifest_list))
 
 }  // namespace kestrova::api

@@ -15,20 +15,15 @@ namespace kestrova::api {
 struct CurrencyAmount {
   static constexpr std::string_view kName = "CurrencyAmount";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("ticket", &CurrencyAmount::ticket), Key("ruby", &CurrencyAmount::ruby)); }
   int32_t ticket = 0;
   int32_t ruby = 0;
   bool operator==(const CurrencyAmount&) const = default;
 };
+KESTROVA_MEMBERS(CurrencyAmount, void, KESTROVA_KEY("ticket", ticket), KESTROVA_KEY("ruby", ruby))
 
 struct AdBanner {
   static constexpr std::string_view kName = "AdBanner";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("url", &AdBanner::url), Key("image", &AdBanner::image),
-                           Key("package_name", &AdBanner::package_name), Key("weight", &AdBanner::weight),
-                           Key("at", &AdBanner::at));
-  }
   String url;
   String image;
   String package_name;
@@ -36,19 +31,19 @@ struct AdBanner {
   StringList at = std::vector<String>{};  // placement names; null when the answer lacks "at"
   bool operator==(const AdBanner&) const = default;
 };
+KESTROVA_MEMBERS(AdBanner, void, KESTROVA_KEY("url", url), KESTROVA_KEY("image", image),
+                 KESTROVA_KEY("package_name", package_name), KESTROVA_KEY("weight", weight), KESTROVA_KEY("at", at))
 
 struct DramaGroup {
   static constexpr std::string_view kName = "DramaGroup";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("name", &DramaGroup::name), Key("type", &DramaGroup::type),
-                           Key("banner_list", &DramaGroup::banner_list));
-  }
   String name;
   int32_t type = 0;
   List<OrderedMap<int32_t>> banner_list;
   bool operator==(const DramaGroup&) const = default;
 };
+KESTROVA_MEMBERS(DramaGroup, void, KESTROVA_KEY("name", name), KESTROVA_KEY("type", type),
+                 KESTROVA_KEY("banner_list", banner_list))
 
 namespace LoginApi {
 
@@ -64,19 +59,19 @@ inline constexpr std::string_view kDefaultAdNetwork = "rewarded-video";
   struct Type {                                                                                \
     static constexpr std::string_view kName = "LoginApi." #Type;                               \
     static constexpr RecordForm kForm = RecordForm::Map;                                       \
-    static constexpr auto Fields() { return std::make_tuple(ApiIdKey("id", &Type::id)); }      \
     String id = ApiId;                                                                         \
     bool operator==(const Type&) const = default;                                              \
-  };
+  };                                                                                           \
+  KESTROVA_MEMBERS(Type, void, KESTROVA_API_ID("id", id))
 #define KESTROVA_LOGIN_PARAMS_2(Type, ApiId, Member)                                                        \
   struct Type {                                                                                             \
     static constexpr std::string_view kName = "LoginApi." #Type;                                            \
     static constexpr RecordForm kForm = RecordForm::Map;                                                    \
-    static constexpr auto Fields() { return std::make_tuple(ApiIdKey("id", &Type::id), Key(#Member, &Type::Member)); } \
     String id = ApiId;                                                                                      \
     String Member;                                                                                          \
     bool operator==(const Type&) const = default;                                                           \
-  };
+  };                                                                                                        \
+  KESTROVA_MEMBERS(Type, void, KESTROVA_API_ID("id", id), KESTROVA_KEY(#Member, Member))
 
 KESTROVA_LOGIN_PARAMS_2(LoginParams, "010001", account_id)
 KESTROVA_LOGIN_PARAMS_2(DramaParams, "020001", package_name)
@@ -93,14 +88,6 @@ KESTROVA_LOGIN_PARAMS_1(CatalogueParams, "020004")
 struct Request : AnalyticsCarrier {
   static constexpr std::string_view kName = "LoginApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() {
-    return std::make_tuple(Index("login", &Request::login), Index("drama", &Request::drama),
-                           Index("banners", &Request::banners), Index("constants", &Request::constants),
-                           Index("status", &Request::status), Index("minigame", &Request::minigame),
-                           Index("languages", &Request::languages), Index("products", &Request::products),
-                           Index("offers", &Request::offers), Index("message", &Request::message),
-                           Index("deeplinkBonus", &Request::deeplinkBonus), Index("analytics", &Request::analytics));
-  }
 
   void SetAccountId(String accountId);
   void SetConstantsVersion(String version);
@@ -120,42 +107,41 @@ struct Request : AnalyticsCarrier {
   std::optional<AnalyticsApi::Params> analytics;
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("login", login), KESTROVA_INDEX("drama", drama),
+                 KESTROVA_INDEX("banners", banners), KESTROVA_INDEX("constants", constants),
+                 KESTROVA_INDEX("status", status), KESTROVA_INDEX("minigame", minigame),
+                 KESTROVA_INDEX("languages", languages), KESTROVA_INDEX("products", products),
+                 KESTROVA_INDEX("offers", offers), KESTROVA_INDEX("message", message),
+                 KESTROVA_INDEX("deeplinkBonus", deeplinkBonus), KESTROVA_INDEX("analytics", analytics))
 
 struct LoginBonus {
   static constexpr std::string_view kName = "LoginApi.LoginBonus";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("bonus", &LoginBonus::bonus)); }
   std::optional<CurrencyAmount> bonus;
   bool operator==(const LoginBonus&) const = default;
 };
+KESTROVA_MEMBERS(LoginBonus, void, KESTROVA_KEY("bonus", bonus))
 
 struct BannerList {
   static constexpr std::string_view kName = "LoginApi.BannerList";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("dramas", &BannerList::dramas)); }
   List<AdBanner> dramas;
   bool operator==(const BannerList&) const = default;
 };
+KESTROVA_MEMBERS(BannerList, void, KESTROVA_KEY("dramas", dramas))
 
 struct Catalogue {
   static constexpr std::string_view kName = "LoginApi.Catalogue";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("drama_group", &Catalogue::drama_group), Key("dmd_list", &Catalogue::dmd_list));
-  }
   List<DramaGroup> drama_group;
   List<DramaInfo> dmd_list;
   bool operator==(const Catalogue&) const = default;
 };
+KESTROVA_MEMBERS(Catalogue, void, KESTROVA_KEY("drama_group", drama_group), KESTROVA_KEY("dmd_list", dmd_list))
 
 struct Message {
   static constexpr std::string_view kName = "LoginApi.Message";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("title", &Message::title), Key("message", &Message::message),
-                           Key("action_text", &Message::action_text), Key("deeplink", &Message::deeplink),
-                           Key("referrer", &Message::referrer));
-  }
   String title;
   String message;
   String action_text;
@@ -163,55 +149,45 @@ struct Message {
   StringMap referrer;
   bool operator==(const Message&) const = default;
 };
+KESTROVA_MEMBERS(Message, void, KESTROVA_KEY("title", title), KESTROVA_KEY("message", message),
+                 KESTROVA_KEY("action_text", action_text), KESTROVA_KEY("deeplink", deeplink),
+                 KESTROVA_KEY("referrer", referrer))
 
 struct MinigameState {
   static constexpr std::string_view kName = "LoginApi.MinigameState";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("game", &MinigameState::game), Key("badge", &MinigameState::badge),
-                           Key("is_available", &MinigameState::is_available),
-                           Key("available_at", &MinigameState::available_at));
-  }
   String game;
   bool badge = false;
   bool is_available = false;
   int32_t available_at = 0;  // seconds since 1970 UTC; 0 when unknown
   bool operator==(const MinigameState&) const = default;
 };
+KESTROVA_MEMBERS(MinigameState, void, KESTROVA_KEY("game", game), KESTROVA_KEY("badge", badge),
+                 KESTROVA_KEY("is_available", is_available), KESTROVA_KEY("available_at", available_at))
 
 struct DeeplinkBonus {
   static constexpr std::string_view kName = "LoginApi.DeeplinkBonus";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("bonus", &DeeplinkBonus::bonus), Key("deeplink", &DeeplinkBonus::deeplink)); }
   int32_t bonus = 0;
   String deeplink = std::string(kDefaultAdNetwork);
   bool operator==(const DeeplinkBonus&) const = default;
 };
+KESTROVA_MEMBERS(DeeplinkBonus, void, KESTROVA_KEY("bonus", bonus), KESTROVA_KEY("deeplink", deeplink))
 
 // Carries no wire members: always an empty array.
 struct EpisodeRef {
   static constexpr std::string_view kName = "LoginApi.EpisodeRef";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() { return std::tuple<>(); }
   int32_t drama_id = 0;
   int32_t episode_id = 0;
   int32_t extra = 0;
   bool operator==(const EpisodeRef&) const = default;
 };
+KESTROVA_MEMBERS(EpisodeRef, void)
 
 struct Response : AnalyticsApi::EventList {
   static constexpr std::string_view kName = "LoginApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::tuple_cat(
-        std::make_tuple(Key("010001", &Response::loginBonus), Key("010004", &Response::banners),
-                        Key("020004", &Response::catalogue), Key("020001", &Response::drama),
-                        Key("010005", &Response::message), Key("010006", &Response::constants),
-                        Key("013003", &Response::minigame), Key("010007", &Response::deeplinkBonus),
-                        Key("070001", &Response::languages), Key("060001", &Response::products),
-                        Key("060002", &Response::offers), Key("050001", &Response::status)),
-        AnalyticsApi::EventList::Fields());
-  }
   std::optional<LoginBonus> loginBonus;
   std::optional<BannerList> banners;
   std::optional<Catalogue> catalogue;
@@ -226,6 +202,11 @@ struct Response : AnalyticsApi::EventList {
   std::optional<UserStatus> status;
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, AnalyticsApi::EventList, KESTROVA_KEY("010001", loginBonus),
+                 KESTROVA_KEY("010004", banners), KESTROVA_KEY("020004", catalogue), KESTROVA_KEY("020001", drama),
+                 KESTROVA_KEY("010005", message), KESTROVA_KEY("010006", constants), KESTROVA_KEY("013003", minigame),
+                 KESTROVA_KEY("010007", deeplinkBonus), KESTROVA_KEY("070001", languages),
+                 KESTROVA_KEY("060001", products), KESTROVA_KEY("060002", offers), KESTROVA_KEY("050001", status))
 
 }  // namespace LoginApi
 

@@ -1,57 +1,38 @@
 #pragma once
-// Vocabulary of the server records: the member table each record declares once
-// (wire key or index, member, decode rule), walked alike by the MessagePack
-// codecs, the JSON forms and the tests.
-//
-// A record is a plain struct with
+// Vocabulary of the server records. Each record is a plain struct with
 //   static constexpr std::string_view kName;   // "UserStatusApi.Request"
 //   static constexpr RecordForm kForm;         // map or array on the wire
-//   static constexpr auto Fields();            // tuple of Field, in codec order
-// A derived record lists its own fields first, then its base's.
+// and a member table after it, in the records core's form (records/record_type.h),
+// whose entries give the wire key (map) or a label (array) of each member:
+//
+//   KESTROVA_MEMBERS(Params, AnalyticsApi::EventList, KESTROVA_API_ID("id", id), KESTROVA_KEY("drama_id", drama_id))
+//
+// The table lists the record's own members in codec order; a base named in it
+// continues the table with its own. The MessagePack codecs, the JSON forms and
+// the tests all walk that one table.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "api/ordered_map.h"
+#include "records/ordered_map.h"
+#include "records/record_type.h"
 
 namespace kestrova::api {
 
 enum class RecordForm { Map, Array };
 
-template <typename C, typename M>
-struct Field {
-  using Class = C;
-  using Type = M;
-  std::string_view key;  // the wire key of a map record; the member's name in an array record
-  M C::*member;
-  bool dropOnDecode;     // a Params "id": read, then dropped so the constructor's API id stays
-};
-
-template <typename C, typename M>
-constexpr Field<C, M> Key(std::string_view key, M C::*member) {
-  return {key, member, false};
-}
-// The "id" of a Params record: decoding keeps the constructor's API id.
-template <typename C, typename M>
-constexpr Field<C, M> ApiIdKey(std::string_view key, M C::*member) {
-  return {key, member, true};
-}
-// Element of an array record; the name only labels it.
-template <typename C, typename M>
-constexpr Field<C, M> Index(std::string_view name, M C::*member) {
-  return {name, member, false};
-}
-
 template <typename T>
-concept Record = requires {
+concept Record = records::HasMemberTable<T> && requires {
   { T::kName } -> std::convertible_to<std::string_view>;
   { T::kForm } -> std::convertible_to<RecordForm>;
-  T::Fields();
 };
+
+// The server's string maps, in the order they travel.
+template <typename V>
+using OrderedMap = records::OrderedMap<std::string, V>;
 
 // Member types of the records. Strings, lists, maps and nested records are
 // optional: null is distinct from empty on the wire.
@@ -62,8 +43,12 @@ using StringList = std::optional<std::vector<String>>;
 using StringMap = std::optional<OrderedMap<String>>;
 using IntMap = std::optional<OrderedMap<int32_t>>;
 
-// Names of the enumerations that travel as ints.
-template <typename E>
-struct EnumInfo;
-
 }  // namespace kestrova::api
+
+// A member of a map record under its wire key.
+#define KESTROVA_KEY(key, m) ::kestrova::records::MemberEntry(key, &Self::m)
+// The "id" of a Params record: read, then dropped, so the constructor's API id stays.
+#define KESTROVA_API_ID(key, m) \
+  ::kestrova::records::MemberEntry(key, &Self::m, ::kestrova::records::MemberKind::DroppedOnDecode)
+// An element of an array record; the label only names it.
+#define KESTROVA_INDEX(label, m) ::kestrova::records::MemberEntry(label, &Self::m)

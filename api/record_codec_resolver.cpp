@@ -72,7 +72,7 @@ class Registry {
 
   template <typename T>
   void WalkFields() {
-    using Tuple = std::remove_const_t<decltype(T::Fields())>;
+    using Tuple = decltype(records::MembersOf<T>());
     WalkTuple<Tuple>(std::make_index_sequence<std::tuple_size_v<Tuple>>{});
   }
   template <typename Tuple, size_t... I>

@@ -26,18 +26,17 @@ namespace AnalyticsApi {
 struct Params {
   static constexpr std::string_view kName = "AnalyticsApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(ApiIdKey("id", &Params::id), Key("json", &Params::json)); }
 
   String id = "011002";
   String json;  // the queued events' upload text
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("json", json))
 
 // Base of the answers that acknowledge stored analytics events.
 struct EventList {
   static constexpr std::string_view kName = "AnalyticsApi.EventList";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::make_tuple(Key("011002", &EventList::eventIds)); }
 
   // Ids of the events the server has stored.
   const StringList& StoredEventIds() const { return eventIds; }
@@ -45,6 +44,7 @@ struct EventList {
   StringList eventIds;
   bool operator==(const EventList&) const = default;
 };
+KESTROVA_MEMBERS(EventList, void, KESTROVA_KEY("011002", eventIds))
 
 }  // namespace AnalyticsApi
 
@@ -55,18 +55,18 @@ inline constexpr auto headerNames = kAdidAnalyticsHeaders;
 struct Request {
   static constexpr std::string_view kName = "MetricsApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() { return std::make_tuple(Index("report", &Request::report)); }
 
   StringMap report = OrderedMap<String>{{"id", String("011003")}};
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("report", report))
 
 struct Response {
   static constexpr std::string_view kName = "MetricsApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::tuple<>(); }
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, void)
 
 }  // namespace MetricsApi
 
@@ -78,32 +78,30 @@ inline constexpr HeaderNameList<4> headerNames = {HeaderNames::XIgnoreError, Hea
 struct Params {
   static constexpr std::string_view kName = "ErrorReportApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(ApiIdKey("id", &Params::id), Key("request", &Params::request),
-                           Key("response", &Params::response));
-  }
 
   String id = "011004";
   String request;   // the failed request's body as JSON text
   String response;  // the error text it ended with
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("request", request),
+                 KESTROVA_KEY("response", response))
 
 struct Request {
   static constexpr std::string_view kName = "ErrorReportApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() { return std::make_tuple(Index("params", &Request::params)); }
 
   std::optional<Params> params = Params{};
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params))
 
 struct Response {
   static constexpr std::string_view kName = "ErrorReportApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::tuple<>(); }
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, void)
 
 }  // namespace ErrorReportApi
 
@@ -114,10 +112,6 @@ inline constexpr auto headerNames = ErrorReportApi::headerNames;
 struct Params {
   static constexpr std::string_view kName = "LogReportApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(ApiIdKey("id", &Params::id), Key("condition", &Params::condition),
-                           Key("type", &Params::type), Key("trace", &Params::trace));
-  }
 
   String id = "011005";
   String condition;
@@ -125,22 +119,24 @@ struct Params {
   String trace;
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("condition", condition),
+                 KESTROVA_KEY("type", type), KESTROVA_KEY("trace", trace))
 
 struct Request {
   static constexpr std::string_view kName = "LogReportApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() { return std::make_tuple(Index("params", &Request::params)); }
 
   std::optional<Params> params = Params{};
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params))
 
 struct Response {
   static constexpr std::string_view kName = "LogReportApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() { return std::tuple<>(); }
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, void)
 
 }  // namespace LogReportApi
 

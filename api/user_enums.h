@@ -21,19 +21,11 @@ enum class AppType : int32_t { Unknown = 0, Kind1 = 1, Kind2 = 2, Kind3 = 3 };
 // The operating system, sent as "X-osType"; the client always sends 2.
 enum class OsType : int32_t { Ios = 1, Android = 2 };
 
-}  // namespace UserEnums
+KESTROVA_ENUM(Sex, "UserEnums.Sex", KESTROVA_ENUMERATOR(Female), KESTROVA_ENUMERATOR(Male), KESTROVA_ENUMERATOR(Both))
+KESTROVA_ENUM(AppType, "UserEnums.AppType", KESTROVA_ENUMERATOR(Unknown), KESTROVA_ENUMERATOR(Kind1),
+              KESTROVA_ENUMERATOR(Kind2), KESTROVA_ENUMERATOR(Kind3))
+KESTROVA_ENUM(OsType, "UserEnums.OsType", KESTROVA_ENUMERATOR(Ios), KESTROVA_ENUMERATOR(Android))
 
-template <>
-struct EnumInfo<UserEnums::Sex> {
-  static constexpr std::string_view kName = "UserEnums.Sex";
-};
-template <>
-struct EnumInfo<UserEnums::AppType> {
-  static constexpr std::string_view kName = "UserEnums.AppType";
-};
-template <>
-struct EnumInfo<UserEnums::OsType> {
-  static constexpr std::string_view kName = "UserEnums.OsType";
-};
+}  // namespace UserEnums
 
 }  // namespace kestrova::api

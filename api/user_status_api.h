@@ -10,13 +10,6 @@ namespace kestrova::api {
 struct UserStatus {
   static constexpr std::string_view kName = "UserStatus";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::make_tuple(Key("point", &UserStatus::point), Key("ticket", &UserStatus::ticket),
-                           Key("ruby", &UserStatus::ruby), Key("lang", &UserStatus::lang),
-                           Key("free_ticket_time_stamp", &UserStatus::free_ticket_time_stamp),
-                           Key("video_bonus_time_stamp", &UserStatus::video_bonus_time_stamp),
-                           Key("email", &UserStatus::email), Key("identifier", &UserStatus::identifier));
-  }
 
   int32_t point = 0;
   int32_t ticket = 0;
@@ -28,6 +21,11 @@ struct UserStatus {
   String identifier;
   bool operator==(const UserStatus&) const = default;
 };
+KESTROVA_MEMBERS(UserStatus, void, KESTROVA_KEY("point", point), KESTROVA_KEY("ticket", ticket),
+                 KESTROVA_KEY("ruby", ruby), KESTROVA_KEY("lang", lang),
+                 KESTROVA_KEY("free_ticket_time_stamp", free_ticket_time_stamp),
+                 KESTROVA_KEY("video_bonus_time_stamp", video_bonus_time_stamp), KESTROVA_KEY("email", email),
+                 KESTROVA_KEY("identifier", identifier))
 
 namespace UserStatusApi {
 
@@ -36,20 +34,15 @@ inline constexpr auto headerNames = kAdidAnalyticsHeaders;
 struct Params : AnalyticsApi::EventList {
   static constexpr std::string_view kName = "UserStatusApi.Params";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::tuple_cat(std::make_tuple(ApiIdKey("id", &Params::id)), AnalyticsApi::EventList::Fields());
-  }
 
   String id = "050001";
   bool operator==(const Params&) const = default;
 };
+KESTROVA_MEMBERS(Params, AnalyticsApi::EventList, KESTROVA_API_ID("id", id))
 
 struct Request : AnalyticsCarrier {
   static constexpr std::string_view kName = "UserStatusApi.Request";
   static constexpr RecordForm kForm = RecordForm::Array;
-  static constexpr auto Fields() {
-    return std::make_tuple(Index("status", &Request::status), Index("analytics", &Request::analytics));
-  }
 
   void AttachAnalytics(std::string payload) override;
 
@@ -57,19 +50,18 @@ struct Request : AnalyticsCarrier {
   std::optional<AnalyticsApi::Params> analytics;
   bool operator==(const Request&) const = default;
 };
+KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("status", status), KESTROVA_INDEX("analytics", analytics))
 
 // Derives from the event list too, so that the events a user-status request
 // uploaded are acknowledged from its answer like any other carrier's.
 struct Response : AnalyticsApi::EventList {
   static constexpr std::string_view kName = "UserStatusApi.Response";
   static constexpr RecordForm kForm = RecordForm::Map;
-  static constexpr auto Fields() {
-    return std::tuple_cat(std::make_tuple(Key("050001", &Response::status)), AnalyticsApi::EventList::Fields());
-  }
 
   std::optional<UserStatus> status;
   bool operator==(const Response&) const = default;
 };
+KESTROVA_MEMBERS(Response, AnalyticsApi::EventList, KESTROVA_KEY("050001", status))
 
 }  // namespace UserStatusApi
 

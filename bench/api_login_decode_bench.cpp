@@ -67,18 +67,18 @@ struct convert<T> {
             (
                 [&] {
                   using M = typename std::decay_t<decltype(field)>::Type;
-                  auto& member = v.*(field.member);
+                  auto& member = v.*(field.pointer);
                   member = M{};
-                  const auto it = byKey.find(std::string(field.key));
+                  const auto it = byKey.find(std::string(field.name));
                   if (it != byKey.end()) {
                     M value{};
                     it->second->convert(value);
-                    if (!field.dropOnDecode) member = std::move(value);
+                    if (field.kind != kestrova::records::MemberKind::DroppedOnDecode) member = std::move(value);
                   }
                 }(),
                 ...);
           },
-          T::Fields());
+          kestrova::records::MembersOf<T>());
     } else {
       if (o.type != msgpack::type::ARRAY) throw msgpack::type_error();
       size_t index = 0;
@@ -87,14 +87,14 @@ struct convert<T> {
             (
                 [&] {
                   using M = typename std::decay_t<decltype(field)>::Type;
-                  auto& member = v.*(field.member);
+                  auto& member = v.*(field.pointer);
                   member = M{};
                   if (index < o.via.array.size) o.via.array.ptr[index].convert(member);
                   ++index;
                 }(),
                 ...);
           },
-          T::Fields());
+          kestrova::records::MembersOf<T>());
     }
     return o;
   }

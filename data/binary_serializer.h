@@ -28,18 +28,6 @@
 
 namespace kestrova::data {
 
-// The record tables' vocabulary, as the data layer speaks it.
-using records::EnumInfo;
-using records::MemberInfo;
-using records::OrderedMap;
-using records::RecordInstance;
-using records::RecordOf;
-using records::RecordType;
-using records::TypeInfo;
-using records::TypeKind;
-using records::TypeOf;
-using records::Value;
-
 enum class Compression : uint8_t { None = 0, Zlib = 1, Deflate = 2 };
 
 // Tags of values at 248 and above; lower tags are type-table indexes.

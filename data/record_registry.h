@@ -11,7 +11,8 @@
 
 namespace kestrova::data {
 
-// The record tables' vocabulary, as the data layer speaks it.
+// The records core's vocabulary, spoken unqualified throughout the data layer
+// (and by the binary serializer, which includes this).
 using records::EnumInfo;
 using records::MemberInfo;
 using records::OrderedMap;

@@ -96,11 +96,11 @@ void* RecordType::UpcastTo(void* obj, const RecordType* target) const {
   return nullptr;
 }
 
-void RecordType::Finish(std::initializer_list<MemberDecl> own) {
+void RecordType::Finish(const std::vector<MemberDecl>& own) {
   auto declared = [&](bool property) {
     std::vector<MemberInfo> out;
     for (const MemberDecl& d : own) {
-      if (d.property == property) out.push_back(MemberInfo{d.name, d.type, d.property, d.slot, {}});
+      if (d.property == property) out.push_back(MemberInfo{std::string(d.name), d.type, d.property, d.slot, {}});
     }
     if (base) {
       size_t from = property ? base->fieldCount : 0;

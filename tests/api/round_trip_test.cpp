@@ -1,7 +1,10 @@
 // Every registered record with random member values survives encode and
 // decode, and its bytes are standard MessagePack to msgpack-cxx.
 
+#include <cstdlib>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -87,11 +90,11 @@ class Randomizer {
         [&](const auto&... field) {
           (
               [&] {
-                if (!field.dropOnDecode) Fill(record.*(field.member));
+                if (field.kind != records::MemberKind::DroppedOnDecode) Fill(record.*(field.pointer));
               }(),
               ...);
         },
-        R::Fields());
+        records::MembersOf<R>());
   }
 
  private:
@@ -142,6 +145,58 @@ TEST(RoundTrip, ConstructedRecordsKeepTheirDefaults) {
   EXPECT_TRUE(*DecodeRecord<LoginApi::Request>(EncodeRecord(request)) == request);
   AdBanner banner;
   EXPECT_TRUE(*DecodeRecord<AdBanner>(EncodeRecord(banner)) == banner);
+}
+
+// The exact bytes of every registered record, pinned in a fixture: the
+// constructed record in full, and records filled from a few seeds by size and
+// hash. Any change to a key, a form, the member order or an encoding shows
+// here. KESTROVA_WRITE_WIRE_BYTES=<file> writes the fixture afresh instead.
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+template <Record T>
+void PinnedLines(std::ostream& out) {
+  out << T::kName << " new " << test::Hex(EncodeRecord(T{})) << "\n";
+  for (uint32_t seed : {7u, 19u, 23u}) {
+    Randomizer random(seed);
+    T record;
+    random.FillRecord(record);
+    const auto bytes = EncodeRecord(record);
+    std::ostringstream hash;
+    hash << std::hex << Fnv1a(bytes);
+    out << T::kName << " " << seed << " " << bytes.size() << ":" << hash.str() << "\n";
+  }
+}
+
+template <typename... T>
+std::string PinnedAll(TypeList<T...>) {
+  std::ostringstream out;
+  (PinnedLines<T>(out), ...);
+  return out.str();
+}
+
+TEST(RoundTrip, BytesOfEveryRecordArePinned) {
+  const std::string now = PinnedAll(AllRecords{});
+  if (const char* write = std::getenv("KESTROVA_WRITE_WIRE_BYTES")) {
+    std::ofstream(write) << now;
+    GTEST_SKIP() << "wrote " << write;
+  }
+  std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/api/wire_bytes.txt");
+  ASSERT_TRUE(in) << "missing tests/fixtures/api/wire_bytes.txt";
+  std::stringstream pinned;
+  pinned << in.rdbuf();
+  std::istringstream want(pinned.str()), got(now);
+  std::string wantLine, gotLine;
+  size_t line = 0;
+  while (std::getline(want, wantLine)) {
+    ++line;
+    ASSERT_TRUE(std::getline(got, gotLine)) << "fewer records than pinned, at line " << line;
+    EXPECT_EQ(gotLine, wantLine) << "line " << line;
+  }
+  EXPECT_FALSE(std::getline(got, gotLine)) << "more records than pinned: " << gotLine;
 }
 
 }  // namespace

@@ -47,9 +47,12 @@ template <int N> struct Syn : SynBase {
   int32_t v = N;
 };
 template <int N>
+constexpr auto DescribeMembers(const Syn<N>*, records::detail::Exact<Syn<N>>) {
+  return records::MakeMemberTable<Syn<N>, SynBase>(records::MemberEntry("v", &Syn<N>::v));
+}
+template <int N>
 const RecordType& DescribeRecord(const Syn<N>*, records::detail::Exact<Syn<N>>) {
-  static const RecordType t =
-      RecordType::Make<Syn<N>, SynBase>("Test.Syn" + std::to_string(N), {records::detail::Field<&Syn<N>::v>("v", false, false)});
+  static const RecordType t = RecordType::Make<Syn<N>>("Test.Syn" + std::to_string(N));
   return t;
 }
 
