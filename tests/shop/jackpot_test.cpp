@@ -557,5 +557,75 @@ TEST(JackpotLayoutTest, BuiltSceneBindsItsControlsToTheMachine) {
   fs::remove(prefs);
 }
 
+// The built machine on a mixer, rendered headless: music on the music group,
+// every reel and win sound on the effect group, all at the settings' volume.
+TEST(JackpotLayoutTest, ASpinSoundsOnTheEffectGroupAtTheSettingsVolume) {
+  Minigames::Reset();
+  platform::AudioDevice::Configure(kRate, 1);
+  const fs::path prefs = fs::temp_directory_path() / ("kestrova-jackpot-mix-" + std::to_string(::getpid()) + ".json");
+  platform::Prefs::Open(prefs.string());
+  {
+    platform::World world;
+    auto mixer = platform::AudioMixer::Create("app");
+    ASSERT_TRUE(mixer->ExposeVolume("MasterVolume", mixer->master()));
+    auto effects = mixer->AddGroup("Effects");
+    ASSERT_TRUE(mixer->ExposeVolume("EffectsVolume", effects));
+    ASSERT_TRUE(mixer->SetFloat("EffectsVolume", 20 * std::log10(0.5f)));  // the effects bus at half
+    JackpotParts parts;
+    parts.names = {"cherry", "seven"};
+    parts.symbols = Symbols(parts.names);
+    for (const std::string& clip : kClips) {
+      parts.sounds.push_back(
+          platform::AudioClip::FromSamples(clip, std::vector<float>(kSamplesPerFrame, Level(clip)), 1, kRate));
+    }
+    parts.music = platform::AudioClip::FromSamples("bgm", std::vector<float>(kRate, 0.25f), 1, kRate);
+    parts.mixer = mixer;
+    Jackpot* machine = BuildJackpot(nullptr, parts);
+    GameSettings settings;
+    settings.mainVolume = 0.5f;
+    machine->ApplySettings(settings);
+    EXPECT_EQ(machine->_sfxSource->outputAudioMixerGroup(), effects);
+    EXPECT_EQ(machine->_bgmSource->outputAudioMixerGroup(), mixer->FindGroup("Music"));
+
+    FakeMinigameService service;
+    service.answer = MinigameResult{4, "cherry", 0, true, 0};
+    RecordingBalances balances;
+    shop::MinigameRound round(service, balances, nullptr);
+    Minigames::SetAvailable(true);
+    ASSERT_TRUE(round.Start("slot", [] {}));
+    std::vector<float> heard;  // effect levels, the music taken out
+    const float music = 0.25f * 0.5f;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        world.Step();
+        const float level = platform::AudioDevice::Render(kSamplesPerFrame).front();
+        EXPECT_GE(level, music - 1e-6f) << "the music plays throughout";
+        if (level > music + 1e-6f) heard.push_back(level - music);
+      }
+    };
+    frames(20);
+    auto tap = [&] { machine->_bkg->sceneObject()->GetComponent<platform::Button>()->Press(); };
+    tap();
+    frames(15);
+    for (int reel = 0; reel < 3; ++reel) {
+      tap();
+      frames(15);
+    }
+    frames(560);
+    ASSERT_EQ(machine->phase(), JackpotPhase::Result);
+    // Each effect at its level times the effect bus's half and the settings' half.
+    std::vector<std::vector<std::string>> expected{{"click003"}, {"click001"}, {"click001"}, {"click001"},
+                                                   {"click002"}, {"click002"}, {"click002"}, {"charge001"},
+                                                   {"win001"},   {"coins001"}, {"chest001"}, {"coins001"},
+                                                   {"click002"}, {"win003"}};
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(heard[i], Heard(expected[i]) * 0.25f, 1e-6) << i;
+  }
+  Minigames::Reset();
+  platform::Prefs::Reset();
+  fs::remove(prefs);
+  platform::AudioDevice::Reset();
+}
+
 }  // namespace
 }  // namespace kestrova::player::lisquet
