@@ -1,5 +1,9 @@
 #include "shop/jackpot_layout.h"
 
+#include <vector>
+
+#include "platform/gfx/sprite.h"
+#include "platform/gfx/texture.h"
 #include "platform/audio/audio_source.h"
 #include "platform/gfx/camera.h"
 #include "platform/ui/button.h"
@@ -87,6 +91,18 @@ JackpotParticles* Particles(platform::SceneObject* parent, const char* name, con
   return effect;
 }
 
+// A picture of one colour: the machine tints the background (dimmed for a
+// win, white otherwise), so its own colour must be in its picture.
+std::shared_ptr<platform::Sprite> Solid(platform::Color color) {
+  auto texture = platform::Texture2D::Create(4, 4);
+  texture->name = "JackpotBackground";
+  const platform::Color32 c{static_cast<uint8_t>(color.r * 255 + 0.5f), static_cast<uint8_t>(color.g * 255 + 0.5f),
+                            static_cast<uint8_t>(color.b * 255 + 0.5f), static_cast<uint8_t>(color.a * 255 + 0.5f)};
+  (void)texture->SetPixels32(std::vector<platform::Color32>(16, c));
+  (void)texture->Apply(false, false);
+  return platform::Sprite::Create(texture, platform::Rect{0, 0, 4, 4}, {0.5f, 0.5f}, 100.0f);
+}
+
 void Stretch(platform::SceneObject* object) {
   platform::UiRect* rect = platform::RectOf(object);
   rect->SetAnchors({0, 0}, {1, 1});
@@ -129,9 +145,10 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   machine->_camera = camera;
 
   // The background takes every tap that no button takes.
-  auto* background = LayoutChild(canvasObject, "Background", screen, l.background);
+  auto* background = LayoutChild(canvasObject, "Background", screen, platform::Color::White());
   Stretch(background);
   machine->_bkg = background->GetComponent<platform::UiImage>();
+  machine->_bkg->SetSprite(Solid(l.background));
   Bind(background, machine, &Jackpot::OnInput);
 
   const float reelsY = s.canvasHeight * 0.08f;
