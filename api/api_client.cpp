@@ -1,6 +1,10 @@
 #include "api/api_client.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+
+#include <nlohmann/json.hpp>
 
 #include "api/msgpack_json.h"
 #include "platform/core/log.h"
@@ -41,7 +45,42 @@ std::span<const std::string_view> Names(const HeaderNameList<N>& list) {
   return std::span<const std::string_view>(list.data(), list.size());
 }
 
+// The groups whose request may be repeated after any failure: sign-in, queries
+// and reports. Purchases, exchanges, the jackpot and its ad bonus, ticket
+// refills, video bonuses, chapter flow, progress uploads and the asset
+// commands are missing on purpose: a repeat of one that reached the server
+// would charge, grant or move progress twice.
+constexpr std::array<std::string_view, 14> kRepeatableGroups = {
+    "LoginApi.Request",        "UserStatusApi.Request",   "SetLanguageApi.Request", "LanguageListApi.Request",
+    "I18nApi.Request",         "ResourceListApi.Request", "LoadProgressApi.Request", "DramaInfoApi.Request",
+    "ManifestApi.Request",     "DramaSearchApi.Request",  "AppUrlApi.Request",      "ShopApi.Request",
+    "MetricsApi.Request",      "LogReportApi.Request",
+};
+
+// "commands 050004, 050015 (212 bytes)": the API ids of a request's commands.
+std::string CommandSummary(const std::string& requestJson, size_t size) {
+  std::string ids;
+  const auto json = nlohmann::json::parse(requestJson, nullptr, false);
+  const auto add = [&ids](const nlohmann::json& command) {
+    if (!command.is_object()) return;
+    const auto id = command.find("id");
+    if (id == command.end() || !id->is_string()) return;
+    if (!ids.empty()) ids += ", ";
+    ids += id->get<std::string>();
+  };
+  if (json.is_array()) {
+    for (const auto& command : json) add(command);
+  } else {
+    add(json);
+  }
+  return "commands " + (ids.empty() ? std::string("?") : ids) + " (" + std::to_string(size) + " bytes)";
+}
+
 }  // namespace
+
+bool ApiClient::MayRepeat(std::string_view requestName) {
+  return std::find(kRepeatableGroups.begin(), kRepeatableGroups.end(), requestName) != kRepeatableGroups.end();
+}
 
 ApiClient::ApiClient(String packageName, std::string apiUrl, std::string oauthUrl, std::string clientId,
                      std::string clientSecret, std::string userName, std::string password, String appVersion,
@@ -107,21 +146,24 @@ bool ApiClient::Attach(State& state, HeaderMap& headers, AnalyticsCarrier* carri
 }
 
 void ApiClient::Send(const std::shared_ptr<State>& state, std::shared_ptr<HeaderMap> headers,
-                     std::vector<uint8_t> encoded, Decode decode, OnFailure onFailure) {
+                     std::vector<uint8_t> encoded, Decode decode, OnFailure onFailure, bool mayRepeat,
+                     std::function<void()> onSettled) {
   auto transport = TransportSlot();
   auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(encoded));
   if (!transport) {
     HandleFailure(state, ApiStatus::ConnectionFailed, "no transport", nullptr, *headers, *bytes, onFailure);
+    if (onSettled) onSettled();
     return;
   }
   transport->SendRequest(
       headers, *bytes,
-      [state, headers, bytes, decode, onFailure](std::vector<uint8_t> body, const ReplyHeaders& reply) {
+      [state, headers, bytes, decode, onFailure, onSettled](std::vector<uint8_t> body, const ReplyHeaders& reply) {
         auto answer = decode(body);
         if (!answer) {
           HandleFailure(state, ApiStatus::InvalidStatus,
                         "Error: unable to decode server response: " + answer.error(), &reply, *headers, *bytes,
                         onFailure);
+          if (onSettled) onSettled();
           return;
         }
         if (state->analytics) {
@@ -133,10 +175,14 @@ void ApiClient::Send(const std::shared_ptr<State>& state, std::shared_ptr<Header
           if (declined && *declined == "0") state->analytics->StopUploads();
         }
         answer->deliver();
+        if (onSettled) onSettled();
       },
-      [state, headers, bytes, onFailure](ApiStatus status, const std::string& error, const ReplyHeaders* reply) {
+      [state, headers, bytes, onFailure, onSettled](ApiStatus status, const std::string& error,
+                                                    const ReplyHeaders* reply) {
         HandleFailure(state, status, error, reply, *headers, *bytes, onFailure);
-      });
+        if (onSettled) onSettled();
+      },
+      mayRepeat ? ApiTransport::Repeat::Always : ApiTransport::Repeat::WhenNothingSent);
 }
 
 void ApiClient::HandleFailure(const std::shared_ptr<State>& state, ApiStatus status, const std::string& error,
@@ -174,7 +220,9 @@ void ApiClient::HandleFailure(const std::shared_ptr<State>& state, ApiStatus sta
   // failure follows the same rules (and, being a report, is never reported).
   ApiClient reporter(state);
   reporter.SendErrorReport(requestText, error, nullptr);
-  platform::Log::Error("Request error: " + error + "\nwith request:\n" + requestText);
+  // The log names the commands and the size only: request texts carry save
+  // points, nicknames and account ids.
+  platform::Log::Error("Request error: " + error + "\nwith request: " + CommandSummary(requestText, encoded.size()));
 }
 
 // ---- operations -------------------------------------------------------------------
@@ -260,22 +308,23 @@ void FillChapter(Request& request, int dramaId, int episodeId, int chapterId, in
 }  // namespace
 
 void ApiClient::SaveProgress(const ProgressInfo& progress, String nickname, float systemVolume, float appVolume,
-                             OnResult<SaveProgressApi::Response> onResult, OnFailure onFailure) {
+                             OnResult<SaveProgressApi::Response> onResult, OnFailure onFailure,
+                             std::function<void()> onSettled) {
   SaveProgressApi::Request request;
   FillProgress(request, progress);
   ApiRequest::SetNickname(request, std::move(nickname));
   ApiRequest::SetSystemVolume(request, systemVolume);
   ApiRequest::SetAppVolume(request, appVolume);
   SendRequest(FillHeaders(Names(SaveProgressApi::headerNames)), std::move(request), std::move(onResult),
-              std::move(onFailure));
+              std::move(onFailure), std::move(onSettled));
 }
 
 void ApiClient::EndChapter(const ProgressInfo& progress, OnResult<EndChapterApi::Response> onResult,
-                           OnFailure onFailure) {
+                           OnFailure onFailure, std::function<void()> onSettled) {
   EndChapterApi::Request request;
   FillProgress(request, progress);
   SendRequest(FillHeaders(Names(EndChapterApi::headerNames)), std::move(request), std::move(onResult),
-              std::move(onFailure));
+              std::move(onFailure), std::move(onSettled));
 }
 
 void ApiClient::StartChapter(int dramaId, int episodeId, int chapterId, int saveSlot,

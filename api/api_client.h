@@ -75,16 +75,22 @@ class ApiClient {
   static std::shared_ptr<ApiTransport> transport();
   static void ResetForTesting();
 
+  // Whether a group's request (by its record name, "UserStatusApi.Request")
+  // may be sent again after a failure that may have reached the server: only
+  // groups that spend, grant and move nothing. All others are repeated only
+  // when nothing of them was sent.
+  static bool MayRepeat(std::string_view requestName);
+
   // The group's request headers, in list order.
   std::shared_ptr<HeaderMap> FillHeaders(std::span<const std::string_view> names, const String& referrer = {},
                                          const String& packageName = {}, const String& deviceName = {},
                                          const String& countryCode = {}) const;
 
   // Exactly one later: onResult, onFailure, the maintenance handler or the
-  // update callback (a null onFailure makes the failure silent).
+  // update callback (a null onFailure makes the failure silent); then onSettled.
   template <Record Request, Record Response>
   void SendRequest(std::shared_ptr<HeaderMap> headers, Request request, OnResult<Response> onResult,
-                   OnFailure onFailure);
+                   OnFailure onFailure, std::function<void()> onSettled = nullptr);
 
   // ---- the game service's operations
   void Login(String accountId, String packageName, String referrer, String constantsVersion, String deviceName,
@@ -97,9 +103,12 @@ class ApiClient {
                        OnResult<ResourceListApi::Response> onResult, OnFailure onFailure);
   void LoadProgress(int dramaId, int episodeId, int chapterId, int saveSlot,
                     OnResult<LoadProgressApi::Response> onResult, OnFailure onFailure);
+  // `onSettled` runs after whichever outcome came, the hooks' included.
   void SaveProgress(const ProgressInfo& progress, String nickname, float systemVolume, float appVolume,
-                    OnResult<SaveProgressApi::Response> onResult, OnFailure onFailure);
-  void EndChapter(const ProgressInfo& progress, OnResult<EndChapterApi::Response> onResult, OnFailure onFailure);
+                    OnResult<SaveProgressApi::Response> onResult, OnFailure onFailure,
+                    std::function<void()> onSettled = nullptr);
+  void EndChapter(const ProgressInfo& progress, OnResult<EndChapterApi::Response> onResult, OnFailure onFailure,
+                  std::function<void()> onSettled = nullptr);
   void StartChapter(int dramaId, int episodeId, int chapterId, int saveSlot,
                     OnResult<ChapterStartApi::Response> onResult, OnFailure onFailure);
   void RestartChapter(int dramaId, int episodeId, int chapterId, int saveSlot,
@@ -158,7 +167,8 @@ class ApiClient {
   explicit ApiClient(std::shared_ptr<State> state) : state_(std::move(state)) {}
   static bool Attach(State& state, HeaderMap& headers, AnalyticsCarrier* carrier);
   static void Send(const std::shared_ptr<State>& state, std::shared_ptr<HeaderMap> headers,
-                   std::vector<uint8_t> encoded, Decode decode, OnFailure onFailure);
+                   std::vector<uint8_t> encoded, Decode decode, OnFailure onFailure, bool mayRepeat,
+                   std::function<void()> onSettled);
   static void HandleFailure(const std::shared_ptr<State>& state, ApiStatus status, const std::string& error,
                             const ReplyHeaders* replyHeaders, const HeaderMap& headers,
                             const std::vector<uint8_t>& encoded, const OnFailure& onFailure);
@@ -168,7 +178,7 @@ class ApiClient {
 
 template <Record Request, Record Response>
 void ApiClient::SendRequest(std::shared_ptr<HeaderMap> headers, Request request, OnResult<Response> onResult,
-                            OnFailure onFailure) {
+                            OnFailure onFailure, std::function<void()> onSettled) {
   if (!headers) headers = std::make_shared<HeaderMap>();
   AnalyticsCarrier* carrier = nullptr;
   if constexpr (std::is_base_of_v<AnalyticsCarrier, Request>) carrier = &request;
@@ -189,7 +199,8 @@ void ApiClient::SendRequest(std::shared_ptr<HeaderMap> headers, Request request,
     };
     return answer;
   };
-  Send(state_, std::move(headers), std::move(encoded), std::move(decode), std::move(onFailure));
+  Send(state_, std::move(headers), std::move(encoded), std::move(decode), std::move(onFailure),
+       MayRepeat(Request::kName), std::move(onSettled));
 }
 
 }  // namespace kestrova::api

@@ -1,5 +1,7 @@
 #include "api/api_transport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -59,6 +61,7 @@ platform::Routine SendRoutine(std::shared_ptr<ApiTransport::RequestRunner> runne
   ++runner->inFlight;
   auto request = platform::HttpRequest::Post(std::move(url), std::move(body), "");
   request->SetFollowRedirects(false);
+  request->SetTimeout(ApiTransport::requestTimeoutSeconds);
   if (headers) {
     for (const auto& [name, value] : *headers) {
       if (!request->SetRequestHeader(name, value)) (void)request->SetRequestHeader(name, platform::EscapeURL(value));
@@ -71,11 +74,37 @@ platform::Routine SendRoutine(std::shared_ptr<ApiTransport::RequestRunner> runne
     onLoaded(request->TakeBody(), request->responseHeaders());
   } else if (request->succeeded()) {
     // A redirect or another answer that is no success: its body is not the answer.
-    onFail("HTTP status " + std::to_string(code));
+    onFail("HTTP status " + std::to_string(code), false);
   } else {
-    onFail(request->error());
+    onFail(request->error(), request->nothingSent());
   }
   --runner->inFlight;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+bool IsLoopbackHost(std::string_view host) {
+  if (EqualsIgnoreCase(host, "localhost") || host == "[::1]") return true;
+  // 127.0.0.0/8 in dotted decimal: four numbers, the first 127.
+  int parts = 0;
+  size_t start = 0;
+  while (start <= host.size()) {
+    const size_t dot = std::min(host.find('.', start), host.size());
+    const std::string_view part = host.substr(start, dot - start);
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+    if (part.empty() || ec != std::errc() || ptr != part.data() + part.size() || value > 255) return false;
+    if (parts == 0 && value != 127) return false;
+    ++parts;
+    start = dot + 1;
+  }
+  return parts == 4;
 }
 
 platform::Routine WaitRoutine(double seconds, std::function<void()> onRetry) {
@@ -128,6 +157,24 @@ void ApiTransport::RequestRunner::ResetForTesting() { RunnerSlot().reset(); }
 
 // ---- transport -----------------------------------------------------------------
 
+bool ApiTransport::IsAllowedAddress(std::string_view url) {
+  const size_t schemeEnd = url.find("://");
+  if (schemeEnd == std::string_view::npos) return false;
+  const std::string_view scheme = url.substr(0, schemeEnd);
+  if (EqualsIgnoreCase(scheme, "https")) return true;
+  if (!EqualsIgnoreCase(scheme, "http")) return false;
+  std::string_view authority = url.substr(schemeEnd + 3);
+  authority = authority.substr(0, std::min(authority.find_first_of("/?#"), authority.size()));
+  if (const size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  if (!host.empty() && host.front() == '[') {
+    host = host.substr(0, std::min(host.find(']') + 1, host.size()));
+  } else {
+    host = host.substr(0, std::min(host.find(':'), host.size()));
+  }
+  return IsLoopbackHost(host);
+}
+
 struct ApiTransport::SendContext {
   std::shared_ptr<HeaderMap> headers;
   std::vector<uint8_t> request;
@@ -135,6 +182,8 @@ struct ApiTransport::SendContext {
   OnFailure onFailure;
   int32_t retryCount = kRetries;
   int32_t waitTime = 0;
+  Repeat repeat = Repeat::WhenNothingSent;
+  bool tokenRenewed = false;
 };
 
 ApiTransport::ApiTransport(std::optional<std::string> packageName, std::string apiUrl, std::string oauthUrl,
@@ -150,7 +199,7 @@ ApiTransport::ApiTransport(std::optional<std::string> packageName, std::string a
       appType_(appType) {}
 
 void ApiTransport::SendRequest(std::shared_ptr<HeaderMap> headers, std::vector<uint8_t> request, OnResult onResult,
-                               OnFailure onFailure) {
+                               OnFailure onFailure, Repeat repeat) {
   if (!headers) headers = std::make_shared<HeaderMap>();
   headers->Set("Content-Type", "application/x-msgpack");
   headers->Set("Accept", "application/json");
@@ -159,6 +208,14 @@ void ApiTransport::SendRequest(std::shared_ptr<HeaderMap> headers, std::vector<u
   context->request = std::move(request);
   context->onResult = std::move(onResult);
   context->onFailure = std::move(onFailure);
+  context->repeat = repeat;
+  if (!IsAllowedAddress(apiUrl_)) {
+    // Answered on a later frame like every other outcome.
+    platform::RoutineRunner::Start(WaitRoutine(0, [context] {
+      context->onFailure(ApiStatus::ConnectionFailed, "refusing an API address that is not https", nullptr);
+    }));
+    return;
+  }
   SendRequestWithRetry(context);
 }
 
@@ -186,8 +243,10 @@ void ApiTransport::SendRequestWithRetry(const std::shared_ptr<SendContext>& cont
       [self, context](std::vector<uint8_t> body, const ReplyHeaders& headers) {
         self->Classify(context, std::move(body), headers);
       },
-      [self, context](const std::string& error) {
-        if (!TakeRetry(*context)) {
+      [self, context](const std::string& error, bool nothingSent) {
+        // What may have reached the server is never sent twice unless its group allows it.
+        const bool mayRepeat = nothingSent || context->repeat == Repeat::Always;
+        if (!mayRepeat || !TakeRetry(*context)) {
           context->onFailure(ApiStatus::ConnectionFailed, error, nullptr);
         } else {
           self->WaitAndRetry(context);
@@ -214,7 +273,15 @@ void ApiTransport::Classify(const std::shared_ptr<SendContext>& context, std::ve
     context->onResult(std::move(body), headers);
     return;
   }
-  if (*status == ApiStatus::InvalidToken) token_.reset();
+  if (*status == ApiStatus::InvalidToken) {
+    token_.reset();
+    // The server refused the token, not the request: once more with a new grant.
+    if (!context->tokenRenewed) {
+      context->tokenRenewed = true;
+      SendRequestWithRetry(context);
+      return;
+    }
+  }
   context->onFailure(*status, std::string(kStatusPrefix) + std::string(ApiStatusName(*status)), &headers);
 }
 
@@ -228,6 +295,11 @@ void ApiTransport::WaitAndRetry(const std::shared_ptr<SendContext>& context) {
 void ApiTransport::RequestOauth(std::function<void()> onFinished) {
   if (token_) {
     onFinished();
+    return;
+  }
+  if (!IsAllowedAddress(oauthUrl_)) {
+    platform::Log::Error("Oauth: refusing a token address that is not https");
+    platform::RoutineRunner::Start(WaitRoutine(0, std::move(onFinished)));
     return;
   }
   auto runner = RequestRunner::Ensure(1);
@@ -250,7 +322,7 @@ void ApiTransport::RequestOauth(std::function<void()> onFinished) {
         self->AcceptTokenAnswer(body);
         onFinished();
       },
-      [self, onFinished](const std::string& error) {
+      [self, onFinished](const std::string& error, bool) {
         self->token_.reset();
         platform::Log::Warning(error);
         onFinished();

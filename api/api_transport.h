@@ -5,6 +5,16 @@
 // 4, 8 and 16 seconds of game time, and classifies every answer by its
 // "X-Status" reply header. It knows nothing of records.
 //
+// Repeats: a request whose every failure may be repeated (Repeat::Always) is
+// sent again after any transport failure; any other only when nothing of it
+// was sent (the name did not resolve, connecting or the TLS handshake failed),
+// so that a request that spends or grants never reaches the server twice. A
+// refused token (status 4) is renewed by a new grant and the request sent once
+// more, unless that one is refused too.
+//
+// Addresses must be https, or http to a loopback host; others are refused
+// without sending anything, so the secret and password never travel in clear.
+//
 // Credentials stay inside: the client secret and password go only into the
 // token request's form, the token only to the API address, neither is logged,
 // and neither request follows redirects.
@@ -61,7 +71,8 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   class RequestRunner : public std::enable_shared_from_this<RequestRunner> {
    public:
     using OnLoaded = std::function<void(std::vector<uint8_t> body, const ReplyHeaders& headers)>;
-    using OnFail = std::function<void(const std::string& error)>;
+    // `nothingSent`: the request failed before any of it was written.
+    using OnFail = std::function<void(const std::string& error, bool nothingSent)>;
 
     int32_t limit = 0;  // below 1: no limit
     int32_t inFlight = 0;
@@ -84,10 +95,14 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   ApiTransport(std::optional<std::string> packageName, std::string apiUrl, std::string oauthUrl, std::string clientId,
                std::string clientSecret, std::string userName, std::string password, UserEnums::AppType appType);
 
+  enum class Repeat { Always, WhenNothingSent };
+
   // Returns at once; exactly one callback runs later, once. The caller's map
   // (a new one when null) receives "Content-Type", "Accept" and "Authorization".
   void SendRequest(std::shared_ptr<HeaderMap> headers, std::vector<uint8_t> request, OnResult onResult,
-                   OnFailure onFailure);
+                   OnFailure onFailure, Repeat repeat = Repeat::WhenNothingSent);
+  // https anywhere, http only to 127.0.0.0/8, ::1 or "localhost".
+  static bool IsAllowedAddress(std::string_view url);
   // Runs `onFinished` once a token is held or this attempt has given up.
   void RequestOauth(std::function<void()> onFinished);
 
@@ -95,6 +110,8 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   const std::string& apiUrl() const { return apiUrl_; }
 
   static constexpr int kRetries = 5;
+  // Every exchange ends after this long, also one the server sits on.
+  static inline double requestTimeoutSeconds = 60;
 
  private:
   struct SendContext;

@@ -93,6 +93,13 @@ platform::Status ConfigStrings::LoadFile(const std::string& path) {
   return LoadJson(text.str());
 }
 
+void ConfigStrings::SetServerOrigin(std::string_view origin) {
+  std::string base(origin);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!Get(Id::ApiUrl)) Set(Id::ApiUrl, base + "/api");
+  if (!Get(Id::OAuthUrl)) Set(Id::OAuthUrl, base + "/oauth");
+}
+
 void ConfigStrings::Reset() { TheStore().Defaults(); }
 
 }  // namespace kestrova::api

@@ -56,6 +56,9 @@ class ConfigStrings {
   // Sets every name the object holds (texts only); others keep their values.
   static platform::Status LoadJson(std::string_view json);
   static platform::Status LoadFile(const std::string& path);
+  // A game server by its origin ("http://127.0.0.1:8080"): the API at ORIGIN/api
+  // and OAuth at ORIGIN/oauth, each unless a value was given already.
+  static void SetServerOrigin(std::string_view origin);
   // Back to the defaults: none, and the default client id.
   static void Reset();
 };

@@ -279,7 +279,7 @@ void GameService::DownloadDramaData(const ManifestInfo& manifest, const Constant
     static const std::set<std::string> kWithoutMetrics = {"studio.tarvane.velorin", "com.tarvane.quenlow",
                                                           "studio.tarvane.daskith"};
     if (!packageName_ || !kWithoutMetrics.count(*packageName_)) fresh->choiceMetrics.emplace();
-    dramaData_ = fresh;
+    // The held drama (and "drama.dat") stay until the new one has decoded.
 
     const std::string dataFile = parsed->data.value_or("");
     if (dataFile.empty()) {
@@ -287,7 +287,8 @@ void GameService::DownloadDramaData(const ManifestInfo& manifest, const Constant
       return;
     }
     auto content = std::make_shared<ContentManifest>(std::move(*parsed));
-    DownloadResourcesList(
+    RequestResources(
+        std::make_shared<const std::map<std::string, std::string>>(*fresh->assets),
         [this, fresh, content, dataFile, constants, bonus, status, onFinished,
          onFailure](std::vector<ResourceEntry> resources) {
           const ResourceEntry* found = nullptr;
@@ -306,11 +307,13 @@ void GameService::DownloadDramaData(const ManifestInfo& manifest, const Constant
           entry.hash = found->hash;
           entry.url = found->url.value_or("");
           entry.encryptionKey = found->key;
+          entry.sizeKb = found->sizeKb;
           auto provider = std::make_shared<WebResProvider>(std::vector<WebResProvider::Entry>{entry}, true,
                                                            std::nullopt, std::nullopt);
+          auto list = std::make_shared<std::vector<ResourceEntry>>(std::move(resources));
           ResourceProvider::LoadData(
               provider, entry.name,
-              ResourceProvider::OnLoaded([this, provider, fresh, content, constants, bonus, status, onFinished,
+              ResourceProvider::OnLoaded([this, provider, fresh, content, list, constants, bonus, status, onFinished,
                                           onFailure](const player::BytesPtr& bytes, int size,
                                                      const ResourceProvider::Dispose& dispose) {
                 if (!bytes) {
@@ -352,6 +355,8 @@ void GameService::DownloadDramaData(const ManifestInfo& manifest, const Constant
                     if (failed) break;
                   }
                 }
+                dramaData_ = fresh;
+                resources_ = *list;
                 SaveStored(kDramaFile, fresh);
                 onFinished(fresh->drama, constants, bonus, status);
               }));
@@ -370,15 +375,25 @@ void GameService::DownloadResourcesList(std::function<void(std::vector<ResourceE
     onFailure("Unable to download resources list: drama data is not loaded");
     return;
   }
+  RequestResources(
+      std::make_shared<const std::map<std::string, std::string>>(*dramaData_->assets),
+      [this, onFinished](std::vector<ResourceEntry> list) {
+        resources_ = list;
+        onFinished(std::move(list));
+      },
+      std::move(onFailure));
+}
+
+void GameService::RequestResources(std::shared_ptr<const std::map<std::string, std::string>> assets,
+                                   std::function<void(std::vector<ResourceEntry>)> onFinished, OnFailure onFailure) {
   std::vector<String> hashes;
   std::set<std::string> seen;
-  for (const auto& [path, hash] : *dramaData_->assets) {
+  for (const auto& [path, hash] : *assets) {
     if (seen.insert(hash).second) hashes.push_back(hash);
   }
-  auto assets = std::make_shared<std::map<std::string, std::string>>(*dramaData_->assets);
   apiClient_->GetResourceList(
       dramaId_, packageName_, std::move(hashes),
-      [this, assets, onFinished](ResourceListApi::Response answer) {
+      [assets, onFinished](ResourceListApi::Response answer) {
         // A hash listed twice keeps its first entry.
         std::unordered_map<std::string, const ResourceInfo*> byHash;
         if (answer.resources) {
@@ -392,7 +407,6 @@ void GameService::DownloadResourcesList(std::function<void(std::vector<ResourceE
           if (it == byHash.end()) continue;
           list.push_back({path, hash, it->second->url, it->second->key, it->second->sizeKb});
         }
-        resources_ = list;
         onFinished(std::move(list));
       },
       onFailure);

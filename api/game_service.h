@@ -15,6 +15,7 @@
 // languages, UI texts, resources); progress; banners and links; bonuses,
 // tickets, jackpot and purchases.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -298,6 +299,17 @@ class GameService {
   void FinishLoad(SavePtr save, String nickname, const String& episodeId, const String& chapterId,
                   const LoadProgressApi::Response& answer, const std::function<void(SavePtr)>& onFinished);
   void Remap(SavePtr save, const std::string& chapterPath, int commandId, std::function<void(SavePtr)> done);
+  // Asks for the resource entries of `assets` (path -> hash); stores nothing.
+  void RequestResources(std::shared_ptr<const std::map<std::string, std::string>> assets,
+                        std::function<void(std::vector<ResourceEntry>)> onFinished, OnFailure onFailure);
+  // Progress uploads (saves and chapter ends) run one at a time, in the order
+  // asked; a task calls `next` once its request has settled.
+  using ProgressTask = std::function<void(std::function<void()> next)>;
+  void EnqueueProgress(ProgressTask task);
+  void RunNextProgress();
+  // The upload generation of a save: a new one, unless the call repeats an
+  // upload that failed (the same save with the same text).
+  int UploadGeneration(const SavePtr& save, const std::string& text);
   // Uploads `save` and then calls `then`.
   void UploadThen(SavePtr save, OptionalStatus status, std::function<void(SavePtr, OptionalStatus)> onFinished,
                   OnFailure onFailure);
@@ -322,6 +334,16 @@ class GameService {
   String userId_;
   int saveCounter_ = 0;
   std::shared_ptr<data::DramaData> dramaData_;
+  struct FailedUpload {
+    std::weak_ptr<player::lisquet::SaveData> save;
+    std::string text;
+    int generation = 0;
+  };
+  std::deque<ProgressTask> progressQueue_;
+  bool progressBusy_ = false;
+  int uploadGeneration_ = 0;
+  int newestStoredGeneration_ = 0;  // of the newest upload the server took
+  std::vector<FailedUpload> failedUploads_;
   SocialPages socialPages_;
   std::function<bool()> symbolCoin_;
 };

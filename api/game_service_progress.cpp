@@ -4,6 +4,7 @@
 #include "api/save_data_json.h"
 #include "content/web_res_provider.h"
 #include "data/binary_serializer.h"
+#include "platform/core/log.h"
 
 namespace kestrova::api {
 
@@ -270,6 +271,38 @@ void GameService::FinishLoad(SavePtr save, String nickname, const String& episod
   onFinished(save);
 }
 
+void GameService::EnqueueProgress(ProgressTask task) {
+  progressQueue_.push_back(std::move(task));
+  if (!progressBusy_) RunNextProgress();
+}
+
+void GameService::RunNextProgress() {
+  if (progressQueue_.empty()) {
+    progressBusy_ = false;
+    return;
+  }
+  progressBusy_ = true;
+  ProgressTask task = std::move(progressQueue_.front());
+  progressQueue_.pop_front();
+  auto ran = std::make_shared<bool>(false);
+  task([this, ran] {
+    if (*ran) return;
+    *ran = true;
+    RunNextProgress();
+  });
+}
+
+int GameService::UploadGeneration(const SavePtr& save, const std::string& text) {
+  for (auto it = failedUploads_.begin(); it != failedUploads_.end(); ++it) {
+    if (it->save.lock() == save && it->text == text) {
+      const int generation = it->generation;
+      failedUploads_.erase(it);
+      return generation;
+    }
+  }
+  return ++uploadGeneration_;
+}
+
 void GameService::SaveGameProgress(SavePtr save, std::function<void(SavePtr)> onFinished, OnFailure onFailure) {
   if (!save) {
     onFailure("data is null");
@@ -280,9 +313,31 @@ void GameService::SaveGameProgress(SavePtr save, std::function<void(SavePtr)> on
     return;
   }
   SetAnalyticsChapter(save);
-  apiClient_->SaveProgress(
-      ConvertSaveData(*save), save->nickName, 1.0f, 1.0f,
-      [save, onFinished](SaveProgressApi::Response) { onFinished(save); }, onFailure);
+  const std::string text = SaveText(*save);
+  const int generation = UploadGeneration(save, text);
+  EnqueueProgress([this, save, text, generation, onFinished, onFailure](std::function<void()> next) {
+    if (generation < newestStoredGeneration_) {
+      // A repeat of an upload that failed, after a newer one reached the
+      // server: sending it would put the older place over the newer.
+      platform::Log::Warning("An older progress upload was not repeated: a newer one is stored");
+      onFinished(save);
+      next();
+      return;
+    }
+    apiClient_->SaveProgress(
+        ConvertSaveData(*save), save->nickName, 1.0f, 1.0f,
+        [this, save, generation, onFinished](SaveProgressApi::Response) {
+          newestStoredGeneration_ = std::max(newestStoredGeneration_, generation);
+          onFinished(save);
+        },
+        [this, save, text, generation, onFailure](const std::string& error) {
+          failedUploads_.push_back({save, text, generation});
+          // A few remembered are enough: a caller repeats its latest failures.
+          if (failedUploads_.size() > 8) failedUploads_.erase(failedUploads_.begin());
+          onFailure(error);
+        },
+        next);
+  });
 }
 
 void GameService::UploadThen(SavePtr save, OptionalStatus status,
@@ -302,18 +357,29 @@ void GameService::EndChapter(SavePtr save, std::function<void(Bonus, OptionalSta
     onFailure("data is null");
     return;
   }
-  apiClient_->EndChapter(
-      ConvertSaveData(*save),
-      [this, save, onFinished](EndChapterApi::Response answer) {
-        SetAnalyticsChapter(save);
-        Bonus bonus;
-        if (answer.bonus && answer.bonus->bonus) {
-          bonus.ticket = answer.bonus->bonus->ticket;
-          bonus.ruby = answer.bonus->bonus->ruby;
-        }
-        onFinished(bonus, ConvertUserStatus(answer.status));
-      },
-      onFailure);
+  // Without the drama the request would name episode 0 and point -1.
+  if (FindChapter(save->chapterId).episodeIndex < 0) {
+    onFailure(Drama() ? "Chapter " + save->chapterId.value_or("") + " not found"
+                      : std::string("Unable to end the chapter: drama data is not loaded"));
+    return;
+  }
+  // It stores the place as well, so it keeps its turn among the uploads.
+  const int generation = ++uploadGeneration_;
+  EnqueueProgress([this, save, generation, onFinished, onFailure](std::function<void()> next) {
+    apiClient_->EndChapter(
+        ConvertSaveData(*save),
+        [this, save, generation, onFinished](EndChapterApi::Response answer) {
+          newestStoredGeneration_ = std::max(newestStoredGeneration_, generation);
+          SetAnalyticsChapter(save);
+          Bonus bonus;
+          if (answer.bonus && answer.bonus->bonus) {
+            bonus.ticket = answer.bonus->bonus->ticket;
+            bonus.ruby = answer.bonus->bonus->ruby;
+          }
+          onFinished(bonus, ConvertUserStatus(answer.status));
+        },
+        onFailure, next);
+  });
 }
 
 void GameService::NextChapter(SavePtr save, std::function<void(SavePtr, OptionalStatus)> onFinished,
@@ -367,6 +433,11 @@ void GameService::RestartChapter(SavePtr save, std::function<void(SavePtr, Optio
     onFailure("data is null");
     return;
   }
+  if (FindChapter(save->chapterId).episodeIndex < 0) {
+    onFailure(Drama() ? "Chapter " + save->chapterId.value_or("") + " not found"
+                      : std::string("Unable to restart: drama data is not loaded"));
+    return;
+  }
   apiClient_->RestartChapter(
       dramaId_, GetGlobalEpisodeId(save->chapterId), GetChapterNumbers(save->chapterId).second, kSaveSlot,
       [this, save, onFinished, onFailure](Api050009::Response answer) {
@@ -398,7 +469,12 @@ void GameService::RestartEpisode(SavePtr save, std::function<void(SavePtr, Optio
   }
   apiClient_->RestartChapter(
       dramaId_, GetGlobalEpisodeId(save->chapterId), GetChapterNumbers(save->chapterId).second, kSaveSlot,
-      [this, save, onFinished](Api050009::Response answer) {
+      [this, save, onFinished, onFailure](Api050009::Response answer) {
+        // A login that failed meanwhile may have taken the drama away.
+        if (!Drama() || Drama()->episodes.empty() || Drama()->episodes.front().chapters.empty()) {
+          onFailure("Unable to restart: drama data is not loaded");
+          return;
+        }
         const auto& first = Drama()->episodes.front();
         auto fresh = NewSave(save->nickName, first.id, first.chapters.front().id, std::nullopt, std::nullopt);
         SetAnalyticsChapter(fresh);

@@ -61,6 +61,11 @@ std::string DeviceIdStore::GetUUID() { return platform::Prefs::GetString(kUuidKe
 
 std::string DeviceIdStore::GetGUID() { return OpenPassword(platform::Prefs::GetString(kGuidKey, "")).value_or(""); }
 
+bool DeviceIdStore::PasswordLost() {
+  const std::string stored = platform::Prefs::GetString(kGuidKey, "");
+  return !stored.empty() && !OpenPassword(stored);
+}
+
 std::string DeviceIdStore::GetOrCreateUUID() {
   std::string value = GetUUID();
   if (!value.empty()) return value;
@@ -93,6 +98,11 @@ void UserIdentity::SetPlayGames(const std::string& mark) {
 
 UserIdentity::UserIdentity() {
   BackupUUID();
+  if (DeviceIdStore::PasswordLost()) {
+    platform::Log::Warning("The stored account password no longer opens: a new user name and password are made");
+    DeviceIdStore::Store(platform::NewSecretGuidHex(), platform::NewSecretGuidHex());
+    WriteBackup();
+  }
   userName_ = DeviceIdStore::GetOrCreateUUID();
   password_ = DeviceIdStore::GetOrCreateGUID();
   if (ConfiguredGamesServices()) {
@@ -119,6 +129,11 @@ void UserIdentity::BackupUUID() {
     }
   }
   if (data::FileStore::Read(kBackupName)) return;
+  WriteBackup();
+}
+
+void UserIdentity::WriteBackup() {
+  data::EnsureLocalRecords();
   data::UG backup;
   backup.u = DeviceIdStore::GetOrCreateUUID();
   backup.g = DeviceIdStore::SealPassword(DeviceIdStore::GetOrCreateGUID());

@@ -5,8 +5,10 @@
 //                   lower-case hex digits each, made once per installation.
 //                   "guid" is kept sealed by the platform's protected key
 //                   storage; a plain value from an earlier installation is
-//                   still read, and sealed when next written. A value that no
-//                   longer opens counts as missing.
+//                   still read, and sealed when next written. A password that
+//                   no longer opens is remade together with the user name (an
+//                   old name with a new password is an account no server
+//                   takes), with a warning that holds no value.
 //   UserIdentity    restores the account from, or backs it up to, the file
 //                   "ug"; activates games services; signs the player in.
 //
@@ -26,6 +28,8 @@ class DeviceIdStore {
   // The entry, or empty text; never creates.
   static std::string GetUUID();
   static std::string GetGUID();
+  // A password is stored but no longer opens (the protected key is gone).
+  static bool PasswordLost();
   // Stores both (the password sealed) and saves the settings at once.
   static void Store(const std::string& uuid, const std::string& guid);
 
@@ -53,6 +57,8 @@ class UserIdentity {
   static void SetPlayGames(const std::string& mark);
 
  private:
+  void WriteBackup();
+
   std::string userName_;
   std::string password_;
 };

@@ -1,6 +1,5 @@
 #include "app/app_controller.h"
 
-#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -8,9 +7,11 @@
 #include "engine/engine.h"
 #include "platform/core/application.h"
 #include "platform/core/clock.h"
+#include "platform/core/locale.h"
 #include "platform/core/log.h"
 #include "platform/core/routine_runner.h"
 #include "services/crash_context.h"
+#include "services/link_opener.h"
 #include "services/local_notifications.h"
 #include "shop/minigames.h"
 #include "story_ui/text_wrap.h"
@@ -22,14 +23,10 @@ using GS = api::GameService;
 
 std::string Text(const char* key) { return LocalizedText(key).GetText(); }
 
-// The short local time of a Unix time, e.g. "14:05".
+// A Unix time as the reader's locale writes a short time ("3:05 PM", "15:05"),
+// in the clock's local offset.
 std::string ShortLocalTime(int64_t unixSeconds) {
-  std::time_t t = static_cast<std::time_t>(unixSeconds);
-  std::tm local{};
-  if (!localtime_r(&t, &local)) return std::to_string(unixSeconds);
-  char buffer[16];
-  size_t n = std::strftime(buffer, sizeof buffer, "%H:%M", &local);
-  return std::string(buffer, n);
+  return platform::Locale::ShortTime(platform::CivilFromUtc(unixSeconds, platform::LocalNow().utcOffsetSeconds));
 }
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
@@ -40,7 +37,9 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 
 }  // namespace
 
-AppController::AppController(Services services) : services_(std::move(services)) {}
+AppController::AppController(Services services) : services_(std::move(services)) {
+  LinkOpener::SetDeepLinkSchemes(services_.deepLinkSchemes);
+}
 
 AppController::~AppController() {
   // Callbacks still held by the services or routines check this and go quiet.
@@ -186,8 +185,8 @@ void AppController::OnMaintenance(int till, const api::String& link, const api::
   const bool russian = settings_ && settings_->language.value_or("") == "Русский";
   const std::string chosen = russian && linkRu && !linkRu->empty() ? *linkRu : link.value_or("");
   Action action;
-  // Server links go only to the platform's URL opener, never to a shell.
-  if (!chosen.empty()) action = [chosen] { platform::Application::OpenURL(chosen); };
+  // Server links go only to the link opener (web and configured schemes), never to a shell.
+  if (!chosen.empty()) action = [chosen] { LinkOpener::Open(chosen); };
   ServerNotAvailable(Text("MAINTENANCE_TITLE"), ReplaceAll(Text("MAINTENANCE_MESSAGE2"), "{0}", time), action);
 }
 
@@ -204,7 +203,7 @@ void AppController::ServerNotAvailable(const std::optional<std::string>& title, 
 }
 
 void AppController::OpenStoreURL() {
-  platform::Application::OpenURL(services_.storeDetailsUrl + "?id=" + packageName_);
+  LinkOpener::Open(services_.storeDetailsUrl + "?id=" + packageName_);
 }
 
 // ---- user status, ticket refill and reminders -----------------------------------------

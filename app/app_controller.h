@@ -38,6 +38,8 @@ class AppController {
     // The story engine's pause flag; the engine's own when not set.
     std::function<bool()> isEnginePaused;
     std::function<void(bool)> setEnginePaused;
+    // Link schemes opened besides http and https (the social apps' deep links).
+    std::vector<std::string> deepLinkSchemes{"fb", "twitter", "instagram"};
   };
 
   // House-ad moments handed to the menus.

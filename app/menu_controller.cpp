@@ -1,5 +1,8 @@
 #include "app/menu_controller.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "app/loading_ui.h"
 #include "content/caching_url_resource_provider.h"
 #include "content/texture_resource.h"
@@ -10,6 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/core/routine.h"
 #include "platform/core/routine_runner.h"
+#include "services/link_opener.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui {
@@ -20,7 +24,7 @@ std::string Text(const char* key) { return LocalizedText(key).GetText(); }
 bool Usable(const std::optional<std::string>& link) { return link && !link->empty(); }
 
 void OpenUrl(const std::optional<std::string>& url) {
-  if (Usable(url)) platform::Application::OpenURL(*url);
+  if (Usable(url)) LinkOpener::Open(*url);
 }
 
 }  // namespace
@@ -381,15 +385,27 @@ void MenuController::ShowAd(AdPlacement placement, std::function<void(bool)> onO
   auto has = [placement](const AdBanner& b) {
     return std::find(b.placements.begin(), b.placements.end(), placement) != b.placements.end();
   };
+  // Only banners with a positive weight take part; the sum of int32 weights fits in 64 bits.
+  auto eligible = [&has](const AdBanner& b) { return b.weight > 0 && has(b); };
   int64_t total = 0;
   for (const AdBanner& banner : *AdBanners) {
-    if (has(banner)) total += banner.weight;
+    if (eligible(banner)) total += banner.weight;
   }
-  const int r = total > 0 ? platform::Random::Range(1, static_cast<int>(total) + 1) : 1;
+  if (total <= 0) {
+    answer(false);
+    return;
+  }
+  int64_t r = 1;
+  if (total < std::numeric_limits<int>::max()) {
+    r = platform::Random::Range(1, static_cast<int>(total) + 1);
+  } else {
+    r = 1 + std::min<int64_t>(total - 1, static_cast<int64_t>(static_cast<double>(platform::Random::value()) *
+                                                               static_cast<double>(total)));
+  }
   const AdBanner* chosen = nullptr;
   int64_t sum = 0;
   for (const AdBanner& banner : *AdBanners) {
-    if (!has(banner)) continue;
+    if (!eligible(banner)) continue;
     sum += banner.weight;
     if (sum >= r) {
       chosen = &banner;
@@ -439,9 +455,14 @@ void MenuController::OpenApp(const std::optional<std::string>& appUrl, const std
     return;
   }
   if (openAppTask_) return;  // an earlier app link is still waiting
+  if (!LinkOpener::IsAllowed(*appUrl)) {
+    LinkOpener::Open(*appUrl);  // logs the refusal
+    OpenUrl(fallbackUrl);
+    return;
+  }
   auto task = std::make_shared<bool>(true);
   openAppTask_ = task;
-  platform::Application::OpenURL(*appUrl);
+  LinkOpener::Open(*appUrl);
   const int64_t ms = static_cast<int64_t>(static_cast<int32_t>(OpenAppDelay * 1000.0f));
   auto finish = [this, alive = alive_, task, fallbackUrl] {
     if (!*alive || openAppTask_ != task) return;

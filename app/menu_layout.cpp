@@ -78,12 +78,14 @@ SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float
 }
 
 // The close button at the panel's top right.
+// In the panel's top-right corner, `below` lower when a strip (the shop header) covers the top.
 SceneObject* CloseButton(SceneObject* panel, MenuUI* menu, void (MenuUI::*handler)(), const MenuLayout& l,
-                         const char* name = "Close") {
+                         const char* name = "Close", float below = 0) {
   const DialogLayout& s = l.style;
   const float size = l.barButtonSize;
   SceneObject* button = MenuButton(
-      panel, name, Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2, size, size},
+      panel, name,
+      Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size},
       "X", l);
   OnClick(button, menu, handler);
   return button;
@@ -312,11 +314,13 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_mainMenu = MainMenuPanel(panels, menu, l);
 
   ShopHeaderUI* header = BuildShopHeader(root, l.shop);
-  const float headerY = s.canvasHeight / 2 - l.shop.headerHeight / 2;
-  header->_counter = Countdown(header->sceneObject(), "Refill", Box{0, headerY - l.shop.headerHeight, 240, 48}, l, s.text);
+  // In the ticket group, so it hides with the ticket counter and stays clear of the shop title.
+  header->_counter = Countdown(header->_ticketRect.get(), "Refill", RefillCountdownBox(l.shop), l, s.buttonText);
   menu->_shopHeader = header;
   ShopUI* shop = BuildShop(panels, header, l.shop);
-  CloseButton(shop->sceneObject(), menu, &MenuUI::OnCloseBtn, l);
+  // Under the header, which is drawn over the panels: centred on the title's row.
+  const float titleRow = l.shop.headerHeight + s.gap + s.captionHeight / 2 - s.padding / 2 - l.barButtonSize / 2;
+  CloseButton(shop->sceneObject(), menu, &MenuUI::OnCloseBtn, l, "Close", titleRow);
   menu->_shop = shop;
 
   SceneObject* gameObject = Panel(panels, "GameSettings", l);

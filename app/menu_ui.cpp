@@ -38,7 +38,8 @@ void MainMenuUI::Awake() {
   platform::SceneObject* content = _content.get();
   if (!content) return;
   for (int i = 0; i < content->childCount(); ++i) {
-    auto* text = content->child(i)->GetComponentInChildren<TextLabel>();
+    // The panel wakes before its children count as active: search the inactive ones too.
+    auto* text = content->child(i)->GetComponentInChildren<TextLabel>(true);
     if (text && text->text().find('_') != std::string::npos) LocalizedText::Localize(text);
   }
 }

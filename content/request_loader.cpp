@@ -17,7 +17,8 @@ RequestLoader* RequestLoader::Get(int maxConnections) {
 namespace {
 
 platform::Routine RequestRoutine(platform::Ref<RequestLoader> loader, std::string url, RequestLoader::Headers headers,
-                                 RequestLoader::OnLoaded onLoaded, RequestLoader::OnFail onFail) {
+                                 RequestLoader::OnLoaded onLoaded, RequestLoader::OnFail onFail,
+                                 RequestLoader::Limits limits) {
   while (loader.alive() && loader->maxConnections >= 1 && loader->activeRequests > loader->maxConnections) {
     co_await platform::NextFrame{};
   }
@@ -25,6 +26,8 @@ platform::Routine RequestRoutine(platform::Ref<RequestLoader> loader, std::strin
   if (counted) ++loader->activeRequests;
 
   auto www = platform::HttpRequest::Get(url);
+  www->SetTimeout(limits.timeoutSeconds);
+  www->SetMaxBodySize(limits.maxBodyBytes);
   std::string refused;
   for (auto& [name, value] : headers) {
     platform::Status set = www->SetRequestHeader(name, value.value_or(""));
@@ -50,11 +53,12 @@ platform::Routine RequestRoutine(platform::Ref<RequestLoader> loader, std::strin
 
 }  // namespace
 
-void RequestLoader::Request(std::string url, Headers headers, OnLoaded onLoaded, OnFail onFail) {
+void RequestLoader::Request(std::string url, Headers headers, OnLoaded onLoaded, OnFail onFail, Limits limits) {
   // Hosted by the World rather than this component, so a destroyed loader
   // object cannot swallow a callback.
   sceneObject()->world().StartRoutine(RequestRoutine(platform::Ref<RequestLoader>(this), std::move(url),
-                                                     std::move(headers), std::move(onLoaded), std::move(onFail)));
+                                                     std::move(headers), std::move(onLoaded), std::move(onFail),
+                                                     limits));
 }
 
 }  // namespace kestrova::player

@@ -4,6 +4,7 @@
 // request is admitted while at most `maxConnections` are active, so up to
 // maxConnections + 1 run at once; a limit below 1 admits everything.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,11 +17,18 @@
 
 namespace kestrova::player {
 
+// Bounds of one request: whole-exchange time (seconds) and body bytes; 0 = none.
+struct RequestLimits {
+  double timeoutSeconds = 0;
+  std::uint64_t maxBodyBytes = 0;
+};
+
 class RequestLoader : public platform::Behaviour {
  public:
   using Headers = std::vector<std::pair<std::string, std::optional<std::string>>>;
   using OnLoaded = std::function<void(std::vector<std::uint8_t> body, const platform::HttpHeaders& headers)>;
   using OnFail = std::function<void(const std::string& error)>;
+  using Limits = RequestLimits;
 
   int maxConnections = 4;
   int activeRequests = 0;
@@ -33,7 +41,7 @@ class RequestLoader : public platform::Behaviour {
   // callbacks runs, once, on a later frame. A header refused by the HTTP layer
   // fails the request without sending it. Requests go on (and still call back)
   // when the loader's object is destroyed; only the end of the World stops them.
-  void Request(std::string url, Headers headers, OnLoaded onLoaded, OnFail onFail);
+  void Request(std::string url, Headers headers, OnLoaded onLoaded, OnFail onFail, Limits limits = {});
 
  private:
   static platform::Ref<RequestLoader> shared_;

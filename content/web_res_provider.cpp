@@ -244,9 +244,12 @@ std::optional<std::map<std::string, std::string>> WebResProvider::EnumerateRoot(
 
 void WebResProvider::LoadDataImplementation(const std::string& name, OnBytes onLoaded) {
   LoadDataImplementation(name, allowDownload_,
-                         OnLoaded([onLoaded = std::move(onLoaded)](const BytesPtr& data, int size, const Dispose&) {
-                           // Only the valid bytes, as the array's length is taken as the file's.
-                           if (data && static_cast<std::size_t>(size) != data->size()) {
+                         OnLoaded([onLoaded = std::move(onLoaded)](const BytesPtr& data, int size,
+                                                                   const Dispose& dispose) {
+                           // Only the valid bytes, as the array's length is taken as the file's; and
+                           // never the pooled array itself (a dispose comes with it), which the next
+                           // cached read fills again.
+                           if (data && (dispose || static_cast<std::size_t>(size) != data->size())) {
                              onLoaded(std::make_shared<Bytes>(data->begin(), data->begin() + size));
                            } else {
                              onLoaded(data);
@@ -313,7 +316,8 @@ void WebResProvider::LoadDataImplementation(const std::string& name, bool allowD
              }
              const int size = data ? static_cast<int>(data->size()) : 0;
              onLoaded(data, size, Dispose());
-           });
+           },
+           entry->hash, MaxBytes(*entry));
 }
 
 bool WebResProvider::ListImplementation(const std::string& subPath, OnListed onReady) {
@@ -371,6 +375,8 @@ struct FileDownload {
   int attempt = 0;
   std::optional<std::string> key;
   ResourceProvider::OnBytes onLoaded;
+  std::string expectedMd5;  // the list's hash; checked when the server sends none
+  std::uint64_t maxBytes = 0;
 };
 
 void Attempt(std::shared_ptr<FileDownload> d);
@@ -415,22 +421,37 @@ void Attempt(std::shared_ptr<FileDownload> d) {
       ->Request(
           d->url, std::move(headers),
           [d](std::vector<std::uint8_t> body, const platform::HttpHeaders& replyHeaders) {
-            if (auto expected = replyHeaders.Get("x-amz-meta-customhash");
-                expected && !digest::SameHex(*expected, digest::Md5Hex(body))) {
-              Failed(d, "md5 mismatch on " + ForLog(d->url));
+            const std::string md5 = digest::Md5Hex(body);
+            if (auto expected = replyHeaders.Get("x-amz-meta-customhash")) {
+              if (!digest::SameHex(*expected, md5)) {
+                Failed(d, "md5 mismatch on " + ForLog(d->url));
+                return;
+              }
+            } else if (digest::IsMd5Hex(d->expectedMd5) && !digest::SameHex(d->expectedMd5, md5)) {
+              // No header to go by: the list's own hash decides.
+              Failed(d, "md5 mismatch with the list on " + ForLog(d->url));
               return;
             }
             auto onLoaded = std::move(d->onLoaded);
             onLoaded(std::make_shared<Bytes>(std::move(body)));
           },
-          [d](const std::string& error) { Failed(d, error); });
+          [d](const std::string& error) { Failed(d, error); },
+          RequestLoader::Limits{WebResProvider::downloadTimeoutSeconds,
+                                d->maxBytes != 0 ? d->maxBytes : WebResProvider::maxDownloadBytes});
 }
 
 }  // namespace
 
+std::uint64_t WebResProvider::MaxBytes(const Entry& entry) {
+  if (entry.sizeKb <= 0) return maxDownloadBytes;
+  return (static_cast<std::uint64_t>(entry.sizeKb) + 1) * 1024;
+}
+
 void WebResProvider::Download(const std::string& url, int retryCount, const std::optional<std::string>& encryptionKey,
-                              OnBytes onLoaded) {
+                              OnBytes onLoaded, std::string expectedMd5, std::uint64_t maxBytes) {
   auto d = std::make_shared<FileDownload>();
+  d->expectedMd5 = std::move(expectedMd5);
+  d->maxBytes = maxBytes;
   d->url = url;
   d->retriesLeft = retryCount;
   d->key = encryptionKey;

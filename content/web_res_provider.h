@@ -56,6 +56,10 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   static inline int downloadRetries = 4;      // retries after the first attempt
   static inline double retryDelaySeconds = 0.5;  // first back-off, doubled per retry (game time)
   static inline double maxRetryDelaySeconds = 8;
+  // Every download attempt ends after this long, however slowly bytes trickle in.
+  static inline double downloadTimeoutSeconds = 600;
+  // The body cap of an entry without a size in the list.
+  static inline std::uint64_t maxDownloadBytes = 512ull << 20;
   // Free megabytes where the cache lives; negative = unknown. statvfs by default.
   static std::function<int(const std::string& directory)> freeSpaceQuery;
 
@@ -95,9 +99,15 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   int GetFreeSpaceMb() const;
 
   // One file: `onLoaded` gets the body or null, exactly once, on a later frame.
-  // A key is never sent over plain http: such a request fails unsent.
+  // A key is never sent over plain http: such a request fails unsent. The body
+  // must match the server's hash header, or `expectedMd5` (the list's hash)
+  // when the server sends none; a body past `maxBytes` (0: maxDownloadBytes)
+  // fails.
   static void Download(const std::string& url, int retryCount, const std::optional<std::string>& encryptionKey,
-                       OnBytes onLoaded);
+                       OnBytes onLoaded, std::string expectedMd5 = {}, std::uint64_t maxBytes = 0);
+  // The body cap of an entry: its listed size (in whole KB, so up to the next
+  // KB), else maxDownloadBytes.
+  static std::uint64_t MaxBytes(const Entry& entry);
 
   static std::string GetMd5Hex(const Bytes& bytes);
   static Bytes GetHash(const std::string& inputString);

@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+#include <filesystem>
+
 #include "content/text_util.h"
 #include "platform/core/log.h"
 
@@ -78,6 +80,8 @@ std::string ErrorText(int code) {
 }  // namespace
 
 ZipResourceProvider::ZipResourceProvider(const std::string& path) {
+  std::error_code ec;
+  const std::uint64_t archiveSize = std::filesystem::file_size(path, ec);
   int code = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
   const std::string prefix = "Unable to read zip file " + path + " error: ";
@@ -85,7 +89,7 @@ ZipResourceProvider::ZipResourceProvider(const std::string& path) {
     platform::Log::Error(prefix + ErrorText(code));
     return;
   }
-  Open(archive, prefix);
+  Open(archive, ec ? 0 : archiveSize, prefix);
 }
 
 ZipResourceProvider::ZipResourceProvider(std::istream& stream)
@@ -107,14 +111,19 @@ ZipResourceProvider::ZipResourceProvider(std::istream& stream)
     return;
   }
   zip_error_fini(&err);
-  Open(archive, prefix);
+  stream.clear();
+  stream.seekg(0, std::ios::end);
+  const std::streampos end = stream.tellg();
+  stream.clear();
+  Open(archive, end < 0 ? 0 : static_cast<std::uint64_t>(end), prefix);
 }
 
 ZipResourceProvider::~ZipResourceProvider() {
   if (archive_) zip_discard(archive_);
 }
 
-bool ZipResourceProvider::Open(zip_t* archive, const std::string& failurePrefix) {
+bool ZipResourceProvider::Open(zip_t* archive, std::uint64_t archiveSize, const std::string& failurePrefix) {
+  archiveSize_ = archiveSize;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   std::string failure;
   if (count < 0) failure = "cannot count the entries";
@@ -129,7 +138,9 @@ bool ZipResourceProvider::Open(zip_t* archive, const std::string& failurePrefix)
     std::string name = st.name;
     if (!name.empty() && name.back() == '/') continue;  // a directory
     std::string key = text::ToLower(name);
-    if (entries_.try_emplace(key, Entry{static_cast<std::uint64_t>(i), st.size}).second) {
+    const std::uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : archiveSize;
+    const std::int32_t method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : -1;
+    if (entries_.try_emplace(key, Entry{static_cast<std::uint64_t>(i), st.size, compressed, method}).second) {
       keys_.push_back(std::move(key));
     }
   }
@@ -152,6 +163,13 @@ void ZipResourceProvider::LoadDataImplementation(const std::string& name, OnByte
   }
   auto it = entries_.find(text::ToLower(name));
   if (it == entries_.end() || it->second.size > kMaxEntryBytes) {
+    onLoaded(nullptr);
+    return;
+  }
+  if (!SizeFitsArchive(it->second)) {
+    // A forged size would otherwise be allocated (and zero-filled) before the read fails.
+    platform::Log::Error("Zip entry " + name + " declares " + std::to_string(it->second.size) +
+                         " bytes, more than the archive can hold");
     onLoaded(nullptr);
     return;
   }
@@ -179,6 +197,20 @@ void ZipResourceProvider::LoadDataImplementation(const std::string& name, OnByte
   }
   zip_fclose(file);
   onLoaded(ok ? std::move(data) : nullptr);
+}
+
+bool ZipResourceProvider::SizeFitsArchive(const Entry& e) const {
+  if (e.compressedSize > archiveSize_) return false;
+  switch (e.method) {
+    case ZIP_CM_STORE:
+      return e.size <= e.compressedSize;
+    case ZIP_CM_DEFLATE:
+    case ZIP_CM_DEFLATE64:
+      // Deflate expands at most about 1032 to 1.
+      return e.size <= e.compressedSize * 1032 + 1024;
+    default:
+      return true;  // other methods: the overall cap only
+  }
 }
 
 bool ZipResourceProvider::ListImplementation(const std::string& subPath, OnListed onReady) {

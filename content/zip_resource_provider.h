@@ -39,10 +39,15 @@ class ZipResourceProvider : public ResourceProvider {
  private:
   struct Entry {
     std::uint64_t index;
-    std::uint64_t size;
+    std::uint64_t size;            // as the archive declares it
+    std::uint64_t compressedSize;  // the archive's size when it declares none
+    std::int32_t method;
   };
-  bool Open(struct zip* archive, const std::string& failurePrefix);
+  bool Open(struct zip* archive, std::uint64_t archiveSize, const std::string& failurePrefix);
+  // Whether a declared size can come out of the bytes the archive holds for it.
+  bool SizeFitsArchive(const Entry& e) const;
 
+  std::uint64_t archiveSize_ = 0;
   struct zip* archive_ = nullptr;
   std::unique_ptr<std::istream*> streamHolder_;
   std::vector<std::string> keys_;  // table order

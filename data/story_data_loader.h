@@ -36,14 +36,19 @@ class StoryDataLoader {
   using ChapterPtr = std::shared_ptr<player::Chapter>;
   using Scene2DDataPtr = std::shared_ptr<player::drama::Scene2DData>;
 
+  // What a read found wrong: why a file did not read (the serializer's
+  // message), and each command whose class is unknown (read as a placeholder).
+  using Report = std::function<void(const std::string&)>;
+
   // By path through the source (null source: no bytes); onResult gets the
-  // record or null, after the bytes were disposed of.
+  // record or null, after the bytes were disposed of. Every finding is logged
+  // with the path and also given to onReport.
   static void LoadChapter(IDataSource* source, const std::string& path,
-                          const std::function<void(ChapterPtr)>& onResult);
+                          const std::function<void(ChapterPtr)>& onResult, const Report& onReport = {});
   static void LoadScene2DData(IDataSource* source, const std::string& path,
                               const std::function<void(Scene2DDataPtr)>& onResult);
-  // From bytes; absent bytes give null.
-  static ChapterPtr LoadChapter(const uint8_t* bytes, size_t size);
+  // From bytes; absent bytes give null. Findings go to onReport only.
+  static ChapterPtr LoadChapter(const uint8_t* bytes, size_t size, const Report& onReport = {});
   static Scene2DDataPtr LoadScene2DData(const uint8_t* bytes, size_t size);
 
   // Any record type T read by path with the caller's type factory (may be empty).

@@ -261,6 +261,7 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
   auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
   dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  LocalizeButton(platform::Ref<platform::SceneObject>(back));  // the dialog localises only its OK label
   dialog->_backBtn = back;
   auto* close = CornerCloseButton(panel, rows, layout);
   dialog->_closeBtn = close;

@@ -24,14 +24,14 @@ bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (auto expression = std::dynamic_pointer_cast<commands::Expression>(command)) {
     timeline.AddEvent(expression->id, expression->startTime, [expression](float) {
-      if (Engine::IsLive()) Engine::ExecuteExpression(expression.get(), expression->expression);
+      if (Engine::IsLive()) Engine::ExecuteExpression(expression.get(), expression->expression.value_or(""));
     });
     return true;
   }
   if (auto condition = std::dynamic_pointer_cast<commands::Condition>(command)) {
     timeline.AddEvent(condition->id, condition->startTime, [condition](float) {
       if (!Engine::IsLive()) return;
-      Engine::Jump(Engine::EvalCondition(condition->condition) ? condition->nextID : condition->elseID, true);
+      Engine::Jump(Engine::EvalCondition(condition->condition.value_or("")) ? condition->nextID : condition->elseID, true);
     });
     timeline.AddBreak();
     return true;

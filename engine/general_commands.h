@@ -18,20 +18,20 @@ struct Jump : Command {
 
 // Change story variables with an assignment statement.
 struct Expression : Command {
-  std::string expression;
+  std::optional<std::string> expression;
 };
 
 // Go on at nextID when the condition holds, else at elseID.
 struct Condition : Command {
-  std::string condition;
+  std::optional<std::string> condition;
   std::optional<std::string> nextID;
   std::optional<std::string> elseID;
 };
 
 // Legacy text: expanded into a Text and a WaitInput before compiling.
 struct Content : MetaCommand {
-  std::string speaker;
-  std::string text;
+  std::optional<std::string> speaker;
+  std::optional<std::string> text;
 };
 
 // Stored record table.

@@ -12,9 +12,10 @@
 
 namespace kestrova::player::commands::ui {
 
+// Text members are nullable like every stored string: a stored null stays null.
 struct Text : Command {
-  std::string speaker;
-  std::string text;
+  std::optional<std::string> speaker;
+  std::optional<std::string> text;
   bool disableTyping = false;
 };
 
@@ -23,9 +24,9 @@ struct WaitInput : BlockingCommand {
 };
 
 struct Choice : BlockingCommand {
-  std::string condition;
+  std::optional<std::string> condition;
   std::optional<std::string> nextID;
-  std::string text;
+  std::optional<std::string> text;
   std::optional<std::string> purchaseID;
 };
 

@@ -11,6 +11,7 @@
 #include <unicode/utf8.h>
 
 #include "platform/core/log.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::player {
 namespace {
@@ -423,7 +424,11 @@ bool VariableStore::EvalNumberDouble(std::string_view text, double& result) {
     result = ToNumber(parser.ParseAll());
     return true;
   } catch (const SyntaxError& e) {
-    platform::Log::Warning(fmt::format("VariableStore: cannot evaluate \"{}\": {}", text, e.reason));
+    // Story files are outside input: a long expression is logged by its start only.
+    constexpr size_t kLoggedCodePoints = 300;
+    std::string shown = platform::SubstringByCodePoints(text, 0, kLoggedCodePoints);
+    if (shown.size() < text.size()) shown += fmt::format("\u2026 ({} bytes)", text.size());
+    platform::Log::Warning(fmt::format("VariableStore: cannot evaluate \"{}\": {}", shown, e.reason));
     result = 0;
     return false;
   }

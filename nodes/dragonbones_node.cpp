@@ -7,6 +7,7 @@
 #include "nodes/dragonbones_node_instance.h"
 #include "platform/core/log.h"
 #include "scene2d/scene2d.h"
+#include "skeletal/skeleton_shader.h"
 
 namespace kestrova::player {
 
@@ -15,6 +16,11 @@ namespace db = kestrova::skeletal::dragonbones;
 
 DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text) {
   if (!text || text->empty()) return nullptr;
+  if (text->size() > db::ReadLimits::kMaxDocumentBytes) {
+    platform::Log::Error("JSON parse exception the document is larger than " +
+                         std::to_string(db::ReadLimits::kMaxDocumentBytes) + " bytes");
+    return nullptr;
+  }
   nlohmann::json parsed;
   try {
     parsed = nlohmann::json::parse(*text);
@@ -213,7 +219,7 @@ std::vector<std::shared_ptr<platform::Material>> DragonbonesNode::RegisterAtlase
   for (const auto& [doc, texture] : atlases) {
     if (!doc) continue;
     auto atlas = factory.ParseTextureAtlasData(*doc, nullptr, name, 1.0f);
-    auto material = shader ? platform::Material::Create(shader) : platform::Material::Create("Sprites/Default");
+    auto material = platform::Material::Create(shader ? shader : kestrova::skeletal::SkeletalShader::Get());
     material->name = (texture ? texture->name : std::string()) + "_UI_Mat";
     material->SetMainTexture(texture);
     if (atlas) {
@@ -221,6 +227,8 @@ std::vector<std::shared_ptr<platform::Material>> DragonbonesNode::RegisterAtlase
       if (atlas->height < 2) atlas->height = texture ? static_cast<float>(texture->height()) : 0.0f;
       atlas->disposeTexture = false;
       atlas->textureObject = material;
+      // The skeletal shader blends premultiplied pages as they are and straight ones by their alpha.
+      material->SetFloat("_Premultiplied", atlas->premultiplied ? 1.0f : 0.0f);
     }
     materials.push_back(std::move(material));
   }

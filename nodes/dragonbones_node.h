@@ -73,7 +73,7 @@ class DragonbonesNode : public scene2d::NodeType<DragonbonesNode> {
   // How many skeleton resources of earlier segments stay loaded.
   static constexpr int32_t kKeepCount = 3;
 
-  // The shader of every atlas material; "Sprites/Default" when unset.
+  // The shader of every atlas material; the skeletal shader when unset.
   std::shared_ptr<platform::Shader> _shader;
   // The camera of the pixel hit test, copied to the process-wide slot on Awake
   // (the last component to wake wins).

@@ -6,6 +6,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "nodes/layer_color.h"
+#include "platform/core/application.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -63,7 +64,18 @@ void DragonbonesNodeInstance::SetVisible(bool visible) {
 void DragonbonesNodeInstance::SetLayerColor(const std::string& layerName, const platform::Color& color,
                                             float saturation) {
   if (layerName != layer.value_or("") || (!layer && !layerName.empty())) return;
+  tint_ = color;
+  saturation_ = saturation;
   ApplyLayerColor(materials, color, saturation, saturationEnabled);
+  for (auto& m : skinMaterials) Tint(*m);
+}
+
+// Skin materials may join after the keyword went on: they take it from the node's state.
+void DragonbonesNodeInstance::Tint(platform::Material& m) const {
+  if (!tint_) return;
+  if (saturationEnabled) m.EnableKeyword("SATURATION");
+  m.SetColor(platform::Color(tint_->r, tint_->g, tint_->b, m.color().a));
+  m.SetFloat("_Saturation", saturation_);
 }
 
 void DragonbonesNodeInstance::Animate(const std::string& animation, float time) {
@@ -192,6 +204,7 @@ void DragonbonesNodeInstance::Destroy() {
   animationState = nullptr;
   if (interactions) interactions->clear();
   DragonbonesNode::DestroyMaterials(&materials);
+  DragonbonesNode::DestroyMaterials(&skinMaterials);
 }
 
 void DragonbonesNodeInstance::SetLayer(int renderLayer) {
@@ -225,7 +238,7 @@ void DragonbonesNodeInstance::ApplySkin(const DragonbonesNode::DataPtr& data) {
   Update(0.0f);
   static const std::string kTmp = "_tmpSkinID";
   auto& factory = db::DragonBonesFactory::shared();
-  auto skinMaterials = DragonbonesNode::RegisterAtlases(kTmp, materials.front()->shader(), data->atlases);
+  auto made = DragonbonesNode::RegisterAtlases(kTmp, materials.front()->shader(), data->atlases);
   if (data->armature) {
     auto parsed = factory.ParseDragonBonesData(*data->armature, kTmp, 1.0f);
     if (parsed && !parsed->armatureNames.empty() && armature()) {
@@ -236,6 +249,17 @@ void DragonbonesNodeInstance::ApplySkin(const DragonbonesNode::DataPtr& data) {
       }
     }
   }
+  // The skin's materials are tinted like the node's own; those no slot draws any more are let go.
+  for (auto& m : made) {
+    Tint(*m);
+    skinMaterials.push_back(std::move(m));
+  }
+  db::Armature* arm = armature();
+  std::erase_if(skinMaterials, [arm](const std::shared_ptr<platform::Material>& m) {
+    if (arm && arm->UsesMaterial(m.get())) return false;
+    m->SetMainTexture(nullptr);
+    return true;
+  });
   factory.RemoveTextureAtlasData(kTmp, false);
   factory.RemoveDragonBonesData(kTmp, false);
 }
@@ -304,8 +328,9 @@ void DragonbonesNodeInstance::TouchMove(BoneInteractionState& state, glm::vec2 s
     float u = c * offset.x + s * offset.y;
     float v = c * offset.y - s * offset.x;
     const float g = in.weight * 0.3f;
-    const float fx = in.limitX > 0 ? 1.0f - std::fabs(u / in.limitX) : 0.0f;
-    const float fy = in.limitY > 0 ? 1.0f - std::fabs(v / in.limitY) : 0.0f;
+    // Past the limit (after a spring overshoot) the pull stops rather than reversing.
+    const float fx = in.limitX > 0 ? std::max(0.0f, 1.0f - std::fabs(u / in.limitX)) : 0.0f;
+    const float fy = in.limitY > 0 ? std::max(0.0f, 1.0f - std::fabs(v / in.limitY)) : 0.0f;
     u += fx * (p.x - state.lastPosition.x) * g;
     v -= fy * (p.y - state.lastPosition.y) * g;  // y-up pointer, y-down offset
     u = std::clamp(u, -in.limitX, in.limitX);
@@ -324,7 +349,7 @@ void DragonbonesNodeInstance::TouchMove(BoneInteractionState& state, glm::vec2 s
 }
 
 void DragonbonesNodeInstance::PointerStage() {
-  if (platform::Input::touchCount() > 0) {
+  if (platform::Application::isPhone()) {
     for (const platform::Touch& touch : platform::Input::touches()) {
       if (touch.phase == platform::TouchPhase::Stationary) continue;
       if (touch.phase == platform::TouchPhase::Began) TouchStart(touch.fingerId, touch.position);

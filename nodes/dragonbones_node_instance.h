@@ -64,8 +64,11 @@ class DragonbonesNodeInstance : public scene2d::Node {
   static float NormalizeAngle(float a);
 
   std::vector<std::shared_ptr<platform::Material>> materials;
+  // Materials of applied skins still drawn by some slot; tinted like `materials`.
+  std::vector<std::shared_ptr<platform::Material>> skinMaterials;
   platform::Ref<kestrova::skeletal::dragonbones::ArmatureDisplay> armatureComponent;  // null once its object is gone
-  kestrova::skeletal::dragonbones::AnimationState* animationState = nullptr;
+  // Shared with the armature's animation player: a stop removes it there, not here.
+  std::shared_ptr<kestrova::skeletal::dragonbones::AnimationState> animationState;
   NullableText layer;
   std::optional<SlotDisplays> slotDisplays;
   bool saturationEnabled = false;
@@ -83,6 +86,9 @@ class DragonbonesNodeInstance : public scene2d::Node {
     return c ? c->sceneObject() : nullptr;
   }
   glm::vec2 LocalPointer(glm::vec2 screen) const;
+  void Tint(platform::Material& m) const;
+  std::optional<platform::Color> tint_;  // the last layer colour given, for materials made later
+  float saturation_ = 1.0f;
   void PointerStage();
   void SpringStage(float dt);
 };

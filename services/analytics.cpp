@@ -24,6 +24,14 @@ using EventList = std::vector<std::shared_ptr<data::AnalyticsData>>;
 
 namespace {
 
+// The server limits an upload by UTF-16 code units: a character outside the
+// Basic Multilingual Plane (emoji) counts twice.
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  platform::ForEachCodePoint(text, [&units](char32_t cp, size_t, size_t) { units += cp > 0xFFFF ? 2 : 1; });
+  return units;
+}
+
 constexpr std::string_view kListStart = "{\"list\":[";
 
 template <typename T>
@@ -149,7 +157,7 @@ bool Analytics::HasEvents() const { return enabled_ && !queue_.empty(); }
 std::string Analytics::GetEventsJson() {
   const size_t budget = static_cast<size_t>(kMaxUploadLength);
   std::string text(kListStart);
-  size_t length = platform::CodePointCount(text);
+  size_t length = Utf16Length(text);
   if (budget - 2 < length) return {};
 
   bool first = true;
@@ -160,12 +168,12 @@ std::string Analytics::GetEventsJson() {
       ++it;
       continue;
     }
-    const size_t eventLength = platform::CodePointCount(json);
+    const size_t eventLength = Utf16Length(json);
     // The separating comma counts too, so the text never exceeds the budget.
     const size_t needed = eventLength + (first ? 0 : 1);
     if (length + needed > budget - 2) {
       // An event that could not go even alone would hold back every later one.
-      if (platform::CodePointCount(kListStart) + eventLength > budget - 2) {
+      if (Utf16Length(kListStart) + eventLength > budget - 2) {
         platform::Log::Warning("Analytics: dropped an event too large to upload");
         it = queue_.erase(it);
         dropped = true;

@@ -52,7 +52,9 @@ void JackpotReel::Tick(float dt) {
     const float ownWidth = own ? own->rect().width : 0.0f;
     float scale = ownWidth > 0 ? width * 0.7f / ownWidth : 0.0f;
     if (std::abs(y) < span * 0.3f / n) scale *= scaleBoost_;
-    symbol->SetLocalPosition({0, y, 0});
+    // The layout pass places a UI object from its anchored position each frame.
+    if (own) own->SetAnchoredPosition({0, y});
+    else symbol->SetLocalPosition({0, y, 0});
     symbol->SetLocalScale({scale, scale, 1});
   }
 }

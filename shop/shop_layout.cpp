@@ -1,5 +1,9 @@
 #include "shop/shop_layout.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "platform/ui/layout_group.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/toggle_group.h"
@@ -47,7 +51,44 @@ ShopHotDealUI* HotDeal(platform::SceneObject* parent, const char* name, const Bo
   return deal;
 }
 
+// The picture an icon list starts with when the app gives none: a red cut gem
+// for rubies, a golden ticket with punched ends for tickets.
+std::shared_ptr<platform::Sprite> DefaultIcon(bool ruby) {
+  constexpr int kSize = 64;
+  auto texture = platform::Texture2D::Create(kSize, kSize);
+  texture->name = ruby ? "DefaultRubyIcon" : "DefaultTicketIcon";
+  std::vector<platform::Color32> pixels(static_cast<size_t>(kSize * kSize), platform::Color32{0, 0, 0, 0});
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = std::abs(static_cast<float>(x) + 0.5f - kSize / 2.0f);
+      const float dy = static_cast<float>(y) + 0.5f - kSize / 2.0f;
+      platform::Color32& p = pixels[static_cast<size_t>(y * kSize + x)];
+      if (ruby) {
+        // A crown above, a point below; the left facets lighter.
+        const bool inside = dy >= 0 ? dy < 14 && dx < 28 - dy * 0.6f : dx < 28 + dy * 28 / 30;
+        if (inside) p = x < kSize / 2 ? platform::Color32{236, 64, 96, 255} : platform::Color32{190, 30, 70, 255};
+      } else {
+        const bool body = std::abs(dy) < 18 && dx < 30;
+        const bool punched = dx > 24 && std::abs(dy) < 6;
+        if (body && !punched) p = std::abs(dy) < 14 && dx < 26 ? platform::Color32{250, 200, 60, 255}
+                                                               : platform::Color32{200, 140, 30, 255};
+      }
+    }
+  }
+  (void)texture->SetPixels32(pixels);
+  (void)texture->Apply(false, false);
+  return platform::Sprite::Create(texture, platform::Rect{0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.0f);
+}
+
 }  // namespace
+
+Box RefillCountdownBox(const ShopLayout& l) {
+  const DialogLayout& s = l.style;
+  const float half = s.canvasWidth / 2;
+  const float groupWidth = half - s.padding;
+  // The right part of the ticket group, beside the count.
+  return Box{half / 2 + groupWidth / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
+}
 
 const ShopLayout& ShopLayout::Default() {
   static const ShopLayout layout;
@@ -65,8 +106,10 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
   header->_ticketRect = LayoutChild(object, "Tickets", Box{half / 2, y, half - s.padding, l.headerHeight});
   header->_ruby = LayoutLabel(header->_rubyRect.get(), "Count", Box{-half / 2, y, half - s.padding, l.headerHeight},
                               "0", s.captionFontSize, s.buttonText, s);
+  // The ticket count leaves the group's right part to the refill countdown.
+  const float groupWidth = half - s.padding;
   header->_ticket = LayoutLabel(header->_ticketRect.get(), "Count",
-                                Box{half / 2, y, half - s.padding, l.headerHeight}, "0", s.captionFontSize,
+                                Box{half / 2 - 80, y, groupWidth - 160, l.headerHeight}, "0", s.captionFontSize,
                                 s.buttonText, s);
   return header;
 }
@@ -78,8 +121,9 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
   object->SetActive(false);  // wired first, shown by the menus
   auto* shop = object->AddComponent<ShopUI>();
   shop->_shopHeader = header;
-  shop->_rubyIcons = l.rubyIcons;
-  shop->_ticketIcons = l.ticketIcons;
+  // Each icon list holds at least one picture.
+  shop->_rubyIcons = l.rubyIcons.empty() ? std::vector{DefaultIcon(true)} : l.rubyIcons;
+  shop->_ticketIcons = l.ticketIcons.empty() ? std::vector{DefaultIcon(false)} : l.ticketIcons;
 
   float top = s.canvasHeight / 2 - l.headerHeight - s.gap;
   shop->_title = LayoutLabel(object, "Title", Box{0, top - s.captionHeight / 2, width, s.captionHeight}, "SHOP_TITLE",

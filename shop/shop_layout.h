@@ -27,12 +27,15 @@ struct ShopLayout {
   platform::Color background{0.97f, 0.95f, 0.98f, 1.0f};
   platform::Color item{1.0f, 1.0f, 1.0f, 1.0f};
   platform::Color hotDeal{1.0f, 0.88f, 0.55f, 1.0f};
+  // Empty lists get a drawn ruby and ticket.
   std::vector<std::shared_ptr<platform::Sprite>> rubyIcons, ticketIcons;
 
   static const ShopLayout& Default();
 };
 
 ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& layout = ShopLayout::Default());
+// Where a refill countdown sits in the header: inside the ticket group, beside the count.
+Box RefillCountdownBox(const ShopLayout& layout = ShopLayout::Default());
 // The header, when given, has its counters follow the tab.
 ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const ShopLayout& layout = ShopLayout::Default());
 

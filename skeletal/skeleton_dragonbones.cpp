@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -14,233 +14,127 @@ using nlohmann::json;
 
 namespace {
 
-constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kDegToRad = kPi / 180.0f;
 
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
-std::string Text(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-const json* Array(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_array() ? &*it : nullptr;
-}
-
-TransformData ReadTransform(const json& owner, float scale) {
-  TransformData t;
-  auto it = owner.find("transform");
-  if (it == owner.end() || !it->is_object()) return t;
-  t.x = Num(*it, "x", 0) * scale;
-  t.y = Num(*it, "y", 0) * scale;
-  t.skX = Num(*it, "skX", 0);
-  t.skY = Num(*it, "skY", 0);
-  t.scX = Num(*it, "scX", 1);
-  t.scY = Num(*it, "scY", 1);
-  return t;
-}
-
-ColorTransform ReadColor(const json& j) {
-  ColorTransform c;
-  if (!j.is_object()) return c;
-  c.aM = Num(j, "aM", 100) / 100.0f;
-  c.rM = Num(j, "rM", 100) / 100.0f;
-  c.gM = Num(j, "gM", 100) / 100.0f;
-  c.bM = Num(j, "bM", 100) / 100.0f;
-  c.aO = Num(j, "aO", 0);
-  c.rO = Num(j, "rO", 0);
-  c.gO = Num(j, "gO", 0);
-  c.bO = Num(j, "bO", 0);
-  return c;
-}
-
-// Frames of one timeline: each lasts "duration" frames; "tweenEasing" (any number) interpolates.
-template <typename V, typename ReadValue>
-Status ReadFrames(const json* frames, float frameRate, std::vector<Frame<V>>& out, ReadValue read,
-                  const std::string& where) {
-  if (!frames) return Status::Ok();
-  float at = 0;
-  for (const json& f : *frames) {
-    if (!f.is_object()) return Status::Fail(fmt::format("{}: a frame is not an object", where));
-    Frame<V> frame;
-    const float frames = Num(f, "duration", 1);
-    if (!(frames >= 0) || !std::isfinite(frames)) return Status::Fail(fmt::format("{}: bad frame duration", where));
-    frame.time = at;
-    frame.duration = frames / frameRate;
-    auto tween = f.find("tweenEasing");
-    frame.tween = tween != f.end() && tween->is_number();
-    frame.value = read(f);
-    at += frame.duration;
-    out.push_back(frame);
-  }
-  return Status::Ok();
-}
-
-template <typename V>
-const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress) {
-  if (frames.empty()) return nullptr;
-  size_t i = 0;
-  while (i + 1 < frames.size() && frames[i + 1].time <= t) ++i;
-  const Frame<V>& f = frames[i];
-  progress = (f.tween && i + 1 < frames.size() && f.duration > 0) ? std::clamp((t - f.time) / f.duration, 0.0f, 1.0f)
-                                                                    : 0.0f;
-  return &f;
+float NormalizeRadians(float r) {
+  r = std::fmod(r + kPi, 2.0f * kPi);
+  if (r < 0) r += 2.0f * kPi;
+  return r - kPi;
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
+// The frame at time t and the eased progress towards the next one (0 when it holds).
 template <typename V>
-V Sample(const std::vector<Frame<V>>& frames, float t, V fallback) {
-  float p = 0;
-  const Frame<V>* f = FrameAt(frames, t, p);
-  if (!f) return fallback;
-  if constexpr (std::is_same_v<V, int>) return f->value;  // display indices switch, never blend
-  if (p <= 0) return f->value;
-  const V& next = (f + 1)->value;
-  if constexpr (std::is_same_v<V, float>) {
-    return Lerp(f->value, next, p);
-  } else if constexpr (std::is_same_v<V, glm::vec2>) {
-    return f->value + (next - f->value) * p;
-  } else if constexpr (std::is_same_v<V, ColorTransform>) {
-    ColorTransform c;
-    c.aM = Lerp(f->value.aM, next.aM, p);
-    c.rM = Lerp(f->value.rM, next.rM, p);
-    c.gM = Lerp(f->value.gM, next.gM, p);
-    c.bM = Lerp(f->value.bM, next.bM, p);
-    c.aO = Lerp(f->value.aO, next.aO, p);
-    c.rO = Lerp(f->value.rO, next.rO, p);
-    c.gO = Lerp(f->value.gO, next.gO, p);
-    c.bO = Lerp(f->value.bO, next.bO, p);
-    return c;
-  } else {
-    return f->value;
+const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress) {
+  progress = 0;
+  if (frames.empty()) return nullptr;
+  auto it = std::upper_bound(frames.begin(), frames.end(), t, [](float v, const Frame<V>& f) { return v < f.time; });
+  const size_t i = it == frames.begin() ? 0 : static_cast<size_t>(it - frames.begin()) - 1;
+  const Frame<V>& f = frames[i];
+  if (f.easing.tweens() && i + 1 < frames.size() && f.duration > 0) {
+    progress = f.easing.Apply(std::clamp((t - f.time) / f.duration, 0.0f, 1.0f));
   }
+  return &f;
 }
 
-Result<std::shared_ptr<ArmatureData>> ReadArmature(const json& a, float defaultRate, float scale,
-                                                   const std::string& dataName) {
-  auto arm = std::make_shared<ArmatureData>();
-  if (!a.is_object()) return Result<std::shared_ptr<ArmatureData>>::Fail("an armature is not an object");
-  arm->name = Text(a, "name");
-  if (arm->name.empty()) return Result<std::shared_ptr<ArmatureData>>::Fail("an armature has no name");
-  arm->frameRate = Num(a, "frameRate", defaultRate);
-  if (!(arm->frameRate > 0)) arm->frameRate = defaultRate > 0 ? defaultRate : 24;
-  const std::string where = "armature \"" + arm->name + "\"";
-  auto fail = [&](const std::string& what) { return Result<std::shared_ptr<ArmatureData>>::Fail(where + ": " + what); };
+ColorTransform LerpColor(const ColorTransform& a, const ColorTransform& b, float p) {
+  ColorTransform c;
+  c.aM = Lerp(a.aM, b.aM, p);
+  c.rM = Lerp(a.rM, b.rM, p);
+  c.gM = Lerp(a.gM, b.gM, p);
+  c.bM = Lerp(a.bM, b.bM, p);
+  c.aO = Lerp(a.aO, b.aO, p);
+  c.rO = Lerp(a.rO, b.rO, p);
+  c.gO = Lerp(a.gO, b.gO, p);
+  c.bO = Lerp(a.bO, b.bO, p);
+  return c;
+}
 
-  if (const json* bones = Array(a, "bone")) {
-    for (const json& b : *bones) {
-      if (!b.is_object()) return fail("a bone is not an object");
-      BoneData bone;
-      bone.name = Text(b, "name");
-      if (bone.name.empty()) return fail("a bone has no name");
-      if (arm->BoneIndex(bone.name) >= 0) return fail("bone \"" + bone.name + "\" is listed twice");
-      const std::string parent = Text(b, "parent");
-      if (!parent.empty()) {
-        bone.parent = arm->BoneIndex(parent);
-        if (bone.parent < 0) return fail("bone \"" + bone.name + "\" has an unknown parent \"" + parent + "\"");
-      }
-      bone.transform = ReadTransform(b, scale);
-      arm->bones.push_back(std::move(bone));
-    }
-  }
-  if (arm->bones.empty()) return fail("no bones");
-  if (const json* slots = Array(a, "slot")) {
-    for (const json& s : *slots) {
-      if (!s.is_object()) return fail("a slot is not an object");
-      SlotData slot;
-      slot.name = Text(s, "name");
-      if (slot.name.empty()) return fail("a slot has no name");
-      const std::string parent = Text(s, "parent");
-      slot.parent = parent.empty() ? 0 : arm->BoneIndex(parent);
-      if (slot.parent < 0) return fail("slot \"" + slot.name + "\" has an unknown bone \"" + parent + "\"");
-      slot.displayIndex = static_cast<int>(Num(s, "displayIndex", 0));
-      auto color = s.find("color");
-      if (color != s.end()) slot.color = ReadColor(*color);
-      arm->slots.push_back(std::move(slot));
-    }
-  }
-  if (const json* skins = Array(a, "skin")) {
-    for (const json& k : *skins) {
-      if (!k.is_object()) return fail("a skin is not an object");
-      auto skin = std::make_shared<SkinData>();
-      skin->name = Text(k, "name");
-      skin->dataName = dataName;
-      if (const json* slots = Array(k, "slot")) {
-        for (const json& s : *slots) {
-          if (!s.is_object()) return fail("a skin slot is not an object");
-          std::vector<DisplayData> displays;
-          if (const json* list = Array(s, "display")) {
-            for (const json& d : *list) {
-              if (!d.is_object()) return fail("a display is not an object");
-              DisplayData display;
-              display.name = Text(d, "name");
-              display.path = Text(d, "path");
-              const std::string type = Text(d, "type");
-              if (!type.empty()) display.type = type;
-              display.transform = ReadTransform(d, scale);
-              auto pivot = d.find("pivot");
-              if (pivot != d.end() && pivot->is_object()) display.pivot = {Num(*pivot, "x", 0.5f), Num(*pivot, "y", 0.5f)};
-              displays.push_back(std::move(display));
-            }
-          }
-          skin->slots.emplace_back(Text(s, "name"), std::move(displays));
-        }
-      }
-      arm->skins.push_back(std::move(skin));
-    }
-  }
-  if (const json* animations = Array(a, "animation")) {
-    for (const json& an : *animations) {
-      if (!an.is_object()) return fail("an animation is not an object");
-      AnimationData anim;
-      anim.name = Text(an, "name");
-      const std::string at = where + " animation \"" + anim.name + "\"";
-      anim.duration = Num(an, "duration", 1) / arm->frameRate;
-      if (!(anim.duration >= 0) || !std::isfinite(anim.duration)) return fail("animation \"" + anim.name + "\" has a bad duration");
-      anim.playTimes = static_cast<int>(Num(an, "playTimes", 1));
-      anim.fadeInTime = Num(an, "fadeInTime", 0);
-      if (const json* bones = Array(an, "bone")) {
-        for (const json& bt : *bones) {
-          if (!bt.is_object()) return fail("a bone timeline is not an object");
-          BoneTimeline tl;
-          tl.bone = arm->BoneIndex(Text(bt, "name"));
-          if (tl.bone < 0) continue;  // timelines of missing bones animate nothing
-          Status s = ReadFrames<glm::vec2>(Array(bt, "translateFrame"), arm->frameRate, tl.translate,
-                                           [&](const json& f) { return glm::vec2(Num(f, "x", 0) * scale, Num(f, "y", 0) * scale); }, at);
-          if (s.ok()) s = ReadFrames<float>(Array(bt, "rotateFrame"), arm->frameRate, tl.rotate,
-                                             [](const json& f) { return Num(f, "rotate", 0); }, at);
-          if (s.ok()) s = ReadFrames<glm::vec2>(Array(bt, "scaleFrame"), arm->frameRate, tl.scale,
-                                                 [](const json& f) { return glm::vec2(Num(f, "x", 1), Num(f, "y", 1)); }, at);
-          if (!s.ok()) return Result<std::shared_ptr<ArmatureData>>::Fail(s.error());
-          anim.bones.push_back(std::move(tl));
-        }
-      }
-      if (const json* slots = Array(an, "slot")) {
-        for (const json& st : *slots) {
-          if (!st.is_object()) return fail("a slot timeline is not an object");
-          SlotTimeline tl;
-          tl.slot = arm->SlotIndex(Text(st, "name"));
-          if (tl.slot < 0) continue;
-          Status s = ReadFrames<int>(Array(st, "displayFrame"), arm->frameRate, tl.display,
-                                     [](const json& f) { return static_cast<int>(Num(f, "value", 0)); }, at);
-          if (s.ok()) s = ReadFrames<ColorTransform>(Array(st, "colorFrame"), arm->frameRate, tl.color, [](const json& f) {
-            auto v = f.find("value");
-            return v != f.end() ? ReadColor(*v) : ColorTransform{};
-          }, at);
-          if (!s.ok()) return Result<std::shared_ptr<ArmatureData>>::Fail(s.error());
-          anim.slots.push_back(std::move(tl));
-        }
-      }
-      arm->animations.push_back(std::move(anim));
-    }
-  }
-  return arm;
+Affine2D LocalMatrix(const TransformData& t) {
+  BoneLocal local;
+  local.x = t.x;
+  local.y = t.y;
+  local.rotation = t.skY;
+  local.shearY = t.skX - t.skY;
+  local.scaleX = t.scX;
+  local.scaleY = t.scY;
+  return local.Matrix();
+}
+
+Color Multiplier(const ColorTransform& c) {
+  return Color(std::clamp(c.rM + c.rO / 255.0f, 0.0f, 1.0f), std::clamp(c.gM + c.gO / 255.0f, 0.0f, 1.0f),
+               std::clamp(c.bM + c.bO / 255.0f, 0.0f, 1.0f), std::clamp(c.aM + c.aO / 255.0f, 0.0f, 1.0f));
+}
+
+// An image display's corners in its own space (y down): top left, top right, bottom right, bottom left.
+void ImageCorners(const DisplayData& d, const AtlasRegion& r, glm::vec2 out[4]) {
+  const float left = -d.pivot.x * r.width + (r.trimmed() ? r.packedX : 0.0f);
+  const float top = -d.pivot.y * r.height + (r.trimmed() ? r.packedY : 0.0f);
+  const float w = r.trimmed() ? r.packedWidth : r.width, h = r.trimmed() ? r.packedHeight : r.height;
+  out[0] = {left, top};
+  out[1] = {left + w, top};
+  out[2] = {left + w, top + h};
+  out[3] = {left, top + h};
 }
 
 }  // namespace
+
+float Easing::Apply(float p) const {
+  switch (kind) {
+    case Kind::None:
+      return 0;
+    case Kind::Linear:
+      return p;
+    case Kind::QuadIn:
+      return (p * p - p) * amount + p;
+    case Kind::QuadOut:
+      return (1.0f - (1.0f - p) * (1.0f - p) - p) * amount + p;
+    case Kind::QuadInOut:
+      return (0.5f * (1.0f - std::cos(p * kPi)) - p) * amount + p;
+    case Kind::Curve:
+      break;
+  }
+  if (samples.empty()) return p;
+  const auto segments = static_cast<float>(samples.size() + 1);
+  const float at = p * segments;
+  const auto k = std::min(static_cast<size_t>(at), samples.size());
+  const float from = k == 0 ? 0.0f : samples[k - 1];
+  const float to = k >= samples.size() ? 1.0f : samples[k];
+  return from + (to - from) * (at - static_cast<float>(k));
+}
+
+void Easing::SampleCurve(int count) {
+  samples.clear();
+  if (kind != Kind::Curve || curve.empty()) return;
+  const size_t segments = (curve.size() + 1) / 3;
+  for (int i = 0; i < count; ++i) {
+    const double x = static_cast<double>(i + 1) / static_cast<double>(count + 1);
+    // The bezier segment holding x, then its parameter by bisection to a 1/10000 bracket.
+    glm::dvec2 start(0.0);
+    size_t s = 0;
+    for (; s + 1 < segments; ++s) {
+      const glm::vec2 end = curve[s * 3 + 2];
+      if (end.x >= x) break;
+      start = end;
+    }
+    const glm::dvec2 c1 = curve[s * 3], c2 = curve[s * 3 + 1];
+    const glm::dvec2 end = s * 3 + 2 < curve.size() ? glm::dvec2(curve[s * 3 + 2]) : glm::dvec2(1.0);
+    double lo = 0, hi = 1, y = 0;
+    while (hi - lo > 0.0001) {
+      const double t = (lo + hi) * 0.5, u = 1 - t;
+      const glm::dvec2 q = start * (u * u * u) + c1 * (3 * u * u * t) + c2 * (3 * u * t * t) + end * (t * t * t);
+      y = q.y;
+      if (x - q.x > 0) {
+        lo = t;
+      } else {
+        hi = t;
+      }
+    }
+    samples.push_back(static_cast<float>(std::round(y * 10000.0) / 10000.0));
+  }
+}
 
 const std::vector<DisplayData>* SkinData::GetDisplays(const std::string& slot) const {
   for (const auto& [name, displays] : slots) {
@@ -291,50 +185,6 @@ const SubTexture* TextureAtlasData::GetRegion(const std::string& name) const {
   return nullptr;
 }
 
-Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const json& document, const std::string& name, float scale) {
-  using R = Result<std::shared_ptr<DragonBonesData>>;
-  if (!document.is_object()) return R::Fail("skeleton data is not an object");
-  const json* armatures = Array(document, "armature");
-  if (!armatures) return R::Fail("skeleton data has no armature list");
-  auto data = std::make_shared<DragonBonesData>();
-  data->name = name;
-  const float rate = Num(document, "frameRate", 24);
-  for (const json& a : *armatures) {
-    auto arm = ReadArmature(a, rate, scale, name);
-    if (!arm.ok()) return R::Fail(arm.error());
-    data->armatureNames.push_back(arm.value()->name);
-    data->armatures.push_back(std::move(arm.value()));
-  }
-  return data;
-}
-
-Result<std::shared_ptr<TextureAtlasData>> ParseAtlas(const json& document, const std::string& name, float scale) {
-  using R = Result<std::shared_ptr<TextureAtlasData>>;
-  if (!document.is_object()) return R::Fail("atlas data is not an object");
-  auto atlas = std::make_shared<TextureAtlasData>();
-  atlas->name = name;
-  atlas->imagePath = Text(document, "imagePath");
-  atlas->width = Num(document, "width", 0);
-  atlas->height = Num(document, "height", 0);
-  atlas->scale = scale;
-  if (const json* list = Array(document, "SubTexture")) {
-    for (const json& r : *list) {
-      if (!r.is_object()) return R::Fail("an atlas region is not an object");
-      SubTexture sub;
-      sub.name = Text(r, "name");
-      sub.x = Num(r, "x", 0);
-      sub.y = Num(r, "y", 0);
-      sub.width = Num(r, "width", 0);
-      sub.height = Num(r, "height", 0);
-      auto rotated = r.find("rotated");
-      sub.rotated = rotated != r.end() && rotated->is_boolean() && rotated->get<bool>();
-      if (sub.width < 0 || sub.height < 0) return R::Fail("atlas region \"" + sub.name + "\" has a negative size");
-      atlas->regions.push_back(std::move(sub));
-    }
-  }
-  return atlas;
-}
-
 void Bone::Compose() {
   TransformData t = animated_;
   if (offsetMode != OffsetMode::None) {
@@ -342,16 +192,29 @@ void Bone::Compose() {
     t.skX += deg;
     t.skY += deg;
   }
-  BoneLocal local;
-  local.x = t.x;
-  local.y = t.y;
-  local.rotation = t.skY;
-  local.shearX = 0;
-  local.shearY = t.skX - t.skY;
-  local.scaleX = t.scX;
-  local.scaleY = t.scY;
-  Affine2D m = local.Matrix();
-  global_ = parent_ ? parent_->global_ * m : m;
+  const Affine2D local = LocalMatrix(t);
+  const BoneData& d = *data_;
+  if (!parent_) {
+    global_ = local;
+  } else if (d.inheritTranslation && d.inheritRotation && d.inheritScale) {
+    global_ = parent_->global_ * local;
+  } else {
+    const Affine2D& p = parent_->global_;
+    Affine2D linear = local;
+    linear.tx = linear.ty = 0;
+    const float parentTurn = std::atan2(p.b, p.a);
+    if (d.inheritScale) {
+      Affine2D parentLinear = p;
+      parentLinear.tx = parentLinear.ty = 0;
+      global_ = parentLinear * (d.inheritRotation ? linear : linear.Rotated(-parentTurn));
+    } else {
+      // The parent's turn without its scale.
+      global_ = d.inheritRotation ? linear.Rotated(parentTurn) : linear;
+    }
+    const glm::vec2 at = d.inheritTranslation ? p.Apply({t.x, t.y}) : glm::vec2(t.x, t.y);
+    global_.tx = at.x;
+    global_.ty = at.y;
+  }
   if (offsetMode != OffsetMode::None) {
     global_.tx += offset.x;
     global_.ty += offset.y;
@@ -359,9 +222,20 @@ void Bone::Compose() {
 }
 
 void Bone::UpdateGlobalTransform() {
-  std::vector<Bone*> chain;
-  for (Bone* b = this; b; b = b->parent_) chain.push_back(b);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Compose();
+  Bone* chain[64];
+  int n = 0;
+  for (Bone* b = this; b && n < 64; b = b->parent_) chain[n++] = b;
+  while (n > 0) chain[--n]->Compose();
+}
+
+void Slot::SetDisplays(std::vector<SlotDisplay> displays) {
+  displays_ = std::move(displays);
+  deform_.clear();
+}
+
+const SlotDisplay* Slot::display() const {
+  if (displayIndex_ < 0 || displayIndex_ >= static_cast<int>(displays_.size())) return nullptr;
+  return &displays_[static_cast<size_t>(displayIndex_)];
 }
 
 float AnimationState::currentTime() const {
@@ -381,9 +255,18 @@ bool AnimationState::isCompleted() const {
   return playTimes_ > 0 && time_ >= data_->duration * static_cast<float>(playTimes_);
 }
 
-AnimationState* Animation::Play(const std::string& name, int playTimes) { return FadeIn(name, 0.0f, playTimes); }
+std::shared_ptr<AnimationState> Animation::Play(const std::string& name, int playTimes) {
+  return FadeIn(name, 0.0f, playTimes);
+}
 
-AnimationState* Animation::FadeIn(const std::string& name, float fadeInTime, int playTimes) {
+std::shared_ptr<AnimationState> Animation::Start(const AnimationData& anim, int playTimes) {
+  auto state = std::make_shared<AnimationState>();
+  state->data_ = &anim;
+  state->playTimes_ = playTimes < 0 ? anim.playTimes : playTimes;
+  return state;
+}
+
+std::shared_ptr<AnimationState> Animation::FadeIn(const std::string& name, float fadeInTime, int playTimes) {
   const AnimationData* anim = data_ ? data_->GetAnimation(name) : nullptr;
   if (!anim) return nullptr;
   if (fadeInTime < 0) fadeInTime = anim->fadeInTime;
@@ -397,14 +280,23 @@ AnimationState* Animation::FadeIn(const std::string& name, float fadeInTime, int
       s->fadeProgress_ = 0;
     }
   }
-  auto state = std::make_unique<AnimationState>();
-  state->data_ = anim;
-  state->playTimes_ = playTimes < 0 ? anim->playTimes : playTimes;
+  auto state = Start(*anim, playTimes);
   state->fadeTime_ = fadeInTime;
   state->fadeProgress_ = fadeInTime > 0 ? 0.0f : 1.0f;
   state->weight_ = state->fadeProgress_;
-  states_.push_back(std::move(state));
-  return states_.back().get();
+  states_.push_back(state);
+  return state;
+}
+
+std::shared_ptr<AnimationState> Animation::Mix(const std::string& name, float weight, int playTimes) {
+  const AnimationData* anim = data_ ? data_->GetAnimation(name) : nullptr;
+  if (!anim) return nullptr;
+  auto state = Start(*anim, playTimes);
+  state->fadeProgress_ = 1;
+  state->mixWeight = weight;
+  state->weight_ = weight;
+  states_.push_back(state);
+  return state;
 }
 
 void Animation::Stop() { states_.clear(); }
@@ -419,15 +311,30 @@ std::vector<std::string> Animation::animationNames() const {
   return names;
 }
 
-void Animation::Advance(float dt) {
-  for (auto& s : states_) {
-    if (!s->isCompleted()) s->time_ += dt;
-    if (s->fadeTime_ > 0) s->fadeProgress_ = std::min(1.0f, s->fadeProgress_ + dt / s->fadeTime_);
-    s->weight_ = s->fadingOut_ ? 1.0f - s->fadeProgress_ : s->fadeProgress_;
+void Animation::Advance(float dt, const std::function<void(const EventData&)>& onEvent) {
+  for (size_t k = 0; k < states_.size(); ++k) {
+    AnimationState& s = *states_[k];
+    const float before = s.time_;
+    if (!s.isCompleted()) s.time_ += dt;
+    if (s.playTimes_ > 0) s.time_ = std::min(s.time_, s.data_->duration * static_cast<float>(s.playTimes_));
+    if (s.fadeTime_ > 0) s.fadeProgress_ = std::min(1.0f, s.fadeProgress_ + dt / s.fadeTime_);
+    s.weight_ = (s.fadingOut_ ? 1.0f - s.fadeProgress_ : s.fadeProgress_) * s.mixWeight;
+    // Events whose time lies in (before, after], across every play passed; fading-out states stay quiet.
+    const float d = s.data_->duration;
+    if (!onEvent || s.fadingOut_ || s.data_->events.empty() || s.time_ <= before) continue;
+    if (d <= 0) continue;
+    // A long step over a short animation reports the last few passes only.
+    const auto lastPlay = static_cast<long>(std::min(std::floor(s.time_ / d), 1e9f));
+    const long firstPlay = std::max(static_cast<long>(std::floor(before / d)), lastPlay - 16);
+    for (long play = firstPlay; play <= lastPlay; ++play) {
+      for (const EventData& e : s.data_->events) {
+        const float at = static_cast<float>(play) * d + e.time;
+        const bool first = before == 0 && at == 0 && play == 0;
+        if ((at > before || first) && at <= s.time_) onEvent(e);
+      }
+    }
   }
-  states_.erase(std::remove_if(states_.begin(), states_.end(),
-                               [](const auto& s) { return s->fadingOut_ && s->fadeProgress_ >= 1.0f; }),
-                states_.end());
+  std::erase_if(states_, [](const auto& s) { return s->fadingOut_ && s->fadeProgress_ >= 1.0f; });
 }
 
 Armature::Armature(std::shared_ptr<const ArmatureData> data, std::vector<std::vector<SlotDisplay>> displays)
@@ -447,6 +354,7 @@ Armature::Armature(std::shared_ptr<const ArmatureData> data, std::vector<std::ve
     slot->color_ = s.color;
     if (i < displays.size()) slot->displays_ = std::move(displays[i]);
     slots_.push_back(std::move(slot));
+    drawOrder_.push_back(static_cast<int>(i));
   }
   animation_.data_ = data_.get();
   Pose();
@@ -467,9 +375,78 @@ Slot* Armature::GetSlot(const std::string& name) {
 }
 
 void Armature::AdvanceTime(float dt) {
-  animation_.Advance(dt);
+  animation_.Advance(dt, onEvent);
   Pose();
+  for (auto& slot : slots_) {
+    for (SlotDisplay& d : slot->displays_) {
+      if (d.childArmature) d.childArmature->AdvanceTime(dt);
+    }
+  }
   if (onPosed) onPosed();
+}
+
+void Armature::ApplyIk(const IkData& ik) {
+  Bone& bone = *bones_[static_cast<size_t>(ik.bone)];
+  const Bone& target = *bones_[static_cast<size_t>(ik.target)];
+  const glm::vec2 goal(target.global_.tx, target.global_.ty);
+  const float w = ik.weight;
+  if (ik.chain == 0 || !bone.parent_) {
+    Affine2D& g = bone.global_;
+    const float aim = std::atan2(goal.y - g.ty, goal.x - g.tx);
+    g = g.Rotated(NormalizeRadians(aim - g.Rotation()) * w);
+    return;
+  }
+  Bone& parent = *bone.parent_;
+  Affine2D& pg = parent.global_;
+  Affine2D& bg = bone.global_;
+  const glm::vec2 root(pg.tx, pg.ty), joint(bg.tx, bg.ty);
+  const float upper = glm::length(joint - root);
+  const float lower = bone.data_->length * std::sqrt(bg.a * bg.a + bg.b * bg.b);
+  const glm::vec2 toGoal = goal - root;
+  const float reach = glm::length(toGoal);
+  // Where the joint should go: on both circles (about the root and the goal), on the bend's side.
+  float jointAngle;
+  if (reach <= 0 || upper + lower <= reach || reach + lower <= upper || reach + upper <= lower) {
+    jointAngle = std::atan2(toGoal.y, toGoal.x);
+    if (upper + lower > reach && upper < lower) jointAngle += kPi;
+  } else {
+    const float along = (upper * upper - lower * lower + reach * reach) / (2.0f * reach * reach);
+    const float side = std::sqrt(std::max(0.0f, upper * upper - along * along * reach * reach)) / reach;
+    const glm::vec2 foot = root + toGoal * along;
+    const glm::vec2 normal(-toGoal.y * side, toGoal.x * side);
+    bool mirrored = false;
+    if (const Bone* grand = parent.parent_) {
+      const Affine2D& m = grand->global_;
+      mirrored = m.a * m.d - m.b * m.c < 0;
+    }
+    const glm::vec2 to = mirrored != ik.bendPositive ? foot - normal : foot + normal;
+    jointAngle = std::atan2(to.y - root.y, to.x - root.x);
+  }
+  const float rawJoint = std::atan2(joint.y - root.y, joint.x - root.x);
+  const float turn = NormalizeRadians(jointAngle - rawJoint) * w;
+  pg = pg.Rotated(turn);
+  const float placed = rawJoint + turn;
+  bg = bg.Rotated(turn);
+  bg.tx = root.x + std::cos(placed) * upper;
+  bg.ty = root.y + std::sin(placed) * upper;
+  const float aim = std::atan2(goal.y - bg.ty, goal.x - bg.tx);
+  bg = bg.Rotated(NormalizeRadians(aim - bg.Rotation()) * w);
+}
+
+// Bones below the ones an IK constraint moved take their parents' new transforms.
+void Armature::Recompose(size_t from) {
+  const IkData& ik = data_->iks[from];
+  const Bone* end = bones_[static_cast<size_t>(ik.bone)].get();
+  const Bone* top = ik.chain == 1 && end->parent_ ? end->parent_ : end;
+  auto below = [&](const Bone* b) {
+    for (const Bone* p = b->parent_; p; p = p->parent_) {
+      if (p == end || p == top) return true;
+    }
+    return false;
+  };
+  for (auto& b : bones_) {
+    if (b.get() != end && b.get() != top && below(b.get())) b->Compose();
+  }
 }
 
 void Armature::Pose() {
@@ -481,18 +458,31 @@ void Armature::Pose() {
     const float t = state->currentTime();
     for (const BoneTimeline& tl : state->data_->bones) {
       TransformData& a = bones_[static_cast<size_t>(tl.bone)]->animated_;
-      const glm::vec2 move = Sample(tl.translate, t, glm::vec2(0.0f));
-      const float turn = Sample(tl.rotate, t, 0.0f);
-      const glm::vec2 scale = Sample(tl.scale, t, glm::vec2(1.0f));
-      a.x += move.x * w;
-      a.y += move.y * w;
-      a.skX += turn * w;
-      a.skY += turn * w;
-      a.scX *= 1.0f + (scale.x - 1.0f) * w;
-      a.scY *= 1.0f + (scale.y - 1.0f) * w;
+      float p = 0;
+      if (const auto* f = FrameAt(tl.translate, t, p)) {
+        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+        a.x += v.x * w;
+        a.y += v.y * w;
+      }
+      if (const auto* f = FrameAt(tl.rotate, t, p)) {
+        const float turn = p > 0 ? Lerp(f->value.rotate, (f + 1)->value.rotate, p) : f->value.rotate;
+        const float skew = p > 0 ? Lerp(f->value.skew, (f + 1)->value.skew, p) : f->value.skew;
+        a.skY += turn * w;
+        a.skX += (turn + skew) * w;
+      }
+      if (const auto* f = FrameAt(tl.scale, t, p)) {
+        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+        a.scX *= 1.0f + (v.x - 1.0f) * w;
+        a.scY *= 1.0f + (v.y - 1.0f) * w;
+      }
     }
   }
   for (auto& b : bones_) b->Compose();  // parents come first in the list
+  for (size_t i = 0; i < data_->iks.size(); ++i) {
+    ApplyIk(data_->iks[i]);
+    Recompose(i);
+  }
+
   // Slots: the strongest playing state with a timeline for the slot decides.
   for (size_t i = 0; i < slots_.size(); ++i) {
     Slot& slot = *slots_[i];
@@ -507,48 +497,156 @@ void Armature::Pose() {
         }
       }
     }
-    if (!bestTimeline) continue;
-    const float t = best->currentTime();
-    if (!bestTimeline->display.empty()) slot.displayIndex_ = Sample(bestTimeline->display, t, slot.displayIndex_);
-    if (!bestTimeline->color.empty()) slot.color_ = Sample(bestTimeline->color, t, ColorTransform{});
+    if (bestTimeline) {
+      const float t = best->currentTime();
+      float p = 0;
+      if (const auto* f = FrameAt(bestTimeline->display, t, p)) slot.displayIndex_ = f->value;
+      if (const auto* f = FrameAt(bestTimeline->color, t, p)) slot.color_ = p > 0 ? LerpColor(f->value, (f + 1)->value, p) : f->value;
+    }
+    // Deform of the shown mesh.
+    const SlotDisplay* shown = slot.display();
+    const AnimationState* deformState = nullptr;
+    const DeformTimeline* deform = nullptr;
+    if (shown && shown->data.mesh) {
+      for (const auto& state : animation_.states_) {
+        for (const DeformTimeline& tl : state->data_->deforms) {
+          if (tl.slot != static_cast<int>(i) || tl.display != shown->data.name) continue;
+          if (!deformState || state->weight_ >= deformState->weight_) {
+            deformState = state.get();
+            deform = &tl;
+          }
+        }
+      }
+    }
+    if (!deform) {
+      slot.deform_.clear();
+      continue;
+    }
+    const size_t n = shown->data.mesh->vertices.size();
+    slot.deform_.assign(n, 0.0f);
+    float p = 0;
+    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p)) {
+      const std::vector<float>& a = f->value;
+      const std::vector<float>* b = p > 0 ? &(f + 1)->value : nullptr;
+      for (size_t k = 0; k < n; ++k) {
+        const float va = k < a.size() ? a[k] : 0.0f;
+        const float vb = b ? (k < b->size() ? (*b)[k] : 0.0f) : va;
+        slot.deform_[k] = Lerp(va, vb, p) * deformState->weight_;
+      }
+    }
+  }
+
+  // Draw order: the strongest state with a z-order timeline.
+  const AnimationState* zState = nullptr;
+  for (const auto& state : animation_.states_) {
+    if (!state->data_->zOrder.empty() && (!zState || state->weight_ >= zState->weight_)) zState = state.get();
+  }
+  drawOrder_.resize(slots_.size());
+  float p = 0;
+  const Frame<std::vector<int>>* z = zState ? FrameAt(zState->data_->zOrder, zState->currentTime(), p) : nullptr;
+  if (z && z->value.size() == slots_.size()) {
+    std::copy(z->value.begin(), z->value.end(), drawOrder_.begin());
+  } else {
+    for (size_t i = 0; i < drawOrder_.size(); ++i) drawOrder_[i] = static_cast<int>(i);
   }
 }
 
-std::vector<RegionQuad> Armature::DrawQuads() const {
-  std::vector<RegionQuad> quads(slots_.size());
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    const Slot& slot = *slots_[i];
-    const int index = slot.displayIndex_;
-    if (index < 0 || index >= static_cast<int>(slot.displays_.size())) continue;
-    const SlotDisplay& display = slot.displays_[static_cast<size_t>(index)];
-    if (!display.region) continue;
-    const AtlasRegion& region = *display.region;
-    const TransformData& t = display.data.transform;
-    BoneLocal local;
-    local.x = t.x;
-    local.y = t.y;
-    local.rotation = t.skY;
-    local.shearY = t.skX - t.skY;
-    local.scaleX = t.scX;
-    local.scaleY = t.scY;
-    // Armature space is y-down: the region's top edge (page y small) lies at smaller y. The pivot
-    // is a fraction from the top-left corner.
-    Affine2D m = slot.parent_->globalTransformMatrix() * local.Matrix();
-    Affine2D shift;
-    shift.tx = (0.5f - display.data.pivot.x) * region.width;
-    shift.ty = (0.5f - display.data.pivot.y) * region.height;
-    Affine2D yDown;
-    yDown.d = -1;  // the quad's "top" corners go to smaller y
-    PlaceRegion(quads[i], region, m * shift * yDown, region.width, region.height);
-    const ColorTransform& c = slot.color_;
-    quads[i].color = Color(std::clamp(c.rM + c.rO / 255.0f, 0.0f, 1.0f), std::clamp(c.gM + c.gO / 255.0f, 0.0f, 1.0f),
-                           std::clamp(c.bM + c.bO / 255.0f, 0.0f, 1.0f), std::clamp(c.aM + c.aO / 255.0f, 0.0f, 1.0f));
+bool Armature::UsesMaterial(const Material* material) const {
+  for (const auto& slot : slots_) {
+    for (const SlotDisplay& d : slot->displays_) {
+      if (d.region && d.region->material.get() == material) return true;
+      if (d.childArmature && d.childArmature->UsesMaterial(material)) return true;
+    }
   }
-  return quads;
+  return false;
+}
+
+void Armature::SlotVertices(const Slot& slot, std::vector<glm::vec2>& out) const {
+  out.clear();
+  const SlotDisplay* shown = slot.display();
+  if (!shown) return;
+  const DisplayData& d = shown->data;
+  const Affine2D m = slot.parent_->global_ * LocalMatrix(d.transform);
+  if (d.type == DisplayData::Type::Image && shown->region) {
+    glm::vec2 corners[4];
+    ImageCorners(d, *shown->region, corners);
+    for (const glm::vec2& c : corners) out.push_back(m.Apply(c));
+    return;
+  }
+  if (d.type != DisplayData::Type::Mesh || !d.mesh) return;
+  const MeshData& mesh = *d.mesh;
+  const size_t n = mesh.vertexCount();
+  const bool deformed = slot.deform_.size() == mesh.vertices.size();
+  out.resize(n);
+  for (size_t v = 0; v < n; ++v) {
+    const glm::vec2 offset = deformed ? glm::vec2(slot.deform_[v * 2], slot.deform_[v * 2 + 1]) : glm::vec2(0.0f);
+    if (!mesh.weighted()) {
+      out[v] = m.Apply(glm::vec2(mesh.vertices[v * 2], mesh.vertices[v * 2 + 1]) + offset);
+      continue;
+    }
+    glm::vec2 sum(0.0f);
+    for (const MeshData::Influence& in : mesh.weights[v]) {
+      const Affine2D& g = bones_[static_cast<size_t>(in.bone)]->global_;
+      const glm::vec2 local = in.local + glm::vec2(in.toBone.a * offset.x + in.toBone.c * offset.y,
+                                                   in.toBone.b * offset.x + in.toBone.d * offset.y);
+      sum += g.Apply(local) * in.weight;
+    }
+    out[v] = sum;
+  }
+}
+
+void Armature::Draw(DrawBuffers& out, const Affine2D& to, const Color& tint) const {
+  static constexpr uint32_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+  for (int index : drawOrder_) {
+    const Slot& slot = *slots_[static_cast<size_t>(index)];
+    const SlotDisplay* shown = slot.display();
+    if (!shown) continue;
+    const Color c = Multiplier(slot.color_);
+    const Color color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
+    if (shown->childArmature) {
+      const Affine2D m = to * slot.parent_->global_ * LocalMatrix(shown->data.transform);
+      shown->childArmature->Draw(out, m, color);
+      continue;
+    }
+    if (!shown->region || !shown->region->material || color.a <= 0) continue;
+    SlotVertices(slot, scratch_);
+    if (scratch_.empty()) continue;
+    const AtlasRegion& region = *shown->region;
+    DrawItem item;
+    item.material = region.material;
+    item.additive = slot.data_->blend == BlendMode::Add;
+    item.color = color;
+    item.slot = index;
+    item.firstVertex = static_cast<uint32_t>(out.positions.size());
+    item.vertexCount = static_cast<uint32_t>(scratch_.size());
+    item.firstIndex = static_cast<uint32_t>(out.indices.size());
+    for (const glm::vec2& p : scratch_) out.positions.push_back(to.Apply(p));
+    if (shown->data.type == DisplayData::Type::Image) {
+      static const glm::vec2 kFractions[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (const glm::vec2& f : kFractions) out.uvs.push_back(region.PageUv(f));
+      out.indices.insert(out.indices.end(), std::begin(kQuad), std::end(kQuad));
+    } else {
+      const MeshData& mesh = *shown->data.mesh;
+      for (size_t v = 0; v < mesh.vertexCount(); ++v) {
+        glm::vec2 f(mesh.uvs[v * 2], mesh.uvs[v * 2 + 1]);
+        if (region.trimmed()) {
+          f = {(f.x * region.width - region.packedX) / std::max(region.packedWidth, 1e-6f),
+               (f.y * region.height - region.packedY) / std::max(region.packedHeight, 1e-6f)};
+        }
+        out.uvs.push_back(region.PageUv(f));
+      }
+      out.indices.insert(out.indices.end(), mesh.triangles.begin(), mesh.triangles.end());
+    }
+    item.indexCount = static_cast<uint32_t>(out.indices.size()) - item.firstIndex;
+    out.items.push_back(std::move(item));
+  }
 }
 
 void ArmatureDisplay::Refresh() {
-  if (armature_) drawList_.Write(armature_->DrawQuads(), true);
+  if (!armature_) return;
+  buffers_.Clear();
+  armature_->Draw(buffers_);
+  drawList_.WriteBatched(buffers_, true);
 }
 
 void ArmatureDisplay::Dispose() {
@@ -616,28 +714,52 @@ void DragonBonesFactory::Clear() {
 }
 
 std::vector<SlotDisplay> DragonBonesFactory::Resolve(const std::vector<DisplayData>& displays,
-                                                     const std::string& atlasName) const {
+                                                     const std::string& dataName, const std::string& atlasName,
+                                                     int depth) const {
   std::vector<SlotDisplay> out;
   const auto* atlases = GetTextureAtlasData(atlasName);
   for (const DisplayData& d : displays) {
     SlotDisplay sd;
     sd.data = d;
-    if (atlases && d.type == "image") {
-      const std::string& key = d.path.empty() ? d.name : d.path;
+    const std::string& key = d.path.empty() ? d.name : d.path;
+    if (d.type == DisplayData::Type::Armature) {
+      // Child armatures come from the same data; a loop of them stops at a fixed depth.
+      auto data = GetDragonBonesData(dataName);
+      auto child = data ? data->GetArmature(key) : nullptr;
+      if (child && depth < 8 && childArmatures_ < ReadLimits::kMaxChildArmatures) {
+        ++childArmatures_;
+        sd.childArmature = Build(*child, data, "", atlasName, depth + 1);
+        if (sd.childArmature && !child->defaultAnimation.empty()) sd.childArmature->animation().Play(child->defaultAnimation);
+      } else if (!child) {
+        platform::Log::Warning("Skeleton data: child armature \"" + key + "\" not found");
+      }
+    } else if (atlases && (d.type == DisplayData::Type::Image || d.type == DisplayData::Type::Mesh)) {
       for (const auto& atlas : *atlases) {
         const SubTexture* sub = atlas->GetRegion(key);
         if (!sub || !atlas->textureObject) continue;
         const float w = atlas->width > 0 ? atlas->width : 1, h = atlas->height > 0 ? atlas->height : 1;
+        const float s = atlas->scale > 0 ? atlas->scale : 1;
         AtlasRegion r;
         r.name = key;
         r.material = atlas->textureObject;
         r.rotated = sub->rotated;
-        const float pw = sub->rotated ? sub->height : sub->width, ph = sub->rotated ? sub->width : sub->height;
+        // Width and height are the packed rectangle's in the page: a rotated picture is height x width.
+        const float pw = sub->width, ph = sub->height;
+        const float iw = sub->rotated ? sub->height : sub->width, ih = sub->rotated ? sub->width : sub->height;
         // Atlas y runs down the page; texture rows are stored bottom first.
         r.uvMin = {sub->x / w, 1.0f - (sub->y + ph) / h};
         r.uvMax = {(sub->x + pw) / w, 1.0f - sub->y / h};
-        r.width = sub->width / atlas->scale;
-        r.height = sub->height / atlas->scale;
+        if (sub->trimmed()) {
+          r.width = sub->frameWidth / s;
+          r.height = sub->frameHeight / s;
+          r.packedX = -sub->frameX / s;
+          r.packedY = -sub->frameY / s;
+          r.packedWidth = iw / s;
+          r.packedHeight = ih / s;
+        } else {
+          r.width = iw / s;
+          r.height = ih / s;
+        }
         sd.region = r;
         break;
       }
@@ -647,29 +769,41 @@ std::vector<SlotDisplay> DragonBonesFactory::Resolve(const std::vector<DisplayDa
   return out;
 }
 
-ArmatureDisplay* DragonBonesFactory::BuildArmatureDisplay(const std::string& armatureName, const std::string& dataName,
-                                                          const std::string& skinName, const std::string& atlasName) {
+std::shared_ptr<Armature> DragonBonesFactory::Build(const ArmatureData& arm, const std::shared_ptr<DragonBonesData>& data,
+                                                    const std::string& skinName, const std::string& atlasName,
+                                                    int depth) const {
+  const SkinData* skin = nullptr;
+  for (const auto& s : arm.skins) {
+    if (!skinName.empty() && s->name == skinName) skin = s.get();
+  }
+  if (!skin) skin = arm.defaultSkin();
+  std::vector<std::vector<SlotDisplay>> displays;
+  for (const SlotData& s : arm.slots) {
+    const auto* list = skin ? skin->GetDisplays(s.name) : nullptr;
+    displays.push_back(list ? Resolve(*list, data->name, atlasName, depth) : std::vector<SlotDisplay>{});
+  }
+  auto shared = data->GetArmature(arm.name);
+  return std::make_shared<Armature>(shared, std::move(displays));
+}
+
+std::shared_ptr<Armature> DragonBonesFactory::BuildArmature(const std::string& armatureName, const std::string& dataName,
+                                                            const std::string& skinName, const std::string& atlasName) {
   auto data = GetDragonBonesData(dataName);
   if (!data) return nullptr;
   auto arm = data->GetArmature(armatureName);
   if (!arm) return nullptr;
-  const SkinData* skin = nullptr;
-  for (const auto& s : arm->skins) {
-    if (!skinName.empty() && s->name == skinName) skin = s.get();
-  }
-  if (!skin) skin = arm->defaultSkin();
-  const std::string& atlas = atlasName.empty() ? dataName : atlasName;
-  std::vector<std::vector<SlotDisplay>> displays;
-  std::vector<std::string> slotNames;
-  for (const SlotData& s : arm->slots) {
-    const auto* list = skin ? skin->GetDisplays(s.name) : nullptr;
-    displays.push_back(list ? Resolve(*list, atlas) : std::vector<SlotDisplay>{});
-    slotNames.push_back(s.name);
-  }
+  childArmatures_ = 0;
+  return Build(*arm, data, skinName, atlasName.empty() ? dataName : atlasName, 0);
+}
+
+ArmatureDisplay* DragonBonesFactory::BuildArmatureDisplay(const std::string& armatureName, const std::string& dataName,
+                                                          const std::string& skinName, const std::string& atlasName) {
+  auto armature = BuildArmature(armatureName, dataName, skinName, atlasName);
+  if (!armature) return nullptr;
   SceneObject* object = SceneObject::Create(armatureName);
   auto* display = object->AddComponent<ArmatureDisplay>();
-  display->armature_ = std::make_shared<Armature>(arm, std::move(displays));
-  display->drawList_.Build(object, slotNames);
+  display->armature_ = std::move(armature);
+  display->drawList_.BuildBatched(object);
   display->armature_->onPosed = [display] { display->Refresh(); };
   display->Refresh();
   return display;
@@ -684,7 +818,8 @@ void DragonBonesFactory::ReplaceSkin(Armature& armature, const SkinData& skin, b
       if (overrideSwitch) slot->SetDisplays({});
       continue;
     }
-    slot->SetDisplays(Resolve(*list, skin.dataName));
+    childArmatures_ = 0;
+    slot->SetDisplays(Resolve(*list, skin.dataName, skin.dataName, 0));
   }
 }
 

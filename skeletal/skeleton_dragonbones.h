@@ -1,22 +1,24 @@
 #pragma once
-// A small runtime for the armature format of "_ske.json" skeleton files and
-// their "_tex.json" texture atlases:
-//   DragonBonesData / ArmatureData   parsed skeleton data (bones, slots, skins, animations)
-//   TextureAtlasData                 a parsed atlas (regions) with the material drawing its page
+// A runtime for the armature format of "_ske.json" skeleton files (format
+// versions 5.0 to 5.7) and their "_tex.json" texture atlases:
+//   DragonBonesData / ArmatureData   parsed skeleton data (bones, slots, skins, IK, animations)
+//   TextureAtlasData                 a parsed atlas (trimmed and rotated regions) with its page material
 //   Armature, Bone, Slot             a live armature posed from the data
-//   AnimationState, Animation        named animations played, looped, faded and posed
-//   ArmatureDisplay                  the component showing an armature (one child per slot)
+//   AnimationState, Animation        named animations played, looped, faded, mixed and posed
+//   ArmatureDisplay                  the component showing an armature
 //   DragonBonesFactory               named data, armature building, skin replacement
 //
 // Armature space is the file's: y grows downwards and angles turn clockwise.
 // The display flips y, so a point (x, y) of armature space is (x, -y) in the
 // display object's local space. The armature advances only when told to.
 //
-// Supported: image displays of atlas regions; bone translate/rotate/scale
-// timelines (linear or stepped), slot display and colour timelines; play
-// counts, fades between animations, additive bone offsets. Not read: meshes,
-// bounding boxes, IK and path constraints, FFD, z-order and event timelines,
-// curve easings (tweens are linear), child armatures, blend modes.
+// Read: bones with their inherit flags; slots with display index, colour and
+// blend mode (normal, add); image, mesh (weighted or not), bounding-box and
+// child-armature displays; one- and two-bone IK; bone, slot, deform and
+// z-order timelines; frame and sound events; tweenEasing and curve easings.
+// Refused with a log line (and left out of the pose): path constraints and
+// path displays, linked (shared) meshes, IK and other timeline kinds, other
+// blend modes (drawn normal), format versions outside 5.x.
 
 #include <functional>
 #include <map>
@@ -46,15 +48,39 @@ struct ColorTransform {
 struct BoneData {
   std::string name;
   int parent = -1;
+  float length = 0;
   TransformData transform;
+  bool inheritTranslation = true, inheritRotation = true, inheritScale = true, inheritReflection = true;
+};
+
+enum class BlendMode { Normal, Add };
+
+// Mesh geometry: vertices in the display's own space, uvs 0..1 over the region.
+struct MeshData {
+  std::vector<float> vertices;  // x, y per vertex
+  std::vector<float> uvs;
+  std::vector<uint32_t> triangles;
+  // Weighted meshes: per vertex, its bones with weights and the vertex in each bone's setup space.
+  struct Influence {
+    int bone = -1;
+    float weight = 0;
+    glm::vec2 local{0.0f};
+    Affine2D toBone;  // mesh space to the bone's setup space (deform offsets go through its linear part)
+  };
+  std::vector<std::vector<Influence>> weights;  // empty: every vertex follows the slot's bone
+  bool weighted() const { return !weights.empty(); }
+  size_t vertexCount() const { return vertices.size() / 2; }
 };
 
 struct DisplayData {
+  enum class Type { Image, Mesh, BoundingBox, Armature };
   std::string name;
-  std::string path;  // region name; the display's name when empty
-  std::string type = "image";
+  std::string path;  // region (or child armature) name; the display's name when empty
+  Type type = Type::Image;
   TransformData transform;
   glm::vec2 pivot{0.5f, 0.5f};
+  std::shared_ptr<const MeshData> mesh;  // meshes
+  std::vector<float> polygon;            // bounding boxes: x, y pairs in the display's space
 };
 
 struct SkinData {
@@ -68,21 +94,49 @@ struct SlotData {
   std::string name;
   int parent = 0;
   int displayIndex = 0;
+  BlendMode blend = BlendMode::Normal;
   ColorTransform color;
+};
+
+struct IkData {
+  std::string name;
+  int bone = -1;    // the chain's end
+  int target = -1;
+  int chain = 0;    // 0: the bone alone; 1: its parent too
+  bool bendPositive = true;
+  float weight = 1;
+};
+
+// How a frame eases towards the next one.
+struct Easing {
+  enum class Kind { None, Linear, QuadIn, QuadOut, QuadInOut, Curve };
+  Kind kind = Kind::None;
+  float amount = 0;              // the quad eases' strength
+  std::vector<glm::vec2> curve;  // cubic control points: c1, c2, (point, c1, c2)...; starts at (0,0), ends at (1,1)
+  // A curve is played as samples at evenly spaced progress, 1/10000 apart in value, joined by lines.
+  std::vector<float> samples;
+  void SampleCurve(int count);
+  bool tweens() const { return kind != Kind::None; }
+  float Apply(float progress) const;
 };
 
 template <typename V>
 struct Frame {
   float time = 0;      // seconds from the animation's start
   float duration = 0;  // seconds to the next frame
-  bool tween = false;  // interpolated towards the next frame
+  Easing easing;
   V value{};
+};
+
+struct RotateValue {
+  float rotate = 0, skew = 0;  // degrees
+  int clockwise = 0;           // towards the next frame: 0 the short way, >0 clockwise turns, <0 anticlockwise
 };
 
 struct BoneTimeline {
   int bone = -1;
   std::vector<Frame<glm::vec2>> translate;
-  std::vector<Frame<float>> rotate;  // degrees
+  std::vector<Frame<RotateValue>> rotate;
   std::vector<Frame<glm::vec2>> scale;
 };
 
@@ -92,6 +146,23 @@ struct SlotTimeline {
   std::vector<Frame<ColorTransform>> color;
 };
 
+struct DeformTimeline {
+  int slot = -1;
+  std::string display;  // the mesh display's name
+  std::vector<Frame<std::vector<float>>> frames;  // offsets per vertex (x, y), mesh space
+};
+
+struct EventData {
+  enum class Kind { Frame, Sound };
+  Kind kind = Kind::Frame;
+  std::string name;
+  std::string bone, slot;
+  std::vector<int> ints;
+  std::vector<float> floats;
+  std::vector<std::string> strings;
+  float time = 0;  // seconds into the animation
+};
+
 struct AnimationData {
   std::string name;
   float duration = 0;  // seconds
@@ -99,6 +170,9 @@ struct AnimationData {
   float fadeInTime = 0;
   std::vector<BoneTimeline> bones;
   std::vector<SlotTimeline> slots;
+  std::vector<DeformTimeline> deforms;
+  std::vector<Frame<std::vector<int>>> zOrder;  // each frame: draw order as slot indices, empty for the setup order
+  std::vector<EventData> events;                // by time
 };
 
 struct ArmatureData {
@@ -106,8 +180,10 @@ struct ArmatureData {
   float frameRate = 24;
   std::vector<BoneData> bones;
   std::vector<SlotData> slots;
+  std::vector<IkData> iks;
   std::vector<std::shared_ptr<SkinData>> skins;
   std::vector<AnimationData> animations;
+  std::string defaultAnimation;  // played by a child armature
 
   // The skin named "default" (or unnamed), else the first one; null without skins.
   const SkinData* defaultSkin() const;
@@ -118,6 +194,7 @@ struct ArmatureData {
 
 struct DragonBonesData {
   std::string name;
+  std::string version;
   std::vector<std::shared_ptr<ArmatureData>> armatures;
   std::vector<std::string> armatureNames;
   std::shared_ptr<ArmatureData> GetArmature(const std::string& name) const;
@@ -125,8 +202,11 @@ struct DragonBonesData {
 
 struct SubTexture {
   std::string name;
-  float x = 0, y = 0, width = 0, height = 0;
-  bool rotated = false;
+  float x = 0, y = 0, width = 0, height = 0;  // the packed rectangle, page pixels
+  bool rotated = false;                       // packed turned 90 degrees: the picture is height x width
+  // Trimmed images: where the packed pixels sit in the original image (frameX, frameY are <= 0).
+  float frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
+  bool trimmed() const { return frameWidth > 0 && frameHeight > 0; }
 };
 
 struct TextureAtlasData {
@@ -134,11 +214,24 @@ struct TextureAtlasData {
   std::string imagePath;
   float width = 0, height = 0;
   float scale = 1;
+  bool premultiplied = false;
   std::vector<SubTexture> regions;
   std::shared_ptr<Material> textureObject;  // draws the page
   bool disposeTexture = true;
 
   const SubTexture* GetRegion(const std::string& name) const;
+};
+
+// Documents larger than these are refused by the readers (they hold every list in memory).
+struct ReadLimits {
+  static constexpr size_t kMaxBones = 4096;
+  static constexpr size_t kMaxSlots = 4096;
+  static constexpr size_t kMaxVertices = 65536;  // per mesh
+  static constexpr size_t kMaxFrames = 100000;   // per timeline
+  static constexpr size_t kMaxCurveSamples = size_t{1} << 20;  // per document
+  static constexpr float kMaxFrameRate = 1000;
+  static constexpr size_t kMaxDocumentBytes = size_t{64} << 20;  // the node loader's limit per file
+  static constexpr int kMaxChildArmatures = 256;  // per built armature, nested ones included
 };
 
 // Reads a skeleton document; errors name what is wrong.
@@ -164,7 +257,7 @@ class Bone {
   Offset offset;
   OffsetMode offsetMode = OffsetMode::None;
 
-  // Recomputes the global transform from the root down to this bone.
+  // Recomputes the global transform from the root down to this bone (IK left out).
   void UpdateGlobalTransform();
   const Affine2D& globalTransformMatrix() const { return global_; }
   float globalX() const { return global_.tx; }
@@ -183,18 +276,24 @@ class Bone {
 struct SlotDisplay {
   DisplayData data;
   std::optional<AtlasRegion> region;
+  std::shared_ptr<Armature> childArmature;  // armature displays
 };
 
 class Slot {
  public:
   const std::string& name() const { return data_->name; }
+  const SlotData& data() const { return *data_; }
   Bone* parent() const { return parent_; }
   int displayIndex() const { return displayIndex_; }
   // -1 shows nothing; an index past the list shows nothing too.
-  void SetDisplayIndex(int index) { displayIndex_ = index; dirty_ = true; }
+  void SetDisplayIndex(int index) { displayIndex_ = index; }
   const std::vector<SlotDisplay>& displays() const { return displays_; }
-  void SetDisplays(std::vector<SlotDisplay> displays) { displays_ = std::move(displays); dirty_ = true; }
+  void SetDisplays(std::vector<SlotDisplay> displays);
   const ColorTransform& color() const { return color_; }
+  // The shown display, or null.
+  const SlotDisplay* display() const;
+  // Deform offsets of the shown mesh (x, y per vertex); empty when none apply.
+  const std::vector<float>& deform() const { return deform_; }
 
  private:
   friend class Armature;
@@ -203,18 +302,21 @@ class Slot {
   int displayIndex_ = 0;
   ColorTransform color_;
   std::vector<SlotDisplay> displays_;
-  bool dirty_ = true;
+  std::vector<float> deform_;
 };
 
 class AnimationState {
  public:
   const std::string& name() const { return data_->name; }
+  const AnimationData& data() const { return *data_; }
   int playTimes() const { return playTimes_; }
   float totalTime() const { return data_->duration; }  // one play, seconds
   float currentTime() const;
   void SetCurrentTime(float t);
   bool isCompleted() const;
   float weight() const { return weight_; }
+  // Mixing: the state's contribution is scaled by this on top of its fade.
+  float mixWeight = 1;
 
  private:
   friend class Animation;
@@ -230,19 +332,24 @@ class AnimationState {
 class Animation {
  public:
   // playTimes -1: the animation's own count; 0: for ever. Null for an unknown name.
-  AnimationState* Play(const std::string& name, int playTimes = -1);
+  // A state outlives its removal from the armature for whoever still holds it;
+  // it then poses nothing.
+  std::shared_ptr<AnimationState> Play(const std::string& name, int playTimes = -1);
   // Starts the animation while the running ones fade out over fadeInTime seconds (-1: the animation's own).
-  AnimationState* FadeIn(const std::string& name, float fadeInTime = -1, int playTimes = -1);
+  std::shared_ptr<AnimationState> FadeIn(const std::string& name, float fadeInTime = -1, int playTimes = -1);
+  // Adds the animation on top of the running ones, weighted (mixing); nothing fades out.
+  std::shared_ptr<AnimationState> Mix(const std::string& name, float weight, int playTimes = -1);
   void Stop();
   bool HasAnimation(const std::string& name) const;
-  const std::vector<std::unique_ptr<AnimationState>>& states() const { return states_; }
+  const std::vector<std::shared_ptr<AnimationState>>& states() const { return states_; }
   std::vector<std::string> animationNames() const;
 
  private:
   friend class Armature;
-  void Advance(float dt);
+  std::shared_ptr<AnimationState> Start(const AnimationData& anim, int playTimes);
+  void Advance(float dt, const std::function<void(const EventData&)>& onEvent);
   const ArmatureData* data_ = nullptr;
-  std::vector<std::unique_ptr<AnimationState>> states_;
+  std::vector<std::shared_ptr<AnimationState>> states_;
 };
 
 class Armature {
@@ -256,36 +363,55 @@ class Armature {
   Slot* GetSlot(const std::string& name);
   const std::vector<std::unique_ptr<Bone>>& bones() const { return bones_; }
   const std::vector<std::unique_ptr<Slot>>& slots() const { return slots_; }
+  // Slot indices in draw order (z-order timelines change it).
+  const std::vector<int>& drawOrder() const { return drawOrder_; }
 
-  // Advances the animations by dt seconds and poses bones and slots.
+  // Advances the animations by dt seconds (delivering events passed) and poses bones and slots.
   void AdvanceTime(float dt);
-  // The drawn quads of the current pose, one per slot, in armature space.
-  std::vector<RegionQuad> DrawQuads() const;
+  // Some slot has a display drawn with the material.
+  bool UsesMaterial(const Material* material) const;
+  // The drawn geometry of the current pose, in draw order, in armature space (`to` places it).
+  void Draw(DrawBuffers& out, const Affine2D& to = {}, const Color& tint = Color::White()) const;
+  // World vertices of a slot's shown display (4 corners for an image, in quad order); empty when it draws nothing.
+  void SlotVertices(const Slot& slot, std::vector<glm::vec2>& out) const;
   // Runs after every AdvanceTime (the display redraws).
   std::function<void()> onPosed;
+  // Frame and sound events, as playing passes them.
+  std::function<void(const EventData&)> onEvent;
 
  private:
   void Pose();
+  void ApplyIk(const IkData& ik);
+  void Recompose(size_t from);
   std::shared_ptr<const ArmatureData> data_;
   std::vector<std::unique_ptr<Bone>> bones_;
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<int> drawOrder_;
   Animation animation_;
+  mutable std::vector<glm::vec2> scratch_;
 };
 
-// Shows an armature: one child object per slot under its own object.
+// Shows an armature: its draw list under its own object, one renderer per run of equal material and blend.
 class ArmatureDisplay : public Behaviour {
  public:
   Armature* armature() const { return armature_.get(); }
-  // Redraws the slots from the current pose (every AdvanceTime does).
+  // Redraws from the current pose (every AdvanceTime does).
   void Refresh();
   // Destroys the armature and the display object.
   void Dispose();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  const SlotDrawList& drawList() const { return drawList_; }
+
+ protected:
+  // A page texture destroyed under a shown armature (its resource set was
+  // unloaded) stops its slots drawing before the frame is drawn.
+  void LateUpdate() override { drawList_.HideDestroyedTextures(); }
 
  private:
   friend class DragonBonesFactory;
   std::shared_ptr<Armature> armature_;
   SlotDrawList drawList_;
+  DrawBuffers buffers_;
 };
 
 class DragonBonesFactory {
@@ -305,6 +431,9 @@ class DragonBonesFactory {
   void RemoveTextureAtlasData(const std::string& name, bool dispose = true);
   void Clear();
 
+  // A live armature at its setup pose, displays resolved against the atlases; null when unknown.
+  std::shared_ptr<Armature> BuildArmature(const std::string& armatureName, const std::string& dataName,
+                                          const std::string& skinName = "", const std::string& atlasName = "");
   // A new scene object showing the armature posed at its setup pose; null when unknown.
   ArmatureDisplay* BuildArmatureDisplay(const std::string& armatureName, const std::string& dataName,
                                         const std::string& skinName = "", const std::string& atlasName = "");
@@ -314,9 +443,13 @@ class DragonBonesFactory {
                    const std::vector<std::string>& exclude = {});
 
  private:
-  std::vector<SlotDisplay> Resolve(const std::vector<DisplayData>& displays, const std::string& atlasName) const;
+  std::vector<SlotDisplay> Resolve(const std::vector<DisplayData>& displays, const std::string& dataName,
+                                   const std::string& atlasName, int depth) const;
+  std::shared_ptr<Armature> Build(const ArmatureData& arm, const std::shared_ptr<DragonBonesData>& data,
+                                  const std::string& skinName, const std::string& atlasName, int depth) const;
   std::map<std::string, std::shared_ptr<DragonBonesData>> data_;
   std::map<std::string, std::vector<std::shared_ptr<TextureAtlasData>>> atlases_;
+  mutable int childArmatures_ = 0;  // built in the current build
 };
 
 }  // namespace kestrova::skeletal::dragonbones

@@ -34,7 +34,10 @@ using platform::Behaviour;
 using platform::Bounds;
 using platform::Color;
 using platform::Material;
+using platform::IndexFormat;
+using platform::MaterialPropertyBlock;
 using platform::Mesh;
+using platform::Shader;
 using platform::MeshRenderer;
 using platform::Ref;
 using platform::Result;
@@ -53,6 +56,10 @@ struct Affine2D {
   glm::vec2 Apply(glm::vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
   // Rotation of the x axis, radians.
   float Rotation() const;
+  // The inverse; identity for a singular matrix.
+  Affine2D Inverse() const;
+  // Turned by `radians` about its own origin.
+  Affine2D Rotated(float radians) const;
 };
 
 struct BoneLocal {
@@ -72,6 +79,12 @@ struct AtlasRegion {
   glm::vec2 uvMin{0.0f}, uvMax{1.0f};
   bool rotated = false;  // stored turned 90 degrees clockwise in the page
   float width = 0, height = 0;  // original size in pixels
+  // Trimmed regions: the packed pixels' rectangle inside the original image
+  // (left, top, width, height; y down). Untrimmed: the whole image.
+  float packedX = 0, packedY = 0, packedWidth = -1, packedHeight = -1;
+  bool trimmed() const { return packedWidth >= 0; }
+  // Page uv of a point given as fractions (0..1, y down) of the packed rectangle.
+  glm::vec2 PageUv(glm::vec2 f) const;
 };
 
 struct RegionQuad {
@@ -80,6 +93,29 @@ struct RegionQuad {
   glm::vec2 corners[4];  // bottom left, bottom right, top left, top right (armature space)
   glm::vec2 uv[4];
   Color color = Color::White();
+};
+
+// One drawn piece of a pose: a run of vertices and triangles with one material.
+struct DrawItem {
+  std::shared_ptr<Material> material;
+  bool additive = false;
+  Color color = Color::White();
+  uint32_t firstVertex = 0, vertexCount = 0;  // into DrawBuffers
+  uint32_t firstIndex = 0, indexCount = 0;    // indices count from firstVertex
+  int slot = -1;
+};
+
+// The geometry of a whole pose in draw order; reused frame after frame.
+struct DrawBuffers {
+  std::vector<glm::vec2> positions, uvs;
+  std::vector<uint32_t> indices;
+  std::vector<DrawItem> items;
+  void Clear() {
+    positions.clear();
+    uvs.clear();
+    indices.clear();
+    items.clear();
+  }
 };
 
 // The four corners and uvs of a region of size w x h centred on its attachment
@@ -92,6 +128,13 @@ class SlotDrawList {
   void Build(SceneObject* display, const std::vector<std::string>& slotNames);
   // Writes each slot's quad; `flipY` turns y-down armature space into the object's y-up space.
   void Write(const std::vector<RegionQuad>& quads, bool flipY);
+  // Batched drawing: one child per run of items with equal material and blend,
+  // children made as needed and kept (hidden) when fewer runs draw.
+  void BuildBatched(SceneObject* display);
+  // Additive runs set "_Additive" 1 in their renderer's property block.
+  void WriteBatched(const DrawBuffers& buffers, bool flipY);
+  // Slots whose material's page texture was destroyed stop drawing.
+  void HideDestroyedTextures();
   // World bounds of the drawn slots; false when none draws.
   bool WorldBounds(Bounds& bounds) const;
   const std::vector<Ref<SceneObject>>& objects() const { return objects_; }
@@ -100,6 +143,10 @@ class SlotDrawList {
   std::vector<Ref<SceneObject>> objects_;
   std::vector<Ref<MeshRenderer>> renderers_;
   std::vector<std::shared_ptr<Mesh>> meshes_;
+  SceneObject* display_ = nullptr;
+  std::vector<glm::vec3> positions_;
+  std::vector<Color> colors_;
+  std::vector<uint32_t> indices_;
 };
 
 }  // namespace kestrova::skeletal

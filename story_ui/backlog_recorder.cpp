@@ -49,7 +49,8 @@ bool BacklogRecorder::Apply(CommandTimeline& timeline, const CommandPtr& command
   timeline.AddEvent(std::nullopt, text->startTime, [this, text](float) {
     if (text->disableTyping && lastText_ == text->text) return;
     lastText_ = text->text;
-    pending_ += FormatLine(Engine::SubstituteVariables(text->speaker), Engine::SubstituteVariables(text->text));
+    pending_ += FormatLine(Engine::SubstituteVariables(text->speaker.value_or("")),
+                           Engine::SubstituteVariables(text->text.value_or("")));
     pending_ += '\n';
   });
   return false;

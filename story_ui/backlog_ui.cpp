@@ -79,7 +79,8 @@ int DynamicVScrollText::charactersPerLine() {
       }
     }
   }
-  const int width = static_cast<int>(std::trunc(platform::RectOf(sceneObject())->rect().width / 1.5f));
+  // Rows as wide as the list; the font fit shrinks the few that come out wider.
+  const int width = static_cast<int>(std::trunc(platform::RectOf(sceneObject())->rect().width));
   // A font without a width for 'T' would divide by zero: one row per character then.
   return std::max(1, width / std::max(1, charWidth_));
 }

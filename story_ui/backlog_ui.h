@@ -42,7 +42,7 @@ class DynamicVScrollText : public platform::DynamicScrollView {
   // into rows of n rather than losing its start.
   static std::vector<std::string> CutRows(const std::string& text, int charactersPerLine);
 
-  // trunc(list width / 1.5) over the row font's width of 'T', measured once.
+  // The list's width over the row font's width of 'T', measured once.
   int charactersPerLine();
 
  protected:

@@ -154,8 +154,8 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
 
 void Content::ShowTextEvent(const std::shared_ptr<ui::Text>& text) {
   textShown = true;
-  const std::string speaker = Engine::SubstituteVariables(text->speaker);
-  const std::string body = Engine::SubstituteVariables(text->text);
+  const std::string speaker = Engine::SubstituteVariables(Or(text->speaker));
+  const std::string body = Engine::SubstituteVariables(Or(text->text));
   if (textUI_) textUI_->ShowText(speaker, body);
   shownSpeaker = speaker;
   shownText = body;
@@ -170,12 +170,12 @@ void Content::ShowTextEvent(const std::shared_ptr<ui::Text>& text) {
 
 void Content::ChoiceEvent(const std::shared_ptr<ui::Choice>& choice) {
   if (!textUI_) return;
-  if (!choice->condition.empty() && !Engine::EvalCondition(choice->condition)) return;
+  if (!Or(choice->condition).empty() && !Engine::EvalCondition(Or(choice->condition))) return;
   SwitchAutoOffForChoice();
   auto id = choice->id;
   auto next = choice->nextID;
   auto purchase = choice->purchaseID;
-  textUI_->AddQuestion(Engine::SubstituteVariables(choice->text), purchase,
+  textUI_->AddQuestion(Engine::SubstituteVariables(Or(choice->text)), purchase,
                        [this, id, next, purchase] { SelectChoice(id, next, purchase); });
   choicesShown = true;
 }
@@ -285,8 +285,8 @@ void Content::ApplySettings(const GameSettings& settings) {
 
 void Content::OnVariablesChanged(const std::map<std::string, std::string>&) {
   if (!currentText || !textShown) return;
-  const std::string speaker = Engine::SubstituteVariables(currentText->speaker);
-  const std::string body = Engine::SubstituteVariables(currentText->text);
+  const std::string speaker = Engine::SubstituteVariables(Or(currentText->speaker));
+  const std::string body = Engine::SubstituteVariables(Or(currentText->text));
   if (speaker == shownSpeaker && body == shownText) return;
   shownSpeaker = speaker;
   shownText = body;

@@ -83,6 +83,7 @@ void GameUI::SetReadyIconVisible(bool visible) {
 }
 
 void GameUI::ClearQuestions() {
+  shown_.clear();
   if (QuestionUI* q = questions()) {
     q->Clear();
     q->SetVisible(false);
@@ -91,17 +92,31 @@ void GameUI::ClearQuestions() {
 }
 
 void GameUI::AddQuestion(const std::string& text, const std::optional<std::string>& purchaseID, Callback onChoice) {
-  QuestionUI* q = questions();
-  if (q) q->SetVisible(true);
-  int price = 0;
+  if (QuestionUI* q = questions()) q->SetVisible(true);
   if (host) {
     host->OnQuestionsShown(true);
-    price = host->GetChoicePrice(purchaseID);
   } else {
     platform::Log::Error("GameUI: no host to price the choice \"" + text + "\"; it cannot be taken");
   }
+  shown_.push_back({text, purchaseID, onChoice});
+  AddOption(text, purchaseID, onChoice);
+}
+
+void GameUI::AddOption(const std::string& text, const std::optional<std::string>& purchaseID,
+                       const Callback& onChoice) {
+  QuestionUI* q = questions();
+  const int price = host ? host->GetChoicePrice(purchaseID) : 0;
+  const bool available = !host || host->IsChoiceAvailable(purchaseID);
   if (!q) return;
-  q->Add(text, price, [this, purchaseID, onChoice = std::move(onChoice)] { ProcessQuestion(purchaseID, onChoice); });
+  q->Add(text, price, [this, purchaseID, onChoice] { ProcessQuestion(purchaseID, onChoice); }, available);
+}
+
+void GameUI::RefreshQuestions() {
+  QuestionUI* q = questions();
+  if (!q || shown_.empty()) return;
+  q->Clear();
+  q->SetVisible(true);
+  for (const Shown& option : shown_) AddOption(option.text, option.purchaseID, option.onChoice);
 }
 
 void GameUI::ProcessQuestion(const std::optional<std::string>& id, Callback onComplete) {
@@ -109,7 +124,9 @@ void GameUI::ProcessQuestion(const std::optional<std::string>& id, Callback onCo
     platform::Log::Error("GameUI: no host, the choice " + id.value_or("(free)") + " is unavailable");
     return;
   }
-  if (host->GetChoicePrice(id) < 1) {
+  const int price = host->GetChoicePrice(id);
+  if (!host->IsChoiceAvailable(id)) return;  // logged by the host
+  if (price < 1) {
     if (onComplete) onComplete();
     return;
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/module.h"
 #include "platform/core/ref.h"
@@ -62,6 +63,7 @@ class GameUI : public Content::ITextUI, public IRenderCapture, public IGameUI {
   bool BackTopmost() override;
   void DismissModals() override { CloseModals(); }
   void ShowError(const std::string& message) override;
+  void RefreshQuestions() override;
 
   bool IsJapaneseLayout() const;
   void OnBacklogVisible(bool visible);
@@ -71,8 +73,15 @@ class GameUI : public Content::ITextUI, public IRenderCapture, public IGameUI {
   GameTextUI* textBox() const;
   QuestionUI* questions() const;
   IGameModal* modal() const;
+  void AddOption(const std::string& text, const std::optional<std::string>& purchaseID, const Callback& onChoice);
 
   platform::Ref<GameUIView> view_;
+  struct Shown {
+    std::string text;
+    std::optional<std::string> purchaseID;
+    Callback onChoice;
+  };
+  std::vector<Shown> shown_;  // the options on show, to price again
 };
 
 }  // namespace kestrova::player::ui

@@ -111,8 +111,10 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
   ui->_jpCharsPerLine = l.jpCharsPerLine;
   ui->_textBg = Image(Fill(box, "TextBg"), l.boxColor);
 
-  SceneObject* speakerBox = Node(box, "SpeakerBox", {0, 1}, {0, 1}, {0, 0.5f}, {l.boxPadding / 2, 0},
-                                 {l.speakerBoxWidth, l.speakerHeight});
+  // The plate's room: from its left inset to a gap before the buttons, whatever the canvas's width.
+  const float buttonsWidth = 3 * l.buttonWidth + 2 * l.buttonGap;
+  SceneObject* speakerBox = Node(box, "SpeakerBox", {0, 1}, {1, 1}, {0, 0.5f}, {l.boxPadding / 2, 0},
+                                 {-(l.boxPadding / 2 + buttonsWidth + l.buttonGap), l.speakerHeight});
   SceneObject* plate = Node(speakerBox, "SpeakerBg", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {l.speakerMinWidth, 0});
   ui->_speakerBg = Image(plate, l.speakerColor);
   SceneObject* name = Node(plate, "Speaker", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.speakerPadding, 0});
@@ -174,7 +176,13 @@ QuestionChoiceUI* BuildChoiceTemplate(SceneObject* parent, const char* name, con
   if (premium) {
     SceneObject* badge = Node(o, "PriceBadge", {1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {l.priceWidth, -24});
     Image(badge, l.priceColor);
-    SceneObject* price = Fill(badge, "Price");
+    // The ruby mark at the badge's left, the number in the rest: the price reads as rubies.
+    const float markRoom = l.rubyMarkSize * 1.42f + 12;
+    SceneObject* mark = Node(badge, "RubyMark", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {markRoom / 2 + 4, 0},
+                             {l.rubyMarkSize, l.rubyMarkSize});
+    mark->SetLocalEulerAngles({0, 0, 45});
+    Image(mark, l.rubyMarkColor)->raycastTarget = false;
+    SceneObject* price = Node(badge, "Price", {0, 0}, {1, 1}, {0, 0.5f}, {markRoom, 0}, {-markRoom, 0});
     choice->_priceText = Label(price, l, "", l.choiceFontSize, l.priceTextColor, TextAnchor::MiddleCenter);
   }
   o->SetActive(false);
@@ -238,7 +246,9 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
 
   SceneObject* bar2 = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
   Image(bar2, l.boxColor);
-  Label(Fill(bar2, "Title", l.backlogPadding), l, "Backlog", l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
+  // Inset at the sides only: the bar is too low for the title's line once inset top and bottom too.
+  Label(Node(bar2, "Title", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.backlogPadding, 0}), l, "Backlog",
+        l.textFontSize, l.textColor, TextAnchor::MiddleLeft);
   platform::Ref<BacklogUI> self(ui);
   MakeButton(l, bar2, "CloseBtn", "Close", {1, 0.5f}, {-(l.backlogPadding + l.buttonWidth / 2), 0},
              {l.buttonWidth, l.buttonHeight}, l.buttonColor, l.buttonFontSize, l.textColor, [self] {

@@ -36,8 +36,8 @@ struct GameUILayout {
   int textFontSize = 30;
   int jpCharsPerLine = 18;
 
-  // Speaker plate: over the box's top-left edge.
-  float speakerBoxWidth = 460;  // the widest the plate grows
+  // Speaker plate: over the box's top-left edge; it grows at most up to the
+  // buttons above the box's right end.
   float speakerHeight = 60;
   float speakerMinWidth = 180;  // the plate's design (least) width
   float speakerPadding = 24;    // each side of the name
@@ -68,6 +68,8 @@ struct GameUILayout {
   float priceWidth = 120;  // the price badge at the premium option's right end
   platform::Color priceColor{0.80f, 0.10f, 0.30f, 1};
   platform::Color priceTextColor{1, 1, 1, 1};
+  float rubyMarkSize = 20;  // the ruby before the price: a gem-cut square
+  platform::Color rubyMarkColor{1.0f, 0.78f, 0.86f, 1};
 
   // Backlog: full screen.
   platform::Color backlogColor{0.07f, 0.06f, 0.11f, 1};

@@ -74,7 +74,10 @@ void FetchProducts(const StatePtr& st) {
   st->s.client->GetLocalProducts(
       [st](LocalProducts list) {
         if (st->retired) return;
+        const bool arrived = !st->localProducts;
         st->localProducts = std::move(list);
+        // Options shown while the list was unknown can now be priced and taken.
+        if (arrived && st->choicesVisible && st->gameUI) st->gameUI->RefreshQuestions();
       },
       [st](const Message& message) {
         if (st->retired) return;
@@ -160,7 +163,10 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     if (purchaseId && !st_->localProducts && !IsEngineChoiceId(purchaseId)) {
       // Prices unknown: an author's item may cost, so it is not taken for free.
       FetchProducts(st_);
-      if (!st_->localProducts) return false;
+      if (!st_->localProducts) {
+        platform::Log::Warning("The choice " + *purchaseId + " is not available yet: the product list has not arrived");
+        return false;
+      }
     }
     if (purchaseId && st_->localProducts) {
       const LocalProduct* item = st_->Find(purchaseId);
@@ -207,6 +213,13 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
 
   void OnPaused(bool paused) override {
     if (st_->s.menu) st_->s.menu->SetMenuVisible(!paused);
+  }
+
+  bool IsChoiceAvailable(const std::optional<std::string>& id) override {
+    // Asked right after GetChoicePrice, which has already asked for the list.
+    if (!id || st_->localProducts || IsEngineChoiceId(id)) return true;
+    platform::Log::Warning("The choice " + *id + " is not available yet: the product list has not arrived");
+    return false;
   }
 
   int GetChoicePrice(const std::optional<std::string>& id) override {

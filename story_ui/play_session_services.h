@@ -116,6 +116,9 @@ class IGameUIHost {
  public:
   virtual ~IGameUIHost() = default;
   virtual int GetChoicePrice(const std::optional<std::string>& id) = 0;
+  // False while what the option costs cannot be known yet (the product list
+  // has not arrived): the option shows but cannot be taken.
+  virtual bool IsChoiceAvailable(const std::optional<std::string>& /*id*/) { return true; }
   virtual void BuyChoice(const std::optional<std::string>& id, Action onDone) = 0;
   virtual std::string GetBacklogText() = 0;
   virtual void OnTextBoxShown(bool visible) = 0;
@@ -135,6 +138,8 @@ class IGameUI {
   virtual bool BackTopmost() = 0;
   virtual void DismissModals() = 0;
   virtual void ShowError(const std::string& message) = 0;
+  // Prices or availability changed: the options on show are priced again.
+  virtual void RefreshQuestions() {}
 };
 
 }  // namespace kestrova::player

@@ -1,6 +1,11 @@
 #include "story_ui/question_ui.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/unicode.h"
 #include "platform/ui/button.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/core/log.h"
 #include "platform/core/prefab.h"
 #include "story_ui/rich_text_reveal.h"
@@ -17,7 +22,51 @@ void QuestionChoiceUI::SetPrice(const std::string& priceText) {
   if (platform::Text* label = _priceText.get()) label->SetText(priceText);
 }
 
+void QuestionChoiceUI::SetAvailable(bool available) {
+  available_ = available;
+  if (auto* button = sceneObject()->GetComponent<platform::Button>()) button->interactable = available;
+  if (platform::Text* label = _choiceText.get()) {
+    platform::Color color = label->color();
+    color.a = available ? 1.0f : 0.45f;
+    label->SetColor(color);
+  }
+  if (!available) SetPrice("\u2026");
+}
+
+void QuestionChoiceUI::LateUpdate() { FitText(); }
+
+// Cuts the text at the last code point that fits, with "…" after it. Runs
+// after the layout pass has given the label its rect.
+void QuestionChoiceUI::FitText() {
+  platform::Text* label = _choiceText.get();
+  if (!label || label->text() == fitted_) return;
+  platform::UiRect* rect = platform::RectOf(label->sceneObject());
+  if (!rect || rect->rect().width <= 0 || rect->rect().height <= 0) return;
+  if (label->layout().truncated) {
+    RichTextReveal reveal(label->text());
+    const std::vector<char32_t> plain = platform::CodePoints(reveal.GetPlainText());
+    const std::vector<platform::LaidOutGlyph>& glyphs = label->layout().glyphs;
+    size_t keep = glyphs.empty() ? 0 : std::min(plain.size(), glyphs.back().index + 1);
+    while (true) {
+      size_t end = keep;
+      while (end > 0 && platform::IsWhiteSpace(plain[end - 1])) --end;
+      std::string cut;
+      for (size_t i = 0; i < end; ++i) platform::AppendUtf8(cut, plain[i]);
+      cut += "\u2026";
+      label->SetText(cut);
+      if (keep == 0 || !label->layout().truncated) break;
+      --keep;
+    }
+  }
+  fitted_ = label->text();
+}
+
 void QuestionChoiceUI::OnClick() {
+  if (!available_) {
+    platform::Log::Info("QuestionUI: the option \"" + (_choiceText ? _choiceText->text() : std::string()) +
+                        "\" is not available yet");
+    return;
+  }
   auto action = onChoice;  // the action may clear the list, and this option with it
   if (action) action();
 }
@@ -33,9 +82,9 @@ std::string QuestionUI::OptionText(const std::string& text) const {
   return NoBreakSpaces::Replace(TextWrap::Wrap(reveal.GetPlainText(), _jpCharsPerLine));
 }
 
-void QuestionUI::Add(const std::string& source, int price, std::function<void()> onChoice) {
+void QuestionUI::Add(const std::string& source, int price, std::function<void()> onChoice, bool available) {
   const std::string text = OptionText(source);
-  QuestionChoiceUI* templ = price > 0 ? _premiumChoiceTemplate.get() : _choiceTemplate.get();
+  QuestionChoiceUI* templ = price > 0 || !available ? _premiumChoiceTemplate.get() : _choiceTemplate.get();
   platform::SceneObject* content = _content.get();
   if (!templ || !content) {
     platform::Log::Error("QuestionUI: no option template or list to add the option to: " + text);
@@ -54,6 +103,7 @@ void QuestionUI::Add(const std::string& source, int price, std::function<void()>
   }
   options.emplace_back(option);
   option->SetPrice(std::to_string(price));
+  if (!available) option->SetAvailable(false);
 }
 
 void QuestionUI::Clear() {

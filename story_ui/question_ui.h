@@ -4,6 +4,10 @@
 // 1 or more) and shows its text and, when its template has a label for it,
 // its price. The list only shows options and reports taps; what an option
 // costs and what taking it does is the game UI's business.
+//
+// An option whose text does not fit its label is cut with "…" once laid out.
+// An option that is not available yet (its price is still unknown) shows
+// dimmed with "…" for a price and ignores taps.
 
 #include <functional>
 #include <string>
@@ -24,10 +28,18 @@ class QuestionChoiceUI : public platform::Behaviour {
 
   void SetText(const std::string& text);
   void SetPrice(const std::string& priceText);
+  void SetAvailable(bool available);
+  bool available() const { return available_; }
   void OnClick();
 
  protected:
+  void LateUpdate() override;
   void RemapReferences(const platform::RefRemap& remap) override;
+
+ private:
+  void FitText();
+  bool available_ = true;
+  std::string fitted_;  // the label text last checked against its rect
 };
 
 class QuestionUI : public platform::Behaviour {
@@ -40,7 +52,8 @@ class QuestionUI : public platform::Behaviour {
   std::vector<platform::Ref<QuestionChoiceUI>> options;
   bool japanese = false;
 
-  void Add(const std::string& text, int price, std::function<void()> onChoice);
+  // An option not available yet uses the premium template, priced "…".
+  void Add(const std::string& text, int price, std::function<void()> onChoice, bool available = true);
   void Clear();
   void SetVisible(bool visible);
 

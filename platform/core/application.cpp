@@ -23,6 +23,7 @@ struct AppState {
   std::string dataOverride, cacheOverride, assetsOverride;
   std::string data, cache, assets;  // resolved lazily
   Application::UrlOpener opener;
+  bool phone = false;
 };
 
 AppState& State() {
@@ -128,6 +129,9 @@ void Application::SetUrlOpener(UrlOpener opener) { State().opener = std::move(op
 void Application::Quit() {
   if (World* w = World::TryCurrent()) w->RequestQuit();
 }
+
+bool Application::isPhone() { return State().phone; }
+void Application::SetPhone(bool phone) { State().phone = phone; }
 
 void Application::Reset() { State() = AppState{}; }
 

@@ -11,6 +11,7 @@
 //                                  else <executable folder>/assets, else the build tree's assets folder
 //   OpenURL(url) / SetUrlOpener    the opener is replaceable (tests record URLs)
 //   Quit()                         asks the current World to stop after this frame
+//   isPhone / SetPhone             phone (touch) or desktop (mouse) platform; desktop unless set
 // Folders are created on first use. Reset() restores every default (tests).
 
 #include <functional>
@@ -44,6 +45,8 @@ class Application {
   static void SetUrlOpener(UrlOpener opener);  // null = the system opener
 
   static void Quit();
+  static bool isPhone();
+  static void SetPhone(bool phone);
   static void Reset();
 };
 

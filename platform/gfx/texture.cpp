@@ -350,6 +350,7 @@ void Texture2D::MarkUploaded(bool dropData) {
 }
 
 void Texture2D::Destroy() {
+  destroyed_ = true;
   ReleaseGpuSlot(gpu_);
   data_.clear();
   data_.shrink_to_fit();
@@ -358,6 +359,7 @@ void Texture2D::Destroy() {
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, bool markNonReadable) {
+  destroyed_ = false;
   const bool jpeg = IsJpeg(bytes.data(), bytes.size());
   auto image = jpeg ? DecodeJpeg(bytes.data(), bytes.size()) : DecodePng(bytes.data(), bytes.size());
   if (!image) {

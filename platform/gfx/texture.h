@@ -111,6 +111,8 @@ class Texture2D : public Texture {
   Status ReadPixels(int x, int y, int width, int height, int destX, int destY);
   // Explicit release of the GPU copy and the data.
   void Destroy();
+  // Destroy was called: the texture has nothing left to draw.
+  bool destroyed() const { return destroyed_; }
 
   // Level data as stored (data() empty once no longer readable).
   const std::vector<uint8_t>& data() const { return data_; }
@@ -130,6 +132,7 @@ class Texture2D : public Texture {
   int mipCount_;
   bool linear_;
   bool readable_ = true;
+  bool destroyed_ = false;
   bool pendingUpload_ = true;
   bool dropAfterUpload_ = false;
   uint64_t version_ = 1;

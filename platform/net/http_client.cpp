@@ -24,13 +24,6 @@ struct CurlGlobal {
 
 void EnsureCurl() { static CurlGlobal global; }
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  auto* r = static_cast<HttpRequest*>(user);
-  auto& body = const_cast<std::vector<std::uint8_t>&>(r->body());
-  body.insert(body.end(), data, data + size * count);
-  return size * count;
-}
-
 std::string Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
@@ -63,6 +56,17 @@ bool IsHttpScheme(const std::string& url) {
 }
 
 }  // namespace
+
+size_t HttpClient::OnBody(char* data, size_t size, size_t count, void* user) {
+  auto* r = static_cast<HttpRequest*>(user);
+  auto& body = const_cast<std::vector<std::uint8_t>&>(r->body());
+  if (r->maxBodySize_ != 0 && body.size() + size * count > r->maxBodySize_) {
+    r->bodyTooLarge_ = true;
+    return 0;  // stops the transfer with a write error
+  }
+  body.insert(body.end(), data, data + size * count);
+  return size * count;
+}
 
 HttpClient::HttpClient() : HttpClient(Options()) {}
 
@@ -104,6 +108,7 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   r->client_ = this;
   if (!IsHttpScheme(r->url_)) {
     r->error_ = "not an http or https address: " + r->url_;
+    r->nothingSent_ = true;
     finished_.push_back(std::move(r));
     return;
   }
@@ -123,6 +128,10 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(stall + 0.5)));
+  if (r->totalTimeout_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r->totalTimeout_ * 1000));
+  if (r->maxBodySize_ != 0) {
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodySize_));
+  }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -180,8 +189,20 @@ void HttpClient::Finish(const std::shared_ptr<HttpRequest>& r, int code) {
   } else if (code == CURLE_ABORTED_BY_CALLBACK && !r->error_.empty()) {
     r->result_ = HttpResult::ConnectionError;  // refused or aborted: its reason is set
   } else {
-    if (r->easy_) curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_RESPONSE_CODE, &r->responseCode_);
+    long requestBytes = 0;
+    if (r->easy_) {
+      curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_RESPONSE_CODE, &r->responseCode_);
+      curl_easy_getinfo(static_cast<CURL*>(r->easy_), CURLINFO_REQUEST_SIZE, &requestBytes);
+    }
     r->error_ = r->errorBuffer_[0] ? std::string(r->errorBuffer_) : curl_easy_strerror(static_cast<CURLcode>(code));
+    if (r->bodyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+      r->error_ = "body larger than " + std::to_string(r->maxBodySize_) + " bytes";
+    }
+    // Only failures of the connection phase, and only with no request byte written.
+    const bool connectPhase = code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+                              code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR ||
+                              code == CURLE_OPERATION_TIMEDOUT;
+    r->nothingSent_ = connectPhase && requestBytes == 0;
     r->result_ = (code == CURLE_BAD_CONTENT_ENCODING || code == CURLE_WRITE_ERROR) ? HttpResult::DataProcessingError
                                                                                     : HttpResult::ConnectionError;
   }

@@ -44,6 +44,7 @@ class HttpClient {
   void Start(std::shared_ptr<HttpRequest> request);
   void Abort(HttpRequest& request);
   void Finish(const std::shared_ptr<HttpRequest>& request, int curlCode);
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* request);
 
   Options options_;
   void* multi_ = nullptr;  // CURLM*

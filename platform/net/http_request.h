@@ -64,6 +64,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // second for this long. Zero or less keeps the client's default.
   void SetConnectTimeout(double seconds) { connectTimeout_ = seconds; }
   void SetStallTimeout(double seconds) { stallTimeout_ = seconds; }
+  // Fail when the whole exchange takes longer; zero or less: no limit.
+  void SetTimeout(double seconds) { totalTimeout_ = seconds; }
+  // Fail (and stop receiving) once the body grows past this many bytes, or
+  // when the server announces a longer one; zero: no limit.
+  void SetMaxBodySize(std::uint64_t bytes) { maxBodySize_ = bytes; }
   // Off: a redirect answer completes the request as it is (with its 3xx
   // status), so credentials in the headers reach only the address given.
   void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
@@ -87,6 +92,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   bool succeeded() const { return result_ == HttpResult::Success; }
   long responseCode() const { return responseCode_; }
   const std::string& error() const { return error_; }
+  // A failure before any byte of the request reached the network (the name did
+  // not resolve, the connection or TLS handshake failed, the address was
+  // refused): repeating it cannot have an effect twice.
+  bool nothingSent() const { return nothingSent_; }
   const std::vector<std::uint8_t>& body() const { return body_; }
   std::vector<std::uint8_t> TakeBody() { return std::move(body_); }
   std::string text() const { return {body_.begin(), body_.end()}; }
@@ -102,6 +111,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::vector<HttpHeader> requestHeaders_;
   double connectTimeout_ = 0;
   double stallTimeout_ = 0;
+  double totalTimeout_ = 0;
+  std::uint64_t maxBodySize_ = 0;
+  bool bodyTooLarge_ = false;
+  bool nothingSent_ = false;
   bool followRedirects_ = true;
   std::function<void(HttpRequest&)> onDone_;
 

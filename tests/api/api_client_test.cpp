@@ -392,7 +392,49 @@ TEST_F(ApiClientTest, ServerErrorIsReportedBackOnceWithTheRequestAsJson) {
   const std::string reportJson = DecodeRequest("ErrorReportApi.Request", report.body);
   EXPECT_NE(reportJson.find(R"(\"language_id\":\"4\")"), std::string::npos) << reportJson;
   EXPECT_NE(reportJson.find(R"("response":"X_RESPONSE_STATUS: ServerError")"), std::string::npos) << reportJson;
-  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Request error: X_RESPONSE_STATUS: ServerError\nwith request:\n["));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error,
+                           "Request error: X_RESPONSE_STATUS: ServerError\nwith request: commands 050007, 050001 ("));
+}
+
+// The log of a server error names commands and sizes; save texts, nicknames
+// and account ids go only into the report to the server.
+TEST_F(ApiClientTest, ServerErrorLogHoldsNoSaveTextNicknameOrAccount) {
+  ReplyWith("", "2");
+  auto client = Client();
+  platform::LogCapture log;
+  int failures = 0;
+  ApiClient::ProgressInfo progress;
+  progress.data = "SAVE-TEXT-secret-choice";
+  client->SaveProgress(progress, std::string("NICK-Mirela"), 1, 1, nullptr, [&](const std::string&) { ++failures; });
+  client->Login(std::string("ACCOUNT-u-7f3a"), std::string("com.example.app"), {}, std::string("0"),
+                std::string("dev"), std::string("JP"), nullptr, [&](const std::string&) { ++failures; });
+  ASSERT_TRUE(StepUntil([&] { return failures == 2 && server.Count("/api") == 4; }));
+  StepFrames(10);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "with request: commands 050004, 050015, 011006 ("));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "with request: commands 010001, 020001"));
+  for (const char* secret : {"SAVE-TEXT", "NICK-Mirela", "ACCOUNT-u-7f3a"}) EXPECT_FALSE(log.Contains(secret)) << secret;
+}
+
+}  // namespace
+}  // namespace kestrova::api
+
+namespace kestrova::api {
+namespace {
+
+// Only groups that spend, grant and move nothing may be sent again after a
+// failure that may have reached the server.
+TEST(ApiClientRepeatTest, OnlyQueriesAndSignInMayRepeat) {
+  for (const char* name : {"ItemPurchaseApi.Request", "ExchangeApi.Request", "MinigameStartApi.Request",
+                           "MinigameAdBonusApi.Request", "TicketRefillApi.Request", "VideoBonusApi.Request",
+                           "ChapterStartApi.Request", "Api050008.Request", "Api050009.Request", "EndChapterApi.Request",
+                           "RestartEpisodeApi.Request", "SaveProgressApi.Request", "Api012001.Request",
+                           "Api012002.Request", "Api012003.Request", "Api012004.Request"}) {
+    EXPECT_FALSE(ApiClient::MayRepeat(name)) << name;
+  }
+  for (const char* name : {"LoginApi.Request", "UserStatusApi.Request", "LanguageListApi.Request", "I18nApi.Request",
+                           "ResourceListApi.Request", "LoadProgressApi.Request", "ShopApi.Request"}) {
+    EXPECT_TRUE(ApiClient::MayRepeat(name)) << name;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "platform/core/time.h"
 #include "tests/api/fake_game_server.h"
 
@@ -25,7 +30,8 @@ struct Outcome {
 class ApiTransportTest : public GameServerFixture {
  protected:
   std::shared_ptr<Outcome> Send(const std::shared_ptr<ApiTransport>& t, std::shared_ptr<HeaderMap> headers = nullptr,
-                                std::vector<uint8_t> body = {0x91, 0x01}) {
+                                std::vector<uint8_t> body = {0x91, 0x01},
+                                ApiTransport::Repeat repeat = ApiTransport::Repeat::WhenNothingSent) {
     auto out = std::make_shared<Outcome>();
     t->SendRequest(
         std::move(headers), std::move(body),
@@ -42,12 +48,14 @@ class ApiTransportTest : public GameServerFixture {
           out->hadHeaders = h != nullptr;
           out->at = platform::Time::time();
           ++out->calls;
-        });
+        },
+        repeat);
     return out;
   }
   std::shared_ptr<Outcome> SendAndWait(const std::shared_ptr<ApiTransport>& t,
-                                       std::shared_ptr<HeaderMap> headers = nullptr) {
-    auto out = Send(t, std::move(headers));
+                                       std::shared_ptr<HeaderMap> headers = nullptr,
+                                       ApiTransport::Repeat repeat = ApiTransport::Repeat::WhenNothingSent) {
+    auto out = Send(t, std::move(headers), {0x91, 0x01}, repeat);
     EXPECT_TRUE(StepUntil([&] { return out->done; }, 20));
     return out;
   }
@@ -134,7 +142,8 @@ TEST_F(ApiTransportTest, AnswersAreClassifiedByTheirStatusHeader) {
     auto out = SendAndWait(t);
     EXPECT_EQ(out->ok, c.ok);
     EXPECT_EQ(out->calls, 1);
-    EXPECT_EQ(server.Count("/api") - before, 1u);  // no status is retried
+    // No status is retried; a refused token is renewed and the request sent once more.
+    EXPECT_EQ(server.Count("/api") - before, header == "4" ? 2u : 1u);
     if (c.ok) {
       EXPECT_EQ(std::string(out->body.begin(), out->body.end()), "body");
     } else {
@@ -147,25 +156,80 @@ TEST_F(ApiTransportTest, AnswersAreClassifiedByTheirStatusHeader) {
   }
 }
 
-TEST_F(ApiTransportTest, RefusedTokenIsDroppedAndTheNextSendSignsInAgain) {
-  int answers = 0;
-  server.OnApi([&answers](const httplib::Request&, httplib::Response& res) {
-    FakeGameServer::Answer(res, std::string("\x80", 1), ++answers == 1 ? "4" : "1");
-  });
-  auto t = Transport();
-  EXPECT_EQ(SendAndWait(t)->status, ApiStatus::InvalidToken);
-  EXPECT_EQ(server.Count("/api"), 1u);  // not repeated
-  EXPECT_TRUE(SendAndWait(t)->ok);
-  EXPECT_EQ(server.Count("/oauth"), 2u);
+TEST_F(ApiTransportTest, RefusedTokenIsRenewedAndThatRequestSentOnceMore) {
+  struct Case {
+    const char* name;
+    int refusals;  // answers with status 4 before the server takes the token
+    bool ok;
+    size_t apiRequests;
+    size_t grants;
+  };
+  for (const Case& c : {Case{"renewed token accepted", 1, true, 2, 2}, Case{"renewed token refused too", 9, false, 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    ApiClient::ResetForTesting();
+    const size_t apiBefore = server.Count("/api"), oauthBefore = server.Count("/oauth");
+    auto answers = std::make_shared<int>(0);
+    server.OnApi([answers, c](const httplib::Request& req, httplib::Response& res) {
+      EXPECT_EQ(req.body, std::string("\x91\x01"));  // the same request both times
+      FakeGameServer::Answer(res, std::string("\x80", 1), ++*answers <= c.refusals ? "4" : "1");
+    });
+    auto t = Transport();
+    auto out = SendAndWait(t);
+    EXPECT_EQ(out->ok, c.ok);
+    EXPECT_EQ(out->calls, 1);
+    if (!c.ok) EXPECT_EQ(out->status, ApiStatus::InvalidToken);
+    EXPECT_EQ(server.Count("/api") - apiBefore, c.apiRequests);
+    EXPECT_EQ(server.Count("/oauth") - oauthBefore, c.grants);
+  }
 }
 
-TEST_F(ApiTransportTest, FailedExchangesAreRetriedAfterDoublingWaits) {
+// Requests that spend, grant or move progress: a failure after the request
+// went out ends it, whatever the failure; only one that sent nothing repeats.
+TEST_F(ApiTransportTest, RequestsThatMayHaveArrivedAreNotRepeated) {
+  struct Case {
+    const char* name;
+    std::function<void(const httplib::Request&, httplib::Response&)> answer;
+  };
+  auto stop = std::make_shared<std::atomic<bool>>(false);  // ends the stalling answer
+  const Case cases[] = {
+      {"HTTP 500", [](const httplib::Request&, httplib::Response& res) { res.status = 500; }},
+      {"closed mid-body",
+       [](const httplib::Request&, httplib::Response& res) {
+         res.set_content_provider(64, "application/x-msgpack", [](size_t, size_t, httplib::DataSink& sink) {
+           sink.write("\x80\x80\x80\x80", 4);
+           return false;
+         });
+       }},
+      {"stalled",
+       [stop](const httplib::Request&, httplib::Response& res) {
+         for (int i = 0; i < 200 && !*stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         FakeGameServer::Answer(res, std::string("\x80", 1));
+       }},
+  };
+  ApiTransport::requestTimeoutSeconds = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ApiClient::ResetForTesting();
+    server.OnApi(c.answer);
+    auto t = Transport();
+    const size_t before = server.Count("/api");
+    auto out = SendAndWait(t);
+    EXPECT_FALSE(out->ok);
+    EXPECT_EQ(out->calls, 1);
+    EXPECT_EQ(out->status, ApiStatus::ConnectionFailed);
+    EXPECT_EQ(server.Count("/api") - before, 1u);
+  }
+  *stop = true;
+  ApiTransport::requestTimeoutSeconds = 60;
+}
+
+TEST_F(ApiTransportTest, RepeatableRequestsAreRetriedAfterDoublingWaits) {
   server.OnApi([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
   // Short frames, so that the frames an exchange takes add little to the waits.
   world.SetFixedDeltaTime(0.05);
   auto t = Transport();
   const double start = platform::Time::time();
-  auto out = SendAndWait(t);
+  auto out = SendAndWait(t, nullptr, ApiTransport::Repeat::Always);
   EXPECT_FALSE(out->ok);
   EXPECT_EQ(out->status, ApiStatus::ConnectionFailed);
   EXPECT_FALSE(out->hadHeaders);
@@ -189,7 +253,7 @@ TEST_F(ApiTransportTest, ARetrySucceedsOnceTheServerRecovers) {
   });
   auto t = Transport();
   const double start = platform::Time::time();
-  auto out = SendAndWait(t);
+  auto out = SendAndWait(t, nullptr, ApiTransport::Repeat::Always);
   EXPECT_TRUE(out->ok);
   EXPECT_EQ(server.Count("/api"), 3u);
   EXPECT_GE(out->at - start, 3.0);  // waited 1 s, then 2 s
@@ -321,6 +385,52 @@ TEST_F(ApiTransportTest, RedirectsAreNotFollowedSoTheTokenStaysWithTheApiAddress
   EXPECT_EQ(out->status, ApiStatus::ConnectionFailed);
   EXPECT_EQ(out->message, "HTTP status 307");
   EXPECT_EQ(server.Count("/elsewhere"), 0u);
+}
+
+}  // namespace
+}  // namespace kestrova::api
+
+namespace kestrova::api {
+namespace {
+
+TEST(ApiTransportAddressTest, OnlyHttpsOrLoopbackHttp) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  for (const Case& c : {Case{"https://api.example.org/api", true}, Case{"HTTPS://api.example.org", true},
+                        Case{"http://127.0.0.1:8080/api", true}, Case{"http://127.4.5.6/api", true},
+                        Case{"http://localhost:9/oauth", true}, Case{"http://[::1]:80/api", true},
+                        Case{"http://api.example.org/api", false}, Case{"http://128.0.0.1/api", false},
+                        Case{"http://127.0.0.1.example.org/api", false}, Case{"http://127.0.0.1@evil.test/", false},
+                        Case{"http://evil.test@127.0.0.1:8080/api", true}, Case{"ftp://127.0.0.1/api", false},
+                        Case{"127.0.0.1/api", false}, Case{"", false}}) {
+    EXPECT_EQ(ApiTransport::IsAllowedAddress(c.url), c.allowed) << c.url;
+  }
+}
+
+class ApiTransportRefusalTest : public test::GameServerFixture {};
+
+TEST_F(ApiTransportRefusalTest, PlainHttpToAnotherHostSendsNothing) {
+  for (const auto& [api, oauth] : {std::pair{std::string("http://api.example.invalid/api"), server.Url("/oauth")},
+                                   std::pair{server.Url("/api"), std::string("http://api.example.invalid/oauth")}}) {
+    SCOPED_TRACE(api + " " + oauth);
+    ApiClient::ResetForTesting();
+    auto t = std::make_shared<ApiTransport>(std::string("p"), api, oauth, "2", "secret", "u", "pw",
+                                            UserEnums::AppType::Kind1);
+    bool done = false;
+    ApiStatus status = ApiStatus::Success;
+    t->SendRequest(
+        nullptr, {0x90}, [&](std::vector<uint8_t>, const ReplyHeaders&) { done = true; },
+        [&](ApiStatus s, const std::string&, const ReplyHeaders*) {
+          done = true;
+          status = s;
+        });
+    ASSERT_TRUE(StepUntil([&] { return done; }, 60));
+    EXPECT_NE(status, ApiStatus::Success);
+    EXPECT_EQ(server.Count("/api"), 0u);
+    EXPECT_EQ(server.Count("/oauth"), 0u);
+  }
 }
 
 }  // namespace

@@ -392,6 +392,43 @@ TEST_F(GameServiceTest, LoginFailures) {
   EXPECT_EQ(Login(*gs), "Language not set before login");
 }
 
+// A re-login whose new drama cannot be had keeps the drama held and stored:
+// progress goes on working with it.
+TEST_F(GameServiceTest, AFailedReloginKeepsTheGoodDrama) {
+  auto gs = Service();
+  ASSERT_EQ(StartUp(*gs), "");
+  const auto held = gs->dramaData();
+  ASSERT_TRUE(held && held->drama);
+  const auto stored = data::FileStore::Read(GameService::kDramaFile);
+  ASSERT_TRUE(stored);
+
+  // New content whose data file the resource list does not name.
+  manifest = R"(<?xml version="1.0" encoding="utf-8"?><manifest data="drama-new.bin"><episodes><episode><assets>)"
+             R"(<asset hash="0123456789abcdef0123456789abcdef" path="drama-new.bin"/></assets></episode></episodes></manifest>)";
+  WriteContent("manifest.xml", manifest);
+  SetLoginAnswer();
+  EXPECT_EQ(Login(*gs), "Unable to find drama data asset.");
+  EXPECT_EQ(gs->dramaData(), held);
+  EXPECT_EQ(data::FileStore::Read(GameService::kDramaFile), stored);
+  auto save = std::make_shared<SaveData>();
+  save->episodeId = "ep1";
+  save->chapterId = "c12";
+  answers.Set("050004", "SaveProgressApi.Response", "{}");
+  EXPECT_EQ(Run([&](auto done) { gs->SaveGameProgress(save, [done](SavePtr) { done(""); }, done); }), "");
+}
+
+// Without the drama, the chapter commands would name episode 0 and point -1.
+TEST_F(GameServiceTest, ChapterCommandsWithoutTheDramaSendNothing) {
+  auto gs = Service();
+  auto save = std::make_shared<SaveData>();
+  save->episodeId = "ep1";
+  save->chapterId = "c12";
+  EXPECT_NE(Run([&](auto done) { gs->EndChapter(save, [done](auto, auto) { done(""); }, done); }), "");
+  EXPECT_NE(Run([&](auto done) { gs->RestartChapter(save, [done](auto, auto) { done(""); }, done); }), "");
+  EXPECT_NE(Run([&](auto done) { gs->RestartEpisode(save, [done](auto, auto) { done(""); }, done); }), "");
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
 TEST_F(GameServiceTest, ConstantsKeepTheirDefaultsWhereValuesDoNotParse) {
   SetLoginAnswer(R"({"max_name_size":"ten","download_limit":"7","required_free_space":"1.5"})");
   auto gs = Service();

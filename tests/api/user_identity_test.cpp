@@ -13,6 +13,7 @@
 #include "platform/core/application.h"
 #include "platform/native/crash_metadata.h"
 #include "platform/native/games_services.h"
+#include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/native/protected_keys.h"
 #include "platform/reset.h"
@@ -182,16 +183,37 @@ TEST_F(IdentityTest, SettingsAndBackupDecideTheAccount) {
   }
 }
 
-TEST_F(IdentityTest, APasswordThatNoLongerOpensCountsAsMissing) {
+TEST_F(IdentityTest, APasswordThatNoLongerOpensRemakesTheWholeAccount) {
   UserIdentity first;
   // Another key: the sealed settings value and backup no longer open.
   std::filesystem::remove(platform::ProtectedKeys::keyFile());
   Restart();
   EXPECT_EQ(DeviceIdStore::GetGUID(), "");
+  EXPECT_TRUE(DeviceIdStore::PasswordLost());
+  platform::LogCapture log;
   UserIdentity second;
   EXPECT_TRUE(IsAccountValue(second.password()));
   EXPECT_NE(second.password(), first.password());
+  // An old name with a new password would be an account no server knows.
+  EXPECT_TRUE(IsAccountValue(second.userName()));
+  EXPECT_NE(second.userName(), first.userName());
   EXPECT_EQ(DeviceIdStore::GetGUID(), second.password());
+  EXPECT_EQ(DeviceIdStore::GetUUID(), second.userName());
+  EXPECT_FALSE(DeviceIdStore::PasswordLost());
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "no longer opens"));
+  for (const auto& e : log.entries()) {
+    for (const std::string& value : {first.userName(), first.password(), second.userName(), second.password()}) {
+      EXPECT_EQ(e.text.find(value), std::string::npos);
+    }
+  }
+  // The backup holds the new pair, so a later loss of the settings restores it.
+  auto backup = Backup();
+  ASSERT_TRUE(backup && backup->u);
+  EXPECT_EQ(*backup->u, second.userName());
+  Restart();
+  UserIdentity third;
+  EXPECT_EQ(third.userName(), second.userName());
+  EXPECT_EQ(third.password(), second.password());
 }
 
 TEST_F(IdentityTest, GamesServicesSignIn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app_controller_fixture.h"
+#include "platform/core/locale.h"
 #include "platform/core/log.h"
 
 namespace kestrova::player::testing {
@@ -160,6 +161,26 @@ TEST_F(LanguageTest, MaintenancePromptPicksTitleTextAndLink) {
     EXPECT_EQ(loading->messages[1].text, loading->messages[0].text);
     EXPECT_EQ(openedUrls, c.opens ? std::vector<std::string>{*c.opens} : std::vector<std::string>{});
   }
+}
+
+// The end of the maintenance in the reader's short local time, not a fixed 24-hour pattern.
+TEST_F(LanguageTest, MaintenanceEndIsTheLocaleShortLocalTime) {
+  clock->SetUtcOffsetSeconds(-5 * 3600);  // kNow + 1 h is 18:13 local
+  struct Case {
+    const char* locale;
+    std::string time;
+  } cases[] = {{"en_US", "6:13\u202FPM"}, {"de_DE", "18:13"}, {"ja_JP", "18:13"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    platform::Locale::Set(c.locale);
+    loading->messages.clear();
+    StartLocalize("English");
+    ASSERT_TRUE(server->maintenance);
+    server->maintenance(static_cast<int>(kNow + 3600), std::nullopt, std::nullopt);
+    ASSERT_FALSE(loading->messages.empty());
+    EXPECT_NE(loading->messages[0].text.find(c.time), std::string::npos) << loading->messages[0].text;
+  }
+  platform::Locale::Reset();
 }
 
 TEST_F(LanguageTest, ForcedUpdateOpensTheStorePageOfThisPackageAndStaysUp) {

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
+#include "services/link_opener.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player::ui::testing {
@@ -49,6 +50,7 @@ class MenuFixture {
                             {"BUTTON_OK", "OK"}});
     platform::Clipboard::Reset();
     platform::Application::SetUrlOpener([this](const std::string& url) { opened.push_back(url); });
+    LinkOpener::SetDeepLinkSchemes({"app"});
     MenuUI::ResetInstance();
     canvas = platform::SceneObject::Create("Canvas");
     layout.style.font = std::make_shared<platform::FixedFont>();
@@ -59,6 +61,7 @@ class MenuFixture {
     MenuUI::ResetInstance();
     LocalizedText::Reset();
     platform::Application::Reset();
+    LinkOpener::Reset();
     platform::Clipboard::Reset();
     platform::Clock::Reset();
     platform::Log::SetConsoleEnabled(true);

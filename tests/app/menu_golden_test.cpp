@@ -1,7 +1,8 @@
-// The main screens drawn headless with the fixed test font and compared with
+// The main screens drawn headless with the real fonts and compared with
 // committed pictures (tests/fixtures/app/golden/<name>.png; KESTROVA_UPDATE_GOLDEN=1
 // rewrites them): the main menu, the season list with four seasons (the
-// second marked), the combined settings panel and the loading view mid-download.
+// second marked), the combined settings panel, the loading view mid-download
+// and the shop on each of its tabs with a refill countdown running.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "platform/gfx/texture.h"
 #include "platform/core/world.h"
 #include "services/localized_text.h"
+#include "tests/support/golden_font.h"
 
 namespace kestrova::player::ui {
 namespace {
@@ -52,6 +54,8 @@ void ExpectGolden(const std::string& name, const Opener& open) {
   options.height = 640;
   auto device = platform::GlDevice::Create(options);
   if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  std::shared_ptr<platform::Font> font = test_support::GoldenFont();
+  if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
   platform::Font::ResetDefault();
   LocalizedText::Reset();
   LocalizedText::SetI18N({{"BUTTON_RESTART_GAME", "Restart"},
@@ -68,7 +72,14 @@ void ExpectGolden(const std::string& name, const Opener& open) {
                           {"SETTING_VOLUME", "Volume"},
                           {"SETTING_TEXT_BOX", "Text box"},
                           {"SETTING_AUTO_SPEED", "Auto speed"},
-                          {"SETTING_TEXT_ANIMATION", "Animation"}});
+                          {"SETTING_TEXT_ANIMATION", "Animation"},
+                          {"SHOP_TITLE", "Shop"},
+                          {"SHOP_TAB_RUBIES", "Rubies"},
+                          {"SHOP_TAB_TICKETS", "Tickets"},
+                          {"SHOP_TAB_EXCHANGE", "Exchange"},
+                          {"SHOP_RUBY_AMOUNT", "{0} rubies"},
+                          {"SHOP_TICKET_AMOUNT", "{0} tickets"},
+                          {"BUTTON_EARN_POINTS", "Earn points"}});
   platform::Clock::Set(std::make_shared<platform::TestClock>(1'700'000'000));
   platform::Application::Configure(platform::AppInfo{"1.2.0", "kestrova-player", false});
   MenuUI::ResetInstance();
@@ -86,7 +97,7 @@ void ExpectGolden(const std::string& name, const Opener& open) {
     scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {720, 1280};
     MenuLayout layout;
-    layout.style.font = std::make_shared<platform::FixedFont>();
+    layout.style.font = font;
     layout.shop.style = layout.style;
     world.Step();  // the canvas takes the screen's size
     const std::function<void()> started = open(canvas, layout);
@@ -167,6 +178,40 @@ TEST_F(MenuGolden, LoadingViewMidDownload) {
     };
   });
 }
+
+// The app controller's entries: store products on the first two tabs (one
+// featured), exchange offers priced in points and rubies.
+ShopEntries SampleShop() {
+  const std::string nbsp = "\u00a0";
+  return std::make_shared<std::vector<ShopEntry>>(std::vector<ShopEntry>{
+      {ShopTab::Rubies, ShopCurrency::Ruby, "0.99 EUR", 10, false, [] {}},
+      {ShopTab::Rubies, ShopCurrency::Ruby, "4.99 EUR", 60, true, [] {}},
+      {ShopTab::Rubies, ShopCurrency::Ruby, "9.99 EUR", 130, false, [] {}},
+      {ShopTab::Tickets, ShopCurrency::Ticket, "0.99 EUR", 3, false, [] {}},
+      {ShopTab::Tickets, ShopCurrency::Ticket, "2.99 EUR", 10, false, [] {}},
+      {ShopTab::Exchange, ShopCurrency::Ruby, "50" + nbsp + "pt", 5, false, [] {}},
+      {ShopTab::Exchange, ShopCurrency::Ticket, "2" + nbsp + "ruby", 1, false, [] {}},
+  });
+}
+
+class ShopGolden : public MenuGolden, public ::testing::WithParamInterface<ShopTab> {};
+
+TEST_P(ShopGolden, TabWithARefillCountdown) {
+  const ShopTab tab = GetParam();
+  const char* names[] = {"shop_rubies", "shop_tickets", "shop_exchange"};
+  ExpectGolden(names[static_cast<int>(tab)],
+               [tab](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+                 MenuUI* menu = BuildMenus(canvas, layout);
+                 menu->SetRubies(42);
+                 menu->SetTickets(3);
+                 menu->SetEarnPoints(1234);
+                 menu->SetShopEntries(SampleShop(), [] {});
+                 menu->ShowShop(tab);
+                 return [] { MenuUI::Instance()->SetRefillCountdown(3725); };  // 01:02:05
+               });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, ShopGolden, ::testing::Values(ShopTab::Rubies, ShopTab::Tickets, ShopTab::Exchange));
 
 }  // namespace
 }  // namespace kestrova::player::ui

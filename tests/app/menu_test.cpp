@@ -8,16 +8,20 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/countdown_label_ui.h"
 #include "app/menu_controller.h"
 #include "menu_fixture.h"
 #include "platform/ui/button.h"
 #include "platform/core/random.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/core/routine_runner.h"
 #include "dialogs/modal_confirm.h"
 #include "dialogs/modal_input.h"
@@ -180,6 +184,51 @@ TEST_F(MenuRootTest, MainMenuButtonsHideWithoutActionAndShowTheirBadge) {
   EXPECT_FALSE(button->activeSelf());
 }
 
+// The layout types keys into the buttons; the panel wakes with them and
+// keeps them in step with the installed table.
+TEST_F(MenuRootTest, MainMenuButtonLabelsShowTheTableTextAndFollowALanguageSwitch) {
+  menu->ShowMainMenu();
+  Step(2);
+  auto label = [&](ID id) {
+    platform::SceneObject* button = menu->_mainMenu->_content->FindChild(std::string("Btn") + MainMenuUI::Name(id));
+    return button->GetComponentInChildren<TextLabel>(true)->text();
+  };
+  EXPECT_EQ(label(ID::Restart), "Restart");
+  EXPECT_EQ(label(ID::Shop), "Shop");
+  LocalizedText::SetI18N({{"BUTTON_RESTART_GAME", "Neu starten"}, {"BUTTON_SHOP", "Laden"}});
+  Step();
+  EXPECT_EQ(label(ID::Restart), "Neu starten");
+  EXPECT_EQ(label(ID::Shop), "Laden");
+}
+
+// Laid out in frames: the refill countdown sits in the header's ticket group,
+// clear of the shop title, and the shop's close button is not under the header.
+TEST_F(MenuRootTest, ShopTitleAndCloseButtonStayClearOfTheHeader) {
+  menu->SetShopEntries(std::make_shared<std::vector<ShopEntry>>(), [] {});
+  menu->ShowShop(ShopTab::Tickets);
+  Step();
+  menu->SetRefillCountdown(3725);
+  Step(2);
+  auto box = [](platform::SceneObject* object) {
+    glm::vec3 c[4];
+    platform::RectOf(object)->GetWorldCorners(c);
+    return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};  // left, bottom, right, top
+  };
+  auto overlap = [](const std::array<float, 4>& a, const std::array<float, 4>& b) {
+    return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+  };
+  auto* countdown = dynamic_cast<CountdownLabelUI*>(menu->_shopHeader->_counter.get());
+  ASSERT_NE(countdown, nullptr);
+  platform::SceneObject* text = countdown->_text->sceneObject();
+  ASSERT_TRUE(text->activeInHierarchy());
+  EXPECT_EQ(countdown->_text->text(), "01:02:05");
+  EXPECT_FALSE(overlap(box(text), box(menu->_shop->_title->sceneObject())));
+  EXPECT_TRUE(text->IsChildOf(menu->_shopHeader->_ticketRect.get())) << "hides with the ticket counter";
+  platform::SceneObject* close = menu->_shop->sceneObject()->FindChild("Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_FALSE(overlap(box(close), box(menu->_shopHeader->sceneObject())));
+}
+
 class MenuControllerTest : public ::testing::Test, public MenuFixture {
  protected:
   MenuControllerTest() : controller(&analytics) {
@@ -260,6 +309,25 @@ TEST_F(MenuControllerTest, SocialButtonsNeedAWebLinkAndReportTheirWord) {
   Press(ID::Instagram);
   EXPECT_EQ(analytics.events, (std::vector<std::string>{"click newsvk"}));
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/insta"}));
+}
+
+// Server links open only as web links or a configured deep-link scheme; the
+// rest is refused with a log line, and a refused app link falls back at once.
+TEST_F(MenuControllerTest, LinksOfOtherSchemesAreRefusedAndLogged) {
+  platform::LogCapture log;
+  SocialUrls urls;
+  urls.instagramUrl = "javascript:alert(1)";
+  urls.twitterUrl = "HTTPS://example.test/t";
+  controller.SetSocialUrls(urls);
+  Press(ID::Instagram);
+  Press(ID::Twitter);
+  EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://example.test/t"}));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "refused a link with the scheme \"javascript\""));
+  opened.clear();
+  controller.OpenAppDelay = 1.0f;
+  controller.OpenApp("intent://scan#Intent;end", "https://web/page");
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://web/page"}));
+  EXPECT_FALSE(controller.openAppPending());
 }
 
 TEST_F(MenuControllerTest, AppLinkFallsBackToTheWebPageUnlessTheAppWasLeft) {
@@ -454,6 +522,37 @@ TEST_F(MenuControllerTest, BannerIsPickedByWeightAmongThoseOfThePlacement) {
   controller.ShowAd(AdPlacement::Menu, [&](bool v) { answers.push_back(v); });  // counters shown
   EXPECT_EQ(answers, (std::vector<bool>{false, false}));
   EXPECT_EQ(provider->asked.size(), 3u);
+}
+
+// Zero and negative weights never win, and weights summing past the int range still pick by weight.
+TEST_F(MenuControllerTest, BannerPickSkipsNonPositiveWeightsAndKeepsLargeSumsInRange) {
+  auto provider = std::make_shared<PictureProvider>();
+  controller.SetBannerImages(provider);
+  const int32_t big = std::numeric_limits<int32_t>::max();
+  struct Case {
+    std::vector<AdBanner> banners;
+    double u;
+    const char* asked;  // "" for none
+  } cases[] = {
+      {{{"a", "neg.png", "p", -5, {AdPlacement::Menu}}, {"b", "pos.png", "p", 2, {AdPlacement::Menu}}}, 0.01, "pos.png"},
+      {{{"a", "zero.png", "p", 0, {AdPlacement::Menu}}, {"b", "pos.png", "p", 1, {AdPlacement::Menu}}}, 0.01, "pos.png"},
+      {{{"a", "neg.png", "p", -1, {AdPlacement::Menu}}, {"b", "zero.png", "p", 0, {AdPlacement::Menu}}}, 0.5, ""},
+      {{{"a", "first.png", "p", big, {AdPlacement::Menu}}, {"b", "second.png", "p", big, {AdPlacement::Menu}}}, 0.75,
+       "second.png"},
+      {{{"a", "first.png", "p", big, {AdPlacement::Menu}}, {"b", "second.png", "p", big, {AdPlacement::Menu}}}, 0.25,
+       "first.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    provider->asked.clear();
+    controller.AdBanners = c.banners;
+    platform::Random::SetSource(std::make_unique<platform::ScriptedRandom>(std::vector<double>{c.u}));
+    std::vector<bool> answers;
+    controller.ShowAd(AdPlacement::Menu, [&](bool v) { answers.push_back(v); });
+    EXPECT_EQ(answers, (std::vector<bool>{false}));
+    EXPECT_EQ(provider->asked, std::string(c.asked).empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.asked});
+  }
 }
 
 TEST_F(MenuControllerTest, ShopAfterAFailedListRetriesAndReportsAStillMissingList) {

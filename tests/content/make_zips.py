@@ -46,6 +46,11 @@ def forge(name, entry, size):
 forge("forged_small.zip", "big.bin", 10)
 forge("forged_large.zip", "big.bin", 5000)
 forge("forged_huge.zip", "big.bin", 0xFFFFFFF0)
+forge("forged_mid.zip", "big.bin", 400 << 20)  # under the overall cap, far above what the bytes can give
+
+# As much as deflate can expand: all zeros, at its best ratio.
+with zipfile.ZipFile(path("zeros.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr("zeros.bin", bytes(8 << 20))
 
 with open(path("notzip.zip"), "wb") as f:
     f.write(b"this is not an archive" * 10)

@@ -305,6 +305,91 @@ TEST_F(WebResProviderTest, HashHeaderChecksIgnoreCaseAndMayBeAbsent) {
   }
 }
 
+// Bodies that are not what the list says fail and leave no cache file: a
+// tampered body without a hash header, one past the listed size or past the
+// cap of an unsized entry, a truncated one, one that trickles past the total
+// time limit.
+TEST_F(WebResProviderTest, BadBodiesFailAndAreNeverCached) {
+  struct Case {
+    const char* name;
+    kestrova::tools::ContentServerFaults faults;
+    std::function<WebResProvider::Entry()> entry;
+  };
+  const std::string big(5000, 'b');
+  const Case cases[] = {
+      {"no hash header, body differs from the list's hash", {.noMd5 = true},
+       [this] {
+         auto e = Serve("tampered.bin", "tampered body");
+         e.hash = digest::Md5Hex(digest::AsBytes("the body the list names"));
+         return e;
+       }},
+      {"wrong hash header", {.wrongMd5 = true}, [this] { return Serve("wrong.bin", "body"); }},
+      {"longer than the listed size", {},
+       [this, big] { return Serve("long.bin", big + big, 3); }},
+      {"unsized and past the cap", {},
+       [this, big] {
+         WebResProvider::maxDownloadBytes = 4000;
+         return Serve("capped.bin", big, 0);
+       }},
+      {"truncated", {.truncate = true}, [this, big] { return Serve("cut.bin", big, 5); }},
+      {"trickles past the total time limit", {.stall = true},
+       [this, big] {
+         // The stall limit is longer than the whole download may take.
+         platform::HttpClient::Instance().options().stallTimeoutSeconds = 10;
+         WebResProvider::downloadTimeoutSeconds = 1;
+         return Serve("slow.bin", big, 5);
+       }},
+  };
+  WebResProvider::downloadRetries = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto e = c.entry();
+    server.SetFaults(c.faults);
+    auto p = Provider({e});
+    const auto start = std::chrono::steady_clock::now();
+    auto r = Load(p, e.name);
+    ASSERT_TRUE(StepUntil([&] { return r->called; }, 10));
+    // Two attempts of at most a second each (the trickle would last 5 s each).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    for (int i = 0; i < 10; ++i) world.Step();
+    EXPECT_FALSE(r->data);
+    EXPECT_EQ(r->calls, 1);
+    EXPECT_EQ(server.RequestCount("/" + e.name), 2);  // the first attempt and one retry
+    EXPECT_FALSE(fs::exists(fs::path(CacheDir()) / e.hash));
+    EXPECT_FALSE(fs::exists(fs::path(CacheDir()) / (e.hash + ".tmp")));
+    server.SetFaults({});
+    WebResProvider::maxDownloadBytes = 512ull << 20;
+    WebResProvider::downloadTimeoutSeconds = 600;
+    platform::HttpClient::Instance().options().stallTimeoutSeconds = 1;
+  }
+  // A body of exactly its listed size, and one without a header that matches the list, pass.
+  server.SetFaults({.noMd5 = true});
+  auto exact = Serve("exact.bin", std::string(2048, 'e'), 2);
+  auto r = LoadAndWait(Provider({exact}), exact.name);
+  ASSERT_TRUE(r->data);
+  EXPECT_EQ(r->data->size(), 2048u);
+  EXPECT_TRUE(fs::exists(fs::path(CacheDir()) / exact.hash));
+}
+
+// The one-argument load hands out its own bytes, also when the file fills the
+// pooled array exactly: a later cached read cannot overwrite them.
+TEST_F(WebResProviderTest, BytesOfAOneArgumentLoadStayTheCallers) {
+  const std::string first(1024 * 1024, 'a');
+  const std::string second(1024 * 1024, 'z');
+  auto a = Serve("a.bin", first, 1024);
+  auto b = Serve("b.bin", second, 1024);
+  auto p = Provider({a, b});
+  ASSERT_TRUE(LoadAndWait(p, a.name)->data);
+  ASSERT_TRUE(LoadAndWait(p, b.name)->data);
+  BytesPtr held;
+  ResourceProvider::LoadData(p, a.name, ResourceProvider::OnBytes([&](BytesPtr d) { held = d; }));
+  ASSERT_TRUE(held);
+  auto later = Load(p, b.name);  // from the cache, into the pool
+  ASSERT_TRUE(later->called);
+  EXPECT_EQ(held->size(), first.size());
+  EXPECT_EQ(testing::ToString(*held), first);
+}
+
 TEST_F(WebResProviderTest, StalledTransfersTimeOutAndFailOnce) {
   WebResProvider::downloadRetries = 0;
   auto e = Serve("slow.bin", std::string(100000, 's'));

@@ -88,6 +88,29 @@ TEST_F(ZipResourceProviderTest, ForgedSizesGiveNothing) {
   }
 }
 
+// A declared size the archive's bytes cannot give is refused before memory
+// is taken for it; the best ratio deflate reaches still reads.
+TEST_F(ZipResourceProviderTest, DeclaredSizesAreCheckedAgainstTheArchive) {
+  {
+    ZipResourceProvider p(Zip("forged_mid.zip"));
+    ASSERT_TRUE(p.IsValid());
+    platform::LogCapture capture;
+    EXPECT_FALSE(Read(p, "big.bin"));
+    EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, "more than the archive can hold"));
+  }
+  {
+    std::ifstream in(Zip("forged_mid.zip"), std::ios::binary);
+    ZipResourceProvider p(in);
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_FALSE(Read(p, "big.bin"));
+    EXPECT_EQ(testing::ToString(*Read(p, "ok.txt")), "fine");
+  }
+  ZipResourceProvider zeros(Zip("zeros.zip"));
+  auto bytes = Read(zeros, "zeros.bin");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 8u << 20);
+}
+
 TEST_F(ZipResourceProviderTest, UnreadableArchivesAreInvalidAndLogged) {
   platform::LogCapture capture;
   for (const std::string& path : {Zip("notzip.zip"), Zip("absent.zip")}) {

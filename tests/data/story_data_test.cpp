@@ -9,6 +9,7 @@
 #include <set>
 
 #include "data/binary_serializer.h"
+#include "platform/core/log.h"
 #include "data/recent_cache.h"
 #include "data/story_data_loader.h"
 #include "data/story_records.h"
@@ -107,6 +108,48 @@ TEST(StoryRecords, ChapterRoundTripsEveryCompression) {
     EXPECT_EQ(rythm->frameColor.g, 1.0f);
     EXPECT_FALSE(cmds[10]);
     EXPECT_EQ(cmds[0]->id, chapter.states[0].commands[0]->id);
+  }
+}
+
+// The engine's own text members keep a stored null apart from "": both read
+// back as stored and are written back byte for byte.
+TEST(StoryRecords, NullTextMembersStayNullAndEmptyStaysEmpty) {
+  for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    SCOPED_TRACE(value ? "empty" : "null");
+    auto text = std::make_shared<ui::Text>();
+    text->speaker = value;
+    text->text = value;
+    auto choice = std::make_shared<ui::Choice>();
+    choice->condition = value;
+    choice->text = value;
+    auto expression = std::make_shared<commands::Expression>();
+    expression->expression = value;
+    auto cond = std::make_shared<Condition>();
+    cond->condition = value;
+    auto content = std::make_shared<commands::Content>();
+    content->speaker = value;
+    content->text = value;
+    Chapter chapter;
+    Chapter::CommandState state;
+    state.commands = {text, choice, expression, cond, content};
+    chapter.states.push_back(state);
+    const auto bytes = Write(chapter, Compression::None);
+    Errors errors;
+    auto back = BinarySerializer::DeserializeRecord<Chapter>(bytes, errors.Options());
+    ASSERT_TRUE(back);
+    const auto& cmds = back->states.at(0).commands;
+    ASSERT_EQ(cmds.size(), 5u);
+    auto t = std::dynamic_pointer_cast<ui::Text>(cmds[0]);
+    auto c = std::dynamic_pointer_cast<ui::Choice>(cmds[1]);
+    auto e = std::dynamic_pointer_cast<commands::Expression>(cmds[2]);
+    auto k = std::dynamic_pointer_cast<Condition>(cmds[3]);
+    auto m = std::dynamic_pointer_cast<commands::Content>(cmds[4]);
+    ASSERT_TRUE(t && c && e && k && m);
+    for (const auto* member : {&t->speaker, &t->text, &c->condition, &c->text, &e->expression, &k->condition,
+                               &m->speaker, &m->text}) {
+      EXPECT_EQ(*member, value);
+    }
+    EXPECT_EQ(Write(*back, Compression::None), bytes);
   }
 }
 
@@ -312,6 +355,46 @@ TEST(StoryDataLoader, LoadsThroughTheSourceAndDisposesBeforeTheResult) {
   EXPECT_EQ(got->find("constants_version")->second, "3");
 }
 
+// Why a chapter did not read reaches the log and the caller; a command of an
+// unknown class, and a jump to an id nothing has, are named by id and place.
+TEST(StoryDataLoader, FindingsReachTheLogAndTheCallerWithThePath) {
+  RecordingSource source;
+  source.files["bad.dat"] = Write(SampleChapter(), Compression::None);
+  source.files["bad.dat"].back() ^= 0x5A;
+  source.files["odd.dat"] = Pack(Rec(
+      "Kestrova.Player.Chapter",
+      {{"states", Value(Value::List{Rec("Kestrova.Player.Chapter+CommandState",
+                                        {{"id", Value("st")},
+                                         {"commands", Value(Value::List{
+                                                          Rec("Kestrova.Player.Commands.UI.Text", {{"id", Value("t1")}}),
+                                                          Rec("Kestrova.Player.Commands.UI.Txet", {{"id", Value("t2")}}),
+                                                          Rec("Kestrova.Player.Commands.UI.WaitInput",
+                                                              {{"id", Value("w1")}, {"nextID", Value("nowhere")}}),
+                                                          Rec("Kestrova.Player.Commands.Jump",
+                                                              {{"id", Value("j1")}, {"nextID", Value("st")}}),
+                                                      })}})})}}));
+  platform::LogCapture log;
+  std::vector<std::string> reports;
+  std::vector<StoryDataLoader::ChapterPtr> results;
+  for (const char* path : {"bad.dat", "odd.dat"}) {
+    StoryDataLoader::LoadChapter(&source, path, [&](StoryDataLoader::ChapterPtr c) { results.push_back(c); },
+                                 [&](const std::string& text) { reports.push_back(text); });
+  }
+  source.Pump();
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_FALSE(results[0]);
+  ASSERT_TRUE(results[1]);
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].rfind("bad.dat: payload checksum mismatch", 0), 0u) << reports[0];
+  EXPECT_EQ(reports[1], "odd.dat: command \"t2\" (state \"st\", command 1): unknown class "
+                        "Kestrova.Player.Commands.UI.Txet; it does nothing");
+  // A jump to nowhere is named with its member and target; one to the state is fine.
+  EXPECT_EQ(reports[2], "odd.dat: command \"w1\" (state \"st\", command 2), Kestrova.Player.Commands.UI.WaitInput: "
+                        "nextID \"nowhere\" names no state or command");
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "bad.dat: payload checksum mismatch"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Kestrova.Player.Commands.UI.Txet"));
+}
+
 TEST(RecentCache, KeepsTheMostRecentlyUsed) {
   RecentCache<std::shared_ptr<int>> cache(2);
   auto v = [](int i) { return std::make_shared<int>(i); };
@@ -445,6 +528,39 @@ TEST(TbsdTool, PackAndDump) {
   err = RunTbsd("dump " + (dir / "bad.json").string(), &rc);
   EXPECT_NE(rc, 0);
   EXPECT_NE(err.find("unsupported format"), std::string::npos) << err;
+}
+
+// Authoring slips are named by their place in the JSON and their id: a
+// misspelt command class is a warning (the file still packs), a record
+// missing members its class has elsewhere an error.
+TEST(TbsdTool, PackNamesTheRecordOfAnAuthoringSlip) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(KESTROVA_BINARY_DIR) / "tests" / "data" / "tbsd_cli";
+  fs::create_directories(dir);
+  const std::string head = R"({"$type": "Kestrova.Player.Chapter", "id": "c1", "states": [)"
+                           R"({"$type": "Kestrova.Player.Chapter+CommandState", "id": "s1", "commands": [)";
+  struct Case {
+    const char* name;
+    std::string commands;
+    int rc;
+    const char* said;
+  } cases[] = {
+      {"misspelt", R"({"$type": "Kestrova.Player.Commands.UI.Txet", "id": "t1"})", 0,
+       R"(warning: states[0].commands[0] (Kestrova.Player.Commands.UI.Txet id "t1"): no command class has this $type)"},
+      {"missing", R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j1", "nextID": "s1"},)"
+                  R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j2"})",
+       1, R"(states[0].commands[1] (Kestrova.Player.Commands.Jump id "j2"): members differ from the first )"
+          R"(Kestrova.Player.Commands.Jump, at states[0].commands[0] (Kestrova.Player.Commands.Jump id "j1"); missing nextID)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path json = dir / (std::string(c.name) + ".json");
+    std::ofstream(json) << head << c.commands << "]}]}";
+    int rc = 0;
+    const std::string err = RunTbsd("pack " + json.string() + " " + (dir / "slip.tbsd").string(), &rc);
+    EXPECT_EQ(rc != 0, c.rc != 0) << err;
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+  }
 }
 
 }  // namespace

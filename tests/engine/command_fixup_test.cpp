@@ -39,7 +39,7 @@ std::string Describe(const std::vector<CommandPtr>& list) {
   for (const auto& c : list) {
     if (!out.empty()) out += " ";
     if (auto* t = dynamic_cast<Text*>(c.get())) {
-      out += "T(" + t->text + "@" + std::to_string(static_cast<int>(t->startTime * 10)) + ")";
+      out += "T(" + t->text.value_or("") + "@" + std::to_string(static_cast<int>(t->startTime * 10)) + ")";
     } else if (auto* w = dynamic_cast<WaitInput*>(c.get())) {
       out += "W(" + w->id.value_or("") + "@" + std::to_string(static_cast<int>(w->startTime * 10)) + "->" +
              w->nextID.value_or("null") + ")";

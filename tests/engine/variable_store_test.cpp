@@ -179,6 +179,22 @@ TEST(VariableStore, MalformedArithmeticGivesZeroWithAWarning) {
   }
 }
 
+// A malformed expression from a story file is logged by its start, not whole.
+TEST(VariableStore, MalformedExpressionIsLoggedCutShort) {
+  platform::LogCapture capture;
+  std::string deep(100000, '(');
+  deep += "1";
+  EXPECT_EQ(VariableStore::EvalNumber(deep), 0);
+  ASSERT_EQ(capture.entries().size(), 1u);
+  const std::string& line = capture.entries()[0].text;
+  EXPECT_LT(line.size(), 500u);
+  EXPECT_NE(line.find("\u2026 (100001 bytes)"), std::string::npos) << line.substr(0, 400);
+  capture.Clear();
+  EXPECT_EQ(VariableStore::EvalNumber("1 +"), 0);
+  ASSERT_EQ(capture.entries().size(), 1u);
+  EXPECT_NE(capture.entries()[0].text.find("\"1 +\""), std::string::npos) << "a short one whole";
+}
+
 TEST(VariableStore, NestingDepthIsBounded) {
   platform::LogCapture capture;
   std::string deep(100000, '(');

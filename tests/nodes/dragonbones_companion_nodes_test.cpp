@@ -79,6 +79,30 @@ TEST_F(CompanionNodes, ASkinAfterItsArmatureDressesItAtOnceAndOnEveryShowing) {
       << "the display table stays the armature's own default skin";
 }
 
+TEST_F(CompanionNodes, SkinsAreTintedByLayerColourAndSaturation) {
+  Show({Group("hero", {Armature("db"), Skin("coat", "db")})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(Near(Pixel(30, 64), kBlue));
+  node->SetLayerColor("front", platform::Color(0.5f, 0.5f, 0.5f, 1), 0.0f);
+  Frames(1);
+  // Blue greyed is 0.114 * 255 = 29, then halved by the layer colour.
+  EXPECT_TRUE(Near(Pixel(30, 64), {15, 15, 15, 255}));
+
+  // A skin applied after the tint takes it at once.
+  Show({Group("hero", {Armature("db")})});
+  node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  node->SetLayerColor("front", platform::Color(0.5f, 0.5f, 0.5f, 1), 0.0f);
+  DragonbonesNode::DataPtr outfit;
+  DragonbonesDataResource::LoadData({"a/outfit_ske.json"}, [&](DragonbonesNode::DataPtr d) { outfit = std::move(d); });
+  ASSERT_NE(outfit, nullptr);
+  node->ApplySkin(outfit);
+  Frames(1);
+  EXPECT_TRUE(Near(Pixel(30, 64), {15, 15, 15, 255}));
+  EXPECT_EQ(node->skinMaterials.size(), 1u);
+}
+
 TEST_F(CompanionNodes, ASkinBeforeItsArmatureWaitsForTheNextBuild) {
   auto vars = Cmd<cmd::SetObjectVars>(0.5f);
   vars->objectID = "a";
@@ -159,7 +183,7 @@ TEST_F(CompanionNodes, VariantsPickTheFirstHoldingCandidatePerSlotAndAnimation) 
     EXPECT_EQ(arm->GetSlot("face")->displayIndex(), k.face);
     EXPECT_EQ(arm->GetSlot("arm")->displayIndex(), -1);
   }
-  auto* first = node->animationState;
+  auto first = node->animationState;
   dress->SetVariables({});
   EXPECT_NE(node->animationState, first) << "each call starts the chosen animation again";
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "content/texture_resource.h"
 #include "engine/resource_cache.h"
+#include "platform/core/application.h"
 #include "tests/nodes/skeletal_fixture.h"
 
 namespace kestrova::player::test::skeletal {
@@ -174,7 +176,7 @@ TEST_F(DragonbonesNodes, AnimateLoopsPosesAndStops) {
   EXPECT_GT(node->animationState->currentTime(), before) << "a looping animation advances every frame";
 
   node->Animate("idle", 0.5f);
-  auto* posed = node->animationState;
+  auto posed = node->animationState;
   EXPECT_EQ(posed->playTimes(), 1) << "posing replaces the looping state with a play-once one";
   EXPECT_NEAR(posed->currentTime(), 0.5f, 1e-5f);
   Frames(3);
@@ -187,6 +189,54 @@ TEST_F(DragonbonesNodes, AnimateLoopsPosesAndStops) {
   EXPECT_EQ(node->animationState, posed);
   node->Animate("", 0.0f);
   EXPECT_EQ(node->animationState, posed) << "stopping keeps the last state";
+}
+
+TEST_F(DragonbonesNodes, FramesAfterAnEmptyNameStopTouchNothingTheStopFreed) {
+  Show({Group("hero", {Armature("db", "idle")})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  node->Animate("idle", 0.5f);
+  node->Animate("", 0.0f);
+  auto* arm = node->armatureComponent->armature();
+  EXPECT_TRUE(arm->animation().states().empty());
+  // A pending display makes the update read and write the state as it rebuilds the pose.
+  node->SetSlotDisplay("face", "face_green");
+  Frames(2);
+  ASSERT_NE(node->animationState, nullptr);
+  EXPECT_NEAR(node->animationState->currentTime(), 0.5f, 1e-5f);
+  EXPECT_EQ(arm->GetSlot("face")->displayIndex(), 1);
+  node->Animate("idle", -1.0f);
+  Frames(1);
+  EXPECT_EQ(arm->animation().states().size(), 1u) << "playing again after a stop works";
+}
+
+TEST_F(DragonbonesNodes, SaturationIsDrawn) {
+  Show({Group("hero", {Armature("db")})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  // Red (255, 0, 0) greyed fully is 0.299 * 255; half way it keeps half its redness.
+  const std::pair<float, Color32> cases[] = {{0.0f, {76, 76, 76, 255}}, {0.5f, {166, 38, 38, 255}}, {1.0f, kRed}};
+  for (auto [saturation, expected] : cases) {
+    SCOPED_TRACE(saturation);
+    node->SetLayerColor("front", platform::Color(1, 1, 1, 1), saturation);
+    Frames(1);
+    EXPECT_TRUE(Near(Pixel(30, 64), expected));
+  }
+}
+
+TEST_F(DragonbonesNodes, ACharacterWhosePagesAreUnloadedStopsDrawing) {
+  Show({Group("hero", {Armature("db")})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(Near(Pixel(30, 64), kRed));
+  // What the data resource's unload does to the pages, with the character still shown.
+  for (auto& m : node->materials) TextureResource::Unload(std::dynamic_pointer_cast<platform::Texture2D>(m->mainTexture()));
+  Frames(1);
+  EXPECT_TRUE(Near(Pixel(30, 64), kBlack)) << "no white quad";
+  EXPECT_TRUE(Near(Pixel(42, 58), kBlack));
+  node->Animate("wave", 0.5f);
+  Frames(1);
+  EXPECT_TRUE(Near(Pixel(30, 64), kBlack)) << "posing again draws nothing either";
 }
 
 TEST_F(DragonbonesNodes, LayerColourTintsMaterialsKeepingTheirAlpha) {
@@ -280,6 +330,67 @@ TEST_F(DragonbonesNodes, ADraggedBoneFollowsThePointerWithinItsLimitsAndSpringsB
   Frames(240);
   EXPECT_NEAR(state.bone->offset.x, 0.0f, 0.5f) << "released, the spring settles back";
   EXPECT_NEAR(state.bone->offset.y, 0.0f, 0.5f);
+}
+
+class DraggedBones : public DragonbonesNodes {
+ public:
+  BoneInteractionState* ShowDraggable() {
+    auto d = Armature("db");
+    auto pull = std::make_shared<DragonbonesNode::Description::Interaction>();
+    pull->bone = "arm";
+    pull->limitX = 40;
+    pull->limitY = 40;
+    pull->interactRadius = 30;
+    d->interaction = std::vector<std::shared_ptr<DragonbonesNode::Description::Interaction>>{pull};
+    Show({Group("hero", {d})});
+    auto* node = NodeOf<DragonbonesNodeInstance>("db");
+    return node && node->interactions && !node->interactions->empty() ? &node->interactions->front() : nullptr;
+  }
+  static void Send(platform::InputEvent::Kind kind, float x, float y, int finger = 0) {
+    platform::InputEvent e;
+    e.kind = kind;
+    e.position = {x, y};
+    e.fingerId = finger;
+    platform::Input::Queue(e);
+  }
+  void TearDown() override {
+    platform::Application::SetPhone(false);
+    DragonbonesNodes::TearDown();
+  }
+};
+
+TEST_F(DraggedBones, BeyondTheLimitThePullStopsInsteadOfReversing) {
+  BoneInteractionState* state = ShowDraggable();
+  ASSERT_NE(state, nullptr);
+  Send(platform::InputEvent::Kind::Down, 46, 64);
+  Frames(1);
+  ASSERT_EQ(state->pointerId, 0);
+  state->bone->offset.x = 50;  // past the limit, as a spring overshoot leaves it
+  Send(platform::InputEvent::Kind::Move, 66, 64);  // 200 canvas pixels right
+  Frames(1);
+  EXPECT_FLOAT_EQ(state->bone->offset.x, 40.0f) << "a negative factor would pull it back to 35";
+}
+
+TEST_F(DraggedBones, ThePlatformKindChoosesTouchesOrTheMouse) {
+  struct Case {
+    bool phone;
+    int pointerId;
+  };
+  for (const Case c : {Case{true, 3}, Case{false, 0}}) {
+    SCOPED_TRACE(c.phone ? "phone" : "desktop");
+    platform::Application::SetPhone(c.phone);
+    BoneInteractionState* state = ShowDraggable();
+    ASSERT_NE(state, nullptr);
+    Send(platform::InputEvent::Kind::Down, 46, 64, 3);
+    Frames(1);
+    EXPECT_EQ(state->pointerId, c.pointerId);
+    Send(platform::InputEvent::Kind::Move, 50, 64, 3);
+    Frames(1);
+    EXPECT_NEAR(state->bone->offset.x, 12.0f, 1e-3f);
+    Send(platform::InputEvent::Kind::Up, 50, 64, 3);
+    Frames(2);
+    EXPECT_EQ(state->pointerId, -1);
+  }
 }
 
 TEST(BoneInteraction, NormalizeAngleWrapsIntoMinusPiToPi) {

@@ -198,6 +198,21 @@ TEST_F(AnalyticsTest, ManySmallEventsNeverPassTheBudgetWithTheirCommas) {
   EXPECT_EQ(text.substr(text.size() - 2), "]}");
 }
 
+// The budget is the server's: UTF-16 units, so emoji count twice.
+TEST_F(AnalyticsTest, EmojiTextStaysWithinTheBudgetInUtf16Units) {
+  Analytics analytics;
+  for (int i = 0; i < 400; ++i) analytics.TrackMetric("click", Values{"\U0001F60D\U0001F60D\U0001F60D"});
+  const std::string text = analytics.GetEventsJson();
+  size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    units += c >= 0xF0 ? 2 : 1;
+  }
+  EXPECT_LE(units, 10000u);
+  EXPECT_GT(units, 9800u);
+  EXPECT_EQ(text.substr(text.size() - 2), "]}");
+}
+
 TEST_F(AnalyticsTest, EventTooLargeToEverUploadIsDroppedSoOthersFlow) {
   Analytics analytics;
   analytics.TrackMetric("huge", Values{std::string(10000, 'x')});

@@ -1,8 +1,9 @@
-// The menus' answer dialogs drawn headless with the fixed test font and
+// The menus' answer dialogs drawn headless with the real fonts and
 // compared with committed pictures (tests/fixtures/shop/golden/<name>.png;
 // KESTROVA_UPDATE_GOLDEN=1 rewrites them): the prize dialog, the not-enough-rubies and
 // not-enough-tickets dialogs, the ad dialog with a picture, the input dialog
-// with its initial text and the review dialog with three stars lit.
+// with its initial text, the review dialog with three stars lit, and the
+// list, confirm, message and game-end dialogs.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,14 @@
 #include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
 #include "services/localized_text.h"
+#include "tests/support/golden_font.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/modal_ad.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
 #include "dialogs/modal_input.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_message.h"
 #include "dialogs/modal_not_enough.h"
 #include "dialogs/modal_prize.h"
 #include "dialogs/modal_review.h"
@@ -62,6 +68,8 @@ void ExpectGolden(const std::string& name, const Opener& open) {
   options.height = 640;
   auto device = platform::GlDevice::Create(options);
   if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  std::shared_ptr<platform::Font> font = test_support::GoldenFont();
+  if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
   platform::Font::ResetDefault();
   LocalizedText::Reset();
   LocalizedText::SetI18N({{"BUTTON_OK", "OK"},
@@ -72,7 +80,13 @@ void ExpectGolden(const std::string& name, const Opener& open) {
                           {"REVIEW_TITLE", "Enjoying the story?"},
                           {"REVIEW_MESSAGE", "Tap a star to rate it"},
                           {"BUTTON_SUBMIT", "Send"},
-                          {"BUTTON_LATER", "Later"}});
+                          {"BUTTON_LATER", "Later"},
+                          {"BUTTON_CANCEL", "Cancel"},
+                          {"GAME_END_MESSAGE", "The story ends here for now. Thank you for reading!"},
+                          {"BUTTON_RESTART_CHAPTER", "Restart chapter"},
+                          {"BUTTON_RESTART_EPISODE", "Restart season"},
+                          {"BUTTON_SELECT_SEASON", "Seasons"},
+                          {"BUTTON_DRAMA_LIST", "More stories"}});
   platform::Image image;
   {
     platform::World world;
@@ -93,7 +107,7 @@ void ExpectGolden(const std::string& name, const Opener& open) {
     rect->SetSizeDelta({0, 0});
     auto* stack = layer->AddComponent<ModalUI>();
     DialogLayout layout;
-    layout.font = std::make_shared<platform::FixedFont>();
+    layout.font = font;
     world.Step();  // the canvas takes the screen's size
     const std::function<void()> started = open(layer, *stack, layout);
     world.Step();
@@ -160,6 +174,38 @@ TEST_F(DialogGolden, ReviewWithThreeStarsLit) {
     stack.Push(std::make_unique<ReviewModalRequest>(review, nullptr));
     platform::Ref<ModalReview> ref(review);
     return [ref] { ref->_stars[2]->Press(); };  // a tap on the third star
+  });
+}
+
+TEST_F(DialogGolden, ListOfLanguagesClosable) {
+  ExpectGolden("list", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<ListModalRequest>(BuildListDialog(layer, layout), "Choose a language",
+                                                  std::vector<std::string>{"English", "Deutsch", "日本語"}, true,
+                                                  nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, ConfirmWithTitleAndMessage) {
+  ExpectGolden("confirm", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<ConfirmModalRequest>(BuildConfirmDialog(layer, layout), "Restart",
+                                                     "Start this season again from its first chapter?", nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, MessageWithCaption) {
+  ExpectGolden("message", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<MessageModalRequest>(BuildMessageDialog(layer, layout), "Maintenance Underway!",
+                                                     "We are back at 6:13 PM. Thank you for waiting.", nullptr));
+    return nullptr;
+  });
+}
+
+TEST_F(DialogGolden, GameEndWithItsFourWays) {
+  ExpectGolden("game_end", [](platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout) -> std::function<void()> {
+    stack.Push(std::make_unique<GameEndModalRequest>(BuildGameEndDialog(layer, layout), [] {}, [] {}, [] {}, [] {}));
+    return nullptr;
   });
 }
 

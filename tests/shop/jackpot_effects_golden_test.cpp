@@ -1,4 +1,4 @@
-// The jackpot's moving parts drawn headless with a real font file and
+// The jackpot's moving parts drawn headless with the golden font and
 // compared with committed pictures (tests/fixtures/shop/golden/<name>.png;
 // KESTROVA_UPDATE_GOLDEN=1 rewrites them): the reels mid-spin, a win with its
 // coins from the particle runtime, and the lose text mid-turn.
@@ -27,13 +27,13 @@
 #include "platform/gfx/render_texture.h"
 #include "platform/gfx/texture.h"
 #include "platform/text/font.h"
-#include "platform/text/system_font.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
 #include "shop/jackpot.h"
 #include "shop/jackpot_layout.h"
 #include "shop/minigames.h"
+#include "tests/support/golden_font.h"
 
 namespace kestrova::player::lisquet {
 namespace {
@@ -109,10 +109,8 @@ class JackpotEffectsGolden : public ::testing::Test {
     options.height = 640;
     auto device = platform::GlDevice::Create(options);
     if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
-    platform::FontFiles files;
-    files.regular = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
-    auto font = platform::SystemFont::FromFiles(files);
-    if (!font) GTEST_SKIP() << "No font file (fonts-noto-core): " << font.error();
+    std::shared_ptr<platform::Font> font = test_support::GoldenFont();
+    if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
     LocalizedText::Reset();
     LocalizedText::SetI18N({{"JACKPOT_AVAILABLE", "Tap to spin!"},
                             {"JACKPOT_UNAVAILABLE", "Come back tomorrow"},
@@ -136,7 +134,7 @@ class JackpotEffectsGolden : public ::testing::Test {
       parts.coinsEmitter = "fountain";
       parts.starsEmitter = "sparkle";
       JackpotLayout layout;
-      layout.style.font = font.value();
+      layout.style.font = font;
       Jackpot* machine = BuildJackpot(nullptr, parts, layout);
       Minigames::SetPoints(480);
       Minigames::SetAvailable(true);

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -27,15 +31,25 @@
 #include "shop/jackpot.h"
 #include "shop/jackpot_particles.h"
 #include "shop/jackpot_layout.h"
-#include "shop/minigame_round.h"
 #include "shop/minigames.h"
 
 namespace kestrova::player::lisquet {
 namespace {
 
 namespace fs = std::filesystem;
-using shop::MinigameResult;
-using shop::UserStatus;
+// The server's answer to a round and the balances it reports.
+struct MinigameResult {
+  int points = 0;
+  std::optional<std::string> icon;
+  int adCount = 0;
+  bool available = false;
+  int availableAt = 0;
+};
+struct UserStatus {
+  int points = 0;
+  int tickets = 0;
+  int rubies = 0;
+};
 
 std::vector<std::shared_ptr<platform::Texture>> Symbols(const std::vector<std::string>& names) {
   std::vector<std::shared_ptr<platform::Texture>> out;
@@ -116,6 +130,30 @@ TEST(JackpotReelTest, RollToLandsOnTheSymbolAndBoostsOnlyTheCentre) {
   EXPECT_NEAR(reel.position(), 5.0f / 8, 2e-3);
 }
 
+// The layout pass places UI objects from their anchored positions every
+// frame: through laid-out frames the landed symbol stays centred and its
+// neighbours a pitch away, instead of all stacking at the centre.
+TEST(JackpotReelTest, SymbolsKeepTheirPlacesThroughLaidOutFrames) {
+  platform::World world;
+  auto* canvas = platform::SceneObject::Create("Canvas");
+  canvas->AddComponent<platform::Canvas>();
+  auto* rect = RectObject("Reel", canvas, 200);
+  JackpotReel reel(rect, Symbols({"a", "b", "c", "d", "e", "f", "g", "h"}));
+  reel.RollTo(3, nullptr);
+  for (int frame = 0; frame < 60; ++frame) {
+    reel.Tick(1.0f / 30);
+    world.Step();
+  }
+  struct Case {
+    int symbol;
+    float y;
+  } cases[] = {{3, 0}, {4, 160}, {2, -160}, {6, 480}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    EXPECT_NEAR(reel.symbol(c.symbol)->localPosition().y, c.y, 2);
+  }
+}
+
 // ---- the machine
 
 TEST(JackpotCountTest, CountUpRoundsHalvesToEven) {
@@ -164,27 +202,55 @@ std::shared_ptr<particles::ParticleBundle> Fountain() {
 }
 
 // The game service's minigame call, answered at once or failed.
-class FakeMinigameService : public shop::IMinigameService {
+class FakeMinigameService {
  public:
   std::optional<MinigameResult> answer;
   UserStatus status;
   std::string failure = "offline";
   int requests = 0;
-  void RequestMinigameStart(std::function<void(const MinigameResult&, const UserStatus&)> onResult,
-                            shop::Failure onFailure) override {
-    ++requests;
-    if (answer) {
-      onResult(*answer, status);
-    } else {
-      onFailure(failure);
-    }
-  }
 };
 
-class RecordingBalances : public shop::IBalances {
+class RecordingBalances {
  public:
   std::vector<UserStatus> applied;
-  void ApplyStatus(const UserStatus& status) override { applied.push_back(status); }
+};
+
+// Plays the registered game the way the app's minigame step does: each
+// round's outcome is asked of the service, and the balances it answered are
+// applied when the round ends; a failure is reported and gives no outcome.
+class TestRound {
+ public:
+  TestRound(FakeMinigameService& service, RecordingBalances& balances, std::function<void(const std::string&)> onError)
+      : service_(service), balances_(balances), onError_(std::move(onError)) {}
+
+  bool Start(const std::string& name, std::function<void()> onExit) {
+    const std::vector<std::string> names = Minigames::GetNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+    Minigames::StartGame(
+        name,
+        [this](IMinigame::ResultCallback result) {
+          ++service_.requests;
+          if (!service_.answer) {
+            if (onError_) onError_(service_.failure);
+            return;
+          }
+          last_ = service_.status;
+          if (result) result(std::max(service_.answer->points, 0), service_.answer->icon.value_or(""));
+        },
+        [this] {
+          if (!last_) return;
+          balances_.applied.push_back(*last_);
+          Minigames::SetPoints(last_->points);
+        },
+        std::move(onExit));
+    return true;
+  }
+
+ private:
+  FakeMinigameService& service_;
+  RecordingBalances& balances_;
+  std::function<void(const std::string&)> onError_;
+  std::optional<UserStatus> last_;
 };
 
 class JackpotTest : public ::testing::Test {
@@ -272,7 +338,7 @@ class JackpotTest : public ::testing::Test {
   }
   bool Shown(const platform::Behaviour* c) const { return c->sceneObject()->activeSelf(); }
   void Start() {
-    round = std::make_unique<shop::MinigameRound>(service, balances, [this](const std::string& e) { errors.push_back(e); });
+    round = std::make_unique<TestRound>(service, balances, [this](const std::string& e) { errors.push_back(e); });
     ASSERT_TRUE(round->Start("slot", [this] { ++exits; }));
     Frames(20);  // the start fade
     sounds.clear();
@@ -290,7 +356,7 @@ class JackpotTest : public ::testing::Test {
   std::vector<float> sounds;
   FakeMinigameService service;
   RecordingBalances balances;
-  std::unique_ptr<shop::MinigameRound> round;
+  std::unique_ptr<TestRound> round;
   std::vector<std::string> errors;
   int exits = 0;
 };
@@ -530,7 +596,7 @@ TEST(JackpotLayoutTest, BuiltSceneBindsItsControlsToTheMachine) {
     FakeMinigameService service;
     service.answer = MinigameResult{4, "cherry", 0, true, 0};
     RecordingBalances balances;
-    shop::MinigameRound round(service, balances, nullptr);
+    TestRound round(service, balances, nullptr);
     int exits = 0;
     Minigames::SetAvailable(true);
     ASSERT_TRUE(round.Start("slot", [&] { ++exits; }));
@@ -590,7 +656,7 @@ TEST(JackpotLayoutTest, ASpinSoundsOnTheEffectGroupAtTheSettingsVolume) {
     FakeMinigameService service;
     service.answer = MinigameResult{4, "cherry", 0, true, 0};
     RecordingBalances balances;
-    shop::MinigameRound round(service, balances, nullptr);
+    TestRound round(service, balances, nullptr);
     Minigames::SetAvailable(true);
     ASSERT_TRUE(round.Start("slot", [] {}));
     std::vector<float> heard;  // effect levels, the music taken out

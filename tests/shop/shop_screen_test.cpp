@@ -1,7 +1,7 @@
-// The shop screen and header as the layout builds them, filled from a faked
-// game service: entries per tab with their templates, icons and hot deal,
-// the toggle-group tabs and the header counters, the exchange flow and its
-// failures, balance labels and re-localisation on show.
+// The shop screen and header as the layout builds them, filled with entries
+// as the app controller hands them over: entries per tab with their templates, icons and hot deal,
+// the toggle-group tabs and the header counters, the exchange entries, the
+// default icons, balance labels and re-localisation on show.
 
 #include <gtest/gtest.h>
 
@@ -18,69 +18,13 @@
 #include "dialogs/dialog_layout.h"
 #include "dialogs/modal_message.h"
 #include "dialogs/modal_ui.h"
-#include "shop/shop_catalogue.h"
 #include "shop/shop_layout.h"
 
 namespace kestrova::player::ui {
 namespace {
 
-using shop::Currency;
-using shop::ExchangeInfo;
-using shop::ProductInfo;
-using shop::UserStatus;
 
 const std::string kNbsp = "\u00a0";
-
-class FakeShopService : public shop::IShopService {
- public:
-  std::optional<std::vector<ProductInfo>> products;
-  std::optional<std::vector<ExchangeInfo>> offers;
-  std::optional<std::string> listFailure;
-  std::optional<std::string> exchangeFailure;
-  UserStatus status;
-  std::vector<std::string> requests;
-
-  void GetShopProducts(std::function<void(const std::optional<std::vector<ProductInfo>>&,
-                                          const std::optional<std::vector<ExchangeInfo>>&)>
-                           onLists,
-                       shop::Failure onFailure) override {
-    if (listFailure) {
-      onFailure(*listFailure);
-    } else {
-      onLists(products, offers);
-    }
-  }
-  void RequestExchange(const std::string& id, std::function<void(const UserStatus&)> onStatus,
-                       shop::Failure onFailure) override {
-    requests.push_back("exchange " + id);
-    if (exchangeFailure) {
-      onFailure(*exchangeFailure);
-    } else {
-      onStatus(status);
-    }
-  }
-  void PurchaseProduct(size_t index, std::function<void(const UserStatus&)> onStatus, shop::Failure onFailure) override {
-    requests.push_back("purchase " + std::to_string(index));
-    if (exchangeFailure) {
-      onFailure(*exchangeFailure);
-    } else {
-      onStatus(status);
-    }
-  }
-};
-
-// Applies balances to the header, noting whether a message was already up.
-class HeaderBalances : public shop::IBalances {
- public:
-  ShopHeaderUI* header = nullptr;
-  ModalUI* messages = nullptr;
-  std::vector<std::string> log;
-  void ApplyStatus(const UserStatus& status) override {
-    header->SetRubies(status.rubies);
-    header->SetTickets(status.tickets);
-    log.push_back(std::string("balances") + (messages->HasModals() ? " after message" : ""));
-  }
-};
 
 class RecordingCountdown : public CountdownLabel {
  public:
@@ -115,8 +59,6 @@ class ShopScreenTest : public ::testing::Test {
     auto* modal = platform::SceneObject::Create("MenuModal");
     messages = modal->AddComponent<ModalUI>();
     messages->_messageDialog = BuildMessageDialog(modal);
-    balances.header = header;
-    balances.messages = messages;
   }
   ~ShopScreenTest() override { LocalizedText::Reset(); }
 
@@ -144,8 +86,6 @@ class ShopScreenTest : public ::testing::Test {
   ShopHeaderUI* header = nullptr;
   ShopUI* shop = nullptr;
   ModalUI* messages = nullptr;
-  FakeShopService service;
-  HeaderBalances balances;
 };
 
 TEST_F(ShopScreenTest, RubiesTabListsItsEntriesWithIconsByPositionAndTheHotDeal) {
@@ -229,55 +169,58 @@ TEST_F(ShopScreenTest, TabsRebuildThroughTheToggleGroupAndDriveTheHeaderCounters
   EXPECT_TRUE(header->_ticketRect->activeSelf());
 }
 
-TEST_F(ShopScreenTest, ExchangeFlowAppliesBalancesBeforeItsMessageAndFailuresLeaveThem) {
-  service.offers = std::vector<ExchangeInfo>{{"0", Currency::Ruby, 5, Currency::Point, 50},
-                                             {"1", Currency::Point, 100, Currency::Ruby, 2},
-                                             {"2", Currency::Ticket, 1, Currency::None, 9}};
-  service.products = std::vector<ProductInfo>{{Currency::Ruby, 10, 2, true, std::string("0.99 EUR")},
-                                              {Currency::Ticket, 3, 0, false, std::nullopt}};
-  service.status.rubies = 17;
-  service.status.tickets = 4;
-  shop::ShopCatalogue catalogue(service, balances, messages);
-  ShopEntries entries = catalogue.Build();
-  ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 4u);  // the ticket product has no store price
-  EXPECT_EQ((*entries)[0].amount, 12);
-  EXPECT_TRUE((*entries)[0].featured);
+// Exchange offers use the template of what they give (points come with the
+// ticket one), show their price as given, and a tap runs the entry's action.
+TEST_F(ShopScreenTest, ExchangeEntriesPickTheirTemplateAndRunTheirAction) {
+  std::vector<std::string> taps;
+  auto entries = std::make_shared<std::vector<ShopEntry>>(std::vector<ShopEntry>{
+      {ShopTab::Rubies, ShopCurrency::Ruby, "0.99 EUR", 12, true, [&] { taps.push_back("buy"); }},
+      {ShopTab::Exchange, ShopCurrency::Ruby, "50" + kNbsp + "pt", 5, false, [&] { taps.push_back("ruby"); }},
+      {ShopTab::Exchange, ShopCurrency::Ticket, "2" + kNbsp + "ruby", 1, false, [&] { taps.push_back("ticket"); }},
+  });
   shop->SetProducts(entries);
   Open();
   shop->SelectTab(ShopTab::Exchange);
   auto items = Items();
-  ASSERT_EQ(items.size(), 3u);
+  ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0]->_price->text(), "50" + kNbsp + "pt");
   EXPECT_EQ(items[1]->_price->text(), "2" + kNbsp + "ruby");
-  EXPECT_EQ(items[2]->_price->text(), "9" + kNbsp);
   EXPECT_EQ(items[0]->sceneObject()->name, "RubyExchangeItem");
-  EXPECT_EQ(items[1]->sceneObject()->name, "TicketExchangeItem");  // points come with the ticket template
-
-  items[0]->OnClick();
-  EXPECT_EQ(service.requests, (std::vector<std::string>{"exchange 0"}));
-  EXPECT_EQ(balances.log, (std::vector<std::string>{"balances"}));
-  EXPECT_EQ(header->_ruby->text(), "17");
-  EXPECT_EQ(messages->_messageDialog->_message->text(), "Exchanged!");
-  messages->CloseAll();
-
-  service.exchangeFailure = "Product with id 1 not Found";
-  service.status.rubies = 99;
+  EXPECT_EQ(items[1]->sceneObject()->name, "TicketExchangeItem");
   items[1]->OnClick();
-  EXPECT_EQ(messages->_messageDialog->_message->text(), "Exchange failed");
-  EXPECT_EQ(header->_ruby->text(), "17");
-  EXPECT_EQ(balances.log.size(), 1u);
+  items[0]->OnClick();
+  EXPECT_EQ(taps, (std::vector<std::string>{"ticket", "ruby"}));
 }
 
-TEST_F(ShopScreenTest, FailingListsGiveNoEntriesAndLeaveThePanelsAlone) {
-  service.listFailure = "Unable to load shop";
-  shop::ShopCatalogue catalogue(service, balances, messages);
-  EXPECT_FALSE(catalogue.Build());
+TEST_F(ShopScreenTest, NoEntriesLeaveThePanelsAlone) {
   shop->SetProducts(nullptr);
   Open();
   EXPECT_TRUE(Items().empty());
   EXPECT_FALSE(Shown(shop->_rubyHotDeal.get()));
   EXPECT_FALSE(Shown(shop->_earnPoints.get()));
+}
+
+// Without icon lists from the app every item still shows a picture.
+TEST_F(ShopScreenTest, ItemsHaveADefaultIconWhenTheLayoutGivesNone) {
+  ShopLayout plain;
+  ShopHeaderUI* plainHeader = BuildShopHeader(menus, plain);
+  ShopUI* plainShop = BuildShop(menus, plainHeader, plain);
+  ASSERT_EQ(plainShop->_rubyIcons.size(), 1u);
+  ASSERT_EQ(plainShop->_ticketIcons.size(), 1u);
+  plainShop->SetProducts(std::make_shared<std::vector<ShopEntry>>(std::vector<ShopEntry>{
+      {ShopTab::Tickets, ShopCurrency::Ticket, "1.99 EUR", 3, false, nullptr}}));
+  plainHeader->SetVisible(true);
+  plainShop->SetVisible(true);
+  world.Step();
+  plainShop->SelectTab(ShopTab::Tickets);
+  platform::SceneObject* content = plainShop->_content.get();
+  ShopItemUI* item = nullptr;
+  for (int i = 0; i < content->childCount(); ++i) {
+    if (content->child(i)->activeSelf() && !content->child(i)->destroying()) item = content->child(i)->GetComponent<ShopItemUI>();
+  }
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->_icon->sprite());
+  EXPECT_EQ(item->_icon->sprite()->texture()->name, "DefaultTicketIcon");
 }
 
 TEST_F(ShopScreenTest, HeaderShowsPlainNumbersAndKeepsItsCountersOverHiding) {

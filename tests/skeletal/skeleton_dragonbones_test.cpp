@@ -65,7 +65,7 @@ TEST_F(ArmatureRuntime, BoneWorldTransformsFollowTheLoopingAnimation) {
 }
 
 TEST_F(ArmatureRuntime, SlotTimelinesSwitchTheDisplayAndFadeTheColour) {
-  AnimationState* state = armature->animation().Play("idle", -1);
+  auto state = armature->animation().Play("idle", -1);
   ASSERT_NE(state, nullptr);
   EXPECT_EQ(state->playTimes(), 0) << "the animation's own count repeats for ever";
   armature->AdvanceTime(0.2f);
@@ -78,7 +78,7 @@ TEST_F(ArmatureRuntime, SlotTimelinesSwitchTheDisplayAndFadeTheColour) {
 }
 
 TEST_F(ArmatureRuntime, PlayOnceHoldsTheEndAndCanBePosedBack) {
-  AnimationState* state = armature->animation().Play("wave", -1);
+  auto state = armature->animation().Play("wave", -1);
   ASSERT_NE(state, nullptr);
   armature->AdvanceTime(2.0f);
   EXPECT_TRUE(state->isCompleted());
@@ -93,7 +93,7 @@ TEST_F(ArmatureRuntime, PlayOnceHoldsTheEndAndCanBePosedBack) {
 TEST_F(ArmatureRuntime, FadeInBlendsTheOutgoingAnimationAwayThenDropsIt) {
   armature->animation().Play("idle", -1);
   armature->AdvanceTime(0.5f);
-  AnimationState* wave = armature->animation().FadeIn("wave", 0.5f, -1);
+  auto wave = armature->animation().FadeIn("wave", 0.5f, -1);
   ASSERT_NE(wave, nullptr);
   armature->AdvanceTime(0.25f);
   // Half way: idle at 0.75 s (67.5 degrees) weighs 0.5, wave at 0.25 s (y 12.5) weighs 0.5.
@@ -175,11 +175,14 @@ TEST(ArmatureDisplayBuild, RegionsDrawFromTheAtlasAndSkinsReplaceSlotDisplays) {
   EXPECT_FLOAT_EQ(face[1].region->uvMax.y, 0.5f);
   EXPECT_EQ(face[1].region->material, material);
 
-  // One child per slot; only the body draws at setup (face and arm show display -1).
+  // One child per run of equal material: only the body draws at setup (face and arm show display -1).
   SceneObject* object = display->sceneObject();
-  ASSERT_EQ(object->childCount(), 3);
+  ASSERT_EQ(object->childCount(), 1);
   EXPECT_TRUE(object->child(0)->GetComponent<MeshRenderer>()->enabled());
-  EXPECT_FALSE(object->child(1)->GetComponent<MeshRenderer>()->enabled());
+  arm.GetSlot("face")->SetDisplayIndex(0);
+  arm.AdvanceTime(0);
+  ASSERT_EQ(object->childCount(), 1) << "the face's region shares the body's page: one submission";
+  EXPECT_EQ(object->child(0)->GetComponent<MeshRenderer>()->mesh->vertices.size(), 8u);
   Bounds bounds;
   ASSERT_TRUE(display->SlotBounds(bounds));
   EXPECT_NEAR(bounds.size.x, 200.0f, 1e-3f);

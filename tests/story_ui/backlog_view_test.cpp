@@ -62,13 +62,13 @@ class BacklogViewTest : public GameUITest {
 };
 
 TEST_F(BacklogViewTest, CharactersPerRowComeFromTheListWidthAndAMeasuredCharacterOnce) {
-  // A 900-px list whose row font gives 'T' 20 px: trunc(900 / 1.5) / 20 = 30.
+  // A 900-px list whose row font gives 'T' 20 px: 900 / 20 = 45.
   backlog().SetVisible(true);
   platform::RectOf(list().sceneObject())->SetSizeWithCurrentAnchors(0, 900);
   prototypeLabel().SetFontSize(40);
-  EXPECT_EQ(list().charactersPerLine(), 30);
+  EXPECT_EQ(list().charactersPerLine(), 45);
   prototypeLabel().SetFontSize(20);
-  EXPECT_EQ(list().charactersPerLine(), 30) << "measured once";
+  EXPECT_EQ(list().charactersPerLine(), 45) << "measured once";
 }
 
 TEST_F(BacklogViewTest, TextHandedOverBeforeTheFirstFrameLoadsThenAndTheViewOpensAtTheEnd) {
@@ -88,6 +88,32 @@ TEST_F(BacklogViewTest, TextHandedOverBeforeTheFirstFrameLoadsThenAndTheViewOpen
   EXPECT_EQ(RowLabel(59)->text(), "Mia: line 59");
   EXPECT_EQ(RowLabel(0), nullptr) << "rows far above the view have no object";
   EXPECT_LT(list().activeRowCount(), 60);
+}
+
+// Laid out in real frames: the bar's title shows its one line, and a full row
+// takes most of the list's width rather than two thirds of it.
+TEST_F(BacklogViewTest, TitleIsDrawnAndRowsFillTheListWidth) {
+  backlog().SetVisible(true);
+  world.Step();
+  std::string words = "Mia:";
+  for (int i = 0; i < 80; ++i) words += " word";
+  backlog().UpdateContent(words);
+  world.Step();
+  world.Step();
+  platform::SceneObject* bar = backlog().sceneObject()->FindChild("TopBar");
+  ASSERT_NE(bar, nullptr);
+  auto* title = bar->FindChild("Title")->GetComponent<platform::Text>();
+  EXPECT_EQ(title->text(), "Backlog");
+  EXPECT_FALSE(title->layout().truncated);
+  EXPECT_EQ(title->layout().glyphs.size(), 7u);
+
+  const int full = list().lastVisibleIndex() - 1;  // the last row may be short
+  ASSERT_GE(full, 0);
+  platform::Text* row = RowLabel(full);
+  ASSERT_NE(row, nullptr);
+  const float width = platform::RectOf(row->sceneObject())->rect().width;
+  EXPECT_GT(row->preferredWidth(), 0.85f * width) << row->text();
+  EXPECT_LT(row->preferredWidth(), width);
 }
 
 TEST_F(BacklogViewTest, VisibleRowsShareTheLargestSizeAtWhichEachFitsOneLine) {

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/button.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/core/log.h"
 #include "story_ui/game_ui.h"
@@ -22,6 +24,7 @@ using testing::GameUITest;
 class RecordingHost : public IGameUIHost {
  public:
   std::map<std::string, int> prices;
+  std::set<std::string> unknown;  // ids whose price is not known yet
   bool purchasesSucceed = true;
   std::string backlog = "Mia: Hello";
   std::vector<std::string> calls;
@@ -31,6 +34,7 @@ class RecordingHost : public IGameUIHost {
     auto it = id ? prices.find(*id) : prices.end();
     return it == prices.end() ? 0 : it->second;
   }
+  bool IsChoiceAvailable(const std::optional<std::string>& id) override { return !id || !unknown.count(*id); }
   void BuyChoice(const std::optional<std::string>& id, Action onDone) override {
     calls.push_back("buy " + id.value_or("-"));
     if (!purchasesSucceed) return;
@@ -79,6 +83,10 @@ TEST_F(FacadeTest, FreeChoiceRunsAtOncePremiumIsBoughtFirstAndAFailedPurchaseCha
   EXPECT_FALSE(questions().options[0]->_priceText) << "the normal template has no price label";
   EXPECT_EQ(questions().options[1]->_priceText->text(), "30");
   EXPECT_EQ(questions().options[1]->_choiceText->text(), "Give a rose");
+  platform::SceneObject* badge = questions().options[1]->sceneObject()->FindChild("PriceBadge");
+  ASSERT_NE(badge, nullptr);
+  ASSERT_NE(badge->FindChild("RubyMark"), nullptr) << "the price shows it is rubies";
+  EXPECT_TRUE(badge->FindChild("RubyMark")->activeInHierarchy());
 
   host.purchasesSucceed = false;
   Tap(1);
@@ -95,6 +103,62 @@ TEST_F(FacadeTest, FreeChoiceRunsAtOncePremiumIsBoughtFirstAndAFailedPurchaseCha
   Tap(0);  // every tap runs the action again until the list is cleared
   EXPECT_EQ(host.Take(), "price -, price -");
   EXPECT_EQ(taken, (std::vector<std::string>{"rose", "stay", "stay"}));
+}
+
+// An option whose price is not known yet shows dimmed, priced "…", and takes
+// no tap; priced again once the host knows, it is bought like any other.
+TEST_F(FacadeTest, OptionWithAnUnknownPriceWaitsUntilItIsPricedAgain) {
+  host.unknown = {"rose"};
+  std::vector<std::string> taken;
+  ui.AddQuestion("Stay", std::nullopt, [&] { taken.push_back("stay"); });
+  ui.AddQuestion("Give a rose", "rose", [&] { taken.push_back("rose"); });
+  world.Step();
+  ASSERT_EQ(questions().options.size(), 2u);
+  QuestionChoiceUI& waiting = *questions().options[1];
+  EXPECT_FALSE(waiting.available());
+  ASSERT_TRUE(waiting._priceText);
+  EXPECT_EQ(waiting._priceText->text(), "\u2026");
+  EXPECT_FALSE(waiting.sceneObject()->GetComponent<platform::Button>()->interactable);
+  EXPECT_LT(waiting._choiceText->color().a, 0.5f);
+  EXPECT_TRUE(questions().options[0]->available());
+  host.calls.clear();
+  Tap(1);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(host.Take(), "") << "not priced, not bought";
+
+  host.unknown.clear();
+  host.prices = {{"rose", 30}};
+  ui.RefreshQuestions();
+  world.Step();
+  ASSERT_EQ(questions().options.size(), 2u);
+  EXPECT_TRUE(questions().options[1]->available());
+  EXPECT_EQ(questions().options[1]->_priceText->text(), "30");
+  EXPECT_EQ(questions().options[0]->_choiceText->text(), "Stay");
+  host.calls.clear();
+  Tap(1);
+  EXPECT_EQ(host.Take(), "price rose, buy rose, price rose");
+  EXPECT_EQ(taken, std::vector<std::string>{"rose"});
+}
+
+// A choice longer than its option is cut with "…" once laid out; a short one is left alone.
+TEST_F(FacadeTest, LongChoiceIsCutWithAnEllipsisInItsLaidOutFrame) {
+  const std::string longText(300, 'w');
+  ui.AddQuestion("Stay", std::nullopt, nullptr);
+  ui.AddQuestion(longText, std::nullopt, nullptr);
+  ui.AddQuestion(longText, "rose", nullptr);
+  for (int i = 0; i < 2; ++i) world.Step();
+  ASSERT_EQ(questions().options.size(), 3u);
+  EXPECT_EQ(questions().options[0]->_choiceText->text(), "Stay");
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    platform::Text& label = *questions().options[i]->_choiceText;
+    const std::string& shown = label.text();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    EXPECT_LT(shown.size(), longText.size());
+    EXPECT_FALSE(label.layout().truncated);
+    EXPECT_GT(label.layout().lines.size(), 1u) << "cut at the last line, not the first";
+  }
 }
 
 TEST_F(FacadeTest, APurchaseThatLeavesThePriceIsReportedInsteadOfBuyingForEver) {

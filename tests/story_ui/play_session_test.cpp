@@ -82,24 +82,34 @@ TEST_F(PlaySessionTest, PricesAndTheChoiceVeto) {
   }
 }
 
+// While the product list is unknown an author-named option is not available
+// (and says why in the log) instead of looking free; once the list arrives the
+// shown options are priced again.
 TEST_F(PlaySessionTest, UnknownPricesAreFetchedAgainAndAuthorItemsWaitForThem) {
   fakes.service.products.reset();
   platform::LogCapture capture;
   Reinit();
   EXPECT_TRUE(capture.Contains("Unable to get local products"));
   EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 0);
+  EXPECT_FALSE(host()->IsChoiceAvailable(std::string("coffee")));
+  EXPECT_TRUE(capture.Contains(platform::LogLevel::Warning, "coffee is not available yet"));
+  EXPECT_TRUE(host()->IsChoiceAvailable(std::nullopt));
   EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
   host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
   EXPECT_EQ(log.Take(), "S.products S.products");
   // Engine-named choices carry no item and never wait.
   EXPECT_EQ(host()->GetChoicePrice(std::string("choice_ch_0_0")), 0);
+  EXPECT_TRUE(host()->IsChoiceAvailable(std::string("choice_ch_0_0")));
   EXPECT_TRUE(listener()->OnChoice(std::string("c1"), std::string("s2"), std::string("choice_ch_0_0")));
   log.lines.clear();
 
-  // Once the list is there, the same option is priced and vetoed at once.
+  // Once the list is there, the options on show are priced again and this one vetoed at once.
+  host()->OnQuestionsShown(true);
+  log.lines.clear();
   fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}};
   EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 5);
-  EXPECT_EQ(log.Take(), "S.products M.ruby:1 M.ticket:0");
+  EXPECT_TRUE(host()->IsChoiceAvailable(std::string("coffee")));
+  EXPECT_EQ(log.Take(), "S.products U.refresh M.ruby:1 M.ticket:0");
   EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
 }
 

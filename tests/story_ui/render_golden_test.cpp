@@ -1,5 +1,5 @@
 // Chapters read through the real in-game UI on headless GL, one PNG per tap,
-// with the fixed font so the pictures do not depend on the machine's fonts:
+// with the real fonts (Debian's Noto Sans, Droid fallback, loaded by path):
 // the first text mid-reveal, the choice list with a premium price, the
 // backlog opened at its end, the chapter-end dialog and a Japanese-layout
 // text compared with committed goldens.
@@ -20,6 +20,7 @@
 #include "platform/core/log.h"
 #include "tools/read_chapter/chapter_renderer.h"
 #include "tools/tbsd/tbsd_json.h"
+#include "tests/support/golden_font.h"
 
 namespace kestrova::tools {
 namespace {
@@ -36,6 +37,8 @@ class RenderGolden : public testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
     platform::Log::SetConsoleEnabled(false);
+    font = test_support::GoldenFont();
+    if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
   }
   void TearDown() override {
     platform::Log::SetConsoleEnabled(true);
@@ -60,7 +63,7 @@ class RenderGolden : public testing::Test {
   std::vector<std::string> Render(ReaderOptions options, RenderOptions render, int* code) {
     options.content = folder.string();
     render.dir = (folder / "out").string();
-    render.font = std::make_shared<platform::FixedFont>();
+    render.font = font;
     std::vector<std::string> names;
     std::string errors;
     *code = RenderChapter(
@@ -85,12 +88,14 @@ class RenderGolden : public testing::Test {
     auto image = platform::LoadPng((folder / "out" / found).string());
     ASSERT_TRUE(image) << image.error();
     platform::GoldenOptions tolerance;
+    tolerance.tolerance = 8;
     tolerance.allowedPixels = 64;  // rasteriser rounding along edges
     const platform::Status match = platform::MatchGolden(*image, (kGoldens / golden).string(), tolerance);
     EXPECT_TRUE(match) << match.error();
   }
 
   fs::path folder;
+  std::shared_ptr<platform::Font> font;
 };
 
 TEST_F(RenderGolden, ExampleChapterThroughTheInGameUI) {

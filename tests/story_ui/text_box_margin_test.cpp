@@ -1,6 +1,6 @@
 // The text-box margin command on the real in-game UI: the box the story moves
 // stays where the command put it through layout passes, canvas captures and a
-// screen of another size, drawn with a real font file and compared with
+// screen of another size, drawn with the golden font and compared with
 // committed goldens.
 
 #include <gtest/gtest.h>
@@ -22,13 +22,13 @@
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render_texture.h"
 #include "platform/text/font.h"
-#include "platform/text/system_font.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_rect.h"
 #include "story_ui/experimental.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "story_ui/game_ui_view.h"
+#include "tests/support/golden_font.h"
 
 namespace kestrova::player::ui {
 namespace {
@@ -36,7 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGoldens = fs::path(KESTROVA_SOURCE_DIR) / "tests" / "fixtures" / "story_ui" / "golden";
-constexpr const char* kRegularFont = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
 
 class TextBoxMargin : public ::testing::Test {
  protected:
@@ -48,17 +47,15 @@ class TextBoxMargin : public ::testing::Test {
     auto made = platform::GlDevice::Create(options);
     if (!made) GTEST_SKIP() << "No headless GL: " << made.error();
     device = std::move(made.value());
-    platform::FontFiles files;
-    files.regular = kRegularFont;
-    auto font = platform::SystemFont::FromFiles(files);
-    if (!font) GTEST_SKIP() << "No font file (fonts-noto-core): " << font.error();
+    std::shared_ptr<platform::Font> font = test_support::GoldenFont();
+    if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
     world = std::make_unique<platform::World>();
     platform::Screen::SetSize(360, 640);
     auto* cam = platform::SceneObject::Create("camera");
     cam->SetLocalPosition({0, 0, -10});
     cam->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
     GameUILayout layout;
-    layout.font = font.value();
+    layout.font = font;
     view = BuildGameUI(layout);
     game = std::make_unique<GameUI>();
     game->SetTextBoxVisible(true);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <string>
 
@@ -82,8 +84,9 @@ TEST_F(GameUITest, TextShowsWholeWithoutTypingAndFinishTypingOnlyActsWhileTyping
 }
 
 TEST_F(GameUITest, SpeakerPlateKeepsItsLeastWidthGrowsWithTheNameAndStopsAtTheBox) {
-  // The default layout: plate 180 wide at least, box 460, 24 padding a side,
-  // names at size 30 (15 px a character with the fixed metrics).
+  // The default layout: plate 180 wide at least, 24 padding a side, the room
+  // up to the buttons 688 - 16 - 354 - 12 = 306, names at size 30 (15 px a
+  // character with the fixed metrics).
   struct Case {
     std::string name;
     float width;
@@ -92,7 +95,7 @@ TEST_F(GameUITest, SpeakerPlateKeepsItsLeastWidthGrowsWithTheNameAndStopsAtTheBo
   } cases[] = {
       {"Al", 180, false, true},                           // 30 + 48 < 180
       {"Alexandra Bright", 16 * 15 + 48, true, false},     // fits between
-      {std::string(40, 'W'), 460, false, true},            // 648 > 460: shrinks into the widest plate
+      {std::string(40, 'W'), 306, false, true},            // 648 > 306: shrinks into the widest plate
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +112,29 @@ TEST_F(GameUITest, SpeakerPlateKeepsItsLeastWidthGrowsWithTheNameAndStopsAtTheBo
   EXPECT_EQ(box()._speaker->text(), "Mia\u00A0Rose");  // never breaks across lines
   box().SetSpeaker("");
   EXPECT_FALSE(box()._speakerBox->activeSelf());
+}
+
+// However long the name, the laid-out plate ends left of the Log, Auto and Hide buttons.
+TEST_F(GameUITest, LongSpeakerNameStaysClearOfTheButtonsInALaidOutFrame) {
+  box().SetSpeaker("Alexandrina Bartholomew-Wolkonsky the Third");
+  box().SetText("Hello");
+  world.Step();
+  world.Step();
+  auto corners = [](platform::SceneObject* object) {
+    std::array<glm::vec3, 4> c;
+    platform::RectOf(object)->GetWorldCorners(c.data());
+    return c;  // bottom-left, top-left, top-right, bottom-right
+  };
+  const float plateRight = corners(box()._speakerBg->sceneObject())[2].x;
+  const float plateTop = corners(box()._speakerBg->sceneObject())[1].y;
+  for (const char* name : {"BacklogBtn", "AutoOffBtn", "CloseBtn"}) {
+    SCOPED_TRACE(name);
+    platform::SceneObject* button = box().sceneObject()->FindChild(name);
+    ASSERT_NE(button, nullptr);
+    const auto c = corners(button);
+    const bool apart = plateRight <= c[0].x || plateTop <= c[0].y;
+    EXPECT_TRUE(apart) << "plate right " << plateRight << ", button left " << c[0].x;
+  }
 }
 
 TEST_F(GameUITest, JapaneseLayoutWrapsPlainTextAndSizesTheFontToEighteenCharactersALine) {

@@ -131,8 +131,16 @@ std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const
     error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
     return nullptr;
   }
-  auto chapter = data::StoryDataLoader::LoadChapter(bytes->data(), bytes->size());
-  if (!chapter) error(fmt::format("{} is not a chapter file", *path));
+  std::vector<std::string> findings;
+  auto chapter = data::StoryDataLoader::LoadChapter(bytes->data(), bytes->size(),
+                                                    [&findings](const std::string& text) { findings.push_back(text); });
+  if (!chapter) {
+    std::string why;
+    for (const std::string& text : findings) why += (why.empty() ? ": " : "; ") + text;
+    error(fmt::format("{} is not a chapter file{}", *path, why));
+  } else {
+    for (const std::string& text : findings) error(fmt::format("{}: {}", *path, text));
+  }
   return chapter;
 }
 

@@ -4,23 +4,28 @@
 // --filestore: FILE / OUT is one of the app's own files (save, settings, caches),
 // the binary object file inside the file store's checksummed deflate layer.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "data/binary_serializer.h"
+#include "data/record_registry.h"
 #include "tools/tbsd/filestore_command.h"
 #include "tools/tbsd/tbsd_json.h"
 
 namespace {
 
 using kestrova::data::BinarySerializer;
+using kestrova::records::Value;
 
 bool ReadAll(const std::string& path, std::vector<uint8_t>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -55,6 +60,60 @@ int Dump(const std::string& path, bool filestore) {
   return 0;
 }
 
+// Before writing: every instance of a class must carry the same members (the
+// format stores one member list per class), and a command class the player
+// does not know would be read as a command that does nothing. Findings name
+// the record by its place in the JSON and its id.
+struct RecordCheck {
+  struct First {
+    std::string path;
+    std::vector<std::string> names;
+  };
+  std::map<std::string, First> seen;
+  std::vector<std::string> errors, warnings;
+
+  static std::string IdOf(const Value::Record& r) {
+    for (size_t i = 0; i < r.names.size() && i < r.values.size(); ++i) {
+      if (r.names[i] == "id" && r.values[i].Is<std::string>()) return " id \"" + r.values[i].As<std::string>() + "\"";
+    }
+    return "";
+  }
+  static std::string Missing(const std::vector<std::string>& from, const std::vector<std::string>& in) {
+    std::string out;
+    for (const auto& n : from) {
+      if (std::find(in.begin(), in.end(), n) == in.end()) out += (out.empty() ? "" : ", ") + n;
+    }
+    return out;
+  }
+
+  void Walk(const Value& v, const std::string& path) {
+    if (v.Is<Value::List>()) {
+      const auto& list = v.As<Value::List>();
+      for (size_t i = 0; i < list.size(); ++i) Walk(list[i], path + "[" + std::to_string(i) + "]");
+    } else if (v.Is<Value::Dict>()) {
+      const auto& d = v.As<Value::Dict>();
+      for (size_t i = 0; i < d.values.size(); ++i) Walk(d.values[i], path + "{" + std::to_string(i) + "}");
+    } else if (v.Is<Value::Record>()) {
+      const auto& r = v.As<Value::Record>();
+      const std::string where = (path.empty() ? std::string("the top record") : path) + " (" + r.type + IdOf(r) + ")";
+      if (r.type.rfind("Kestrova.Player.Commands.", 0) == 0 && !kestrova::data::RecordRegistry::Global().Find(r.type)) {
+        warnings.push_back(where + ": no command class has this $type; the player reads it as a command that does nothing");
+      }
+      auto [it, fresh] = seen.emplace(r.type, First{where, r.names});
+      if (!fresh && it->second.names != r.names) {
+        std::string text = where + ": members differ from the first " + r.type + ", at " + it->second.path;
+        const std::string lacks = Missing(it->second.names, r.names), extra = Missing(r.names, it->second.names);
+        if (!lacks.empty()) text += "; missing " + lacks;
+        if (!extra.empty()) text += "; extra " + extra;
+        errors.push_back(text);
+      }
+      for (size_t i = 0; i < r.values.size(); ++i) {
+        Walk(r.values[i], path + (path.empty() ? "" : ".") + (i < r.names.size() ? r.names[i] : std::string("?")));
+      }
+    }
+  }
+};
+
 int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression, bool filestore) {
   std::ifstream in(jsonPath, std::ios::binary);
   if (!in) {
@@ -68,6 +127,11 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
     return 1;
   }
+  RecordCheck check;
+  check.Walk(value.value(), "");
+  for (const auto& w : check.warnings) std::cerr << "tbsd: " << jsonPath << ": warning: " << w << "\n";
+  for (const auto& e : check.errors) std::cerr << "tbsd: " << jsonPath << ": " << e << "\n";
+  if (!check.errors.empty()) return 1;
   kestrova::data::WriteOptions options;
   options.version = static_cast<uint8_t>(version);
   options.compression = static_cast<kestrova::data::Compression>(compression);

@@ -194,6 +194,8 @@ bool FakeGameUI::BackTopmost() {
 void FakeGameUI::DismissModals() { log->Add("U.dismiss"); }
 void FakeGameUI::ShowError(const std::string& message) { log->Add("U.error:" + message); }
 
+void FakeGameUI::RefreshQuestions() { log->Add("U.refresh"); }
+
 void FakeAnalytics::TrackMetric(const std::string& key, const std::vector<std::string>& values) {
   std::string joined;
   for (const auto& v : values) joined += (joined.empty() ? "" : ";") + v;

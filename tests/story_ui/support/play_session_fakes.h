@@ -117,6 +117,7 @@ class FakeGameUI : public player::IGameUI {
   bool BackTopmost() override;
   void DismissModals() override;
   void ShowError(const std::string& message) override;
+  void RefreshQuestions() override;
 };
 
 class FakeAnalytics : public player::IAnalytics {

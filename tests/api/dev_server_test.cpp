@@ -1,0 +1,334 @@
+// The game service against the local game server over real HTTP: money and
+// progress under faults, and the server's own state.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "api/config_strings.h"
+#include "api/game_service.h"
+#include "data/binary_serializer.h"
+#include "data/file_store.h"
+#include "platform/core/application.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/net/http_client.h"
+#include "tools/dev_server/dev_server.h"
+
+namespace kestrova::api {
+namespace {
+
+using tools::DevAccount;
+using tools::DevServer;
+using tools::FaultRule;
+using tools::FaultRules;
+using SavePtr = GameService::SavePtr;
+
+std::string Scratch(const char* name) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string("kestrova-dev-") + name + "-XXXXXX")).string();
+  return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+// A drama of two episodes (c11, c12 and c21) as the content folder's data file.
+void WriteDrama(const std::string& folder) {
+  data::EnsureLocalRecords();
+  player::drama::DramaData drama;
+  drama.id = "drama-1";
+  for (auto [episode, chapters] : {std::pair{"ep1", 2}, std::pair{"ep2", 1}}) {
+    player::drama::DramaData::Episode e;
+    e.id = episode;
+    for (int c = 1; c <= chapters; ++c) {
+      player::drama::DramaData::Chapter ch;
+      ch.id = "c" + std::string(1, episode[2]) + std::to_string(c);
+      ch.path = std::string(episode) + "/" + *ch.id + ".tbsd";
+      e.chapters.push_back(ch);
+    }
+    drama.episodes.push_back(e);
+  }
+  auto bytes = data::BinarySerializer::Serialize(drama);
+  ASSERT_TRUE(bytes);
+  std::ofstream(folder + "/drama.tbsd", std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
+                                                               static_cast<std::streamsize>(bytes->size()));
+  std::filesystem::create_directories(folder + "/ep1");
+  std::ofstream(folder + "/ep1/c11.tbsd", std::ios::binary) << "chapter bytes";
+}
+
+class DevServerTest : public ::testing::Test {
+ protected:
+  DevServerTest() : world(platform::WorldSettings{0.25, 0.25}) {}
+
+  void SetUp() override {
+    platform::Log::SetConsoleEnabled(false);
+    ApiClient::ResetForTesting();
+    content = Scratch("content");
+    dataFolder = Scratch("data");
+    WriteDrama(content);
+    data::FileStore::ResetForTesting();
+    platform::Application::SetPersistentDataPath(dataFolder);
+    platform::HttpClient::Instance().options().connectTimeoutSeconds = 2;
+    platform::HttpClient::Instance().options().stallTimeoutSeconds = 1;
+    ApiTransport::requestTimeoutSeconds = 1;
+    tools::DevServerOptions options;
+    options.contentDir = content;
+    options.stateFile = content + "-state.json";
+    auto made = DevServer::Create(options);
+    ASSERT_TRUE(made) << made.error();
+    server = std::move(*made);
+    ASSERT_TRUE(server->Start());
+    ConfigStrings::Reset();
+    ConfigStrings::SetServerOrigin(server->Origin());
+    service = std::make_unique<GameService>(std::string("dev.test.story"), "user-1", "pw", nullptr);
+  }
+  void TearDown() override {
+    service.reset();
+    platform::HttpClient::Instance().AbortAll();
+    platform::HttpClient::Instance().Poll();
+    ApiClient::ResetForTesting();
+    if (server) server->Stop();
+    ApiTransport::requestTimeoutSeconds = 60;
+    ConfigStrings::Reset();
+    data::FileStore::ResetForTesting();
+    platform::Application::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(content, ec);
+    std::filesystem::remove(content + "-state.json", ec);
+    std::filesystem::remove_all(dataFolder, ec);
+  }
+
+  // Runs an operation to its end: "" after onFinished, else the failure text.
+  template <typename Start>
+  std::string Run(Start start, double seconds = 30) {
+    auto outcome = std::make_shared<std::optional<std::string>>();
+    auto calls = std::make_shared<int>(0);
+    start([outcome, calls](std::string failure) {
+      ++*calls;
+      if (!*outcome) *outcome = failure;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!*outcome && std::chrono::steady_clock::now() < end) {
+      world.Step();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    for (int i = 0; i < 20; ++i) world.Step();  // a second callback would come now
+    EXPECT_EQ(*calls, 1);
+    return outcome->value_or("<timed out>");
+  }
+
+  void LoginAndLoad() {
+    ASSERT_EQ(Run([&](auto done) { service->DownloadLanguageList([done](auto) { done(""); }, done); }), "");
+    ASSERT_EQ(Run([&](auto done) { service->SetLanguage(std::string("English"), [done] { done(""); }, done); }), "");
+    ASSERT_EQ(Run([&](auto done) {
+                service->Login(std::string("user-1"), std::string("dev.test.story"), {},
+                               [done](auto, auto, auto, auto) { done(""); }, done);
+              }),
+              "");
+    ASSERT_EQ(Run([&](auto done) {
+                service->LoadGameProgress(std::string("ep1"),
+                                          [this, done](SavePtr s) {
+                                            save = s;
+                                            done("");
+                                          },
+                                          done);
+              }),
+              "");
+    ASSERT_TRUE(save);
+  }
+
+  std::string Save(const SavePtr& s) {
+    return Run([&](auto done) { service->SaveGameProgress(s, [done](SavePtr) { done(""); }, done); });
+  }
+  SavePtr SaveAt(const char* chapter) {
+    auto s = std::make_shared<player::lisquet::SaveData>(*save);
+    s->chapterId = chapter;
+    return s;
+  }
+  std::string StoredChapter() {
+    const DevAccount a = server->Account();
+    if (a.progress.size() != 1 || !a.progress[0].data) return "<" + std::to_string(a.progress.size()) + " entries>";
+    const std::string& text = *a.progress[0].data;
+    const auto at = text.find("\"chapterId\":\"");
+    return at == std::string::npos ? text : text.substr(at + 13, text.find('"', at + 13) - at - 13);
+  }
+  void PlayFault(FaultRule rule) {
+    FaultRules rules;
+    rules.Add(std::move(rule));
+    server->SetFaults(std::move(rules));
+  }
+
+  platform::World world;
+  std::string content, dataFolder;
+  std::unique_ptr<DevServer> server;
+  std::unique_ptr<GameService> service;
+  SavePtr save;
+};
+
+// Purchase, exchange and spin, each met by a failure of its one request: the
+// caller gets one failure, the server one request, the account one charge at most.
+TEST_F(DevServerTest, MoneyUnderFaultsIsChargedAtMostOnce) {
+  struct Op {
+    const char* name;
+    const char* api;
+    std::function<void(GameService&, std::function<void(std::string)>)> start;
+    std::function<int(const DevAccount&)> spent;  // of the balance it pays with
+    int price;
+  };
+  const Op ops[] = {
+      {"purchase", "080002",
+       [](GameService& gs, auto done) {
+         gs.RequestLocalPurchase(std::string("coffee"), 1, [done](auto, auto) { done(""); }, done);
+       },
+       [](const DevAccount& a) { return 100 - a.ruby; }, 30},
+      {"exchange", "060004",
+       [](GameService& gs, auto done) { gs.RequestExchange(std::string("0"), [done](auto) { done(""); }, done); },
+       [](const DevAccount& a) { return 100 - a.ruby; }, 10},
+      {"spin", "013001",
+       [](GameService& gs, auto done) { gs.RequestMinigameStart([done](auto, auto) { done(""); }, done); },
+       [](const DevAccount& a) { return 10 - a.ticket; }, 1},
+  };
+  struct FaultCase {
+    const char* name;
+    FaultRule rule;
+    bool applied;  // the server made the change before the answer failed
+  };
+  FaultRule http500, closed, stalled, lost;
+  http500.httpStatus = 500;
+  closed.closeMidBody = true;
+  stalled.stallSeconds = 3;  // the client gives up after 1 s; the server goes on
+  lost.lostAfterApply = true;
+  const FaultCase faults[] = {{"HTTP 500", http500, false},
+                          {"closed mid-body", closed, true},
+                          {"stalled", stalled, true},
+                          {"answer lost after applying", lost, true}};
+  LoginAndLoad();
+  for (const Op& op : ops) {
+    for (const FaultCase& f : faults) {
+      SCOPED_TRACE(std::string(op.name) + ", " + f.name);
+      server->SetAccount(DevAccount{});
+      FaultRule rule = f.rule;
+      rule.api = op.api;
+      PlayFault(rule);
+      const int before = server->RequestCount(op.api);
+      EXPECT_NE(Run([&](auto done) { op.start(*service, done); }), "");
+      std::this_thread::sleep_for(std::chrono::milliseconds(f.rule.stallSeconds > 0 ? 2500 : 100));
+      for (int i = 0; i < 40; ++i) world.Step();
+      EXPECT_EQ(server->RequestCount(op.api) - before, 1);
+      EXPECT_EQ(op.spent(server->Account()), f.applied ? op.price : 0);
+    }
+  }
+}
+
+TEST_F(DevServerTest, AnswersWithoutFaultsChargeOnceAndReportTheNewBalance) {
+  LoginAndLoad();
+  std::optional<GameService::Status> status;
+  ASSERT_EQ(Run([&](auto done) {
+              service->RequestLocalPurchase(std::string("coffee"), 2,
+                                            [&status, done](auto, auto s) {
+                                              status = s;
+                                              done("");
+                                            },
+                                            done);
+            }),
+            "");
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->ruby, 40);
+  EXPECT_EQ(server->Account().items.at("coffee"), 2);
+  EXPECT_EQ(server->Account().counts.at("purchases"), 1);
+}
+
+// Uploads go one at a time: a slow first one is not overtaken by the second,
+// so the server keeps the newer place.
+TEST_F(DevServerTest, ProgressUploadsArriveInOrder) {
+  LoginAndLoad();
+  ApiTransport::requestTimeoutSeconds = 5;
+  FaultRule slow;
+  slow.api = "050004";
+  slow.nth = server->RequestCount("050004") + 1;
+  slow.stallSeconds = 1;
+  PlayFault(slow);
+  std::string first = "<pending>", second = "<pending>";
+  service->SaveGameProgress(SaveAt("c11"), [&](SavePtr) { first = ""; }, [&](std::string e) { first = e; });
+  service->SaveGameProgress(SaveAt("c12"), [&](SavePtr) { second = ""; }, [&](std::string e) { second = e; });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((first == "<pending>" || second == "<pending>") && std::chrono::steady_clock::now() < end) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(second, "");
+  EXPECT_EQ(StoredChapter(), "c12");
+}
+
+// A save whose upload failed, repeated by its caller after a newer one was
+// stored, does not put the older place back.
+TEST_F(DevServerTest, ARepeatedOlderSaveDoesNotReplaceANewerOne) {
+  LoginAndLoad();
+  FaultRule refused;
+  refused.api = "050004";
+  refused.nth = server->RequestCount("050004") + 1;
+  refused.httpStatus = 500;
+  PlayFault(refused);
+  const SavePtr older = SaveAt("c11");
+  EXPECT_NE(Save(older), "");
+  EXPECT_EQ(Save(SaveAt("c12")), "");
+  const int uploads = server->RequestCount("050004");
+  EXPECT_EQ(Save(older), "");
+  EXPECT_EQ(server->RequestCount("050004"), uploads);
+  EXPECT_EQ(StoredChapter(), "c12");
+  // A save that changed since its failure is a new upload.
+  older->commandId = "cmd-5";
+  EXPECT_EQ(Save(older), "");
+  EXPECT_EQ(StoredChapter(), "c11");
+}
+
+TEST_F(DevServerTest, ARefusedTokenIsRenewedAndTheUploadSentOnceMore) {
+  LoginAndLoad();
+  FaultRule refused;
+  refused.api = "050004";
+  refused.nth = server->RequestCount("050004") + 1;
+  refused.xStatus = "4";
+  PlayFault(refused);
+  const int grants = server->RequestCount("oauth");
+  EXPECT_EQ(Save(SaveAt("c12")), "");
+  EXPECT_EQ(server->RequestCount("oauth"), grants + 1);
+  EXPECT_EQ(StoredChapter(), "c12");
+}
+
+TEST_F(DevServerTest, TheStateFileKeepsTheAccountAcrossRestarts) {
+  LoginAndLoad();
+  ASSERT_EQ(Run([&](auto done) { service->RequestExchange(std::string("0"), [done](auto) { done(""); }, done); }), "");
+  ASSERT_EQ(Save(SaveAt("c12")), "");
+  server->Stop();
+  server.reset();
+  tools::DevServerOptions options;
+  options.contentDir = content;
+  options.stateFile = content + "-state.json";
+  auto again = DevServer::Create(options);
+  ASSERT_TRUE(again) << again.error();
+  const DevAccount a = (*again)->Account();
+  EXPECT_EQ(a.ruby, 90);
+  EXPECT_EQ(a.ticket, 15);
+  EXPECT_EQ(a.counts.at("exchanges"), 1);
+  ASSERT_EQ(a.progress.size(), 1u);
+  EXPECT_NE(a.progress[0].data->find("\"chapterId\":\"c12\""), std::string::npos);
+}
+
+TEST(FaultRulesTest, ParseAndMatch) {
+  auto rules = FaultRules::Parse(
+      R"([{"api":"060004","nth":2,"http_status":503},{"api":"060004","x_status":"4"},
+          {"api":"050001","maintenance":{"till":1900000000,"fb":"f"}},{"api":"oauth","stall":1.5}])");
+  ASSERT_TRUE(rules) << rules.error();
+  EXPECT_EQ(rules->Find("060004", 1)->xStatus, "4");
+  EXPECT_EQ(rules->Find("060004", 2)->httpStatus, 503);
+  EXPECT_TRUE(rules->Find("050001", 7)->maintenance);
+  EXPECT_EQ(rules->Find("050001", 7)->maintenanceTill, 1900000000);
+  EXPECT_DOUBLE_EQ(rules->Find("oauth", 1)->stallSeconds, 1.5);
+  EXPECT_EQ(rules->Find("013001", 1), nullptr);
+  for (const char* bad : {"{}", "[{\"nth\":1}]", "[{\"api\":\"1\",\"http_status\":42}]", "not json"}) {
+    EXPECT_FALSE(FaultRules::Parse(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::api

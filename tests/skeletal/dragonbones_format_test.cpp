@@ -1,0 +1,375 @@
+// The armature runtime on small exports of the editor's 5.x format
+// (tests/fixtures/skeletal): hand-worked poses, events to a listener, what is
+// refused, premultiplied and additive drawing, and golden pictures of every
+// fixture (KESTROVA_UPDATE_GOLDEN=1 rewrites them). The same fixtures are
+// posed against the reference JS runtime by oracle/compare.mjs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/golden_image.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/texture.h"
+#include "skeletal/skeleton_dragonbones.h"
+#include "skeletal/skeleton_shader.h"
+
+namespace kestrova::skeletal::dragonbones {
+namespace {
+
+using platform::LogCapture;
+using platform::LogLevel;
+
+std::string FixturePath(const std::string& name) {
+  return std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
+std::string ReadText(const std::string& name) {
+  std::ifstream in(FixturePath(name), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+nlohmann::json ReadJson(const std::string& name) { return nlohmann::json::parse(ReadText(name)); }
+
+// A fixture's armature built against the shared atlas (no page texture: poses only).
+class Posed {
+ public:
+  explicit Posed(const std::string& name, const std::string& atlas = "skeletal/parts_tex.json") {
+    const std::string folder = name == "hero" ? "nodes/" : "skeletal/";
+    EXPECT_NE(factory.ParseDragonBonesData(ReadJson(folder + name + "_ske.json"), "f"), nullptr);
+    EXPECT_NE(factory.ParseTextureAtlasData(ReadJson(atlas), Material::Create(SkeletalShader::Get()), "f"), nullptr);
+    armature = factory.BuildArmature(factory.GetDragonBonesData("f")->armatureNames.front(), "f");
+  }
+  std::vector<glm::vec2> At(const std::string& animation, float t, const std::string& slot) {
+    armature->animation().Play(animation, -1);
+    armature->AdvanceTime(t);
+    std::vector<glm::vec2> v;
+    armature->SlotVertices(*armature->GetSlot(slot), v);
+    return v;
+  }
+  DragonBonesFactory factory;
+  std::shared_ptr<Armature> armature;
+};
+
+void ExpectPoints(const std::vector<glm::vec2>& got, const std::vector<glm::vec2>& want) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i].x, want[i].x, 1e-3f) << "vertex " << i;
+    EXPECT_NEAR(got[i].y, want[i].y, 1e-3f) << "vertex " << i;
+  }
+}
+
+TEST(DragonbonesFormat, HandWorkedPoses) {
+  const float c30 = std::sqrt(3.0f) / 2, s30 = 0.5f;
+  struct Case {
+    const char* fixture;
+    const char* animation;
+    float time;
+    const char* slot;
+    std::vector<glm::vec2> vertices;
+  };
+  const Case cases[] = {
+      // Trimmed: the 32 x 16 packed pixels sit 4 in and 8 down inside the 40 x 32 picture centred at x -30.
+      {"frames", "still", 0, "trimmed", {{-46, -8}, {-14, -8}, {-14, 8}, {-46, 8}}},
+      // Half way through a 0 -> 60 degree turn of bone b: the far vertices are half a's (still), half b's.
+      {"mesh_weights", "bend", 0.25f, "m",
+       {{0, -10},
+        {0.5f * 100 + 0.5f * (50 + 50 * c30 + 10 * s30), 0.5f * -10 + 0.5f * (50 * s30 - 10 * c30)},
+        {0.5f * 100 + 0.5f * (50 + 50 * c30 - 10 * s30), 0.5f * 10 + 0.5f * (50 * s30 + 10 * c30)},
+        {0, 10}}},
+      // Deform: vertex 1 and 2 carry (10, -15) and (20, 5) at the end; linear, half at 0.25 s.
+      {"deform", "wobble", 0.25f, "m", {{0, -10}, {105, -17.5f}, {110, 12.5f}, {0, 10}}},
+      // Quad out (tweenEasing 1) at half time is 0.75 of the way.
+      {"easing", "ease", 0.25f, "s", {{59, -16}, {91, -16}, {91, 16}, {59, 16}}},
+      // 170 -> -170 takes the short 20 degrees: 180 half way.
+      {"seam", "turn", 0.25f, "s", {{16, 16}, {-16, 16}, {-16, -16}, {16, -16}}},
+      // With clockwise -1 it turns 340 degrees the other way: 0 half way.
+      {"seam", "turn", 0.25f, "w", {{44, -16}, {76, -16}, {76, 16}, {44, 16}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.slot + " @" + std::to_string(c.time));
+    Posed posed(c.fixture);
+    ASSERT_NE(posed.armature, nullptr);
+    ExpectPoints(posed.At(c.animation, c.time, c.slot), c.vertices);
+  }
+}
+
+TEST(DragonbonesFormat, BonesThatInheritNoScaleOrNoRotation) {
+  Posed posed("inherit");
+  posed.armature->AdvanceTime(0);
+  // The parent turns 30 degrees and scales (2, 1.5); "noscale" keeps only the turn, plus its own 10.
+  const Affine2D& noscale = posed.armature->GetBone("noscale")->globalTransformMatrix();
+  EXPECT_NEAR(noscale.a, std::cos(40 * 3.14159265f / 180), 1e-5f);
+  EXPECT_NEAR(std::hypot(noscale.c, noscale.d), 1.0f, 1e-5f);
+  EXPECT_NEAR(noscale.tx, 10 + 40 * 2 * std::cos(30 * 3.14159265f / 180), 1e-3f) << "its place still follows the parent";
+  // "norotate" keeps the parent's scale but not its turn: its x axis stays on the x axis' side.
+  const Affine2D& norotate = posed.armature->GetBone("norotate")->globalTransformMatrix();
+  EXPECT_NEAR(norotate.b, norotate.c, 1e-5f) << "scale without turn is symmetric";
+}
+
+TEST(DragonbonesFormat, TwoBoneIkBendsEachWayAndOneBoneAims) {
+  for (const char* name : {"ik_positive", "ik_negative"}) {
+    SCOPED_TRACE(name);
+    Posed posed(name);
+    posed.armature->AdvanceTime(0);
+    const Bone* lower = posed.armature->GetBone("lower");
+    const Affine2D& tip = lower->globalTransformMatrix();
+    // The chain's end reaches the target (120, 80): 100 along the lower bone from the joint.
+    EXPECT_NEAR(tip.tx + tip.a * 100, 120, 1e-2f);
+    EXPECT_NEAR(tip.ty + tip.b * 100, 80, 1e-2f);
+    const float side = (tip.tx * 80 - tip.ty * 120);  // which side of the root-target line the joint is on
+    EXPECT_EQ(side > 0, std::string(name) == "ik_positive");
+  }
+  Posed one("ik_one");
+  one.armature->AdvanceTime(0);
+  EXPECT_NEAR(one.armature->GetBone("upper")->globalRotation(), std::atan2(80.0f, 120.0f), 1e-5f);
+}
+
+TEST(DragonbonesFormat, ZOrderFramesReorderTheDrawnSlots) {
+  Posed posed("zorder");
+  posed.armature->animation().Play("shuffle", -1);
+  posed.armature->AdvanceTime(0.1f);
+  EXPECT_EQ(posed.armature->drawOrder(), (std::vector<int>{1, 2, 0}));
+  posed.armature->AdvanceTime(0.5f);
+  EXPECT_EQ(posed.armature->drawOrder(), (std::vector<int>{0, 1, 2})) << "a frame without zOrder is the setup order";
+}
+
+TEST(DragonbonesFormat, FrameAndSoundEventsReachTheListenerOncePerPass) {
+  auto doc = nlohmann::json::parse(R"({"version": "5.5", "armature": [{"name": "a", "frameRate": 10,
+    "bone": [{"name": "b"}],
+    "animation": [{"name": "m", "duration": 10, "playTimes": 0,
+      "frame": [{"duration": 2}, {"duration": 5, "events": [{"name": "step", "ints": [3]}]},
+                {"duration": 3, "sound": "thud"}]}]}]})");
+  auto parsed = ParseSkeleton(doc, "e", 1.0f);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  Armature arm(parsed.value()->armatures.front(), {});
+  std::vector<std::string> heard;
+  arm.onEvent = [&](const EventData& e) {
+    heard.push_back((e.kind == EventData::Kind::Sound ? "sound " : "") + e.name);
+    if (e.name == "step") EXPECT_EQ(e.ints, std::vector<int>{3});
+  };
+  arm.animation().Play("m", -1);
+  arm.AdvanceTime(0.1f);
+  EXPECT_TRUE(heard.empty());
+  arm.AdvanceTime(0.15f);  // passes 0.2 s
+  EXPECT_EQ(heard, std::vector<std::string>{"step"});
+  arm.AdvanceTime(1.0f);  // passes 0.7 s, then 1.2 s of the second play
+  EXPECT_EQ(heard, (std::vector<std::string>{"step", "sound thud", "step"}));
+}
+
+TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
+  struct Case {
+    const char* json;
+    const char* message;  // in the error, or in a warning when the document still loads
+    bool loads;
+  };
+  const Case cases[] = {
+      {R"({"version": "4.5", "armature": []})", "format version \"4.5\" is not read", false},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}], "path": [{}]}]})",
+       "path constraints is not supported", true},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}], "slot": [{"name": "s", "blendMode": "multiply"}]}]})",
+       "blend mode \"multiply\" (drawn normal)", true},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}], "skin": [{"slot": [{"name": "s",
+           "display": [{"name": "d", "type": "mesh", "share": "x"}]}]}]}]})",
+       "a linked mesh is not supported", true},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}], "skin": [{"slot": [{"name": "s",
+           "display": [{"name": "d", "type": "mesh", "vertices": [0, 0, 1, 0, 1, 1], "uvs": [0, 0, 1, 0, 1, 1],
+                        "triangles": [0, 1, 3]}]}]}]}]})",
+       "a mesh triangle names a vertex it lacks", false},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "c", "parent": "b"}],
+           "ik": [{"name": "k", "bone": "c", "target": "b", "chain": 2}]}]})",
+       "a chain of more than two bones is not supported", true},
+      {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}],
+           "animation": [{"name": "m", "ik": [{"name": "k"}]}]}]})",
+       "IK timelines is not supported", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    LogCapture log;
+    auto parsed = ParseSkeleton(nlohmann::json::parse(c.json), "x", 1.0f);
+    EXPECT_EQ(parsed.ok(), c.loads);
+    if (c.loads) {
+      EXPECT_TRUE(log.Contains(LogLevel::Warning, c.message));
+    } else {
+      EXPECT_NE(parsed.error().find(c.message), std::string::npos) << parsed.error();
+    }
+  }
+}
+
+TEST(DragonbonesFormat, MixedAnimationsAddTheirWeightedValues) {
+  Posed posed("hero", "nodes/hero_tex.json");
+  ASSERT_NE(posed.armature, nullptr);
+  posed.armature->animation().Play("idle", -1);
+  ASSERT_NE(posed.armature->animation().Mix("wave", 0.5f, -1), nullptr);
+  posed.armature->AdvanceTime(0.5f);
+  // idle turns the body 45 degrees by now; wave's arm drop of 25 counts half.
+  const float r = 45 * 3.14159265f / 180;
+  const Bone* arm = posed.armature->GetBone("arm");
+  EXPECT_NEAR(arm->globalX(), std::cos(r) * 100 - std::sin(r) * 12.5f, 1e-3f);
+  EXPECT_NEAR(arm->globalY(), std::sin(r) * 100 + std::cos(r) * 12.5f, 1e-3f);
+  EXPECT_EQ(posed.armature->animation().states().size(), 2u) << "mixing fades nothing out";
+}
+
+TEST(DragonbonesFormat, ChildArmaturesDrawInTheirSlotsPlace) {
+  DragonBonesFactory factory;
+  ASSERT_NE(factory.ParseDragonBonesData(nlohmann::json::parse(R"({"version": "5.5", "armature": [
+    {"name": "main", "bone": [{"name": "root"}, {"name": "holder", "parent": "root", "transform": {"x": 50, "skX": 90, "skY": 90}}],
+     "slot": [{"name": "s", "parent": "holder"}],
+     "skin": [{"slot": [{"name": "s", "display": [{"name": "part", "type": "armature"}]}]}]},
+    {"name": "part", "bone": [{"name": "r"}], "slot": [{"name": "p", "parent": "r"}],
+     "skin": [{"slot": [{"name": "p", "display": [{"name": "square", "transform": {"x": 16}}]}]}]}]})"), "c"),
+            nullptr);
+  ASSERT_NE(factory.ParseTextureAtlasData(ReadJson("skeletal/parts_tex.json"), Material::Create(SkeletalShader::Get()), "c"),
+            nullptr);
+  auto armature = factory.BuildArmature("main", "c");
+  ASSERT_NE(armature, nullptr);
+  armature->AdvanceTime(0);
+  kestrova::skeletal::DrawBuffers buffers;
+  armature->Draw(buffers);
+  ASSERT_EQ(buffers.items.size(), 1u);
+  // The part's square spans x 0..32 of its own space; the holder turns it 90 degrees at x 50.
+  ExpectPoints({buffers.positions.begin(), buffers.positions.end()}, {{66, 0}, {66, 32}, {34, 32}, {34, 0}});
+}
+
+TEST(DragonbonesFormat, CurvesPlayAsSamplesOneMoreThanTheTweenHasFrames) {
+  Easing e;
+  e.kind = Easing::Kind::Curve;
+  e.curve = {{0.5f, 0.0f}, {0.5f, 1.0f}};
+  e.SampleCurve(13);
+  ASSERT_EQ(e.samples.size(), 13u);
+  EXPECT_FLOAT_EQ(e.Apply(0), 0);
+  EXPECT_FLOAT_EQ(e.Apply(1), 1);
+  EXPECT_NEAR(e.Apply(0.5f), 0.4999f, 1e-6f) << "the sample's bracket is 1/10000 wide";
+  EXPECT_LT(e.Apply(0.25f), 0.25f) << "an ease-in-out curve lags early";
+}
+
+// Golden pictures: each fixture posed and drawn through the platform's meshes and materials.
+class DragonbonesGolden : public ::testing::Test {
+ protected:
+  static constexpr int kSize = 128;
+  void SetUp() override {
+    platform::Log::SetConsoleEnabled(false);
+    platform::GlDeviceOptions options;
+    options.width = kSize;
+    options.height = kSize;
+    auto device = platform::GlDevice::Create(options);
+    if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+    device_ = std::move(device.value());
+    world_ = std::make_unique<platform::World>();
+    auto* eye = platform::SceneObject::Create("camera");
+    eye->SetLocalPosition({0, 0, -10});
+    auto* camera = eye->AddComponent<platform::Camera>();
+    camera->orthographicSize = kSize / 2.0f;
+    camera->backgroundColor = platform::Color(0.1f, 0.1f, 0.1f, 1);
+  }
+  void TearDown() override {
+    factory_.Clear();
+    world_.reset();
+    device_.reset();
+    platform::Log::SetConsoleEnabled(true);
+  }
+  std::shared_ptr<Material> Page(const std::string& png, bool premultiplied = false) {
+    const std::string bytes = ReadText(png);
+    auto texture = platform::Texture2D::Create(1, 1);
+    EXPECT_TRUE(texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    auto material = Material::Create(SkeletalShader::Get());
+    material->SetMainTexture(texture);
+    material->SetFloat("_Premultiplied", premultiplied ? 1.0f : 0.0f);
+    return material;
+  }
+  ArmatureDisplay* Show(const std::string& skeleton, const std::string& atlas, const std::shared_ptr<Material>& page,
+                        float scale) {
+    factory_.Clear();
+    EXPECT_NE(factory_.ParseDragonBonesData(ReadJson(skeleton), "g"), nullptr);
+    EXPECT_NE(factory_.ParseTextureAtlasData(ReadJson(atlas), page, "g"), nullptr);
+    auto* display = factory_.BuildArmatureDisplay(factory_.GetDragonBonesData("g")->armatureNames.front(), "g");
+    if (display) display->sceneObject()->SetLocalScale({scale, scale, 1});
+    return display;
+  }
+  void Expect(const std::string& name) {
+    platform::Image frame = platform::CaptureFrames(*world_, 1);
+    auto s = platform::MatchGolden(frame, FixturePath("skeletal/golden/" + name + ".png"));
+    EXPECT_TRUE(s.ok()) << s.error();
+  }
+  std::unique_ptr<platform::GlDevice> device_;
+  std::unique_ptr<platform::World> world_;
+  DragonBonesFactory factory_;
+};
+
+TEST_F(DragonbonesGolden, FixturesAndTheExampleCharacters) {
+  struct Case {
+    const char* name;
+    const char* animation;
+    float time;
+    float scale;
+  };
+  const Case cases[] = {{"mesh_weights", "bend", 0.5f, 0.8f}, {"deform", "wobble", 0.4f, 0.8f},
+                        {"ik_positive", "reach", 0.5f, 0.4f},  {"ik_negative", "reach", 0.5f, 0.4f},
+                        {"ik_one", "reach", 0.5f, 0.4f},       {"easing", "ease", 1.75f, 0.8f},
+                        {"seam", "turn", 0.25f, 1.0f},         {"zorder", "shuffle", 0.1f, 1.5f},
+                        {"frames", "still", 0.0f, 1.0f},       {"inherit", "grow", 0.3f, 0.8f}};
+  auto page = Page("skeletal/parts_tex.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArmatureDisplay* display = Show(std::string("skeletal/") + c.name + "_ske.json", "skeletal/parts_tex.json", page, c.scale);
+    ASSERT_NE(display, nullptr);
+    display->armature()->animation().Play(c.animation, -1);
+    display->armature()->AdvanceTime(c.time);
+    Expect(c.name);
+    display->Dispose();
+  }
+  auto hero = Page("nodes/hero_tex.png");
+  ArmatureDisplay* display = Show("nodes/hero_ske.json", "nodes/hero_tex.json", hero, 0.25f);
+  ASSERT_NE(display, nullptr);
+  display->armature()->animation().Play("idle", -1);
+  display->armature()->AdvanceTime(0.5f);
+  Expect("hero_idle");
+}
+
+TEST_F(DragonbonesGolden, PremultipliedPagesAndAdditiveSlotsBlendAsTheyShould) {
+  // A half-transparent white page, stored straight or premultiplied; the same picture either way.
+  auto halfWhite = [](bool premultiplied) {
+    auto texture = platform::Texture2D::Create(4, 4);
+    std::vector<platform::Color32> px(16, premultiplied ? platform::Color32{128, 128, 128, 128}
+                                                        : platform::Color32{255, 255, 255, 128});
+    EXPECT_TRUE(texture->SetPixels32(px).ok());
+    EXPECT_TRUE(texture->Apply(false, false).ok());
+    auto m = Material::Create(SkeletalShader::Get());
+    m->SetMainTexture(texture);
+    m->SetFloat("_Premultiplied", premultiplied ? 1.0f : 0.0f);
+    return m;
+  };
+  const std::string skeleton = R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}],
+    "slot": [{"name": "n"}, {"name": "add", "blendMode": "add"}],
+    "skin": [{"slot": [{"name": "n", "display": [{"name": "q", "transform": {"x": -20, "scX": 8, "scY": 8}}]},
+                       {"name": "add", "display": [{"name": "q", "transform": {"x": 20, "scX": 8, "scY": 8}}]}]}]}]})";
+  const std::string atlas = R"({"imagePath": "x.png", "width": 4, "height": 4, "SubTexture": [{"name": "q", "x": 0, "y": 0, "width": 4, "height": 4}]})";
+  for (bool premultiplied : {false, true}) {
+    SCOPED_TRACE(premultiplied ? "premultiplied" : "straight");
+    factory_.Clear();
+    ASSERT_NE(factory_.ParseDragonBonesData(nlohmann::json::parse(skeleton), "g"), nullptr);
+    ASSERT_NE(factory_.ParseTextureAtlasData(nlohmann::json::parse(atlas), halfWhite(premultiplied), "g"), nullptr);
+    ArmatureDisplay* display = factory_.BuildArmatureDisplay("a", "g");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->sceneObject()->childCount(), 2) << "normal and additive runs are drawn apart";
+    platform::Image frame = platform::CaptureFrames(*world_, 1);
+    // Background 0.1 grey (26): normal mixes half way to white, additive adds half of white.
+    const auto normal = frame.At(kSize / 2 - 20, kSize / 2), added = frame.At(kSize / 2 + 20, kSize / 2);
+    EXPECT_NEAR(normal.r, 26 + (255 - 26) / 2, 3);
+    EXPECT_NEAR(added.r, 26 + 128, 3);
+    display->Dispose();
+    world_->Step();
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::skeletal::dragonbones

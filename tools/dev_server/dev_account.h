@@ -1,0 +1,44 @@
+#pragma once
+// The one account a local game server keeps: balances, owned story items,
+// stored progress, nickname and the counts of what it charged and granted.
+// Kept as a JSON file when the server is given one, rewritten atomically
+// after every change so a restart resumes where the last answer left it.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "api/progress_records.h"
+#include "platform/core/result.h"
+
+namespace kestrova::tools {
+
+struct DevAccount {
+  int32_t ruby = 100;
+  int32_t ticket = 10;
+  int32_t point = 0;
+  int32_t lang = 1;
+  int32_t freeTicketTimeStamp = 0;
+  int32_t videoBonusTimeStamp = 0;
+  std::string identifier = "dev-user-1";
+  std::string email;
+  std::string nickname;
+  std::string userName;  // the name the last password grant gave
+  std::map<std::string, int32_t> items;  // story item key -> owned count
+  std::vector<api::GameProgress> progress;
+  int32_t lastSpinPoints = 0;
+  // What the server did: purchases, exchanges, spins, refills, ...
+  std::map<std::string, int32_t> counts;
+
+  nlohmann::json ToJson() const;
+  // Absent members keep their defaults.
+  static platform::Result<DevAccount> FromJson(const nlohmann::json& json);
+
+  static platform::Result<DevAccount> Load(const std::string& path);
+  platform::Status Save(const std::string& path) const;
+};
+
+}  // namespace kestrova::tools
