@@ -167,8 +167,6 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   platform::SceneObject::Create("general")->AddComponent<General>();
   platform::SceneObject::Create("content")->AddComponent<Content>();
   auto* qte = platform::SceneObject::Create("qte")->AddComponent<QTE>();
-  auto* margin = platform::SceneObject::Create("text box margin");
-  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = margin;
   Engine::RegisterModule(&backlog, true, 0);
   if (!render.window) {
     int64_t qteFrames = 0;
