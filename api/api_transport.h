@@ -107,6 +107,9 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   void RequestOauth(std::function<void()> onFinished);
 
   const std::optional<OAuthToken>& token() const { return token_; }
+  // Takes the body of a grant answer: the token it holds, or none at all when
+  // it holds none (answers arriving out of order: the last one decides).
+  void AcceptTokenAnswer(const std::vector<uint8_t>& body);
   const std::string& apiUrl() const { return apiUrl_; }
 
   static constexpr int kRetries = 5;
@@ -120,7 +123,6 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   // Uses one retry: false when none was left.
   static bool TakeRetry(SendContext& context);
   void WaitAndRetry(const std::shared_ptr<SendContext>& context);
-  void AcceptTokenAnswer(const std::vector<uint8_t>& body);
 
   const std::optional<std::string> packageName_;
   const std::string apiUrl_;

@@ -173,13 +173,17 @@ class Renderer {
   }
 
   // Object keys must be JSON strings: other key values are written as the
-  // string of their JSON text.
+  // string of their JSON text. Inside that text, keys of the same kind stay
+  // plain text: escaping again at every level would double the output per level.
   bool Key(std::string& out) {
     if (!reader_.ok()) return false;
     if (reader_.AtEnd()) return reader_.Fail("truncated body");
-    if (MsgPackKindName(bytes_[reader_.position()]) == "string") return Value(out);
+    if (inKey_ || MsgPackKindName(bytes_[reader_.position()]) == "string") return Value(out);
     std::string text;
-    if (!Value(text)) return false;
+    inKey_ = true;
+    const bool ok = Value(text);
+    inKey_ = false;
+    if (!ok) return false;
     AppendString(out, text);
     return true;
   }
@@ -222,6 +226,7 @@ class Renderer {
   std::span<const uint8_t> bytes_;
   MsgPackReader reader_;
   std::string out_;
+  bool inKey_ = false;
 };
 
 }  // namespace

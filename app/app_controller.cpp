@@ -76,6 +76,17 @@ LocalizedText::Table AppController::FallbackTexts() {
        "Seems like you are using an older app version. Update now for an improved new version!"},
       {"BUTTON_OK", "OK"},
       {"BUTTON_CANCEL", "Cancel"},
+      {"NOT_ENOUGH_AVAILABLE_SPACE", "There is not enough free space on this device."},
+      {"SETTING_NAME", "Your name"},
+      {"CHAPTER_END_MESSAGE", "End of the chapter"},
+      {"BUTTON_CONTINUE", "Next chapter"},
+      {"BUTTON_RESTART_FREE", "Read it again"},
+      {"BUTTON_RESTART_TICKET", "Read it again (1 ticket)"},
+      {"BUTTON_DRAMA_LIST", "Back to the stories"},
+      {"GAME_END_MESSAGE", "The end"},
+      {"BUTTON_RESTART_CHAPTER", "Restart the chapter"},
+      {"BUTTON_RESTART_EPISODE", "Restart the episode"},
+      {"BUTTON_SELECT_SEASON", "Seasons"},
   };
 }
 
@@ -164,7 +175,8 @@ void AppController::DownloadI18N() {
   services_.server->DownloadI18N(
       [this, alive](std::map<std::string, std::string> texts) {
         if (!*alive) return;
-        LocalizedText::Table table;
+        // The server's texts; the app's own prompts stay readable where it has none.
+        LocalizedText::Table table = FallbackTexts();
         for (auto& [key, text] : texts) table[key] = text;
         LocalizedText::SetI18N(table);
         if (languagesDone_) languagesDone_(languages_);
@@ -287,23 +299,41 @@ void AppController::MoveLegacyCache(const std::string& legacyFolder, const std::
   fs::remove_all(legacyFolder, ec);
 }
 
+bool AppController::IsPlainFolderName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 void AppController::SetupResourcesProvider(const std::string& packageName, ProviderDone done) {
   namespace fs = std::filesystem;
   services_.loading->SetVisible(true);
+  auto alive = alive_;
+  // The server names the folders: only a plain name may build a path that
+  // files are moved into and deleted from.
+  if (!IsPlainFolderName(packageName)) {
+    ShowError("package name is not a plain folder name: \"" + packageName + "\"", [this, alive, packageName, done] {
+      if (*alive) SetupResourcesProvider(packageName, done);
+    });
+    return;
+  }
   const std::string cacheFolder = (fs::path(platform::Application::persistentDataPath()) / "data" / packageName).string();
   const std::string legacyFolder =
       (fs::path(platform::Application::temporaryCachePath()) / "app/assets/" / packageName).string();
   MoveLegacyCache(legacyFolder, cacheFolder);
-  auto alive = alive_;
   services_.server->DownloadResourcesList(
       [alive, cacheFolder, done](std::vector<api::GameService::ResourceEntry> list) {
         if (!*alive) return;
+        platform::Log::Info("resource list: " + std::to_string(list.size()) + " files");
+        for (auto& item : list) platform::Log::Info("  " + item.name + " " + item.hash);
         std::vector<WebResProvider::Entry> entries;
         entries.reserve(list.size());
         for (auto& item : list)
           entries.push_back({item.name, item.hash, item.url.value_or(""), item.key, false, item.sizeKb});
         auto provider = std::make_shared<WebResProvider>(entries, true, cacheFolder, std::nullopt);
-        provider->DeleteUnusedFiles(nullptr);
+        // An empty list is more likely a server fault than a story without files.
+        if (!entries.empty()) provider->DeleteUnusedFiles(nullptr);
         ResourceProvider::provider = provider;
         if (done) done(provider);
       },
@@ -331,18 +361,18 @@ void AppController::UploadSave(Action done, bool showNetworkErrors) {
     return;
   }
   auto alive = alive_;
+  // A deep copy of what goes out, so later changes to the live save are seen as changes.
+  std::shared_ptr<lisquet::SaveData> sent = CopySave(*save);
   services_.server->SaveGameProgress(
       save,
-      [this, alive, save, done](api::GameService::SavePtr stored) {
+      [this, alive, sent, done](api::GameService::SavePtr stored) {
         if (!*alive) return;
-        if (stored && localSave_) localSave_->ReplaceSave(stored);
+        // The reader may have moved on while the answer was on its way: the
+        // server's copy then describes an older place and is not adopted.
+        if (stored && localSave_ && sent && localSave_->GetSave()->Compare(sent.get()))
+          localSave_->ReplaceSave(stored);
         lastUploadTime_ = platform::Clock::Current().UtcNowSeconds();
-        // A deep copy, so later changes to the live save are seen as changes.
-        data::WriteOptions plain;
-        plain.compression = data::Compression::None;
-        if (auto bytes = data::BinarySerializer::Serialize(*save, plain); bytes.ok())
-          if (auto copy = data::BinarySerializer::Deserialize<lisquet::SaveData>(bytes.value()))
-            lastUploadedSave_ = std::make_shared<lisquet::SaveData>(std::move(*copy));
+        if (sent) lastUploadedSave_ = sent;
         if (done) done();
       },
       [this, alive, done, showNetworkErrors](const std::string& error) {
@@ -354,13 +384,25 @@ void AppController::UploadSave(Action done, bool showNetworkErrors) {
       });
 }
 
+std::shared_ptr<lisquet::SaveData> AppController::CopySave(const lisquet::SaveData& save) {
+  data::WriteOptions plain;
+  plain.compression = data::Compression::None;
+  if (auto bytes = data::BinarySerializer::Serialize(save, plain); bytes.ok())
+    if (auto copy = data::BinarySerializer::Deserialize<lisquet::SaveData>(bytes.value()))
+      return std::make_shared<lisquet::SaveData>(std::move(*copy));
+  return nullptr;
+}
+
 void AppController::ProcessApplicationPause(bool paused) {
   if (!localSave_) {
     CrashContext::SetSuspend(paused ? std::optional<std::string>("pn") : std::nullopt);
     return;
   }
   CrashContext::SetSuspend(paused ? "ps" : "us");
+  const bool enginePausedNow = services_.isEnginePaused ? services_.isEnginePaused() : Engine::IsPaused();
   if (paused) {
+    // A story the menus (or a dialog) paused stays paused when the app comes back.
+    pausedBeforeSuspend_ = enginePausedNow;
     const int64_t now = platform::Clock::Current().UtcNowSeconds();
     if (lastUploadTime_ == std::numeric_limits<int64_t>::min() || now - lastUploadTime_ > kPauseUploadAge)
       UploadSave(nullptr, false);
@@ -371,12 +413,14 @@ void AppController::ProcessApplicationPause(bool paused) {
           if (*alive && status) UpdateRefillTimers(*status);
         },
         [](const std::string& error) { platform::Log::Error(error); });
-    const bool enginePaused = services_.isEnginePaused ? services_.isEnginePaused() : Engine::IsPaused();
-    if (resumedOnce_ && !enginePaused && services_.menus) services_.menus->ShowAd(kAdAppResumed);
-    if (services_.setEnginePaused)
-      services_.setEnginePaused(false);
-    else
-      Engine::SetPaused(false);
+    if (resumedOnce_ && !enginePausedNow && services_.menus) services_.menus->ShowAd(kAdAppResumed);
+    if (!pausedBeforeSuspend_) {
+      if (services_.setEnginePaused)
+        services_.setEnginePaused(false);
+      else
+        Engine::SetPaused(false);
+    }
+    pausedBeforeSuspend_ = false;
   }
   if (services_.menus) services_.menus->SetAppPaused(paused);
   CrashContext::SetSuspend(paused ? std::optional<std::string>("pe") : std::nullopt);

@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "app/app_controller_services.h"
+#include "data/story_data_loader.h"
+#include "story_ui/backlog_recorder.h"
+#include "story_ui/play_session.h"
 #include "content/web_res_provider.h"
 #include "data/local_save_manager.h"
 #include "data/local_user_settings.h"
@@ -24,6 +27,9 @@
 #include "services/localized_text.h"
 
 namespace kestrova::player {
+namespace ui {
+class MenuController;
+}
 
 class AppController {
  public:
@@ -38,6 +44,24 @@ class AppController {
     // The story engine's pause flag; the engine's own when not set.
     std::function<bool()> isEnginePaused;
     std::function<void(bool)> setEnginePaused;
+
+    // The road from the login into a chapter. Unset parts end the sequence
+    // at the step that needs them (tests of the earlier steps).
+    std::string packageName;
+    ui::MenuController* menuController = nullptr;
+    PlaySession* playSession = nullptr;
+    IGameUI* gameUI = nullptr;
+    std::function<bool()> japaneseLayout;
+    // client, menu, text, loading and minigames; the save and backlog are filled in here.
+    PlaySessionServices playServices;
+    // Where chapter and scene files are read; the current provider when null.
+    std::function<data::IDataSource*()> dataSource;
+    // Download progress on the loading screen (kilobytes).
+    std::function<void(int loadedKb, int totalKb)> showProgress;
+    // Hands the chapter's scene data to the 2D scene (none when the chapter has none).
+    std::function<void(const std::shared_ptr<drama::Scene2DData>&)> setScene;
+    // Called when the chapter is running (the engine loaded the save point).
+    std::function<void()> onPlaying;
     // Link schemes opened besides http and https (the social apps' deep links).
     std::vector<std::string> deepLinkSchemes{"fb", "twitter", "instagram"};
   };
@@ -88,16 +112,51 @@ class AppController {
   using ProviderDone = std::function<void(std::shared_ptr<WebResProvider>)>;
   void SetupResourcesProvider(const std::string& packageName, ProviderDone done);
   static void MoveLegacyCache(const std::string& legacyFolder, const std::string& cacheFolder);
+  // One path component: not empty, ".", ".."; no slash, backslash, NUL or control character.
+  static bool IsPlainFolderName(const std::string& name);
 
   // ---- local save, upload and pause
   void LoadLocalSave(const std::optional<std::string>& userId, const std::optional<std::string>& language,
                      Action done);
   void UploadSave(Action done, bool showNetworkErrors);
   void ProcessApplicationPause(bool paused);
+  static std::shared_ptr<lisquet::SaveData> CopySave(const lisquet::SaveData& save);
   lisquet::LocalSaveManager* localSave() const { return localSave_.get(); }
   const std::shared_ptr<lisquet::SaveData>& lastUploadedSave() const { return lastUploadedSave_; }
   void SetChapterStarted(bool started) { chapterStarted_ = started; }
   void SetResumedOnce(bool resumed) { resumedOnce_ = resumed; }
+
+  // ---- the start sequence, seasons, download and play
+  void StartSequence();
+  void LoadSettings(std::function<void(std::shared_ptr<lisquet::LocalUserSettings>)> done);
+  using LoginDone = AppServer::LoginDone;
+  void Login(LoginDone done);
+  void InitUI(const api::GameService::Bonus& bonus, const OptionalStatus& status,
+              std::shared_ptr<lisquet::LocalUserSettings> settings, const std::vector<std::string>& languages,
+              Action done);
+  void ChangeLanguage(const std::optional<std::string>& language);
+  using SaveDone = std::function<void(std::shared_ptr<lisquet::SaveData>)>;
+  void SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDone done);
+  void LoadSaveData(std::shared_ptr<drama::DramaData> drama, SaveDone done);
+  void SelectEpisode(const std::optional<std::string>& episodeId, int episodeCount, SaveDone done);
+  static const drama::DramaData::Chapter* FindChapter(const drama::DramaData& drama,
+                                                      const std::optional<std::string>& episodeId,
+                                                      const std::optional<std::string>& chapterId);
+  void LoadResources(std::shared_ptr<WebResProvider> provider, drama::DramaData::Chapter chapter, Action done);
+  void Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
+            const std::string& language);
+  void UpdatePlayerName(const std::string& name);
+  void SetupNickname(std::shared_ptr<drama::DramaData> drama);
+  void LoadGame();
+  // Backlog key of an episode: "<language>/backlog", "<language>/backlog<n>" from the second on.
+  static std::string BacklogKey(const drama::DramaData& drama, const std::string& language,
+                                const std::optional<std::string>& episodeId);
+  void Update(float dt);
+  // Writes a debounced save point now (the app is closing).
+  void FlushLocalSave();
+  BacklogRecorder* backlog() const { return backlog_.get(); }
+  bool chapterStarted() const { return chapterStarted_; }
+  static constexpr const char* kEpisodeCountKey = "ep_count";
 
   // ---- shop lists and exchange
   void InitShop(Action done);
@@ -108,7 +167,24 @@ class AppController {
   platform::Routine TicketUpdateRoutine(Status status, std::shared_ptr<bool> alive);
   void StopTicketRoutine();
 
+  // The local save as the play session's save point.
+  class SavePoint : public ISavePoint {
+   public:
+    explicit SavePoint(AppController& owner) : owner_(owner) {}
+    SavePtr GetSave() override { return owner_.localSave_ ? owner_.localSave_->GetSave() : nullptr; }
+    void ReplaceSave(SavePtr save) override {
+      if (owner_.localSave_) owner_.localSave_->ReplaceSave(std::move(save));
+    }
+    void SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) override {
+      if (owner_.localSave_) owner_.localSave_->SetCommandId(commandId, deferred, std::move(onWritten));
+    }
+
+   private:
+    AppController& owner_;
+  };
+
   Services services_;
+  SavePoint saveAdapter_{*this};
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // The language step's inputs, kept for its retries.
@@ -119,11 +195,21 @@ class AppController {
 
   std::optional<platform::RoutineHandle> ticketRoutine_;
 
+  // The start sequence's values, kept for its reruns and the replay action.
+  std::shared_ptr<lisquet::LocalUserSettings> runSettings_;
+  std::shared_ptr<drama::DramaData> drama_;
+  std::shared_ptr<WebResProvider> provider_;
+  std::unique_ptr<BacklogRecorder> backlog_;
+  std::shared_ptr<BacklogRecorder> retiredBacklog_;
+  std::optional<platform::RoutineHandle> settingsWrite_;
+  uint64_t run_ = 0;  // start-sequence runs: answers of an earlier run are dropped
+
   std::unique_ptr<lisquet::LocalSaveManager> localSave_;
   std::shared_ptr<lisquet::SaveData> lastUploadedSave_;
   int64_t lastUploadTime_ = std::numeric_limits<int64_t>::min();  // UTC seconds
   bool chapterStarted_ = false;
   bool resumedOnce_ = false;
+  bool pausedBeforeSuspend_ = false;  // the story was paused (menus) when the app went to the background
 };
 
 }  // namespace kestrova::player

@@ -43,6 +43,12 @@ class AppServer {
                                      OnFailure failure) = 0;
   virtual void SaveGameProgress(api::GameService::SavePtr save, std::function<void(api::GameService::SavePtr)> done,
                                 OnFailure failure) = 0;
+  using LoginDone = std::function<void(api::GameService::DramaPtr, api::GameService::Constants,
+                                       api::GameService::Bonus, OptionalStatus)>;
+  virtual void Login(const std::optional<std::string>& userName, const std::string& packageName, LoginDone done,
+                     OnFailure failure) = 0;
+  virtual void LoadGameProgress(const std::optional<std::string>& episodeId,
+                                std::function<void(api::GameService::SavePtr)> done, OnFailure failure) = 0;
 };
 
 class AppLoadingScreen {

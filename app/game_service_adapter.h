@@ -48,6 +48,14 @@ class GameServiceAdapter : public AppServer {
                         OnFailure failure) override {
     service_->SaveGameProgress(std::move(save), std::move(done), std::move(failure));
   }
+  void Login(const std::optional<std::string>& userName, const std::string& packageName, LoginDone done,
+             OnFailure failure) override {
+    service_->Login(userName, packageName, std::nullopt, std::move(done), std::move(failure));
+  }
+  void LoadGameProgress(const std::optional<std::string>& episodeId, std::function<void(api::GameService::SavePtr)> done,
+                        OnFailure failure) override {
+    service_->LoadGameProgress(episodeId, std::move(done), std::move(failure));
+  }
 
  private:
   std::shared_ptr<api::GameService> service_;

@@ -14,6 +14,7 @@ namespace {
 using platform::Color32;
 using R = platform::Result<BmpImage>;
 
+constexpr std::uint64_t kRlePixelsPerByte = 256;
 constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
 struct Channel {
@@ -161,11 +162,24 @@ platform::Result<BmpImage> BmpReader::Read(std::span<const std::uint8_t> bytes) 
     aMask = ~(rMask | gMask | bMask) & depthBits;
   }
 
+  // The pixel data must be able to fill the picture before it is reserved:
+  // uncompressed rows all there, run-length data at its best ratio (255 pixels
+  // in two bytes) with room to spare for skips.
+  if (!in.Seek(dataOffset)) return R::Fail("BMP: pixel data offset past the end of the file");
+  const std::uint64_t stride = ((std::uint64_t(width) * bitCount + 31) / 32) * 4;
+  if (rle) {
+    if (std::uint64_t(width) * height > std::uint64_t(in.remaining()) * kRlePixelsPerByte) {
+      return R::Fail(fmt::format("BMP: {} bytes of run-length data cannot fill {}x{} pixels", in.remaining(), width,
+                                 height));
+    }
+  } else if (stride * std::uint64_t(height) > in.remaining()) {
+    return R::Fail(fmt::format("BMP: pixel data cut short ({} of {} bytes)", in.remaining(), stride * height));
+  }
+
   BmpImage image;
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);
   image.pixels.resize(static_cast<std::size_t>(width) * height);
-  if (!in.Seek(dataOffset)) return R::Fail("BMP: pixel data offset past the end of the file");
 
   auto fromPalette = [&](std::uint32_t index) {
     return index < palette.size() ? palette[index] : Color32{0, 0, 0, 255};
@@ -178,10 +192,6 @@ platform::Result<BmpImage> BmpReader::Read(std::span<const std::uint8_t> bytes) 
     }
     for (std::size_t i = 0; i < indices.size(); ++i) image.pixels[i] = fromPalette(indices[i]);
   } else {
-    const std::uint64_t stride = ((std::uint64_t(width) * bitCount + 31) / 32) * 4;
-    if (stride * std::uint64_t(height) > in.remaining()) {
-      return R::Fail(fmt::format("BMP: pixel data cut short ({} of {} bytes)", in.remaining(), stride * height));
-    }
     const Channel r(rMask), g(gMask), b(bMask), a(aMask);
     alphaChannel = alphaChannel || aMask != 0;
     for (std::int64_t y = 0; y < height; ++y) {

@@ -23,6 +23,11 @@ platform::Status CheckImageSize(const char* format, std::int64_t width, std::int
 
 TextureResult UploadRaw(int width, int height, platform::TextureFormat format, bool mipChain,
                         std::span<const std::uint8_t> data) {
+  // The texture reserves its whole layout at once: refuse data that cannot fill it first.
+  if (const std::uint64_t top = platform::LevelSize(format, width, height); data.size() < top) {
+    return TextureResult::Fail(
+        fmt::format("Image of {}x{} needs {} bytes of data, got {}", width, height, top, data.size()));
+  }
   auto texture = platform::Texture2D::Create(width, height, format, mipChain);
   if (platform::Status loaded = texture->LoadRaw(data); !loaded) return TextureResult::Fail(loaded.error());
   if (platform::Status applied = texture->Apply(false, true); !applied) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/result.h"
+#include "platform/gfx/image.h"
 #include "platform/gfx/texture.h"
 
 namespace kestrova::player {
@@ -19,7 +20,7 @@ using TexturePtr = std::shared_ptr<platform::Texture2D>;
 using TextureResult = platform::Result<TexturePtr>;
 
 // Bytes one decoded image may take.
-inline constexpr std::uint64_t kDecodeByteBudget = 512ull << 20;
+inline constexpr std::uint64_t kDecodeByteBudget = platform::kImageByteBudget;
 
 // Checks a width and height from a header and the bytes they need.
 platform::Status CheckImageSize(const char* format, std::int64_t width, std::int64_t height,

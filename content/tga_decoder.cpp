@@ -110,13 +110,20 @@ TextureResult TgaDecoder::Load(std::span<const std::uint8_t> bytes) {
   if (platform::Status fits = CheckImageSize("TGA", header.width, header.height, size); !fits) {
     return TextureResult::Fail(fits.error());
   }
+  // The data must be able to fill the picture before it is reserved: a
+  // run-length packet holds at most 128 pixels.
+  const std::uint64_t present = bytes.size() - std::min<std::uint64_t>(bytes.size(), kHeaderSize + header.idLength);
+  const std::uint64_t bpp = static_cast<std::uint64_t>(header.depth / 8);
+  if (header.IsRunLength() ? size > present * 128 * bpp / (1 + bpp) : size > present) {
+    return TextureResult::Fail(fmt::format("TGA: {} bytes of pixel data cannot fill {}x{} pixels", present,
+                                           header.width, header.height));
+  }
   // Left uninitialised: a successful read writes every byte.
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[static_cast<std::size_t>(size)]);
   std::span<std::uint8_t> data(buffer.get(), static_cast<std::size_t>(size));
   if (platform::Status read = header.ReadPixels(data); !read) return TextureResult::Fail(read.error());
 
-  const std::size_t bpp = static_cast<std::size_t>(header.depth / 8);
-  const std::size_t row = static_cast<std::size_t>(header.width) * bpp;
+  const std::size_t row = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(bpp);
   if (header.descriptor & 0x20) {
     std::vector<std::uint8_t> scratch(row);
     for (int i = 0, j = header.height - 1; i < j; ++i, --j) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +26,11 @@ namespace fs = std::filesystem;
 namespace kestrova::player {
 
 namespace {
+
+// Sizes come from the download list: totals stop at the largest int.
+void AddKb(int& total, int kb) {
+  total = static_cast<int>(std::min<std::int64_t>(std::int64_t{total} + kb, INT32_MAX));
+}
 
 int StatvfsFreeMb(const std::string& directory) {
   struct statvfs st{};
@@ -492,7 +499,7 @@ struct WebResProvider::Walk {
       const Entry& d = w->list[w->idx];
       if (w->TakeLocalCopy(d)) {
         ++w->idx;
-        w->downloadedKb += d.sizeKb;
+        AddKb(w->downloadedKb, d.sizeKb);
         continue;
       }
       w->waiting = true;
@@ -502,7 +509,7 @@ struct WebResProvider::Walk {
         if (!walk) return;
         walk->waiting = false;
         if (data) {
-          walk->downloadedKb += walk->list[walk->idx].sizeKb;
+          AddKb(walk->downloadedKb, walk->list[walk->idx].sizeKb);
           ++walk->idx;
         } else {
           walk->failed = true;
@@ -557,7 +564,7 @@ std::vector<WebResProvider::Entry> WebResProvider::GetMissingEntries(const std::
 
 int WebResProvider::GetDownloadSizeKb(const std::vector<std::string>& names) const {
   int total = 0;
-  for (const Entry& e : GetMissingEntries(names)) total += e.sizeKb;
+  for (const Entry& e : GetMissingEntries(names)) AddKb(total, e.sizeKb);
   return total;
 }
 
@@ -566,7 +573,7 @@ void WebResProvider::Download(const std::vector<std::string>& names, DownloadPro
   auto w = std::make_shared<Walk>();
   w->self = shared_from_this();
   w->list = GetMissingEntries(names);
-  for (const Entry& e : w->list) w->totalKb += e.sizeKb;
+  for (const Entry& e : w->list) AddKb(w->totalKb, e.sizeKb);
   w->preserveExtraSpaceMb = preserveExtraSpaceMb;
   w->onProgress = std::move(onProgress);
   // Nothing to fetch needs no space: that walk succeeds at once.

@@ -1,5 +1,6 @@
 #include "content/zip_resource_provider.h"
 
+#include <algorithm>
 #include <zip.h>
 
 #include <filesystem>
@@ -179,17 +180,22 @@ void ZipResourceProvider::LoadDataImplementation(const std::string& name, OnByte
     onLoaded(nullptr);
     return;
   }
-  auto data = std::make_shared<Bytes>(static_cast<std::size_t>(e.size));
+  // The recorded size is the archive's claim: the buffer grows with the data
+  // that really comes, so a forged size costs nothing.
+  auto data = std::make_shared<Bytes>();
   std::uint64_t done = 0;
   bool ok = true;
   while (done < e.size) {
-    const zip_int64_t n = zip_fread(file, data->data() + done, e.size - done);
+    const std::uint64_t step = std::min<std::uint64_t>(e.size - done, std::max<std::uint64_t>(done, 1u << 16));
+    data->resize(static_cast<std::size_t>(done + step));
+    const zip_int64_t n = zip_fread(file, data->data() + done, step);
     if (n <= 0) {
       ok = n == 0 && done == e.size;
       break;
     }
     done += static_cast<std::uint64_t>(n);
   }
+  data->resize(static_cast<std::size_t>(done));
   if (ok) {
     // Data past the recorded size does not fit: the entry is damaged.
     std::uint8_t extra;

@@ -205,7 +205,25 @@ class Writer {
       }
     } else if (const auto* rec = std::get_if<Value::Record>(&v.data)) {
       if (!RegisterValue(*rec)) return;
-      for (const Value& m : rec->values) VisitValue(m);
+      const RecordType* known = registry_.Find(rec->type);
+      if (!known) {
+        for (const Value& m : rec->values) VisitValue(m);
+        return;
+      }
+      // A known type is visited in its own walk order, as the typed pre-pass
+      // does, so type table and text pool come out as the player writes them.
+      std::vector<bool> seen(rec->names.size(), false);
+      for (const MemberInfo& member : known->members) {
+        for (size_t i = 0; i < rec->names.size(); ++i) {
+          if (seen[i] || rec->names[i] != member.name) continue;
+          seen[i] = true;
+          VisitValue(rec->values[i]);
+          break;
+        }
+      }
+      for (size_t i = 0; i < rec->names.size(); ++i) {
+        if (!seen[i]) VisitValue(rec->values[i]);
+      }
     }
   }
 

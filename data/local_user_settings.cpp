@@ -7,18 +7,34 @@
 
 namespace kestrova::player::lisquet {
 
+namespace {
+
+std::shared_ptr<LocalUserSettings> Decode(const std::vector<uint8_t>& bytes) {
+  data::ReadOptions options;
+  options.typeFactory = [](const std::string&) { return records::RecordInstance::Make<LocalUserSettings>(); };
+  return data::BinarySerializer::DeserializeRecord<LocalUserSettings>(bytes, options);
+}
+
+}  // namespace
+
 std::shared_ptr<LocalUserSettings> LocalUserSettings::Read(const std::string& name) {
   data::EnsureLocalRecords();
   std::shared_ptr<LocalUserSettings> settings;
   if (auto bytes = data::FileStore::Read(name)) {
-    data::ReadOptions options;
-    options.typeFactory = [](const std::string&) { return records::RecordInstance::Make<LocalUserSettings>(); };
-    settings = data::BinarySerializer::DeserializeRecord<LocalUserSettings>(*bytes, options);
+    settings = Decode(*bytes);
     if (!settings) {
       // Keep what cannot be read before the defaults are written over it.
       bool kept = data::FileStore::Save(name + ".corrupt", *bytes);
       platform::Log::Warning("Unable to load user settings " + name +
                              (kept ? ": kept aside as " + name + ".corrupt" : ": could not keep it aside"));
+      // The previous good copy, as the save does; and the bad file goes, so
+      // that the next write cannot rotate it over that copy.
+      const std::string backupName = name + std::string(data::FileStore::kBackupSuffix);
+      if (auto backup = data::FileStore::ReadImpl(backupName, false)) settings = Decode(*backup);
+      if (settings) {
+        if (auto path = data::FileStore::GetPath(name)) (void)data::FileStore::Io().Remove(*path);
+        platform::Log::Warning("User settings " + name + " read from its backup");
+      }
     }
   }
   if (!settings) settings = std::make_shared<LocalUserSettings>();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/texture_resource.h"
+#include "nodes/image_shaders.h"
 #include "platform/core/random.h"
 #include "scene2d/scene2d.h"
 
@@ -23,7 +24,8 @@ scene2d::Node* BreathNode::Create(IResourceLookup& lookup, const scene2d::NodeDe
   auto texture = lookup.Get<std::shared_ptr<platform::Texture2D>>(d->heightmap.value_or(""));
   if (!texture) return nullptr;
   texture->SetWrapMode(platform::TextureWrapMode::Clamp);
-  return new BreathNodeInstance(parent, *d, std::move(texture), _shader);
+  // Without a configured shader the target would fall back to the error material.
+  return new BreathNodeInstance(parent, *d, std::move(texture), _shader ? _shader : ImageShaders::Breath());
 }
 
 }  // namespace scene2dnodes::legacy

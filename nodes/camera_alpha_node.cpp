@@ -43,9 +43,11 @@ float CameraAlphaNodeInstance::AlphaAt(float s) const {
   return d.scaleAlphaFrom + (d.scaleAlphaTo - d.scaleAlphaFrom) * t;
 }
 
-const std::vector<scene2d::Node*>& CameraAlphaNodeInstance::CollectTargets() {
-  if (targets_) return *targets_;
-  targets_.emplace();
+const std::vector<ImageNodeInstance*>& CameraAlphaNodeInstance::CollectTargets() {
+  if (targets_ && targetsVersion_ == TransformNodeInstance::TreeVersion()) return *targets_;
+  targetsVersion_ = TransformNodeInstance::TreeVersion();
+  if (!targets_) targets_.emplace();
+  targets_->clear();
   if (!description_.targets) return *targets_;
   for (const std::string& id : *description_.targets) {
     scene2d::Node* node = root_->FindNode(id);
@@ -61,27 +63,11 @@ const std::vector<scene2d::Node*>& CameraAlphaNodeInstance::CollectTargets() {
   return *targets_;
 }
 
-ImageNodeInstance* CameraAlphaNodeInstance::Live(const scene2d::Node* target) const {
-  // The list is not told when the scene drops an image: a dropped one is skipped, never touched.
-  std::vector<const TransformNodeInstance*> pending{root_};
-  while (!pending.empty()) {
-    const TransformNodeInstance* group = pending.back();
-    pending.pop_back();
-    for (const auto& child : group->Children()) {
-      if (child.get() == target) return dynamic_cast<ImageNodeInstance*>(child.get());
-      if (auto* sub = dynamic_cast<const TransformNodeInstance*>(child.get())) pending.push_back(sub);
-    }
-  }
-  return nullptr;
-}
-
 void CameraAlphaNodeInstance::Update(float) {
   // Without a parent above the root (never so in a scene) the root's own scale stands in.
   const TransformNodeInstance* camera = root_->parent ? root_->parent : root_;
   const float alpha = AlphaAt(camera->GetScale());
-  for (scene2d::Node* target : CollectTargets()) {
-    ImageNodeInstance* image = Live(target);
-    if (!image) continue;
+  for (ImageNodeInstance* image : CollectTargets()) {
     auto materials = image->GetMaterials();
     if (!materials) continue;
     for (auto& material : *materials) {

@@ -58,14 +58,13 @@ class CameraAlphaNodeInstance : public scene2d::Node {
 
   // The alpha for a camera scale.
   float AlphaAt(float cameraScale) const;
-  // The target images, collected first when there is no list.
-  const std::vector<scene2d::Node*>& CollectTargets();
+  // The target images, collected again when there is no list or any node tree
+  // changed since (so an image the scene dropped is never touched).
+  const std::vector<ImageNodeInstance*>& CollectTargets();
 
  private:
-  // The listed image while the root's tree still holds it, else null.
-  ImageNodeInstance* Live(const scene2d::Node* target) const;
-
-  std::optional<std::vector<scene2d::Node*>> targets_;
+  std::optional<std::vector<ImageNodeInstance*>> targets_;
+  uint64_t targetsVersion_ = 0;
   Description description_;  // a copy: the scene may replace its descriptions while the node lives
   TransformNodeInstance* root_ = nullptr;
 };

@@ -34,6 +34,20 @@ vec4 sampleImage(vec2 uv) {
 vec3 tint(vec3 rendererColor) { return rendererColor; }
 )";
 
+// Breathing: each height-map channel weighs one of the four offsets, in
+// texture coordinates, so brighter parts of the map move further.
+const char* kBreathSample = R"(
+uniform sampler2D _HeightTex;
+uniform vec4 _OffsetRG;
+uniform vec4 _OffsetBA;
+vec4 sampleImage(vec2 uv) {
+  vec4 h = texture(_HeightTex, uv);
+  vec2 o = h.r * _OffsetRG.xy + h.g * _OffsetRG.zw + h.b * _OffsetBA.xy + h.a * _OffsetBA.zw;
+  return texture(_MainTex, uv + o);
+}
+vec3 tint(vec3 rendererColor) { return vec3(1.0); }
+)";
+
 // The image's main colour holds the description's tint already saturated and
 // times the layer colour, so the renderer's colour adds only its alpha.
 const char* kPlainSample = R"(
@@ -106,11 +120,15 @@ void main() {
 
 ShaderProperty Prop(const char* name, ShaderPropertyType type, glm::vec4 v) { return {name, type, v, ""}; }
 
-platform::ShaderSource Source(const char* name, bool scroll) {
+enum class Kind { Plain, Scroll, Breath };
+
+platform::ShaderSource Source(const char* name, Kind kind) {
+  const bool scroll = kind == Kind::Scroll;
   platform::ShaderSource s;
   s.name = name;
   s.vertex = kVertex;
-  s.fragment = std::string("uniform sampler2D _MainTex;\n") + (scroll ? kScrollSample : kPlainSample) + kFragment;
+  const char* sample = scroll ? kScrollSample : kind == Kind::Breath ? kBreathSample : kPlainSample;
+  s.fragment = std::string("uniform sampler2D _MainTex;\n") + sample + kFragment;
   s.properties = {{"_MainTex", ShaderPropertyType::Texture, glm::vec4(0.0f), "white"},
                   Prop("_Color", ShaderPropertyType::Color, glm::vec4(1.0f)),
                   Prop("_Saturation", ShaderPropertyType::Float, glm::vec4(1.0f, 0, 0, 0)),
@@ -122,18 +140,24 @@ platform::ShaderSource Source(const char* name, bool scroll) {
     s.properties.push_back(Prop("_Perspective", ShaderPropertyType::Vector, glm::vec4(1.0f)));
     s.properties.push_back(Prop("_Scale", ShaderPropertyType::Vector, glm::vec4(1, 1, 0, 0)));
   }
+  if (kind == Kind::Breath) {
+    s.properties.push_back({"_HeightTex", ShaderPropertyType::Texture, glm::vec4(0.0f), "black"});
+    s.properties.push_back(Prop("_OffsetRG", ShaderPropertyType::Vector, glm::vec4(0.0f)));
+    s.properties.push_back(Prop("_OffsetBA", ShaderPropertyType::Vector, glm::vec4(0.0f)));
+  }
   s.renderQueue = platform::render_queue::Transparent;
   return s;
 }
 
-std::shared_ptr<platform::Shader> Ensure(const char* name, bool scroll) {
+std::shared_ptr<platform::Shader> Ensure(const char* name, Kind kind) {
   if (auto s = platform::Shader::Find(name)) return s;
-  return platform::Shader::Register(Source(name, scroll));
+  return platform::Shader::Register(Source(name, kind));
 }
 
 }  // namespace
 
-std::shared_ptr<platform::Shader> ImageShaders::Blend() { return Ensure(kBlend, false); }
-std::shared_ptr<platform::Shader> ImageShaders::Scroll() { return Ensure(kScroll, true); }
+std::shared_ptr<platform::Shader> ImageShaders::Blend() { return Ensure(kBlend, Kind::Plain); }
+std::shared_ptr<platform::Shader> ImageShaders::Scroll() { return Ensure(kScroll, Kind::Scroll); }
+std::shared_ptr<platform::Shader> ImageShaders::Breath() { return Ensure(kBreath, Kind::Breath); }
 
 }  // namespace kestrova::player::scene2dnodes

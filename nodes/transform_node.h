@@ -32,6 +32,10 @@ class TransformNode : public scene2d::NodeType<TransformNode> {
   static void RegisterRecords() { RegisterCompositeNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
+
+ protected:
+  // Also tells the scene how a live description change updates the node in place.
+  void OnEnable() override;
 };
 
 KESTROVA_RECORD(TransformNode::Description, scene2d::NodeDescription,

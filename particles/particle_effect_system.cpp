@@ -44,6 +44,10 @@ ParticleEffectSystem::ParticleEffectSystem(int emitterId, std::shared_ptr<const 
     object->SetLayer(parent->layer());
     object->SetParent(parent, /*keepWorld=*/true);
   }
+  // The effects' maths put +y down (gravity along +y, floors below at y > 0);
+  // the scene is y-up, so the effect's space is mirrored into its parent's.
+  const glm::vec3 kept = object->localScale();
+  object->SetLocalScale({kept.x, -kept.y, kept.z});
   effectObject_ = object;
   if (options_.makeRenderer) renderer_ = options_.makeRenderer(*object, texture_);
 
@@ -159,7 +163,7 @@ void ParticleEffectSystem::SetDepth(float z) {
 }
 
 void ParticleEffectSystem::SetScale(float s) {
-  if (auto* object = effectObject_.get()) object->SetLocalScale(glm::vec3(s, s, 1));
+  if (auto* object = effectObject_.get()) object->SetLocalScale(glm::vec3(s, -s, 1));  // mirrored: y-down inside
 }
 
 void ParticleEffectSystem::SetRotation(float radians) {

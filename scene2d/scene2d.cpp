@@ -68,6 +68,7 @@ Scene2D* Scene2D::instance() { return instance_; }
 
 void Scene2D::ResetStatics() {
   scene2d::NodeFactories::table().clear();
+  partialUpdaters_.clear();
   scene2d::Node::numericIds().clear();
   canvasWidth = 0;
   canvasHeight = 0;
@@ -473,12 +474,17 @@ void Scene2D::UpdateModule(CommandTimeline&, float dt) {
     Relayout();
   }
   if (objects) {
-    try {
-      // Indexed: an update may not add objects, but stay safe if the table changes.
-      auto& entries = objects->entries();
-      for (size_t i = 0; i < entries.size(); ++i) entries[i].second->Update(dt);
-    } catch (const std::exception& e) {
-      platform::Log::Error(std::string("Scene2D: object update: ") + e.what());
+    // Indexed: an update may not add objects, but stay safe if the table changes.
+    // One failing object is skipped for the frame; the ones after it still update.
+    auto& entries = objects->entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+      try {
+        entries[i].second->Update(dt);
+      } catch (const std::exception& e) {
+        platform::Log::Error("Scene2D: object " + entries[i].first + " update: " + e.what());
+      } catch (...) {
+        platform::Log::Error("Scene2D: object " + entries[i].first + " update failed");
+      }
     }
   }
   if (editMode) EditModeStep();

@@ -112,6 +112,15 @@ class Scene2D : public platform::Behaviour,
   static void UnregisterNodeFactory(scene2d::INodeFactory* factory) {
     scene2d::NodeFactories::Unregister(typeid(TDescription), factory);
   }
+  // How a node type changes its live node in place when its description
+  // changes (true: it now matches; false: rebuild). Grouping node types that
+  // live above this folder register theirs while enabled.
+  using PartialUpdater = bool (*)(scene2d::Node* node, const scene2d::NodeDescription& oldDescription,
+                                  const scene2d::NodeDescription& newDescription);
+  template <typename TDescription>
+  static void RegisterPartialUpdate(PartialUpdater updater) {
+    partialUpdaters_[typeid(TDescription)] = updater;
+  }
   static glm::vec2 ScreenToWorld(glm::vec2 screen);
   static platform::Color ApplySaturation(const platform::Color& c, float s);
   static void EnableEditMode(ObjectMoved onObjectMoved);
@@ -161,6 +170,7 @@ class Scene2D : public platform::Behaviour,
   static bool PartialUpdate(scene2d::Node* node, const scene2d::NodeDescription* oldDescription,
                             const scene2d::NodeDescription* newDescription);
   static bool IsEqual(const scene2d::NodeDescription& a, const scene2d::NodeDescription& b);
+  static inline std::map<std::type_index, PartialUpdater> partialUpdaters_;
 
   // ---- state
   std::optional<SceneObjectTable> objects;

@@ -28,6 +28,20 @@ platform::Color Lerp(const platform::Color& a, const platform::Color& b, float t
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// One bad float from a story file would otherwise stick for good: the next
+// timed move starts from it. Such a target is refused, once with a warning per
+// command, and the last good value stays.
+template <typename T>
+bool Finite(const T& target, const char* what, const std::optional<std::string>& id, bool& warned) {
+  if (std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.scale)) return true;
+  if (!warned) {
+    warned = true;
+    platform::Log::Warning(std::string("Scene2D: ") + what + " " + id.value_or("") +
+                           " has a target that is not a finite number; it is ignored");
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Scene2D::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) {
@@ -95,26 +109,32 @@ bool Scene2D::ApplyObjectCommand(CommandTimeline& timeline, const CommandPtr& co
     return true;
   }
   if (auto c = As<cmd::MoveObject>(command)) {
+    auto warned = std::make_shared<bool>(false);
     if (c->time <= kInstant) {
-      timeline.AddEvent(c->id, c->startTime, guarded([this, c](float) {
+      timeline.AddEvent(c->id, c->startTime, guarded([this, c, warned](float) {
         SceneObject* object = FindObject(c->objectID);
         if (!object) return;
         const auto target = ResolveObjectTarget(*c);
+        if (!Finite(target, "object move of", c->objectID, *warned)) return;
         object->node->SetPosition({target.x, target.y});
         object->node->SetScale(target.scale);
         object->lastMove = target;
       }));
     } else {
-      timeline.AddLerp(c->id, c->startTime, c->time, c->easing, guarded([this, c](float t) {
+      timeline.AddLerp(c->id, c->startTime, c->time, c->easing, guarded([this, c, warned](float t) {
         SceneObject* object = FindObject(c->objectID);
         if (!object) return;
         const auto target = ResolveObjectTarget(*c);
+        if (!Finite(target, "object move of", c->objectID, *warned)) return;
         const auto from = object->lastMove.value_or(cmd::MoveObjectXY{});
         object->node->SetPosition({from.x + (target.x - from.x) * t, from.y + (target.y - from.y) * t});
         object->node->SetScale(from.scale + (target.scale - from.scale) * t);
       }));
-      timeline.AddEvent(std::nullopt, c->startTime + c->time, guarded([this, c](float) {
-        if (SceneObject* object = FindObject(c->objectID)) object->lastMove = ResolveObjectTarget(*c);
+      timeline.AddEvent(std::nullopt, c->startTime + c->time, guarded([this, c, warned](float) {
+        SceneObject* object = FindObject(c->objectID);
+        if (!object) return;
+        const auto target = ResolveObjectTarget(*c);
+        if (Finite(target, "object move of", c->objectID, *warned)) object->lastMove = target;
       }));
     }
     return true;
@@ -124,10 +144,12 @@ bool Scene2D::ApplyObjectCommand(CommandTimeline& timeline, const CommandPtr& co
     target->objectID = c->objectID;
     target->targetID = c->targetID;
     target->anchor = c->anchor;
-    timeline.AddLerp(c->id, c->startTime, c->time, guarded([this, c, target](float) {
+    auto warned = std::make_shared<bool>(false);
+    timeline.AddLerp(c->id, c->startTime, c->time, guarded([this, c, target, warned](float) {
       SceneObject* object = FindObject(c->objectID);
       if (!object) return;
       const auto to = ResolveObjectTarget(*target);
+      if (!Finite(to, "object follow of", c->objectID, *warned)) return;
       object->node->SetPosition({to.x, to.y});
       object->node->SetScale(to.scale);
       object->lastMove = to;
@@ -294,20 +316,25 @@ bool Scene2D::ApplyCameraCommand(CommandTimeline& timeline, const CommandPtr& co
   };
 
   if (auto c = As<cmd::MoveCamera>(command)) {
+    auto warned = std::make_shared<bool>(false);
     if (c->time <= kInstant) {
-      timeline.AddEvent(c->id, c->startTime, guarded([this, c](float) {
+      timeline.AddEvent(c->id, c->startTime, guarded([this, c, warned](float) {
         const auto view = ResolveCameraTarget(*c);
+        if (!Finite(view, "camera move", c->id, *warned)) return;
         SetCameraView({view.x, view.y}, view.scale);
         cameraView = view;
       }));
     } else {
       const int32_t order = dynamic_cast<cmd::MoveCameraID*>(c.get()) ? 16 : 0;
-      timeline.AddLerp(c->id, c->startTime, c->time, c->easing, guarded([this, c](float t) {
+      timeline.AddLerp(c->id, c->startTime, c->time, c->easing, guarded([this, c, warned](float t) {
         const auto view = ResolveCameraTarget(*c);
+        if (!Finite(view, "camera move", c->id, *warned)) return;
         LerpCameraView({cameraView.x, cameraView.y}, cameraView.scale, {view.x, view.y}, view.scale, t);
       }), order);
-      timeline.AddEvent(std::nullopt, c->startTime + c->time,
-                        guarded([this, c](float) { cameraView = ResolveCameraTarget(*c); }));
+      timeline.AddEvent(std::nullopt, c->startTime + c->time, guarded([this, c, warned](float) {
+        const auto view = ResolveCameraTarget(*c);
+        if (Finite(view, "camera move", c->id, *warned)) cameraView = view;
+      }));
     }
     return true;
   }
@@ -315,8 +342,10 @@ bool Scene2D::ApplyCameraCommand(CommandTimeline& timeline, const CommandPtr& co
     auto target = std::make_shared<cmd::MoveCameraID>();
     target->targetID = c->targetID;
     target->anchor = c->anchor;
-    timeline.AddLerp(c->id, c->startTime, c->time, guarded([this, target](float) {
+    auto warned = std::make_shared<bool>(false);
+    timeline.AddLerp(c->id, c->startTime, c->time, guarded([this, c, target, warned](float) {
       const auto view = ResolveCameraTarget(*target);
+      if (!Finite(view, "camera follow", c->id, *warned)) return;
       SetCameraView({view.x, view.y}, view.scale);
       cameraView = view;
     }), 16);
@@ -444,7 +473,7 @@ Scene2D::MoveCameraXY Scene2D::ResolveCameraTarget(const cmd::MoveCamera& comman
 }
 
 void Scene2D::SetCameraView(glm::vec2 p, float s) {
-  if (!(s >= FLT_MIN) || !sceneCamera) return;
+  if (!(s >= FLT_MIN) || !std::isfinite(s) || !std::isfinite(p.x) || !std::isfinite(p.y) || !sceneCamera) return;
   const float c = (1.0f - s) / 2.0f;
   const float w = static_cast<float>(canvasWidth), h = static_cast<float>(canvasHeight);
   sceneCamera->SetPosition({c * w - p.x * s, c * h - p.y * s});

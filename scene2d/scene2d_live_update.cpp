@@ -30,6 +30,10 @@ bool Scene2D::PartialUpdate(scene2d::Node* node, const NodeDescription* oldDescr
   if (!newDescription) return false;
   const NullableText oldId = oldDescription ? oldDescription->id : std::nullopt;
   if (oldId != newDescription->id) return false;
+  if (oldDescription && typeid(*oldDescription) == typeid(*newDescription)) {
+    auto updater = partialUpdaters_.find(typeid(*newDescription));
+    if (updater != partialUpdaters_.end()) return updater->second(node, *oldDescription, *newDescription);
+  }
   using AnchorDescription = scene2dnodes::AnchorNode::Description;
   auto* oldAnchor = dynamic_cast<const AnchorDescription*>(oldDescription);
   auto* newAnchor = dynamic_cast<const AnchorDescription*>(newDescription);

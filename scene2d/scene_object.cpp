@@ -24,8 +24,11 @@ void SceneObjectNode::ApplyScale() {
 
 void SceneObjectNode::ResetTransform() {
   TransformNodeInstance::ResetTransform();
+  // Re-applied so an object shown again after an out-flip is not left at zero width.
   extraOffset = glm::vec3(0.0f);
   extraScale = glm::vec2(1.0f);
+  ApplyPosition();
+  ApplyScale();
 }
 
 void SceneObjectNode::SetExtraScale(glm::vec2 value) {

@@ -12,13 +12,16 @@ TransformNodeInstance::TransformNodeInstance(const NullableText& id, TransformNo
 }
 
 TransformNodeInstance::~TransformNodeInstance() {
+  if (!children_.empty()) ++treeVersion_;
   for (auto& [name, anchor] : anchors_) {
     if (auto* o = anchor.get()) o->Destroy();
   }
 }
 
 void TransformNodeInstance::AddChild(Node* child) {
-  if (child) children_.emplace_back(child);
+  if (!child) return;
+  children_.emplace_back(child);
+  ++treeVersion_;
 }
 
 std::unique_ptr<Node> TransformNodeInstance::RemoveChild(Node* child) {
@@ -26,6 +29,7 @@ std::unique_ptr<Node> TransformNodeInstance::RemoveChild(Node* child) {
   if (it == children_.end()) return nullptr;
   std::unique_ptr<Node> owned = std::move(*it);
   children_.erase(it);
+  ++treeVersion_;
   return owned;
 }
 
@@ -196,6 +200,7 @@ void TransformNodeInstance::Update(float dt) {
 void TransformNodeInstance::Destroy() {
   SetVisible(false);
   for (auto& child : children_) child->Destroy();
+  if (!children_.empty()) ++treeVersion_;
   children_.clear();
   for (auto& [name, anchor] : anchors_) {
     if (auto* o = anchor.get()) {
@@ -245,6 +250,7 @@ void TransformNodeInstance::RemoveChildrenExcept(const std::set<int32_t>& keep) 
     if (!keep.count(child->numericId)) {
       child->Destroy();
       children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
+      ++treeVersion_;
     } else if (auto* group = dynamic_cast<TransformNodeInstance*>(child)) {
       group->RemoveChildrenExcept(keep);
     }

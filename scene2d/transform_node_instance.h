@@ -4,6 +4,7 @@
 // engine object ("anchor") per layer it draws on, made on demand under the
 // parent's anchor of that layer, and its ordered children, which it owns.
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -72,6 +73,9 @@ class TransformNodeInstance : public scene2d::Node {
   void RemoveChildrenExcept(const std::set<int32_t>& keep);
 
   const std::vector<std::unique_ptr<scene2d::Node>>& Children() const { return children_; }
+  // Counts every change to any node tree (a child added, dropped or destroyed),
+  // so lists of nodes found in a tree know when to look again.
+  static uint64_t TreeVersion() { return treeVersion_; }
   const std::vector<std::pair<std::string, Anchor>>& anchors() const { return anchors_; }
   bool active() const { return active_; }
 
@@ -90,6 +94,7 @@ class TransformNodeInstance : public scene2d::Node {
   scene2d::Node* FindNumeric(int32_t wanted);
 
   std::vector<std::unique_ptr<scene2d::Node>> children_;
+  static inline uint64_t treeVersion_ = 0;
 };
 
 }  // namespace kestrova::player

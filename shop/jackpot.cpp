@@ -1,12 +1,15 @@
 #include "shop/jackpot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/time.h"
+#include "platform/ui/ui_rect.h"
 
 namespace kestrova::player::lisquet {
 
@@ -41,6 +44,14 @@ void SetAlpha(const platform::Ref<platform::UiImage>& image, float alpha) {
   }
 }
 
+// From the start; a muted (disabled) source stays silent.
+void PlayMusic(const platform::Ref<platform::AudioSource>& source) {
+  platform::AudioSource* music = source.get();
+  if (!music || !music->isActiveAndEnabled()) return;
+  music->Stop();
+  music->Play();
+}
+
 void Rotate(const platform::Ref<platform::UiImage>& first, const platform::Ref<platform::UiImage>& second,
             float speed) {
   platform::UiImage* a = first.get();
@@ -59,7 +70,6 @@ void Jackpot::Awake() {
   reels_.clear();
   for (const auto& rect : _slotRects) reels_.push_back(std::make_shared<JackpotReel>(rect.get(), _slotImages));
   if (TextLabel* text = _availableText.get()) availableTextScale_ = text->sceneObject()->localScale();
-  if (TextLabel* text = _loseText.get()) loseTextScale_ = text->sceneObject()->localScale();
   const platform::Ref<platform::UiImage>* glows[] = {&_glow0, &_glow1, &_glow2, &_glow3};
   for (size_t i = 0; i < 4; ++i) {
     if (platform::UiImage* glow = glows[i]->get()) glowColours_[i] = glow->color();
@@ -74,7 +84,7 @@ void Jackpot::StartGame(ResultRequest resultRequest, Action onRoundEnd, Action o
   exitDue_ = false;
   if (platform::Camera* camera = _camera.get()) Show(camera->sceneObject(), true);
   Show(sceneObject(), true);
-  if (SoundSource* bgm = _bgmSource.get()) bgm->Play();
+  PlayMusic(_bgmSource);
   Show(_loseText, false);
   SetWinGameObjecsVisible(false);
   Show(_fade, true);
@@ -225,7 +235,7 @@ void Jackpot::WinFX() {
   });
   timeline_.AddLerp(std::nullopt, end(), 2, Ease::OutElastic, [this](float k) { SetYScale(_chestClosed, k); });
   timeline_.AddEvent(std::nullopt, end(), [this](float) {
-    if (ParticleEffect* coins = _coins.get()) {
+    if (JackpotParticles* coins = _coins.get()) {
       Show(coins->sceneObject(), true);
       coins->Play();
     }
@@ -255,7 +265,7 @@ void Jackpot::WinFX() {
   timeline_.AddLerp(std::nullopt, end(), 1, Ease::OutExpo, [this](float k) { SetYScale(_winPoints, 1.5f - 0.5f * k); });
   timeline_.AddEvent(std::nullopt, end(), [this](float) {
     PlaySFX("win003");
-    if (ParticleEffect* stars = _stars.get()) Show(stars->sceneObject(), true);
+    if (JackpotParticles* stars = _stars.get()) Show(stars->sceneObject(), true);
   });
 }
 
@@ -271,20 +281,17 @@ void Jackpot::LostFX() {
                     [this](float k) { SetLoseTextTurn(90 * (1 - k)); });
 }
 
-// The toolkit turns objects about z only; a turn about the vertical axis
-// seen head-on is a squeeze of the width by its cosine.
 void Jackpot::SetLoseTextTurn(float degrees) {
   loseTextTurn_ = degrees;
   if (TextLabel* text = _loseText.get()) {
-    glm::vec3 scale = loseTextScale_;
-    scale.x *= std::cos(degrees * kPi / 180.0f);
-    text->sceneObject()->SetLocalScale(scale);
+    platform::RectOf(text->sceneObject())->SetTurn({0, degrees});
+    text->SetVerticesDirty();
   }
 }
 
 void Jackpot::PlaySFX(const std::string& name) {
-  SoundSource* source = _sfxSource.get();
-  if (!source || !source->enabled()) return;
+  platform::AudioSource* source = _sfxSource.get();
+  if (!source || !source->isActiveAndEnabled()) return;
   for (const auto& clip : _sfx) {
     if (clip && clip->name == name) {
       source->PlayOneShot(clip);
@@ -303,7 +310,7 @@ void Jackpot::SetWinGameObjecsVisible(bool enabled) {
   Show(_chestClosed, false);
   Show(_chestOpened, false);
   Show(_winPoints, false);
-  if (ParticleEffect* coins = _coins.get()) {
+  if (JackpotParticles* coins = _coins.get()) {
     Show(coins->sceneObject(), enabled);
     if (enabled) coins->Stop();
   }
@@ -313,14 +320,23 @@ void Jackpot::SetWinGameObjecsVisible(bool enabled) {
 void Jackpot::SetSoundEnabled(bool enabled) {
   Show(_muteBtn, enabled);
   Show(_unmuteBtn, !enabled);
-  if (SoundSource* sfx = _sfxSource.get()) sfx->SetEnabled(enabled);
-  if (SoundSource* bgm = _bgmSource.get()) {
+  if (platform::AudioSource* sfx = _sfxSource.get()) sfx->SetEnabled(enabled);
+  if (platform::AudioSource* bgm = _bgmSource.get()) {
     bgm->SetEnabled(enabled);
-    if (enabled) bgm->Play();
+    if (enabled) PlayMusic(_bgmSource);
   }
   platform::Prefs::SetInt(kMuteKey, enabled ? 0 : 1);
   if (platform::Status saved = platform::Prefs::Save(); !saved) {
     platform::Log::Warning("Jackpot: the sound setting was not saved: " + saved.error());
+  }
+}
+
+void Jackpot::ApplySettings(const GameSettings& settings) {
+  if (!_mixer) return;
+  const float v = std::clamp(settings.mainVolume, std::numeric_limits<float>::denorm_min(), 1.0f);
+  const float dB = 20.0f * std::log10(v);
+  if (!_mixer->SetFloat(_mixerVolume, dB)) {
+    platform::Log::Warning("Jackpot: cannot set the mixer's \"" + _mixerVolume + "\" to " + std::to_string(dB) + " dB");
   }
 }
 

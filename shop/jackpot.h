@@ -8,8 +8,10 @@
 // Effects run on the machine's own timeline; taps and exits are ignored
 // while anything is left on it (start fade, win and loss effects).
 //
-// Sounds and particle effects go through the two small components below, so
-// the scene can give it real ones and tests recording ones.
+// Music and effects play on two audio sources of the platform's audio, sent
+// to the mixer's music and effect groups; the mixer's exposed volume follows
+// the player's settings. The coins and stars are particle effects of the
+// particle runtime. The lose text turns in about its vertical axis.
 
 #include <array>
 #include <memory>
@@ -18,7 +20,10 @@
 #include <vector>
 
 #include "engine/command_timeline.h"
+#include "data/local_user_settings.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/behaviour.h"
 #include "platform/gfx/camera.h"
 #include "platform/core/color.h"
@@ -26,6 +31,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_image.h"
+#include "shop/jackpot_particles.h"
 #include "shop/jackpot_reel.h"
 #include "shop/minigames.h"
 #include "dialogs/text_label.h"
@@ -33,20 +39,6 @@
 namespace kestrova::player::lisquet {
 
 using ui::TextLabel;
-
-// An audio source: music played from the start, effects over each other.
-class SoundSource : public platform::Behaviour {
- public:
-  virtual void Play() = 0;
-  virtual void PlayOneShot(const std::shared_ptr<platform::AudioClip>& clip) = 0;
-};
-
-// A particle effect whose emission can be started and stopped.
-class ParticleEffect : public platform::Behaviour {
- public:
-  virtual void Play() = 0;
-  virtual void Stop() = 0;
-};
 
 enum class JackpotPhase { Idle, Requesting, StopReel1, StopReel2, StopReel3, Settling, Result };
 
@@ -68,13 +60,16 @@ class Jackpot : public platform::Behaviour, public IMinigame {
   platform::Ref<platform::UiImage> _bkg;
   platform::Ref<platform::UiImage> _glow0, _glow1, _glow2, _glow3;
   platform::Ref<platform::UiImage> _chestClosed, _chestOpened;
-  platform::Ref<ParticleEffect> _coins, _stars;
+  platform::Ref<JackpotParticles> _coins, _stars;
   platform::Ref<TextLabel> _winPoints;
-  platform::Ref<SoundSource> _bgmSource;
-  platform::Ref<SoundSource> _sfxSource;
+  platform::Ref<platform::AudioSource> _bgmSource;
+  platform::Ref<platform::AudioSource> _sfxSource;
   std::vector<std::shared_ptr<platform::AudioClip>> _sfx;
   platform::Ref<platform::UiImage> _muteBtn;
   platform::Ref<platform::UiImage> _unmuteBtn;
+  // The mixer the sources play into and its exposed volume, in decibels.
+  std::shared_ptr<platform::AudioMixer> _mixer;
+  std::string _mixerVolume;
 
   // ---- IMinigame
   std::string Name() override { return "slot"; }
@@ -90,6 +85,8 @@ class Jackpot : public platform::Behaviour, public IMinigame {
   void OnExit();
 
   void SetSoundEnabled(bool enabled);
+  // The player's volume, as the story audio takes it: 20 log10 of mainVolume on the mixer.
+  void ApplySettings(const GameSettings& settings);
   // The win counter while it counts up: points × progress, halves rounded to even.
   static std::string WinCountText(int points, float k);
 
@@ -98,7 +95,7 @@ class Jackpot : public platform::Behaviour, public IMinigame {
   const std::optional<std::string>& resultIcon() const { return resultIcon_; }
   const std::vector<std::shared_ptr<JackpotReel>>& reels() const { return reels_; }
   const CommandTimeline& timeline() const { return timeline_; }
-  // The lose text's turn about the vertical axis, in degrees (drawn as a squeeze).
+  // The lose text's turn about its vertical axis, in degrees.
   float loseTextTurn() const { return loseTextTurn_; }
 
  protected:
@@ -127,7 +124,6 @@ class Jackpot : public platform::Behaviour, public IMinigame {
   std::optional<std::string> resultIcon_;
   CommandTimeline timeline_;
   glm::vec3 availableTextScale_{1.0f};
-  glm::vec3 loseTextScale_{1.0f};
   std::array<platform::Color, 4> glowColours_{};
   platform::Color buttonColour_ = platform::Color::White();
   float loseTextTurn_ = 0;

@@ -4,6 +4,8 @@
 
 #include "platform/gfx/sprite.h"
 #include "platform/gfx/texture.h"
+#include "platform/audio/audio_source.h"
+#include "platform/gfx/camera.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
@@ -35,6 +37,58 @@ void Bind(platform::SceneObject* object, Jackpot* machine, void (Jackpot::*handl
   object->AddComponent<platform::Button>()->onClick.AddLayoutListener([ref, handler] {
     if (Jackpot* m = ref.get()) (m->*handler)();
   });
+}
+
+// Frames the canvas's world the way the canvas's own camera does, one step
+// above it, so what it draws lies over the machine's canvas.
+class OverlayCamera : public platform::Behaviour {
+ public:
+  platform::Ref<platform::Canvas> canvas;
+
+ protected:
+  void LateUpdate() override { Place(); }
+  void OnEnable() override { Place(); }
+
+ private:
+  void Place() {
+    platform::Canvas* c = canvas.get();
+    platform::Camera* camera = sceneObject()->GetComponent<platform::Camera>();
+    if (!c || !camera) return;
+    const glm::vec2 pixels(c->pixelSize());
+    sceneObject()->SetPosition({pixels.x * 0.5f, pixels.y * 0.5f, -100.0f});
+    camera->orthographicSize = pixels.y * 0.5f;
+    camera->depth = kCanvasCameraDepth + static_cast<float>(c->sortingOrder) + 0.5f;
+  }
+  static constexpr float kCanvasCameraDepth = 1000.0f;
+};
+
+std::shared_ptr<platform::AudioMixerGroup> Group(const JackpotParts& parts, const std::string& name) {
+  if (!parts.mixer) return nullptr;
+  if (auto group = parts.mixer->FindGroup(name)) return group;
+  return parts.mixer->AddGroup(name);
+}
+
+platform::AudioSource* Source(platform::SceneObject* root, const char* name,
+                              std::shared_ptr<platform::AudioMixerGroup> group) {
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(root, false);
+  auto* source = object->AddComponent<platform::AudioSource>();
+  source->SetOutputAudioMixerGroup(std::move(group));
+  return source;
+}
+
+JackpotParticles* Particles(platform::SceneObject* parent, const char* name, const JackpotParts& parts,
+                            const std::string& emitter, const JackpotLayout& l) {
+  auto* object = platform::SceneObject::Create(name);
+  object->SetParent(parent, false);
+  object->SetLayer(l.effectsLayer);
+  platform::RectOf(object);
+  object->SetActive(false);  // shown by the win effect
+  auto* effect = object->AddComponent<JackpotParticles>();
+  effect->bundle = parts.particles;
+  effect->emitter = emitter;
+  effect->scale = l.particleScale;
+  return effect;
 }
 
 // A picture of one colour: the machine tints the background (dimmed for a
@@ -81,6 +135,15 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   canvasObject->AddComponent<platform::GraphicRaycaster>();
   machine->_canvas = canvasObject;
 
+  auto* cameraObject = platform::SceneObject::Create("Camera");
+  cameraObject->SetParent(root, false);
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->cullingMask = 1u << l.effectsLayer;
+  camera->clearFlags = platform::CameraClearFlags::Nothing;
+  cameraObject->AddComponent<OverlayCamera>()->canvas = canvasObject->GetComponent<platform::Canvas>();
+  cameraObject->SetActive(false);  // on while the machine is played
+  machine->_camera = camera;
+
   // The background takes every tap that no button takes.
   auto* background = LayoutChild(canvasObject, "Background", screen, platform::Color::White());
   Stretch(background);
@@ -98,6 +161,13 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   machine->_slotImages = parts.symbols;
   machine->_slotNames = parts.names;
   machine->_sfx = parts.sounds;
+  platform::AudioSource* music = Source(root, "Music", Group(parts, parts.musicGroup));
+  music->SetClip(parts.music);
+  music->SetLoop(true);
+  machine->_bgmSource = music;
+  machine->_sfxSource = Source(root, "Effects", Group(parts, parts.effectGroup));
+  machine->_mixer = parts.mixer;
+  machine->_mixerVolume = parts.volumeParameter;
   const float pitch = l.reelSize + l.reelGap;
   for (int i = 0; i < 3; ++i) {
     const Box box{pitch * static_cast<float>(i - 1), reelsY, l.reelSize, l.reelSize};
@@ -110,6 +180,11 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   const Box chest{0, reelsY, l.chestSize, l.chestSize};
   machine->_chestClosed = Image(canvasObject, "ChestClosed", chest, l.chest);
   machine->_chestOpened = Image(canvasObject, "ChestOpened", chest, l.chest);
+  // Out of the chest: placed on it, drawn over the canvas by the machine's camera.
+  auto* effects = LayoutChild(canvasObject, "Effects", chest, platform::Color::Clear());
+  if (auto* image = effects->GetComponent<platform::UiImage>()) image->raycastTarget = false;
+  machine->_coins = Particles(effects, "Coins", parts, parts.coinsEmitter, l);
+  machine->_stars = Particles(effects, "Stars", parts, parts.starsEmitter, l);
 
   const float textY = reelsY - l.reelSize / 2 - s.gap - s.captionHeight / 2;
   const Box textBox{0, textY, s.canvasWidth - 2 * s.padding, s.captionHeight};

@@ -14,14 +14,19 @@ void Experimental::OnEnable() { Engine::RegisterModule(this, false, 0); }
 
 void Experimental::OnDisable() { Engine::UnregisterModule(this); }
 
+void Experimental::SetLeftMargin(platform::UiRect& box, float x) {
+  glm::vec2 margin = box.margin();
+  margin.x = x - box.layoutPosition().x;
+  box.SetMargin(margin);
+}
+
 bool Experimental::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
   auto margin = std::dynamic_pointer_cast<commands::experimental::TextBoxLeftMargin>(command);
   if (!margin) return false;
-  timeline.AddEvent(margin->id, margin->startTime, [this, margin](float) {
-    if (!_textBoxRect) return;
-    glm::vec3 p = _textBoxRect->localPosition();
-    p.x = margin->value;
-    _textBoxRect->SetLocalPosition(p);
+  platform::Ref<Experimental> self(this);
+  timeline.AddEvent(margin->id, margin->startTime, [self, margin](float) {
+    Experimental* module = self.get();
+    if (platform::UiRect* box = module ? module->_textBoxRect.get() : nullptr) SetLeftMargin(*box, margin->value);
   });
   return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
+#include "story_ui/experimental.h"
 #include "story_ui/game_ui_view.h"
 
 namespace kestrova::player::ui {
@@ -271,6 +272,12 @@ GameUIView* BuildGameUI(const GameUILayout& l) {
   view->_canvas = canvas;
   platform::Ref<GameUIView> ref(view);
   view->_textBox = BuildTextBox(root, l, ref);
+  // The story's text-box margin command module sits beside the box it moves.
+  SceneObject* margin = SceneObject::Create("TextBoxMargin");
+  margin->SetParent(root, false);
+  auto* experimental = margin->AddComponent<Experimental>();
+  experimental->_textBoxRect = platform::RectOf(view->_textBox->sceneObject());
+  view->_textBoxMargin = experimental;
   view->_questions = BuildQuestions(root, l);
   view->_backlog = BuildBacklog(root, l);
   SceneObject* modal = Fill(root, "GameModal");

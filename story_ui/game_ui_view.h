@@ -15,6 +15,7 @@
 #include "platform/core/ref.h"
 #include "platform/gfx/render_texture.h"
 #include "story_ui/backlog_ui.h"
+#include "story_ui/experimental.h"
 #include "story_ui/game_modal.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/question_ui.h"
@@ -35,6 +36,7 @@ class GameUIView : public platform::Behaviour {
   ~GameUIView() override;
 
   platform::Ref<GameTextUI> _textBox;
+  platform::Ref<Experimental> _textBoxMargin;
   platform::Ref<QuestionUI> _questions;
   platform::Ref<platform::Behaviour> _modal;  // an IGameModal component
   platform::Ref<BacklogUI> _backlog;

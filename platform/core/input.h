@@ -41,8 +41,8 @@ struct Touch {
 };
 
 // Paste is the paste shortcut (Ctrl+V, or Cmd+V).
-enum class Key { Escape, Space, Enter, Backspace, Delete, Left, Right, Home, End, Paste };
-inline constexpr int kKeyCount = 10;
+enum class Key { Escape, Space, Enter, Backspace, Delete, Left, Right, Home, End, Paste, FullScreen };
+inline constexpr int kKeyCount = 11;
 
 struct InputEvent {
   enum class Kind { Down, Move, Up, Cancel, KeyDown, Text };

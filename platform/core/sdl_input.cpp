@@ -80,6 +80,7 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
         case SDLK_RIGHT: out.push_back({Kind::KeyDown, 0, {}, Key::Right}); break;
         case SDLK_HOME: out.push_back({Kind::KeyDown, 0, {}, Key::Home}); break;
         case SDLK_END: out.push_back({Kind::KeyDown, 0, {}, Key::End}); break;
+        case SDLK_F11: out.push_back({Kind::KeyDown, 0, {}, Key::FullScreen}); break;
         case SDLK_v:
           if (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) out.push_back({Kind::KeyDown, 0, {}, Key::Paste});
           break;

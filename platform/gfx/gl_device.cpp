@@ -291,8 +291,20 @@ Status GlDevice::InitWindowed() {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        width_, height_, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  SDL_Rect usable{};
+  if (options_.fitDisplayHeight > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && height_ > 0) {
+    // Keep the asked shape; a screen shorter than the window shows it whole.
+    const int fitH = static_cast<int>(static_cast<float>(usable.h) * options_.fitDisplayHeight);
+    const int fitW = static_cast<int>(static_cast<long long>(fitH) * width_ / height_);
+    if (fitH < height_ || options_.fitDisplayHeight < 1.0f) {
+      width_ = fitW > 0 ? fitW : width_;
+      height_ = fitH;
+    }
+  }
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  SDL_Window* window =
+      SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width_, height_, flags);
   if (!window) {
     return Status::Fail(fmt::format("Cannot open a window: {}", SDL_GetError()));
   }
@@ -917,6 +929,23 @@ Result<Image> GlDevice::ReadTexturePixels(const Texture& texture) {
 
 void GlDevice::Present() {
   if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+bool GlDevice::RefreshSize() {
+  if (!window_) return false;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
+  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
+  width_ = w;
+  height_ = h;
+  return true;
+}
+
+void GlDevice::ToggleFullscreen() {
+  if (!window_) return;
+  const bool on = !fullscreen_;
+  if (SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    fullscreen_ = on;
 }
 
 }  // namespace platform

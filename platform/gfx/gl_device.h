@@ -20,6 +20,9 @@ struct GlDeviceOptions {
   std::string title = "kestrova";
   int swapInterval = 1;         // -1 adaptive (falls back to 1), 0 off
   bool disableS3tc = false;     // decode DXT in software even where the driver has it
+  bool resizable = false;       // a window the user may resize (RefreshSize follows it)
+  // A window of width:height shrunk to fit within this share of the display's usable height; 0 = as given.
+  float fitDisplayHeight = 0.0f;
 };
 
 class GlDevice : public GraphicsDevice {
@@ -43,6 +46,12 @@ class GlDevice : public GraphicsDevice {
   void Draw(const DrawRequest& request) override;
   Image ReadPixels(int x, int y, int width, int height) override;
   void Present() override;
+
+  // A window's drawable size now (after a resize or a full-screen switch);
+  // true when it changed. Headless devices keep their size.
+  bool RefreshSize();
+  void ToggleFullscreen();
+  bool fullscreen() const { return fullscreen_; }
 
   // Pixels of any texture as RGBA8, through a framebuffer, in the channel order
   // sampling gives (decoder tests). Block formats the driver holds compressed
@@ -68,6 +77,7 @@ class GlDevice : public GraphicsDevice {
   std::string renderer_;
   int width_ = 0;
   int height_ = 0;
+  bool fullscreen_ = false;
   void* eglContext_ = nullptr;
   void* window_ = nullptr;     // SDL_Window*
   void* sdlContext_ = nullptr; // SDL_GLContext

@@ -29,12 +29,18 @@ struct Image {
   }
 };
 
+// What a decoder may reserve for one picture: its header's size is checked
+// against these (and against the bytes present) before any pixel buffer exists.
+inline constexpr int kImageMaxSide = 16384;
+inline constexpr uint64_t kImageByteBudget = 512ull << 20;
+
 // PNG files are stored top row first; these flip to and from the bottom-first rows.
 Status SavePng(const std::string& path, const Image& image);
 Result<std::vector<uint8_t>> EncodePng(const Image& image);
 Result<Image> DecodePng(const uint8_t* data, size_t size);
 Result<Image> LoadPng(const std::string& path);
 bool IsJpeg(const uint8_t* data, size_t size);
+// A picture cut short is an error, never one padded with black.
 Result<Image> DecodeJpeg(const uint8_t* data, size_t size);
 
 // Largest per-channel difference between two images of one size, and how many

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <fmt/format.h>
 
@@ -18,6 +19,7 @@ struct JpegError {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool pixelsPending = true;
 };
 
 void OnJpegError(j_common_ptr info) {
@@ -26,16 +28,26 @@ void OnJpegError(j_common_ptr info) {
   std::longjmp(err->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr) {}
+// Warnings that the data ran out before the last pixel row: libjpeg would go
+// on with grey or black blocks, so they end the decode instead. A file cut
+// short only after its pixels (no end marker) still reads.
+void OnJpegMessage(j_common_ptr info, int level) {
+  auto* err = reinterpret_cast<JpegError*>(info->err);
+  const int code = info->err->msg_code;
+  if (level < 0 && err->pixelsPending && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnJpegError(info);
+}
 
-// Fills rows top first into `out` (already sized); returns false with `message` set.
-bool DecodeInto(const uint8_t* data, size_t size, std::vector<uint8_t>& out, int& width, int& height,
-                char* message) {
+// A Huffman-coded block costs at least one bit, so a byte can hold at most 512
+// pixels of a one-component picture; a header claiming more than that is forged.
+constexpr uint64_t kMaxPixelsPerByte = 512;
+
+// Fills `image` (rows bottom first); returns false with `message` set.
+bool DecodeInto(const uint8_t* data, size_t size, Image& image, char* message) {
   jpeg_decompress_struct info;
   JpegError err;
   info.err = jpeg_std_error(&err.base);
   err.base.error_exit = OnJpegError;
-  err.base.output_message = OnJpegMessage;
+  err.base.emit_message = OnJpegMessage;
   if (setjmp(err.jump)) {
     std::memcpy(message, err.message, sizeof err.message);
     jpeg_destroy_decompress(&info);
@@ -45,19 +57,32 @@ bool DecodeInto(const uint8_t* data, size_t size, std::vector<uint8_t>& out, int
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_RGBA;
-  if (info.image_width > 16384 || info.image_height > 16384) {
-    std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image %ux%u is too large", info.image_width, info.image_height);
-    jpeg_destroy_decompress(&info);
-    return false;
+  {
+    const uint64_t pixels = uint64_t{info.image_width} * info.image_height;
+    if (info.image_width > kImageMaxSide || info.image_height > kImageMaxSide || pixels * 4 > kImageByteBudget) {
+      std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image %ux%u is too large", info.image_width, info.image_height);
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
+    if (pixels > uint64_t{size} * kMaxPixelsPerByte) {
+      std::snprintf(message, JMSG_LENGTH_MAX, "%zu bytes cannot hold a %ux%u JPEG image", size, info.image_width,
+                    info.image_height);
+      jpeg_destroy_decompress(&info);
+      return false;
+    }
   }
+  // Progressive pictures keep every coefficient: the same budget bounds them.
+  info.mem->max_memory_to_use = static_cast<long>(kImageByteBudget);
   jpeg_start_decompress(&info);
-  width = static_cast<int>(info.output_width);
-  height = static_cast<int>(info.output_height);
-  out.resize(static_cast<size_t>(width) * height * 4);
+  image.width = static_cast<int>(info.output_width);
+  image.height = static_cast<int>(info.output_height);
+  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  const size_t stride = static_cast<size_t>(image.width) * 4;
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = &out[static_cast<size_t>(info.output_scanline) * width * 4];
+    JSAMPROW row = &image.rgba[static_cast<size_t>(image.height - 1 - static_cast<int>(info.output_scanline)) * stride];
     jpeg_read_scanlines(&info, &row, 1);
   }
+  err.pixelsPending = false;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   return true;
@@ -69,16 +94,10 @@ bool IsJpeg(const uint8_t* data, size_t size) { return size >= 3 && data[0] == 0
 
 Result<Image> DecodeJpeg(const uint8_t* data, size_t size) {
   if (!IsJpeg(data, size)) return Result<Image>::Fail("Not a JPEG image");
-  std::vector<uint8_t> rows;
-  int width = 0, height = 0;
+  Image image;
   char message[JMSG_LENGTH_MAX] = {};
-  if (!DecodeInto(data, size, rows, width, height, message)) {
+  if (!DecodeInto(data, size, image, message)) {
     return Result<Image>::Fail(fmt::format("Bad JPEG image: {}", message));
-  }
-  Image image(width, height);
-  const size_t stride = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(&image.rgba[static_cast<size_t>(height - 1 - y) * stride], &rows[static_cast<size_t>(y) * stride], stride);
   }
   return image;
 }

@@ -29,6 +29,17 @@ std::vector<uint8_t> FlipRows(const Image& image) {
   return out;
 }
 
+void FlipRowsInPlace(Image& image) {
+  const size_t stride = static_cast<size_t>(image.width) * 4;
+  for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(&image.rgba[static_cast<size_t>(top) * stride], &image.rgba[static_cast<size_t>(top + 1) * stride],
+                     &image.rgba[static_cast<size_t>(bottom) * stride]);
+  }
+}
+
+// Deflate's output is at most about 1032 times its input.
+constexpr uint64_t kDeflateMaxRatio = 1040;
+
 }  // namespace
 
 Result<std::vector<uint8_t>> EncodePng(const Image& image) {
@@ -81,8 +92,7 @@ Status SavePng(const std::string& path, const Image& image) {
 
 Result<Image> DecodePng(const uint8_t* data, size_t size) {
   SpngPtr ctx(spng_ctx_new(0));
-  // Bound what a hostile file can make us allocate.
-  spng_set_image_limits(ctx.get(), 16384, 16384);
+  spng_set_image_limits(ctx.get(), kImageMaxSide, kImageMaxSide);
   spng_set_chunk_limits(ctx.get(), 1 << 24, 1 << 26);
   spng_set_crc_action(ctx.get(), SPNG_CRC_USE, SPNG_CRC_USE);
   if (int err = spng_set_png_buffer(ctx.get(), data, size); err != 0) {
@@ -92,20 +102,40 @@ Result<Image> DecodePng(const uint8_t* data, size_t size) {
   if (int err = spng_get_ihdr(ctx.get(), &ihdr); err != 0) {
     return Result<Image>::Fail(fmt::format("Not a PNG image: {}", spng_strerror(err)));
   }
+  // Checked before any pixel buffer exists: the budget, and whether the file
+  // could hold that many pixels at deflate's best ratio.
+  const uint64_t outBytes = uint64_t{ihdr.width} * ihdr.height * 4;
+  if (outBytes > kImageByteBudget) {
+    return Result<Image>::Fail(fmt::format("PNG image {}x{} needs {} bytes, above the budget of {}", ihdr.width,
+                                           ihdr.height, outBytes, kImageByteBudget));
+  }
+  int channels = 1;
+  switch (ihdr.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+    default: break;
+  }
+  const uint64_t rowBytes = (uint64_t{ihdr.width} * channels * ihdr.bit_depth + 7) / 8;
+  const uint64_t filtered = uint64_t{ihdr.height} * (1 + rowBytes);
+  if (filtered > uint64_t{size} * kDeflateMaxRatio) {
+    return Result<Image>::Fail(fmt::format("Bad PNG image: {} bytes cannot hold {}x{} pixels", size, ihdr.width,
+                                           ihdr.height));
+  }
   size_t outSize = 0;
   if (int err = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &outSize); err != 0) {
     return Result<Image>::Fail(fmt::format("Bad PNG image: {}", spng_strerror(err)));
   }
-  Image image(static_cast<int>(ihdr.width), static_cast<int>(ihdr.height));
-  if (outSize != image.rgba.size()) return Result<Image>::Fail("Bad PNG image: unexpected size");
-  std::vector<uint8_t> rows(outSize);
-  if (int err = spng_decode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (outSize != outBytes) return Result<Image>::Fail("Bad PNG image: unexpected size");
+  Image image;
+  image.width = static_cast<int>(ihdr.width);
+  image.height = static_cast<int>(ihdr.height);
+  image.rgba.resize(outSize);
+  if (int err = spng_decode_image(ctx.get(), image.rgba.data(), image.rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
       err != 0) {
     return Result<Image>::Fail(fmt::format("Bad PNG image: {}", spng_strerror(err)));
   }
-  Image top(image.width, image.height);
-  top.rgba = std::move(rows);
-  image.rgba = FlipRows(top);
+  FlipRowsInPlace(image);
   return image;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/ui/canvas.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gfx/camera.h"
 #include "platform/ui/canvas_scaler.h"
@@ -69,6 +72,23 @@ void ClipQuads(UiMeshData& mesh, const ClipArea& clip) {
     for (const UiVertex& c : quad) v[kept++] = c;
   }
   v.resize(kept);
+}
+
+// Seen from in front of the canvas centre with a 60-degree vertical field of
+// view, as a perspective camera framing the canvas would see it.
+constexpr float kTurnFieldOfView = 60.0f;
+constexpr int kTurnGrid = 4;  // cells per side of a turned quad: the texture follows the perspective
+
+Color Mix(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+UiVertex Bilerp(const UiVertex q[4], float u, float v) {
+  // q: bottom-left, top-left, top-right, bottom-right.
+  auto lerp = [](const UiVertex& a, const UiVertex& b, float t) {
+    return UiVertex{a.position + (b.position - a.position) * t, a.uv + (b.uv - a.uv) * t, Mix(a.color, b.color, t)};
+  };
+  return lerp(lerp(q[0], q[3], u), lerp(q[1], q[2], u), v);
 }
 
 }  // namespace
@@ -220,8 +240,10 @@ void Canvas::BuildMeshes() {
     }
     scratch_.Clear();
     g->BuildMesh(scratch_);
-    const glm::mat4 toWorld = g->sceneObject()->localToWorld();
-    for (UiVertex& v : scratch_.vertices) v.position = glm::vec3(toWorld * glm::vec4(v.position, 1.0f));
+    if (!ProjectTurned(*g)) {
+      const glm::mat4 toWorld = g->sceneObject()->localToWorld();
+      for (UiVertex& v : scratch_.vertices) v.position = glm::vec3(toWorld * glm::vec4(v.position, 1.0f));
+    }
     if (const std::optional<ClipArea> clip = RectClip::AreaFor(g->sceneObject())) ClipQuads(scratch_, *clip);
     Mesh& m = *current->mesh;
     for (const UiVertex& v : scratch_.vertices) {
@@ -248,6 +270,55 @@ void Canvas::BuildMeshes() {
     batches_[b].texture.reset();
     batches_[b].block.Clear();
   }
+}
+
+// A graphic under rects turned about x or y: its quads are cut into a grid,
+// turned in the canvas's own space and pulled towards the canvas centre by
+// their depth, so the far edge of a turning card comes out shorter than the
+// near one. Graphics without a turn keep the plain path.
+bool Canvas::ProjectTurned(Graphic& g) {
+  SceneObject* canvasObject = sceneObject();
+  std::vector<SceneObject*> chain;
+  bool turned = false;
+  for (SceneObject* o = g.sceneObject(); o && o != canvasObject; o = o->parent()) {
+    chain.push_back(o);
+    if (UiRect* r = o->GetComponent<UiRect>(); r && r->turned()) turned = true;
+  }
+  if (!turned) return false;
+  glm::mat4 toCanvas(1.0f);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    UiRect* r = (*it)->GetComponent<UiRect>();
+    toCanvas = toCanvas * (r ? r->turnedLocalMatrix() : (*it)->localMatrix());
+  }
+  UiRect* root = rect();
+  const Rect area = root ? root->rect() : Rect{};
+  const glm::vec2 centre(area.x + area.width / 2, area.y + area.height / 2);
+  const float eye = std::max(area.height, 1.0f) / 2 / std::tan(glm::radians(kTurnFieldOfView) / 2);
+  const glm::mat4 toWorld = canvasObject->localToWorld();
+
+  std::vector<UiVertex> out;
+  out.reserve(scratch_.vertices.size() * kTurnGrid * kTurnGrid);
+  const float step = 1.0f / kTurnGrid;
+  for (size_t q = 0; q + 3 < scratch_.vertices.size(); q += 4) {
+    const UiVertex* quad = &scratch_.vertices[q];
+    for (int j = 0; j < kTurnGrid; ++j) {
+      for (int i = 0; i < kTurnGrid; ++i) {
+        const float u0 = static_cast<float>(i) * step, v0 = static_cast<float>(j) * step;
+        const UiVertex cell[4] = {Bilerp(quad, u0, v0), Bilerp(quad, u0, v0 + step), Bilerp(quad, u0 + step, v0 + step),
+                                  Bilerp(quad, u0 + step, v0)};
+        for (UiVertex v : cell) {
+          glm::vec3 p(toCanvas * glm::vec4(v.position, 1.0f));
+          // Depth grows away from the viewer; nothing comes nearer than a tenth of the eye distance.
+          const float f = eye / std::max(eye + p.z, eye * 0.1f);
+          const glm::vec2 seen = centre + (glm::vec2(p) - centre) * f;
+          v.position = glm::vec3(toWorld * glm::vec4(seen, 0.0f, 1.0f));
+          out.push_back(v);
+        }
+      }
+    }
+  }
+  scratch_.vertices = std::move(out);
+  return true;
 }
 
 void Canvas::Draw() {

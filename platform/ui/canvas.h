@@ -3,7 +3,9 @@
 // texture) divided by the scale factor; its graphics are batched into meshes
 // in hierarchy order and drawn by the canvas's own camera after the scene
 // cameras (higher sortingOrder on top). With a target texture the canvas
-// draws into that texture instead of the screen.
+// draws into that texture instead of the screen. Graphics under rects turned
+// about x or y are batched as their perspective view from in front of the
+// canvas centre.
 //
 // Once per frame, in the World's layout phase, every canvas applies its
 // scaler, runs the layout components, places its rects and rebuilds its
@@ -73,6 +75,7 @@ class Canvas : public Behaviour {
   };
   void Collect(SceneObject* object);
   void BuildMeshes();
+  bool ProjectTurned(Graphic& g);
   void Draw();
   void EnsureCamera();
 

@@ -154,6 +154,7 @@ void InputField::Edit(Key key) {
       Type(pasted);
       return;
     }
+    case Key::FullScreen: return;  // the window's, not the field's
   }
   PlaceCaret();
 }

@@ -1,5 +1,9 @@
 #include "platform/ui/ui_rect.h"
 
+#include <cmath>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
 #include "platform/core/scene_object.h"
@@ -57,7 +61,25 @@ glm::vec3 UiRect::localScale() const { return sceneObject() ? sceneObject()->loc
 
 void UiRect::SetLocalEulerAngles(const glm::vec3& e) {
   if (sceneObject()) sceneObject()->SetLocalEulerAngles(e);
+  turn_ = {e.x, e.y};
   hasChanged = true;
+}
+
+glm::vec3 UiRect::localEulerAngles() const {
+  return {turn_.x, turn_.y, sceneObject() ? sceneObject()->localAngle() : 0.0f};
+}
+
+void UiRect::SetTurn(glm::vec2 degrees) {
+  turn_ = degrees;
+  hasChanged = true;
+}
+
+glm::mat4 UiRect::turnedLocalMatrix() const {
+  glm::mat4 m = sceneObject() ? sceneObject()->localMatrix() : glm::mat4(1.0f);
+  if (!turned()) return m;
+  const glm::vec2 r = glm::radians(turn_);
+  m = glm::rotate(m, r.y, glm::vec3(0, 1, 0));
+  return glm::rotate(m, r.x, glm::vec3(1, 0, 0));
 }
 
 void UiRect::SetAnchorMin(glm::vec2 v) {
@@ -79,6 +101,10 @@ void UiRect::SetAnchoredPosition(glm::vec2 v) {
 }
 void UiRect::SetSizeDelta(glm::vec2 v) {
   sizeDelta_ = v;
+  Changed();
+}
+void UiRect::SetMargin(glm::vec2 v) {
+  margin_ = v;
   Changed();
 }
 void UiRect::SetPivot(glm::vec2 v) {
@@ -121,7 +147,24 @@ void UiRect::GetWorldCorners(glm::vec3 out[4]) const {
 bool UiRect::ContainsWorldPoint(glm::vec2 world) const {
   SceneObject* object = sceneObject();
   if (!object) return false;
-  const glm::vec3 local = object->WorldToLocal(glm::vec3(world, 0.0f));
+  glm::vec3 local = object->WorldToLocal(glm::vec3(world, 0.0f));
+  // A turned rect (or one under a turned parent) is hit where the line of
+  // sight through the point meets its plane.
+  bool turnedChain = false;
+  for (const UiRect* r = this; r && !turnedChain; r = r->parentRect()) turnedChain = r->turned();
+  if (turnedChain) {
+    glm::mat4 m(1.0f);
+    std::vector<const UiRect*> chain;
+    for (const UiRect* r = this; r; r = r->parentRect()) chain.push_back(r);
+    SceneObject* top = chain.back()->sceneObject()->parent();
+    if (top) m = top->localToWorld();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m * (*it)->turnedLocalMatrix();
+    const glm::mat4 inv = glm::inverse(m);
+    const glm::vec3 a(inv * glm::vec4(world, 0.0f, 1.0f));
+    const glm::vec3 b(inv * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f));
+    if (std::abs(b.z) < 1e-6f) return false;  // edge-on
+    local = a - b * (a.z / b.z);
+  }
   const Rect r = rect();
   return local.x >= r.x && local.x <= r.x + r.width && local.y >= r.y && local.y <= r.y + r.height;
 }
@@ -131,14 +174,20 @@ void UiRect::Changed() {
   RebuildLayoutNow();
 }
 
+glm::vec2 UiRect::layoutPosition() const {
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  const glm::vec2 amin = pmin + anchorMin_ * psize;
+  const glm::vec2 amax = pmin + anchorMax_ * psize;
+  return amin + (amax - amin) * pivot_ + anchoredPosition_;
+}
+
 void UiRect::Place() {
   SceneObject* object = sceneObject();
   if (!object) return;
   glm::vec2 pmin, psize;
   ParentArea(*this, pmin, psize);
-  const glm::vec2 amin = pmin + anchorMin_ * psize;
-  const glm::vec2 amax = pmin + anchorMax_ * psize;
-  const glm::vec2 p = amin + (amax - amin) * pivot_ + anchoredPosition_;
+  const glm::vec2 p = layoutPosition() + margin_;
   const glm::vec2 s = (anchorMax_ - anchorMin_) * psize + sizeDelta_;
   if (s != lastSize_) {
     lastSize_ = s;

@@ -6,12 +6,16 @@
 // the size delta adds to the anchors' span. offsetMin/offsetMax are the same
 // values seen as the distances of the lower-left and upper-right corners from
 // their anchors. A rect without a UiRect parent (a canvas root) is sizeDelta
-// big. Layout writes the pivot's place into the object's local position;
-// rotation and the three-axis scale stay the object's own.
+// big. Layout writes the pivot's place, plus the margin, into the object's
+// local position; rotation and the three-axis scale stay the object's own.
+// The margin is an offset of the object's own that layout, canvas fits and
+// screen resizes keep: a story can move a laid-out box without the next
+// layout pass putting it back.
 //
 // hasChanged is set by the toolkit whenever the rect or its placement changes
 // and cleared only by callers.
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -40,6 +44,10 @@ class UiRect : public Behaviour {
   void SetPivot(glm::vec2 v);
   void SetOffsetMin(glm::vec2 v);
   void SetOffsetMax(glm::vec2 v);
+  glm::vec2 margin() const { return margin_; }
+  void SetMargin(glm::vec2 v);
+  // Where layout puts the pivot without the margin, in the parent's frame.
+  glm::vec2 layoutPosition() const;
   // Sets the size along one axis (0 = x, 1 = y) whatever the anchors.
   void SetSizeWithCurrentAnchors(int axis, float size);
 
@@ -51,11 +59,21 @@ class UiRect : public Behaviour {
   glm::vec3 localPosition() const;
   void SetLocalScale(const glm::vec3& s);
   glm::vec3 localScale() const;
+  // z turns the object itself; x and y turn the rect (and what it holds)
+  // about its pivot out of the canvas plane, drawn by the canvas in
+  // perspective: a card turning, not a squeeze.
   void SetLocalEulerAngles(const glm::vec3& e);
+  glm::vec3 localEulerAngles() const;
+  glm::vec2 turn() const { return turn_; }  // degrees about x, then y
+  void SetTurn(glm::vec2 degrees);
+  bool turned() const { return turn_.x != 0.0f || turn_.y != 0.0f; }
+  // The object's local matrix with the turn applied first.
+  glm::mat4 turnedLocalMatrix() const;
 
   // Corners in world space: bottom-left, top-left, top-right, bottom-right.
   void GetWorldCorners(glm::vec3 out[4]) const;
-  // True when the world point (z ignored) lies inside the rect.
+  // True when the world point (seen along z) lies inside the rect, turned
+  // rects included (their perspective is not taken into account).
   bool ContainsWorldPoint(glm::vec2 world) const;
 
   bool hasChanged = true;
@@ -75,6 +93,8 @@ class UiRect : public Behaviour {
   glm::vec2 anchoredPosition_{0.0f};
   glm::vec2 sizeDelta_{100.0f};
   glm::vec2 pivot_{0.5f};
+  glm::vec2 margin_{0.0f};
+  glm::vec2 turn_{0.0f};
   glm::vec2 lastSize_{-1.0f};
 };
 

@@ -291,6 +291,21 @@ TEST_F(ApiTransportTest, UnreachableEndpoints) {
   }
 }
 
+// Two grants in flight: whichever answers last decides, so a refused answer
+// after a good one leaves no token.
+TEST_F(ApiTransportTest, ARefusedGrantAnswerDropsAnEarlierToken) {
+  auto t = Transport();
+  platform::LogCapture log;
+  for (std::string refused : {R"({"error":"invalid_grant"})", "<html>", R"({"token_type":"Bearer"})"}) {
+    SCOPED_TRACE(refused);
+    const std::string good = R"({"token_type":"Bearer","expires_in":60,"access_token":"a","refresh_token":"r"})";
+    t->AcceptTokenAnswer(std::vector<uint8_t>(good.begin(), good.end()));
+    ASSERT_TRUE(t->token().has_value());
+    t->AcceptTokenAnswer(std::vector<uint8_t>(refused.begin(), refused.end()));
+    EXPECT_FALSE(t->token().has_value());
+  }
+}
+
 TEST_F(ApiTransportTest, GrantAnswers) {
   struct Case {
     const char* name;

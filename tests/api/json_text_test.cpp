@@ -40,6 +40,22 @@ TEST(MsgPackJson, RendersEveryKindWithoutWhitespace) {
   }
 }
 
+// Maps used as the key of the next: the 54 bytes of depth 26 once took half a
+// minute, each level escaping the text of the one inside it again.
+TEST(MsgPackJson, NestedMapKeysRenderInLinearSize) {
+  EXPECT_EQ(*MsgPackToJson(Bytes("8181a122c0c0")), R"({"{\"\\\"\":null}":null})");
+  for (size_t depth : {2, 26, 60}) {
+    std::vector<uint8_t> bytes(depth, 0x81);
+    bytes.push_back(0xa1);
+    bytes.push_back('"');
+    bytes.insert(bytes.end(), depth, 0xc0);
+    auto text = MsgPackToJson(bytes);
+    ASSERT_TRUE(text.ok()) << depth << ": " << text.error();
+    EXPECT_LT(text->size(), 16 * bytes.size()) << depth;
+    EXPECT_FALSE(Json::parse(*text, nullptr, false).is_discarded()) << *text;
+  }
+}
+
 TEST(MsgPackJson, BadBytesGiveAnErrorNotPartialText) {
   for (const char* hex : {"92a1", "c1", "81a178", "dd7fffffff", "d9ff41"}) {
     EXPECT_FALSE(MsgPackToJson(Bytes(hex)).ok()) << hex;

@@ -115,6 +115,24 @@ class FakeServer : public AppServer {
     uploadDone = std::move(done);
     uploadFailed = std::move(failure);
   }
+  LoginDone loginDone;
+  OnFailure loginFailed;
+  void Login(const std::optional<std::string>&, const std::string& packageName, LoginDone done,
+             OnFailure failure) override {
+    calls.push_back("Login " + packageName);
+    loginDone = std::move(done);
+    loginFailed = std::move(failure);
+  }
+  std::vector<std::optional<std::string>> progressAsked;
+  std::function<void(GS::SavePtr)> progressDone;
+  OnFailure progressFailed;
+  void LoadGameProgress(const std::optional<std::string>& episodeId, std::function<void(GS::SavePtr)> done,
+                        OnFailure failure) override {
+    calls.push_back("LoadGameProgress " + episodeId.value_or("-"));
+    progressAsked.push_back(episodeId);
+    progressDone = std::move(done);
+    progressFailed = std::move(failure);
+  }
 };
 
 class FakeLoading : public AppLoadingScreen {
@@ -203,10 +221,15 @@ class AppControllerTest : public ::testing::Test {
     Minigames::Reset();
     platform::Application::SetUrlOpener([this](const std::string& url) { openedUrls.push_back(url); });
     world = std::make_unique<platform::World>();
-    controller = std::make_unique<AppController>(AppController::Services{
-        server, loading, menus, [this](const std::string& language) { playLanguages.push_back(language); },
-        "https://play.google.com/store/apps/details", [this] { return enginePaused; },
-        [this](bool paused) { enginePaused = paused; }});
+    AppController::Services services;
+    services.server = server;
+    services.loading = loading;
+    services.menus = menus;
+    services.setPlayLanguage = [this](const std::string& language) { playLanguages.push_back(language); };
+    services.isEnginePaused = [this] { return enginePaused; };
+    services.setEnginePaused = [this](bool paused) { enginePaused = paused; };
+    services.packageName = "com.example.app";
+    controller = std::make_unique<AppController>(std::move(services));
   }
 
   void TearDown() override {

@@ -59,6 +59,49 @@ TEST_F(PauseTest, UploadSendsOnlyAChangedSaveOfAStartedChapter) {
   EXPECT_EQ(server->uploads.size(), 2u);
 }
 
+TEST_F(PauseTest, ASlowUploadAnswerDoesNotTakeTheSaveBack) {
+  StartedChapter("c1");
+  controller->UploadSave(nullptr, false);
+  ASSERT_EQ(server->uploads.size(), 1u);
+  // The reader reaches the next chapter before the server answers for c1.
+  auto later = std::make_shared<lisquet::SaveData>(*controller->localSave()->GetSave());
+  later->chapterId = "ch2";
+  later->commandId = "d1";
+  controller->localSave()->ReplaceSave(later);
+  auto stale = std::make_shared<lisquet::SaveData>(*server->uploads.back());
+  stale->chapterId = "ch1";
+  stale->commandId = "c1";
+  server->uploadDone(stale);
+  EXPECT_EQ(controller->localSave()->GetSave()->chapterId, "ch2");
+  EXPECT_EQ(controller->localSave()->GetSave()->commandId, "d1");
+  EXPECT_EQ(controller->lastUploadedSave()->commandId, "c1");  // what the server holds
+  // So the newer place goes up next time.
+  controller->UploadSave(nullptr, false);
+  ASSERT_EQ(server->uploads.size(), 2u);
+  EXPECT_EQ(server->uploads.back()->chapterId, "ch2");
+
+  // An answer for the place the reader is still at is adopted.
+  auto stored = std::make_shared<lisquet::SaveData>(*server->uploads.back());
+  stored->variables = lisquet::SaveData::Variables{{"love", "5"}};
+  server->uploadDone(stored);
+  EXPECT_EQ(controller->localSave()->GetSave()->variables, stored->variables);
+}
+
+TEST_F(PauseTest, ResumeKeepsAStoryThatTheMenusPausedPaused) {
+  controller->LoadLocalSave(std::string("user-1"), std::string("English"), nullptr);
+  struct Case {
+    bool pausedBeforeBackground;
+    bool pausedAfterResume;
+  } cases[] = {{false, false}, {true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pausedBeforeBackground);
+    enginePaused = c.pausedBeforeBackground;
+    controller->ProcessApplicationPause(true);
+    controller->ProcessApplicationPause(false);
+    EXPECT_EQ(enginePaused, c.pausedAfterResume);
+  }
+}
+
 TEST_F(PauseTest, UploadFailureShowsThePromptOnlyWhenAsked) {
   StartedChapter();
   int done = 0;

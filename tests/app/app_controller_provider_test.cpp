@@ -59,6 +59,40 @@ TEST_F(ProviderTest, LegacyFilesMoveInTheOldFolderGoesAndUnlistedFilesAreDeleted
   EXPECT_FALSE(fs::exists(cache / stale));
 }
 
+TEST_F(ProviderTest, OnlyAPlainPackageNameBuildsFolders) {
+  // A file beside the cache root and one in the persistent folder itself:
+  // a name that climbs out must not reach them.
+  WriteFile(folder_ / "data" / "other" / std::string(32, 'c'), "someone else's");
+  WriteFile(folder_ / "keep.txt", "mine");
+  WriteFile(folder_ / "tmp" / "app" / "assets" / "x", "legacy beside");
+  const std::string names[] = {"", ".", "..", "../other", "/abs", "a/b", "a\\b", std::string("a\0b", 3), "tab\there",
+                               std::string(1, '\x7f')};
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    loading->messages.clear();
+    server->calls.clear();
+    int delivered = 0;
+    controller->SetupResourcesProvider(name, [&](auto) { ++delivered; });
+    EXPECT_EQ(loading->messages.size(), 1u);
+    EXPECT_TRUE(server->calls.empty()) << "asked for the list";
+    EXPECT_EQ(delivered, 0);
+  }
+  EXPECT_TRUE(fs::exists(folder_ / "data" / "other" / std::string(32, 'c')));
+  EXPECT_TRUE(fs::exists(folder_ / "keep.txt"));
+  EXPECT_TRUE(fs::exists(folder_ / "tmp" / "app" / "assets" / "x"));
+  EXPECT_TRUE(AppController::IsPlainFolderName("com.example.story"));
+}
+
+TEST_F(ProviderTest, AnEmptyResourceListDeletesNothing) {
+  const std::string cached(32, 'a');
+  WriteFile(cache / cached, "picture");
+  std::shared_ptr<WebResProvider> delivered;
+  controller->SetupResourcesProvider("com.example.story", [&](auto provider) { delivered = provider; });
+  server->resourcesDone({});
+  ASSERT_TRUE(delivered);
+  EXPECT_TRUE(fs::exists(cache / cached));
+}
+
 TEST_F(ProviderTest, ListFailureShowsThePromptAndOkRunsTheWholeStepAgain) {
   int delivered = 0;
   controller->SetupResourcesProvider("com.example.story", [&](auto) { ++delivered; });

@@ -262,6 +262,10 @@ TEST_F(FileStoreTest, FailingAnyOperationLeavesPreviousOrNewContent) {
           EXPECT_EQ(read, "B");
         }
         ExpectPreviousOrNew(read, start, "B");
+        // A failed save takes its temp file away (unless removing is what fails).
+        if (!persistent) {
+          EXPECT_FALSE(fs::exists(root() / "lang/save.data.tmp")) << ::testing::PrintToString(trace);
+        }
 
         // The next save after a failure goes through and keeps a good backup.
         ASSERT_TRUE(FileStore::SaveText("lang/save.data", "C"));

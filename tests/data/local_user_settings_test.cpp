@@ -70,6 +70,31 @@ TEST_F(UserSettingsTest, UndecodableFileGivesDefaultsAndIsKeptAside) {
   EXPECT_FLOAT_EQ(LocalUserSettings::Read("cfg.dat")->mainVolume, 0.5f);
 }
 
+TEST_F(UserSettingsTest, UndecodableFileFallsBackToItsBackupAndTheNextWriteKeepsIt) {
+  auto good = LocalUserSettings::Read("cfg.dat");
+  good->mainVolume = 0.5f;
+  good->language = "Deutsch";
+  ASSERT_TRUE(good->Save());
+  ASSERT_TRUE(FileStore::SaveText("cfg.dat", "garbage"));  // well framed, no settings record; good copy = backup
+
+  platform::LogCapture log;
+  auto read = LocalUserSettings::Read("cfg.dat");
+  EXPECT_FLOAT_EQ(read->mainVolume, 0.5f);
+  EXPECT_EQ(read->language, "Deutsch");
+  EXPECT_EQ(FileStore::ReadText("cfg.dat.corrupt"), "garbage");
+  EXPECT_TRUE(log.Contains("read from its backup"));
+
+  // The next write must not rotate the garbage over the good copy.
+  read->autoModeSpeed = 1.0f;
+  ASSERT_TRUE(read->Save());
+  auto backup = FileStore::ReadImpl("cfg.dat.backup", false);
+  ASSERT_TRUE(backup.has_value());
+  auto decoded = data::BinarySerializer::DeserializeRecord<LocalUserSettings>(*backup);
+  ASSERT_NE(decoded, nullptr) << "the backup is no longer a settings record";
+  EXPECT_EQ(decoded->language, "Deutsch");
+  EXPECT_FLOAT_EQ(LocalUserSettings::Read("cfg.dat")->autoModeSpeed, 1.0f);
+}
+
 TEST_F(UserSettingsTest, SaveWithoutANameFails) {
   LocalUserSettings settings;
   EXPECT_FALSE(settings.Save());

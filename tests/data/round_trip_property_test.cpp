@@ -190,6 +190,45 @@ TEST(RoundTripProperty, PoolSizesAroundTheWidthSteps) {
   }
 }
 
+// Lengths are written in 7-bit groups; texts across the group steps, as a
+// member, pooled (a second occurrence), as a dictionary key and value, typed
+// and untyped.
+TEST(RoundTripProperty, TextsAcrossTheLengthSteps) {
+  for (size_t size : {0u, 127u, 128u, 16383u, 16384u, 1u << 21}) {
+    const std::string text(size, 'a'), other(size, 'b');
+    auto root = std::make_shared<Node>();
+    root->s = text;
+    root->texts = std::vector<std::string>{other, other};
+    root->nested[other][text] = other;
+    root->i = 7;  // a member after the texts: a wrong length shifts it
+    WriteOptions w;
+    w.registry = &Registry();
+    w.compression = Compression::None;
+    auto bytes = BinarySerializer::Serialize(root, w);
+    ASSERT_TRUE(bytes.ok()) << size;
+    if (size == 128) {
+      const std::string written(bytes->begin(), bytes->end());
+      EXPECT_NE(written.find("\x80\x01" + text), std::string::npos) << "128 is written as 80 01";
+    }
+    ReadOptions r;
+    r.registry = &Registry();
+    auto back = BinarySerializer::DeserializeRecord<Node>(bytes.value(), r);
+    ASSERT_TRUE(back) << size;
+    EXPECT_EQ(back->s, root->s) << size;
+    EXPECT_EQ(back->texts, root->texts) << size;
+    EXPECT_EQ(back->nested, root->nested) << size;
+    EXPECT_EQ(back->i, 7) << size;
+    auto untyped = BinarySerializer::DeserializeUntyped(bytes.value(), r);
+    ASSERT_TRUE(untyped) << size;
+    auto again = BinarySerializer::Serialize(*untyped, w);
+    ASSERT_TRUE(again.ok()) << size;
+    auto backAgain = BinarySerializer::DeserializeRecord<Node>(again.value(), r);
+    ASSERT_TRUE(backAgain) << size;
+    EXPECT_EQ(backAgain->s, root->s) << size;
+    EXPECT_EQ(backAgain->nested, root->nested) << size;
+  }
+}
+
 TEST(RoundTripProperty, TypeCountsAroundTheLimit) {
   auto all = MakeSyn(std::make_integer_sequence<int, 128>());
   WriteOptions w;

@@ -251,6 +251,64 @@ TEST_F(CompositeNodes, SequencePlaysOnTheEngineTimelineAndStopsBelowAHiddenGroup
   EXPECT_GT(live->time(), before);
 }
 
+TEST_F(CompositeNodes, LiveDescriptionChangesMoveTransformAndVariantsInPlaceOrRebuild) {
+  // Anchors as leaves: they compare and move in place themselves.
+  auto scene = [](float x, float innerScale, int leafCount, bool extraKey) {
+    std::vector<DescriptionPtr> leaves;
+    for (int i = 0; i < leafCount; ++i) leaves.push_back(AnchorAt("p" + std::to_string(i), "front", 1, 2));
+    std::vector<std::pair<std::string, DescriptionPtr>> values{
+        {"smile", Transform("smile", 0, 0, innerScale, {AnchorAt("s", "front", 3, 4)})}};
+    if (extraKey) values.push_back({"cry", AnchorAt("c", "front", 5, 6)});
+    auto group = Transform("g", x, 0, 1, leaves);
+    group->AddChild(Variants("face", "mood", values));
+    return std::vector<DescriptionPtr>{group};
+  };
+  struct Case {
+    const char* name;
+    float x, innerScale;
+    int leafCount;
+    bool extraKey;
+    bool inPlace;
+  };
+  const Case cases[] = {
+      {"only the group's x", 300, 1, 1, false, true},
+      {"a scale inside a variants entry", 0, 2, 1, false, true},
+      {"one more child", 0, 1, 2, false, false},
+      {"one more variants key", 0, 1, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto first = scene(0, 1, 1, false);
+    SetScene({{"front", 1.0f}}, first);
+    Play({{"s", {Add(0.0f, "a", "g"), Vars(0.0f, "a", {{"mood", "smile"}}), Cmd<Stop>(0.1f)}}});
+    Until(0.1f);
+    Frames(1);
+    auto find = [&](const char* id) {
+      return dynamic_cast<TransformNodeInstance*>(Object("a")->node->FindNode(std::string(id)));
+    };
+    ASSERT_NE(find("g"), nullptr);
+    ASSERT_NE(find("smile"), nullptr);
+    // Marks that only the nodes built first carry.
+    find("g")->SetRotation(33);
+    find("smile")->SetRotation(44);
+
+    auto next = scene(c.x, c.innerScale, c.leafCount, c.extraKey);
+    bool paused = false;
+    Scene2D::SetDescriptions(&next, [&] { paused = Engine::IsPaused(); });
+    EXPECT_EQ(Object("a")->description.get(), next[0].get());
+    ASSERT_NE(find("g"), nullptr);
+    if (c.inPlace) {
+      EXPECT_FLOAT_EQ(find("g")->GetRotation(), 33) << "the same group node";
+      EXPECT_FLOAT_EQ(find("smile")->GetRotation(), 44) << "the same variants entry";
+      EXPECT_FLOAT_EQ(find("g")->GetPosition().x, c.x);
+      EXPECT_FLOAT_EQ(find("smile")->GetScale(), c.innerScale);
+      EXPECT_FALSE(paused);
+    } else {
+      EXPECT_FLOAT_EQ(find("g")->GetRotation(), 0) << "rebuilt";
+    }
+  }
+}
+
 TEST_F(CompositeNodes, GroupingNodeSearchesRootsAndJoinsLayers) {
   TransformNodeInstance top("top", nullptr);
   auto* object = new TransformNodeInstance("object", &top);

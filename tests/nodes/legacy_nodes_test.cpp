@@ -8,6 +8,7 @@
 
 #include "nodes/breath_node.h"
 #include "nodes/camera_alpha_node.h"
+#include "nodes/image_shaders.h"
 #include "nodes/transform_node.h"
 #include "tests/nodes/node_scene_fixture.h"
 
@@ -121,6 +122,14 @@ TEST_F(LegacyNodes, CameraAlphaWritesOnlyAlphaOfItsOwnObjectsDirectImages) {
   EXPECT_FLOAT_EQ(c.a, 0.5f);
   EXPECT_FLOAT_EQ(c.g, 0.4f);
 
+  // An image that joins a listed group is found once the tree has changed.
+  auto* nestedGroup = dynamic_cast<TransformNodeInstance*>(Object("a")->node->FindNode("nested"));
+  auto* setGroup = dynamic_cast<TransformNodeInstance*>(Object("a")->node->FindNode("set"));
+  ASSERT_NE(nestedGroup, nullptr);
+  setGroup->AddChild(nestedGroup->RemoveChild(NodeOf<ImageNodeInstance>("a", "deep")).release());
+  Frames(1);
+  EXPECT_FLOAT_EQ(AlphaOf(NodeOf<ImageNodeInstance>("a", "deep")), 0.5f) << "now a direct child of the set";
+
   // A listed image the scene drops is skipped, not touched.
   auto* set = dynamic_cast<TransformNodeInstance*>(Object("a")->node->FindNode("set"));
   set->RemoveChildrenExcept({});
@@ -181,6 +190,22 @@ TEST_F(LegacyNodes, BreathOffsetsAreWeightedSinesOfTheirComponentsAtFixedTimes) 
     EXPECT_NEAR(ba.z, 0.0f, 1e-5f);
     EXPECT_NEAR(ba.w, s.w * 10, 1e-5f);
   }
+}
+
+TEST_F(LegacyNodes, WithoutAConfiguredShaderBreathDrawsTheImageWithItsOwnBreathShader) {
+  breaths->_shader = nullptr;
+  WritePng("red.png", 4, 4, [](int, int) { return platform::Color32{255, 0, 0, 255}; });
+  auto image = Image("img", "front", 0, 0, 200, 200, "red.png");
+  SetScene({{"front", 1.0f}}, {Group("g", {image, Breath("breath", "img")})});
+  Play({{"s", {Add(0.0f, "a", "g")}}});
+  Frames(2);
+  auto* node = NodeOf<BreathNodeInstance>("a", "breath");
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(node->bound());
+  auto shader = NodeOf<ImageNodeInstance>("a", "img")->GetMaterials()->front()->shader();
+  ASSERT_NE(shader, nullptr);
+  EXPECT_EQ(shader->name(), scene2dnodes::ImageShaders::kBreath);
+  EXPECT_TRUE(Close(Pixel(10, 10), {255, 0, 0, 255})) << "the image itself, not the error material";
 }
 
 TEST_F(LegacyNodes, BreathBindsOnlyWhenShownAfterItsTargetExists) {

@@ -111,7 +111,7 @@ TEST_F(ParticlesNodes, EffectSpawnsPlacedUnderItsLayerAndRunsWithTheScene) {
   EXPECT_EQ(effectObject->name, "fx");
   EXPECT_FLOAT_EQ(effectObject->localPosition().x, 100);
   EXPECT_FLOAT_EQ(effectObject->localPosition().y, 200);
-  EXPECT_EQ(effectObject->localScale(), glm::vec3(2, 2, 1));
+  EXPECT_EQ(effectObject->localScale(), glm::vec3(2, -2, 1)) << "mirrored: the effect is y-down inside";
   EXPECT_NEAR(effectObject->localEulerAngles().z, 90.0f, 1e-3f);
   auto* group = dynamic_cast<TransformNodeInstance*>(Object("a")->node->FindNode("g"));
   EXPECT_EQ(effectObject->parent(), group->GetAnchor("front")) << "under its parent's anchor for the layer";
@@ -166,6 +166,46 @@ TEST_F(ParticlesNodes, EffectDrawsThroughTheBundlesOwnRendererByDefault) {
   NodeOf("a", "fx")->Destroy();
   Frames(2);
   EXPECT_EQ(lit(), 0) << "gone with the node";
+}
+
+// The fountain is authored y-down: it shoots towards -y, gravity pulls along
+// +y and its floor is 40 effect pixels below the emitter. On the y-up screen
+// its drops must rise first and then come down to that floor, never below it.
+TEST_F(ParticlesNodes, AFountainRisesAboveItsEmitterAndLandsOnItsFloor) {
+  particlesType->_rendererFactory = nullptr;
+  auto d = Fountain("fx");
+  d->x = 360;
+  d->y = 900;
+  d->scale = 10;  // one effect pixel is one screen pixel: the emitter at screen (36, 90), the floor at row 50
+  SetScene({{"front", 1.0f}}, {d});
+  Play({{"s", {Add(0.0f, "a", "fx")}}});
+  // Lit pixels in rows [from, to) (row 0 at the bottom of the screen).
+  auto litRows = [&](int from, int to) {
+    auto pixels = device_->ReadPixels(0, 0, kScreenW, kScreenH);
+    int count = 0;
+    for (int y = std::max(from, 0); y < std::min(to, kScreenH); ++y) {
+      for (int x = 0; x < kScreenW; ++x) {
+        const auto c = pixels.At(x, y);
+        if (c.r + c.g + c.b > 60) ++count;
+      }
+    }
+    return count;
+  };
+  int above = 0, below = 0, nearFloor = 0, underFloor = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    Frames(1);
+    if (frame < 8) {
+      above += litRows(96, kScreenH);
+      below += litRows(0, 84);
+    } else {
+      nearFloor += litRows(42, 58);
+      underFloor += litRows(0, 36);  // further below the floor than a drop or a splash reaches
+    }
+  }
+  EXPECT_GT(above, 0) << "early in their life the drops are above the emitter";
+  EXPECT_EQ(below, 0) << "nothing falls away downwards at first";
+  EXPECT_GT(nearFloor, 0) << "the drops come down to the floor";
+  EXPECT_EQ(underFloor, 0) << "and do not fall through it";
 }
 
 TEST_F(ParticlesNodes, CreateMakesNothingWithoutLayerBundleOrEmitter) {

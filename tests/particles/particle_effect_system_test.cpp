@@ -87,7 +87,7 @@ TEST_F(EffectTest, TheEffectObjectHangsUnderTheParentAndTakesTheSetters) {
   effect->SetX(1);
   EXPECT_EQ(object->localPosition(), glm::vec3(1, 3, -2));
   effect->SetScale(2);
-  EXPECT_EQ(object->localScale(), glm::vec3(2, 2, 1));
+  EXPECT_EQ(object->localScale(), glm::vec3(2, -2, 1)) << "y-down effect space mirrored into the y-up parent";
   effect->SetRotation(3.1415927f / 2);
   EXPECT_NEAR(object->localAngle(), 90, 1e-4);
   effect->SetName("fx1");

@@ -96,5 +96,70 @@ TEST_F(UiRenderTest, RawImageAndPreserveAspectIntoATargetTexture) {
   EXPECT_TRUE(Near(Pixel(16, 16), Color32{0, 0, 0, 255})) << "nothing on the screen";
 }
 
+// Rows (or columns) of a colour: the extent of what a turned box covers.
+struct Span {
+  int first = -1, last = -1;
+  int size() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+TEST_F(UiRenderTest, RectsTurnedAboutXAndYDrawInPerspective) {
+  // A 32x32 white box centred on the 64x64 canvas; its right half is nearer
+  // after a turn about y by a positive angle, so its right column is taller.
+  struct Case {
+    glm::vec2 turn;
+    int width;        // covered columns on the middle row
+    int height;       // covered rows on the middle column
+    int nearMinusFar; // near edge's extent less the far edge's, along the other axis
+  } cases[] = {
+      {{0, 0}, 32, 32, 0},
+      {{0, 60}, 17, 32, 12},
+      {{60, 0}, 32, 17, 12},
+      {{0, 90}, 0, 0, 0},
+  };
+  SceneObject* o = SceneObject::Create("canvas");
+  o->AddComponent<Canvas>();
+  UiImage* image = Box(o, {16, 16}, {48, 48}, Color::White());
+  UiRect* rect = image->rectTransform();
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetAnchoredPosition({32, 32});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "turn " << c.turn.x << ", " << c.turn.y);
+    rect->SetLocalEulerAngles({c.turn.x, c.turn.y, 0});
+    EXPECT_EQ(rect->localEulerAngles(), glm::vec3(c.turn, 0));
+    world_->Step();
+    const Image frame = device_->ReadTarget();
+    auto lit = [&](int x, int y) { return frame.At(x, y).r > 128; };
+    auto span = [&](bool alongX, int at) {
+      Span s;
+      for (int i = 0; i < kWidth; ++i) {
+        if (alongX ? lit(i, at) : lit(at, i)) {
+          if (s.first < 0) s.first = i;
+          s.last = i;
+        }
+      }
+      return s;
+    };
+    EXPECT_NEAR(span(true, 32).size(), c.width, 1);
+    EXPECT_NEAR(span(false, 32).size(), c.height, 1);
+    if (c.turn.y != 0 && c.width > 0) {
+      const Span row = span(true, 32);
+      const int nearEdge = span(false, row.last - 1).size(), farEdge = span(false, row.first + 1).size();
+      EXPECT_GE(nearEdge - farEdge, c.nearMinusFar) << "the nearer edge is the longer: a turn, not a squeeze";
+    }
+    if (c.turn.x != 0 && c.height > 0) {
+      const Span column = span(false, 32);
+      const int nearEdge = span(true, column.first + 1).size(), farEdge = span(true, column.last - 1).size();
+      EXPECT_GE(nearEdge - farEdge, c.nearMinusFar);
+    }
+  }
+
+  // Hits follow the turned plane: at 60 degrees about y the box spans x 24..40.
+  rect->SetLocalEulerAngles({0, 60, 0});
+  EXPECT_TRUE(rect->ContainsWorldPoint({26, 32}));
+  EXPECT_FALSE(rect->ContainsWorldPoint({20, 32}));
+  rect->SetLocalEulerAngles({0, 90, 0});
+  EXPECT_FALSE(rect->ContainsWorldPoint({32, 32})) << "edge-on takes no taps";
+}
+
 }  // namespace
 }  // namespace platform

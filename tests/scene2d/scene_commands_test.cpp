@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tests/scene2d/scene_fixture.h"
 
@@ -140,6 +141,81 @@ TEST_F(SceneCommands, FlipToggles) {
   EXPECT_LT(Object("a")->node->anchors().front().second->localScale().x, 0.0f);
   Until(0.35f);
   EXPECT_FALSE(Object("a")->node->flipped);
+}
+
+TEST_F(SceneCommands, NonFiniteMovesAreRefusedAndTheLastGoodValueStays) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    bool camera;
+    float x, y, scale, time;
+  };
+  const Case cases[] = {
+      {"camera at once, NaN x", true, nan, 0, 1, 0},
+      {"camera at once, +inf scale", true, 0, 0, inf, 0},
+      {"camera timed, NaN y", true, 0, nan, 1, 0.5f},
+      {"camera timed, -inf x", true, -inf, 0, 1, 0.5f},
+      {"object at once, NaN x", false, nan, 0, 1, 0},
+      {"object at once, +inf scale", false, 0, 0, inf, 0},
+      {"object timed, NaN y", false, 0, nan, 1, 0.5f},
+      {"object timed, -inf scale", false, 0, 0, -inf, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logs.Clear();
+    std::vector<CommandPtr> commands{Add(0.0f, "a", "hero")};
+    auto camera = [](float t, float x, float y, float scale, float time) {
+      auto m = Cmd<cmd::MoveCameraXY>(t);
+      m->x = x;
+      m->y = y;
+      m->scale = scale;
+      m->time = time;
+      return m;
+    };
+    if (c.camera) {
+      commands.push_back(camera(0.0f, 50, 60, 2, 0));
+      commands.push_back(camera(0.1f, c.x, c.y, c.scale, c.time));
+      commands.push_back(camera(1.0f, 100, 60, 2, 0.5f));
+    } else {
+      commands.push_back(MoveXY(0.0f, "a", 50, 60, 0, 2));
+      commands.push_back(MoveXY(0.1f, "a", c.x, c.y, c.time, c.scale));
+      commands.push_back(MoveXY(1.0f, "a", 100, 60, 0.5f, 2));
+    }
+    Play({{"s", commands}});
+    auto* cam = scene->sceneCamera.get();
+    auto state = [&]() {
+      return c.camera ? glm::vec3(cam->GetPosition(), cam->GetScale()) : glm::vec3(Pos("a"), Scale("a"));
+    };
+    Until(0.05f);
+    const glm::vec3 good = state();
+    Until(0.9f);
+    EXPECT_EQ(state(), good) << "the bad move left the last good value";
+    EXPECT_TRUE(logs.Contains(platform::LogLevel::Warning, "not a finite number"));
+    EXPECT_EQ(logs.Count("not a finite number"), 1u) << "one warning per command, not per frame";
+    Until(1.3f);
+    const glm::vec3 mid = state();
+    EXPECT_TRUE(std::isfinite(mid.x) && std::isfinite(mid.y) && std::isfinite(mid.z));
+    EXPECT_NE(mid, good) << "the next good move starts from the last good value";
+    Until(1.7f);
+    const glm::vec3 end = state();
+    EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z));
+    if (!c.camera) EXPECT_EQ(Pos("a"), glm::vec2(100, 60));
+  }
+}
+
+TEST_F(SceneCommands, AnObjectWhoseUpdateThrowsIsSkippedAndTheOthersStillUpdate) {
+  Play({{"s", {Add(0.0f, "a", "hero"), Add(0.0f, "b", "tree"), Add(0.0f, "c", "hero")}}});
+  Frames(1);
+  QuadOf("a", "hero")->throws = true;
+  const int b = QuadOf("b", "tree")->updates, c = QuadOf("c", "hero")->updates;
+  const int a = QuadOf("a", "hero")->updates;
+  Frames(3);
+  EXPECT_EQ(QuadOf("b", "tree")->updates, b + 3) << "objects after the failing one go on";
+  EXPECT_EQ(QuadOf("c", "hero")->updates, c + 3);
+  EXPECT_EQ(QuadOf("a", "hero")->updates, a + 3) << "the failing object is tried again each frame";
+  EXPECT_TRUE(logs.Contains(platform::LogLevel::Error, "broken quad"));
+  EXPECT_TRUE(logs.Contains("object a"));
 }
 
 TEST_F(SceneCommands, ObjectsStackByAddOrderAndPushToFront) {

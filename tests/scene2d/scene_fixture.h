@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,10 @@ class QuadNode : public scene2d::Node {
     return p.x >= b.min().x && p.x <= b.max().x && p.y >= b.min().y && p.y <= b.max().y;
   }
   std::optional<std::vector<std::string>> GetLayers() override { return std::vector<std::string>{layer}; }
-  void Update(float) override { ++updates; }
+  void Update(float) override {
+    ++updates;
+    if (throws) throw std::runtime_error("broken quad");
+  }
   void Destroy() override {
     if (auto* o = object.get()) o->Destroy();
     object.reset();
@@ -118,6 +122,7 @@ class QuadNode : public scene2d::Node {
   int tintCalls = 0;
   float depth = 0.0f;
   int updates = 0;
+  bool throws = false;
   int destroys = 0;
   Variables variables;
   std::vector<std::pair<std::string, float>> animations;

@@ -195,6 +195,35 @@ TEST_F(SceneParts, PopAndFlipTransitionsDriveTheExtrasAndEndInPlace) {
   EXPECT_TRUE(Object("b")->IsVisible());
 }
 
+TEST_F(SceneParts, AnObjectShownAgainAfterAFlipOutHasItsFullSize) {
+  SetScene({{"l", 1.0f}}, {Quad("q", "l", Color(1, 1, 1), 0, 0, 200, 100)});
+  auto flip = [](float t, bool out) {
+    auto c = Cmd<cmd::ObjectTransition>(t);
+    c->objectID = "a";
+    c->type = cmd::ObjectTransition::Type::Flip;
+    c->outTransition = out;
+    c->time = 0.5f;
+    return c;
+  };
+  struct Step {
+    float until;
+    float width;  // the anchor's x scale
+    bool lit;     // the quad's pixels are drawn
+  };
+  // Shown, flipped out to zero width, shown again (no transition), then flipped out and in again.
+  Play({{"s", {Add(0.0f, "a", "q"), flip(0.1f, true), Add(1.0f, "a", "q"), flip(1.5f, true), flip(2.1f, false)}}});
+  const Step steps[] = {{0.05f, 1.0f, true}, {0.9f, 0.0f, false}, {1.1f, 1.0f, true}, {2.0f, 0.0f, false},
+                        {2.8f, 1.0f, true}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.until);
+    Until(s.until);
+    Frames(1);
+    ASSERT_FALSE(Object("a")->node->anchors().empty());
+    EXPECT_NEAR(Object("a")->node->anchors().front().second->localScale().x, s.width, 0.01f);
+    EXPECT_EQ(Pixel(10, 5).r > 128, s.lit);
+  }
+}
+
 TEST_F(SceneParts, MaterialTransitionsShowAnImposterAndHideTheObjectAfterAnOutTransition) {
   auto* impObject = platform::SceneObject::Create("imposter camera");
   impObject->SetLocalPosition({0, 0, -100});

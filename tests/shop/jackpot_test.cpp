@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +25,11 @@
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
+#include "particles/bundle_data.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_source.h"
 #include "shop/jackpot.h"
+#include "shop/jackpot_particles.h"
 #include "shop/jackpot_layout.h"
 #include "shop/minigames.h"
 
@@ -160,20 +166,40 @@ TEST(JackpotCountTest, CountUpRoundsHalvesToEven) {
   for (const Case& c : cases) EXPECT_EQ(Jackpot::WinCountText(c.points, c.k), c.shown) << c.points << " x " << c.k;
 }
 
-class FakeSound : public SoundSource {
- public:
-  std::vector<std::string>* log = nullptr;
-  std::string label;
-  void Play() override { log->push_back(label + " play"); }
-  void PlayOneShot(const std::shared_ptr<platform::AudioClip>& clip) override { log->push_back(clip->name); }
-};
+// The effect clips, each a constant of its own level lasting one frame of
+// output: a frame's rendered level is the sum of the effects started in it.
+const std::vector<std::string> kClips{"click001", "click002", "click003", "charge001",
+                                      "win001",   "win003",   "coins001", "chest001"};
+constexpr int kRate = 3000;
+constexpr int kSamplesPerFrame = 100;  // 1/30 s
 
-class FakeEffect : public ParticleEffect {
- public:
-  int plays = 0, stops = 0;
-  void Play() override { ++plays; }
-  void Stop() override { ++stops; }
-};
+float Level(const std::string& clip) {
+  for (size_t i = 0; i < kClips.size(); ++i) {
+    if (kClips[i] == clip) return static_cast<float>(i + 1) / 128.0f;
+  }
+  return 0;
+}
+// What one frame of output holds when these effects started in it.
+float Heard(const std::vector<std::string>& clips) {
+  float sum = 0;
+  for (const auto& c : clips) sum += Level(c);
+  return sum;
+}
+
+std::shared_ptr<particles::ParticleBundle> Fountain() {
+  auto read = [](const char* name) {
+    std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/particles/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  auto bundle = particles::ParseBundleData(read("fountain.json"));
+  auto atlas = particles::ParseAtlasData(read("fountain_atlas.json"));
+  EXPECT_TRUE(bundle && atlas);
+  if (!bundle || !atlas) return nullptr;
+  return std::make_shared<particles::ParticleBundle>(std::make_shared<const particles::BundleData>(*bundle),
+                                                     std::make_shared<const particles::AtlasData>(*atlas), nullptr);
+}
 
 // The game service's minigame call, answered at once or failed.
 class FakeMinigameService {
@@ -231,6 +257,7 @@ class JackpotTest : public ::testing::Test {
  protected:
   JackpotTest() {
     Minigames::Reset();
+    platform::AudioDevice::Configure(kRate, 1);
     prefsPath = fs::temp_directory_path() / ("kestrova-jackpot-" + std::to_string(::getpid()) + ".json");
     fs::remove(prefsPath);
     platform::Prefs::Open(prefsPath.string());
@@ -241,6 +268,7 @@ class JackpotTest : public ::testing::Test {
     platform::Random::SetSource(nullptr);
     platform::Prefs::Reset();
     fs::remove(prefsPath);
+    platform::AudioDevice::Reset();
   }
 
   template <typename T>
@@ -273,21 +301,26 @@ class JackpotTest : public ::testing::Test {
     }
     machine->_chestClosed = Add<platform::UiImage>("ChestClosed", canvas);
     machine->_chestOpened = Add<platform::UiImage>("ChestOpened", canvas);
-    coins = Add<FakeEffect>("Coins", canvas);
-    stars = Add<FakeEffect>("Stars", canvas);
+    auto fountain = Fountain();
+    for (auto** effect : {&coins, &stars}) {
+      auto* object = RectObject(effect == &coins ? "Coins" : "Stars", canvas, 100);
+      object->SetActive(false);
+      *effect = object->AddComponent<JackpotParticles>();
+      (*effect)->bundle = fountain;
+      (*effect)->emitter = "fountain";
+    }
     machine->_coins = coins;
     machine->_stars = stars;
     machine->_winPoints = Add<TextLabel>("WinPoints", canvas);
-    bgm = Add<FakeSound>("Bgm", root);
-    sfx = Add<FakeSound>("Sfx", root);
-    bgm->log = sfx->log = &sounds;
-    bgm->label = "bgm";
-    sfx->label = "sfx";
+    // The music is silent here: the output holds only the effects.
+    bgm = Add<platform::AudioSource>("Bgm", root);
+    bgm->SetClip(platform::AudioClip::FromSamples("bgm", std::vector<float>(kRate, 0.0f), 1, kRate));
+    sfx = Add<platform::AudioSource>("Sfx", root);
     machine->_bgmSource = bgm;
     machine->_sfxSource = sfx;
-    for (const char* clip : {"click001", "click002", "click003", "charge001", "win001", "win003", "coins001",
-                             "chest001"}) {
-      machine->_sfx.push_back(platform::AudioClip::FromSamples(clip, {0.0f}, 1, 44100));
+    for (const std::string& clip : kClips) {
+      machine->_sfx.push_back(platform::AudioClip::FromSamples(
+          clip, std::vector<float>(kSamplesPerFrame, Level(clip)), 1, kRate));
     }
     machine->_muteBtn = Add<platform::UiImage>("Mute", canvas);
     machine->_muteBtn->SetColor({1, 1, 1, 0.5f});
@@ -295,8 +328,13 @@ class JackpotTest : public ::testing::Test {
     root->SetActive(true);  // the scene wakes the machine: it registers and hides
   }
 
+  // Frames with their output: the level of every frame in which effects started.
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) world.Step();
+    for (int i = 0; i < n; ++i) {
+      world.Step();
+      const std::vector<float> out = platform::AudioDevice::Render(kSamplesPerFrame);
+      if (out.front() > 0) sounds.push_back(out.front());
+    }
   }
   bool Shown(const platform::Behaviour* c) const { return c->sceneObject()->activeSelf(); }
   void Start() {
@@ -311,11 +349,11 @@ class JackpotTest : public ::testing::Test {
   platform::World world;
   platform::SceneObject* root = nullptr;
   Jackpot* machine = nullptr;
-  FakeSound* bgm = nullptr;
-  FakeSound* sfx = nullptr;
-  FakeEffect* coins = nullptr;
-  FakeEffect* stars = nullptr;
-  std::vector<std::string> sounds;
+  platform::AudioSource* bgm = nullptr;
+  platform::AudioSource* sfx = nullptr;
+  JackpotParticles* coins = nullptr;
+  JackpotParticles* stars = nullptr;
+  std::vector<float> sounds;
   FakeMinigameService service;
   RecordingBalances balances;
   std::unique_ptr<TestRound> round;
@@ -378,21 +416,29 @@ TEST_F(JackpotTest, WonRoundStopsOnTheIconAndAppliesTheBalancesAtRoundEnd) {
   EXPECT_FLOAT_EQ(machine->_bkg->color().r, 0.7f);
   EXPECT_FLOAT_EQ(machine->_muteBtn->color().r, 0.7f);
   EXPECT_FLOAT_EQ(machine->_muteBtn->color().a, 0.5f);
-  EXPECT_EQ(coins->stops, 1);
+  EXPECT_TRUE(Shown(coins));
+  EXPECT_FALSE(coins->playing()) << "shown with its emission stopped";
 
   machine->OnInput();  // ignored during the effect
   machine->OnExit();
   Frames(155);         // 5 s: the coins start
-  EXPECT_EQ(coins->plays, 1);
+  ASSERT_TRUE(coins->playing());
+  EXPECT_GT(coins->effect()->particles().size(), 0u) << "the runtime emits";
+  EXPECT_LT(coins->effect()->effectObject()->localScale().y, 0) << "mirrored into the y-up canvas";
   Frames(330);  // past 15.3 s
   EXPECT_EQ(machine->phase(), JackpotPhase::Result);
   EXPECT_EQ(machine->_winPoints->text(), "30 pts");
   EXPECT_TRUE(Shown(stars));
+  EXPECT_TRUE(stars->playing()) << "shown, it plays";
   EXPECT_TRUE(Shown(machine->_chestOpened.get()));
   EXPECT_FALSE(Shown(machine->_chestClosed.get()));
-  const std::vector<std::string> expected{"click003", "click001", "click001", "click001", "click002",
-                                          "click002", "click002", "charge001", "win001",   "coins001",
-                                          "chest001", "coins001", "click002", "win003"};
+  // The three quick stops sound together, and so do the three landings 1.6 s
+  // later; each step of the win effect in a frame of its own.
+  const std::vector<float> expected{Heard({"click003"}), Heard({"click001", "click001", "click001"}),
+                                    Heard({"click002", "click002", "click002"}),
+                                    Heard({"charge001"}), Heard({"win001"}), Heard({"coins001"}),
+                                    Heard({"chest001"}), Heard({"coins001"}), Heard({"click002"}),
+                                    Heard({"win003"})};
   EXPECT_EQ(sounds, expected);
   for (const auto& reel : machine->reels()) EXPECT_NEAR(reel->position(), 0.5f, 2e-3);
   EXPECT_TRUE(balances.applied.empty());
@@ -452,11 +498,13 @@ TEST_F(JackpotTest, LostRoundFlipsTheLoseTextInSilently) {
   ASSERT_EQ(machine->phase(), JackpotPhase::Result);
   EXPECT_TRUE(Shown(machine->_loseText.get()));
   EXPECT_GT(machine->loseTextTurn(), 45);
+  EXPECT_FLOAT_EQ(platform::RectOf(machine->_loseText->sceneObject())->turn().y, machine->loseTextTurn());
   EXPECT_FALSE(Shown(machine->_glow0.get()));
   const size_t before = sounds.size();
   Frames(95);
   EXPECT_NEAR(machine->loseTextTurn(), 0, 1e-3);
-  EXPECT_NEAR(machine->_loseText->sceneObject()->localScale().x, 1, 1e-5);
+  EXPECT_NEAR(platform::RectOf(machine->_loseText->sceneObject())->turn().y, 0, 1e-3);
+  EXPECT_EQ(machine->_loseText->sceneObject()->localScale(), glm::vec3(1)) << "a turn, not a squeeze";
   EXPECT_EQ(sounds.size(), before);  // no sound for the loss itself
   machine->OnInput();
   EXPECT_FALSE(Shown(machine->_loseText.get()));
@@ -485,11 +533,15 @@ TEST_F(JackpotTest, MuteIsSavedAndKeptOverAnExitAndAStart) {
   Start();
   EXPECT_FALSE(sfx->enabled());
   machine->OnInput();
+  Frames(1);
   EXPECT_TRUE(sounds.empty());  // muted effects play nothing
+
+  EXPECT_FALSE(bgm->isPlaying());
 
   machine->OnUnmute();
   EXPECT_TRUE(sfx->enabled());
-  EXPECT_EQ(sounds, (std::vector<std::string>{"bgm play"}));
+  EXPECT_TRUE(bgm->isPlaying());
+  EXPECT_EQ(bgm->samplePosition(), 0) << "the music starts again from its start";
   platform::Prefs::Open(prefsPath.string());
   EXPECT_EQ(platform::Prefs::GetInt(Jackpot::kMuteKey, 1), 0);
 }
@@ -569,6 +621,76 @@ TEST(JackpotLayoutTest, BuiltSceneBindsItsControlsToTheMachine) {
   Minigames::Reset();
   platform::Prefs::Reset();
   fs::remove(prefs);
+}
+
+// The built machine on a mixer, rendered headless: music on the music group,
+// every reel and win sound on the effect group, all at the settings' volume.
+TEST(JackpotLayoutTest, ASpinSoundsOnTheEffectGroupAtTheSettingsVolume) {
+  Minigames::Reset();
+  platform::AudioDevice::Configure(kRate, 1);
+  const fs::path prefs = fs::temp_directory_path() / ("kestrova-jackpot-mix-" + std::to_string(::getpid()) + ".json");
+  platform::Prefs::Open(prefs.string());
+  {
+    platform::World world;
+    auto mixer = platform::AudioMixer::Create("app");
+    ASSERT_TRUE(mixer->ExposeVolume("MasterVolume", mixer->master()));
+    auto effects = mixer->AddGroup("Effects");
+    ASSERT_TRUE(mixer->ExposeVolume("EffectsVolume", effects));
+    ASSERT_TRUE(mixer->SetFloat("EffectsVolume", 20 * std::log10(0.5f)));  // the effects bus at half
+    JackpotParts parts;
+    parts.names = {"cherry", "seven"};
+    parts.symbols = Symbols(parts.names);
+    for (const std::string& clip : kClips) {
+      parts.sounds.push_back(
+          platform::AudioClip::FromSamples(clip, std::vector<float>(kSamplesPerFrame, Level(clip)), 1, kRate));
+    }
+    parts.music = platform::AudioClip::FromSamples("bgm", std::vector<float>(kRate, 0.25f), 1, kRate);
+    parts.mixer = mixer;
+    Jackpot* machine = BuildJackpot(nullptr, parts);
+    GameSettings settings;
+    settings.mainVolume = 0.5f;
+    machine->ApplySettings(settings);
+    EXPECT_EQ(machine->_sfxSource->outputAudioMixerGroup(), effects);
+    EXPECT_EQ(machine->_bgmSource->outputAudioMixerGroup(), mixer->FindGroup("Music"));
+
+    FakeMinigameService service;
+    service.answer = MinigameResult{4, "cherry", 0, true, 0};
+    RecordingBalances balances;
+    TestRound round(service, balances, nullptr);
+    Minigames::SetAvailable(true);
+    ASSERT_TRUE(round.Start("slot", [] {}));
+    std::vector<float> heard;  // effect levels, the music taken out
+    const float music = 0.25f * 0.5f;
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        world.Step();
+        const float level = platform::AudioDevice::Render(kSamplesPerFrame).front();
+        EXPECT_GE(level, music - 1e-6f) << "the music plays throughout";
+        if (level > music + 1e-6f) heard.push_back(level - music);
+      }
+    };
+    frames(20);
+    auto tap = [&] { machine->_bkg->sceneObject()->GetComponent<platform::Button>()->Press(); };
+    tap();
+    frames(15);
+    for (int reel = 0; reel < 3; ++reel) {
+      tap();
+      frames(15);
+    }
+    frames(560);
+    ASSERT_EQ(machine->phase(), JackpotPhase::Result);
+    // Each effect at its level times the effect bus's half and the settings' half.
+    std::vector<std::vector<std::string>> expected{{"click003"}, {"click001"}, {"click001"}, {"click001"},
+                                                   {"click002"}, {"click002"}, {"click002"}, {"charge001"},
+                                                   {"win001"},   {"coins001"}, {"chest001"}, {"coins001"},
+                                                   {"click002"}, {"win003"}};
+    ASSERT_EQ(heard.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(heard[i], Heard(expected[i]) * 0.25f, 1e-6) << i;
+  }
+  Minigames::Reset();
+  platform::Prefs::Reset();
+  fs::remove(prefs);
+  platform::AudioDevice::Reset();
 }
 
 }  // namespace

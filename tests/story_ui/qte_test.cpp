@@ -153,9 +153,19 @@ TEST(QtePress, PointerMustBeInsideTheScreen) {
   }
 }
 
-TEST_F(Qte, TextBoxMarginMovesOnlyX) {
-  auto box = platform::SceneObject::Create("box");
-  box->SetLocalPosition({5, 7, 9});
+TEST_F(Qte, TextBoxMarginMovesOnlyXAndLayoutKeepsIt) {
+  // A box stretched along the bottom of a 400-wide parent: layout puts it at x 0.
+  auto parent = platform::RectOf(platform::SceneObject::Create("canvas"));
+  parent->SetSizeDelta({400, 800});
+  auto* object = platform::SceneObject::Create("box");
+  object->SetParent(parent->sceneObject(), false);
+  object->SetLocalPosition({5, 7, 9});
+  auto* box = platform::RectOf(object);
+  box->SetAnchors({0, 0}, {1, 0});
+  box->SetPivot({0.5f, 0});
+  box->SetSizeDelta({-32, 200});
+  const glm::vec3 laidOut = box->localPosition();
+  ASSERT_EQ(laidOut, glm::vec3(0, -400, 9));
   auto* margin = platform::SceneObject::Create("margin")->AddComponent<Experimental>();
   margin->_textBoxRect = box;
   auto m1 = Cmd<commands::experimental::TextBoxLeftMargin>("m1", 0);
@@ -163,9 +173,12 @@ TEST_F(Qte, TextBoxMarginMovesOnlyX) {
   auto m2 = Cmd<commands::experimental::TextBoxLeftMargin>("m2", 1);
   m2->value = 0;
   Start(MakeChapter({{"s1", {m1, m2, Wait("w", 2, std::nullopt)}}}));
-  EXPECT_EQ(box->localPosition(), glm::vec3(40, 7, 9));
+  EXPECT_EQ(box->localPosition(), glm::vec3(40, -400, 9));
+  // The parent grows: layout runs again and the box keeps the story's x.
+  parent->SetSizeDelta({600, 1000});
+  EXPECT_EQ(box->localPosition(), glm::vec3(40, -500, 9));
   Frames(12);
-  EXPECT_EQ(box->localPosition(), glm::vec3(0, 7, 9));
+  EXPECT_EQ(box->localPosition(), glm::vec3(0, -500, 9));
   CommandTimeline timeline;
   testsupport::FakeProvider provider;
   EXPECT_FALSE(margin->Apply(timeline, Text("t", 0, "", "x"), *std::make_shared<ResourceCache>()));

@@ -35,7 +35,7 @@ std::shared_ptr<DramaData> ReadDrama(const std::string& path) {
 }
 
 // One episode element per drama episode (the first also lists every file, so
-// the resource list covers the whole folder), chapters by their paths.
+// the resource list covers the whole folder), chapters by their ids.
 std::string MakeManifest(const DevCatalogue& c, const DramaData* drama) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<manifest data=\"" + XmlAttr(c.dataFile) + "\">\n";
   xml += " <episodes>\n";
@@ -50,7 +50,9 @@ std::string MakeManifest(const DevCatalogue& c, const DramaData* drama) {
     xml += "   </assets>\n   <chapters>\n";
     if (drama && e < drama->episodes.size()) {
       for (const auto& chapter : drama->episodes[e].chapters) {
-        xml += "    <chapter path=\"" + XmlAttr(chapter.path.value_or("")) + "\"><assets/><metrics/></chapter>\n";
+        // Chapters by id: a chapter element's path is taken out of the assets,
+        // and the chapter files must stay on the resource list to be fetched.
+        xml += "    <chapter path=\"" + XmlAttr(chapter.id.value_or("")) + "\"><assets/><metrics/></chapter>\n";
       }
     }
     xml += "   </chapters>\n  </episode>\n";

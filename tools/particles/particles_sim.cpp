@@ -8,8 +8,8 @@
 //
 // With --render DIR it also draws every frame headless with the chosen
 // renderer and writes DIR/frame_0001.png and on: the effect sits in the
-// middle, one atlas pixel to a screen pixel at scale 1, y growing downwards as
-// the effect is authored. The atlas image is the atlas's meta.image, beside
+// middle, one atlas pixel to a screen pixel at scale 1, the right way up as a
+// scene shows it (the effect mirrors its y-down maths into the y-up scene). The atlas image is the atlas's meta.image, beside
 // the atlas file; without it the particles are drawn as white quads.
 
 #include <cmath>
@@ -149,8 +149,6 @@ int main(int argc, char** argv) {
   std::shared_ptr<platform::Texture2D> texture;
   if (device) {
     texture = LoadAtlasImage(atlasPath, atlas.value().meta.image);
-    // Authored y-down: the anchor turns it upright for a y-up camera.
-    parent->SetLocalScale({1, -1, 1});
     platform::SceneObject* eye = platform::SceneObject::Create("camera");
     eye->SetLocalPosition({0, 0, -10});
     auto* camera = eye->AddComponent<platform::Camera>();

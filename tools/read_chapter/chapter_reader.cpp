@@ -184,7 +184,7 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
   auto* content = platform::SceneObject::Create("content")->AddComponent<Content>();
   auto* qte = platform::SceneObject::Create("qte")->AddComponent<QTE>();
   auto* textBox = platform::SceneObject::Create("text box");
-  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = textBox;
+  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = platform::RectOf(textBox);
   BacklogRecorder backlog;
   Engine::RegisterModule(&backlog, true, 0);
 

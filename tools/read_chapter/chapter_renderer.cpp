@@ -28,6 +28,7 @@
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "story_ui/qte.h"
+#include "tools/read_chapter/scene_stage.h"
 
 namespace kestrova::tools {
 
@@ -128,8 +129,9 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   Engine::ClearRegistry();
 
   auto* cameraObject = platform::SceneObject::Create("camera");
-  cameraObject->SetLocalPosition({0, 0, -10});
-  cameraObject->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
+  cameraObject->SetLocalPosition({0, 0, render.scene.empty() ? -10.0f : -100.0f});
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->backgroundColor = render.scene.empty() ? platform::Color(0.42f, 0.36f, 0.52f, 1) : platform::Color(0, 0, 0, 1);
   platform::SceneObject::Create("events")->AddComponent<platform::EventSystem>();
   ui::GameUILayout layout;
   layout.font = render.font;
@@ -157,11 +159,14 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   Content::listener = &listener;
 
   platform::SceneObject::Create("engine")->AddComponent<Engine>();
+  std::unique_ptr<SceneStage> stage;
+  if (!render.scene.empty()) {
+    stage = SceneStage::Build(world, camera, render.scene, error);
+    if (!stage) return 1;
+  }
   platform::SceneObject::Create("general")->AddComponent<General>();
   platform::SceneObject::Create("content")->AddComponent<Content>();
   auto* qte = platform::SceneObject::Create("qte")->AddComponent<QTE>();
-  auto* margin = platform::SceneObject::Create("text box margin");
-  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = margin;
   Engine::RegisterModule(&backlog, true, 0);
   if (!render.window) {
     int64_t qteFrames = 0;
@@ -193,6 +198,7 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   int code = 2;
   for (int frame = 0; frame < options.maxFrames && !failed; ++frame) {
     world.Step();
+    if (!render.window && render.every > 0 && frame % render.every == 0) capture(fmt::format("frame{:05d}", frame));
     if (render.window) {
       if (world.quitRequested() || quit) {
         code = 0;
@@ -253,6 +259,7 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   }
   if (code != 0 && !failed) error("the story stopped before the chapter's end");
 
+  stage.reset();
   Engine::UnregisterModule(&backlog);
   Content::listener = nullptr;
   Engine::ClearRegistry();

@@ -3,7 +3,8 @@
 // backlog, dialogs) on a GL device. Headless, it writes a PNG of the screen
 // at every tap into a folder: the first text mid-reveal and every complete
 // text, each choice list (with the backlog opened at its end before the first
-// choice is taken), popups and the chapter-end dialog. In a window the reader
+// choice is taken), popups and the chapter-end dialog; with a scene file, the
+// chapter's 2D scene plays under the UI. In a window the reader
 // taps with the mouse, Space or Enter, and picks choices by clicking them.
 
 #include <functional>
@@ -21,6 +22,8 @@ struct RenderOptions {
   bool japanese = false;  // the Japanese layout
   int width = 720;
   int height = 1280;
+  std::string scene;  // the chapter's 2D scene file in the content, staged under the UI; empty: none
+  int every = 0;      // headless, also a PNG every this many frames; 0: at taps only
   std::shared_ptr<platform::Font> font;  // null: the default font
 };
 

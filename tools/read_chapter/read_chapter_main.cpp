@@ -1,8 +1,10 @@
 // read_chapter: plays a chapter file headless and prints what the reader sees.
 //   read_chapter --content DIR|dir:ROOT|zip:FILE|web:LIST CHAPTER_PATH [--script FILE] [--choose 1,2,...]
 //                [--var name=value]... [--auto] [--product id=rubies]...
-//                [--render DIR [--japanese]] [--window [--japanese]]
+//                [--render DIR [--japanese] [--every N] [--size WxH]] [--window [--japanese]]
+//                [--scene SCENEFILE]
 
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -28,9 +30,28 @@ int main(int argc, char** argv) {
   app.add_option("--render", render.dir, "write a PNG per tap through the in-game UI into this folder (headless)");
   app.add_flag("--window", render.window, "show the chapter in a window: tap with the mouse, Space or Enter");
   app.add_flag("--japanese", render.japanese, "with --render or --window: the Japanese text layout");
+  app.add_option("--scene", render.scene, "the chapter's 2D scene file in the content, staged under the UI");
+  app.add_option("--every", render.every, "with --render: also a PNG every N frames")->check(CLI::NonNegativeNumber);
+  std::string size;
+  app.add_option("--size", size, "with --render or --window: the screen size WxH (default 720x1280)");
   CLI11_PARSE(app, argc, argv);
 
   if (!script.empty()) options.script = script;
+  if (!size.empty()) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+        w > 8192 || h > 8192) {
+      std::cerr << "read_chapter: --size wants WxH, got " << size << "\n";
+      return 1;
+    }
+    render.width = w;
+    render.height = h;
+  }
+  if (!render.scene.empty() && render.dir.empty() && !render.window) {
+    std::cerr << "read_chapter: --scene stages the scene under the UI: give --render DIR or --window\n";
+    return 1;
+  }
   auto split = [](const std::string& s, std::string& name, std::string& value) {
     const size_t eq = s.find('=');
     if (eq == std::string::npos || eq == 0) return false;

@@ -1,10 +1,14 @@
 #include "tools/tbsd/tbsd_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "data/record_registry.h"
 
 namespace kestrova::tools {
 
@@ -184,6 +188,35 @@ platform::Result<Value> Convert(const Json& j, int depth) {
 }
 
 }  // namespace
+
+void OrderMembers(Value& value, const data::RecordRegistry& registry) {
+  if (auto* list = std::get_if<Value::List>(&value.data)) {
+    for (Value& v : *list) OrderMembers(v, registry);
+  } else if (auto* dict = std::get_if<Value::Dict>(&value.data)) {
+    for (Value& v : dict->keys) OrderMembers(v, registry);
+    for (Value& v : dict->values) OrderMembers(v, registry);
+  } else if (auto* rec = std::get_if<Value::Record>(&value.data)) {
+    for (Value& v : rec->values) OrderMembers(v, registry);
+    const data::RecordType* type = registry.Find(rec->type);
+    if (!type) return;
+    auto rank = [&](const std::string& name) {
+      for (size_t i = 0; i < type->writeOrder.size(); ++i) {
+        if (type->members[type->writeOrder[i]].name == name) return i;
+      }
+      return type->writeOrder.size();
+    };
+    std::vector<size_t> ranks(rec->names.size()), order(rec->names.size());
+    for (size_t i = 0; i < rec->names.size(); ++i) ranks[i] = rank(rec->names[i]);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    Value::Record sorted{rec->type, {}, {}};
+    for (size_t i : order) {
+      sorted.names.push_back(std::move(rec->names[i]));
+      sorted.values.push_back(std::move(rec->values[i]));
+    }
+    *rec = std::move(sorted);
+  }
+}
 
 std::string FloatText(float f) {
   if (std::isnan(f)) return "NaN";

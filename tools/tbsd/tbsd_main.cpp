@@ -19,6 +19,7 @@
 
 #include "data/binary_serializer.h"
 #include "data/record_registry.h"
+#include "nodes/node_records.h"
 #include "tools/tbsd/filestore_command.h"
 #include "tools/tbsd/tbsd_json.h"
 
@@ -127,11 +128,14 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
     return 1;
   }
+  kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
   RecordCheck check;
   check.Walk(value.value(), "");
   for (const auto& w : check.warnings) std::cerr << "tbsd: " << jsonPath << ": warning: " << w << "\n";
   for (const auto& e : check.errors) std::cerr << "tbsd: " << jsonPath << ": " << e << "\n";
   if (!check.errors.empty()) return 1;
+  // Members in each known type's own write order, so hand-written JSON packs to the player's bytes.
+  kestrova::tools::OrderMembers(value.value(), kestrova::data::RecordRegistry::Global());
   kestrova::data::WriteOptions options;
   options.version = static_cast<uint8_t>(version);
   options.compression = static_cast<kestrova::data::Compression>(compression);

@@ -1,0 +1,261 @@
+#include "app/app_driver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "app/app_root.h"
+#include "app/loading_ui.h"
+#include "app/menu_ui.h"
+#include "dialogs/modal_ad.h"
+#include "dialogs/modal_chapter_end.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_game_end.h"
+#include "dialogs/modal_input.h"
+#include "dialogs/modal_list.h"
+#include "dialogs/modal_message.h"
+#include "dialogs/modal_not_enough.h"
+#include "dialogs/modal_prize.h"
+#include "dialogs/modal_review.h"
+#include "dialogs/modal_ui.h"
+#include "engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "shop/game_modal_ui.h"
+#include "story_ui/game_text_ui.h"
+#include "story_ui/game_ui.h"
+#include "story_ui/game_ui_view.h"
+#include "story_ui/qte.h"
+#include "story_ui/question_ui.h"
+
+namespace kestrova::player {
+namespace {
+
+bool Shown(const platform::Behaviour* b) { return b && b->sceneObject()->activeInHierarchy(); }
+
+// The dialog layers from the top down.
+std::vector<ui::ModalUI*> Layers(AppRoot& root) {
+  std::vector<ui::ModalUI*> layers;
+  if (ui::LoadingUI* loading = ui::LoadingUI::instance()) layers.push_back(loading->_modal.get());
+  if (ui::MenuUI* menu = ui::MenuUI::Instance()) layers.push_back(menu->Modal());
+  layers.push_back(root.gameModal());
+  return layers;
+}
+
+ui::ModalUI* TopLayer(AppRoot& root) {
+  for (ui::ModalUI* layer : Layers(root))
+    if (layer && layer->HasModals() && layer->sceneObject()->activeInHierarchy()) return layer;
+  return nullptr;
+}
+
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
+}  // namespace
+
+AppDriver::AppDriver(AppRoot& root, Options options) : root_(root), options_(std::move(options)) {
+  root_.onStoryEnd = [this] { storyEnded_ = true; };
+  if (!options_.shotsDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.shotsDir, ec);
+  }
+}
+
+void AppDriver::Emit(const std::string& line) {
+  if (options_.transcript) options_.transcript(line);
+}
+
+std::string AppDriver::ScreenName() const {
+  ui::LoadingUI* loading = ui::LoadingUI::instance();
+  if (loading && Shown(loading->_modal.get()) && loading->_modal->HasModals() && Shown(loading->_modal->_list.get()))
+    return "language list";
+  if (loading && Shown(loading->_loadingScreen.get())) return "loading";
+  if (ui::MenuUI* menu = ui::MenuUI::Instance()) {
+    if (Shown(menu->_seasonSelection.get())) return "seasons";
+    if (Shown(menu->_shop.get())) return "shop";
+    if (Shown(menu->_gameSettings.get()) || Shown(menu->_userSettings.get()) || Shown(menu->_generalSettings.get()))
+      return "settings";
+    if (Shown(menu->_mainMenu.get())) return "main menu";
+  }
+  if (ui::GameUIView* view = root_.gameUI().view(); view && Engine::IsLive()) return "story";
+  return "blank";
+}
+
+std::string AppDriver::DialogLine() const {
+  ui::ModalUI* layer = TopLayer(root_);
+  if (!layer) return "";
+  std::string line;
+  for (platform::Text* text : layer->sceneObject()->GetComponentsInChildren<platform::Text>()) {
+    bool onButton = false;
+    for (platform::SceneObject* o = text->sceneObject(); o && o != layer->sceneObject(); o = o->parent())
+      if (o->GetComponent<platform::Button>()) onButton = true;
+    if (onButton || text->text().empty()) continue;
+    line += "|" + OneLine(text->text());
+  }
+  for (platform::Button* button : layer->sceneObject()->GetComponentsInChildren<platform::Button>()) {
+    platform::Text* label = button->sceneObject()->GetComponentInChildren<platform::Text>();
+    line += "|[" + (label ? OneLine(label->text()) : button->sceneObject()->name) + "]";
+  }
+  return line.empty() ? "" : line.substr(1);
+}
+
+bool AppDriver::Shot(const std::string& what) {
+  if (options_.shotsDir.empty()) return false;
+  platform::GlDevice& device = root_.device();
+  device.SetRenderTarget(nullptr);
+  std::string kind = what;
+  for (char& c : kind)
+    if (c == ' ') c = '-';
+  const std::string name = fmt::format("{:03d}-{}.png", ++shots_, kind);
+  const std::string path = (std::filesystem::path(options_.shotsDir) / name).string();
+  if (platform::Status saved = platform::SavePng(path, device.ReadTarget()); !saved) {
+    platform::Log::Error(saved.error());
+    return false;
+  }
+  Emit("SHOT " + name);
+  return true;
+}
+
+void AppDriver::AfterFrame() {
+  if (done()) return;
+  const std::string screen = ScreenName();
+  std::string shot;
+  if (screen != screen_) {
+    screen_ = screen;
+    Emit("SCREEN " + screen);
+    shot = screen;
+    settle_ = 2;
+  }
+  // A dialog is told once its texts held for a frame (labels localise on their first one).
+  const std::string dialog = DialogLine();
+  if (dialog != pendingDialog_) {
+    pendingDialog_ = dialog;
+    settle_ = std::max(settle_, 1);
+  } else if (dialog != dialog_) {
+    dialog_ = dialog;
+    actedOn_.clear();
+    sameSince_ = 0;
+    if (!dialog.empty()) {
+      Emit("DIALOG " + dialog);
+      shot = "dialog";
+      settle_ = 1;
+      if (options_.autoplay > 0 && ++promptsSeen_[dialog] >= 3) {
+        platform::Log::Error("the same prompt a third time: " + dialog);
+        exitCode_ = kStalled;
+        return;
+      }
+    }
+  }
+  ui::GameUIView* view = root_.gameUI().view();
+  const bool ready = view && view->_textBox && Shown(view->_textBox.get()) && view->_textBox->_readyIcon &&
+                     view->_textBox->_readyIcon->activeInHierarchy();
+  if (ready && !textReady_) shot = shot.empty() ? "text" : shot;
+  textReady_ = ready;
+
+  const bool chapterEnd = platform::FindFirst<ui::ModalChapterEnd>() != nullptr;
+  // Its picture a frame later, once its labels are localised.
+  if (chapterEnd && chapterEndShot_) shot = "chapter-end";
+  chapterEndShot_ = chapterEnd && !chapterEndShown_;
+  if (chapterEndShot_) ++chaptersEnded_;
+  if (storyEnded_) {
+    storyEnded_ = false;
+    ++chaptersEnded_;
+    shot = "episode-end";
+  }
+  chapterEndShown_ = chapterEnd;
+  if (!shot.empty()) Shot(shot);
+
+  if (options_.autoplay > 0) {
+    if (chaptersEnded_ >= options_.autoplay && !chapterEndShot_) {
+      exitCode_ = 0;
+      return;
+    }
+    if (settle_ > 0) {
+      --settle_;
+      return;
+    }
+    // A request in flight (busy indicator): what is on screen waits for its answer.
+    if (ui::LoadingUI::hudWanted()) return;
+    if (TopLayer(root_)) {
+      if (dialog_.empty() || dialog_ != dialog) return;  // still settling
+      if (actedOn_ == dialog_) {
+        // The press left the same prompt up: take it as shown again after a while.
+        if (++sameSince_ < kRepress) return;
+        sameSince_ = 0;
+        if (++promptsSeen_[dialog_] >= 3) {
+          platform::Log::Error("the same prompt a third time: " + dialog_);
+          exitCode_ = kStalled;
+          return;
+        }
+      }
+      if (Play()) {
+        actedOn_ = dialog_;
+        settle_ = 1;
+      }
+      return;
+    }
+    if (Play()) settle_ = 1;
+  }
+}
+
+// One step of play; true when it did something.
+bool AppDriver::Play() {
+  if (ui::ModalUI* layer = TopLayer(root_)) {
+    platform::SceneObject* top = layer->sceneObject();
+    if (auto* list = top->GetComponentInChildren<ui::ModalList>()) return list->OnOK(), true;
+    if (auto* input = top->GetComponentInChildren<ui::ModalInput>()) return input->OnOK(), true;
+    if (auto* end = top->GetComponentInChildren<ui::ModalChapterEnd>()) {
+      if (end->_continue && end->_continue->activeInHierarchy()) end->OnContinue();
+      else end->OnDramaList();
+      return true;
+    }
+    if (auto* end = top->GetComponentInChildren<ui::ModalGameEnd>()) return end->OnDramaList(), true;
+    if (auto* confirm = top->GetComponentInChildren<ui::ModalConfirm>()) return confirm->OnOK(), true;
+    if (auto* prize = top->GetComponentInChildren<ui::ModalPrize>()) return prize->OnOK(), true;
+    if (auto* short_ = top->GetComponentInChildren<ui::ModalNotEnoughRuby>()) return short_->OnOK(), true;
+    if (auto* review = top->GetComponentInChildren<ui::ModalReview>()) return review->OnClose(), true;
+    if (auto* ad = top->GetComponentInChildren<ui::ModalAd>()) return ad->OnClose(), true;
+    if (auto* message = top->GetComponentInChildren<ui::ModalMessage>()) return message->OnOK(), true;
+    return false;
+  }
+  if (ui::MenuUI* menu = ui::MenuUI::Instance(); menu && Shown(menu->_seasonSelection.get())) {
+    for (auto* item : menu->_seasonSelection->sceneObject()->GetComponentsInChildren<ui::SeasonItemUI>()) {
+      if (item == menu->_seasonSelection->_item.get()) continue;
+      item->OnClick();
+      return true;
+    }
+    return false;
+  }
+  ui::GameUIView* view = root_.gameUI().view();
+  if (!view || !Engine::IsLive()) return false;
+  if (ui::QuestionUI* questions = view->_questions.get();
+      questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
+    if (ui::QuestionChoiceUI* option = questions->options.front().get(); option && option != picked_) {
+      picked_ = option;
+      Emit("CHOSE 1");
+      option->OnClick();
+      return true;
+    }
+  }
+  if (auto* qte = platform::FindFirst<QTE>(); qte && qte->running()) {
+    Engine::RequestTap();
+    return true;
+  }
+  if (textReady_) {
+    Engine::RequestTap();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kestrova::player

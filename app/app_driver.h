@@ -1,0 +1,70 @@
+#pragma once
+// AppDriver: watches the running app after every frame and tells what the
+// reader sees, one transcript line per event:
+//   SCREEN <name>                       loading, language list, main menu, seasons, shop, settings, story
+//   DIALOG <kind>|<text>|...|[<button>] a dialog came on top, with its texts and buttons
+//   TEXT / CHOICE / POPUP               story lines, as the text reader prints them
+//   CHAPTER_END, EPISODE_END            the story reached a chapter's or an episode's end
+//   SHOT <file>                         a picture was written
+// With a shots folder it writes a PNG per screen change and per finished text.
+// With autoplay it also plays by itself: the first language, the first season,
+// taps through texts, the first option of a choice, the first button of a
+// dialog; after `autoplay` chapter ends (an episode's end counts) it is done (status 0). The same prompt
+// a third time stops it with status 3.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace kestrova::player {
+
+class AppRoot;
+
+class AppDriver {
+ public:
+  struct Options {
+    std::function<void(const std::string& line)> transcript;  // empty: none
+    std::string shotsDir;                                      // empty: no pictures
+    int autoplay = 0;                                          // chapters to play; 0 = only watch
+  };
+  static constexpr int kStalled = 3;
+
+  AppDriver(AppRoot& root, Options options);
+
+  // After every frame.
+  void AfterFrame();
+  bool done() const { return exitCode_.has_value(); }
+  int exitCode() const { return exitCode_.value_or(0); }
+  int chaptersEnded() const { return chaptersEnded_; }
+  // The screen's name as the transcript gives it.
+  std::string ScreenName() const;
+  // Writes the current frame as a PNG into the shots folder; false when it cannot.
+  bool Shot(const std::string& what);
+
+ private:
+  void Emit(const std::string& line);
+  std::string DialogLine() const;
+  bool Play();
+
+  AppRoot& root_;
+  Options options_;
+  std::string screen_;
+  std::string dialog_;
+  std::string pendingDialog_;
+  std::string actedOn_;  // the dialog last pressed, while it stays up
+  int sameSince_ = 0;
+  static constexpr int kRepress = 45;  // frames a pressed dialog may stay up before it counts again
+  std::map<std::string, int> promptsSeen_;
+  bool textReady_ = false;
+  bool chapterEndShown_ = false;
+  bool storyEnded_ = false;
+  bool chapterEndShot_ = false;  // the chapter-end dialog opened this frame
+  int chaptersEnded_ = 0;
+  int shots_ = 0;
+  const void* picked_ = nullptr;  // the first option of the choice last taken
+  int settle_ = 0;  // frames to let a newly shown thing lay out before acting on it
+  std::optional<int> exitCode_;
+};
+
+}  // namespace kestrova::player

@@ -1,0 +1,361 @@
+#include "app/app_root.h"
+
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "api/config_strings.h"
+#include "api/game_service.h"
+#include "api/user_identity.h"
+#include "app/app_controller.h"
+#include "app/game_service_adapter.h"
+#include "app/loading_ui.h"
+#include "app/menu_controller.h"
+#include "app/menu_controller_adapter.h"
+#include "app/menu_layout.h"
+#include "app/play_session_client.h"
+#include "engine/engine.h"
+#include "engine/general.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/time.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/screen.h"
+#include "platform/core/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/gl_device.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_scaler.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic_raycaster.h"
+#include "services/localized_text.h"
+#include "shop/game_modal_ui.h"
+#include "shop/minigames.h"
+#include "shop/play_session_adapters.h"
+#include "story_ui/content.h"
+#include "story_ui/experimental.h"
+#include "story_ui/game_ui.h"
+#include "story_ui/game_ui_layout.h"
+#include "story_ui/play_session.h"
+#include "story_ui/qte.h"
+
+namespace kestrova::player {
+namespace {
+
+// The in-game UI that also tells the root what the reader sees, in the text
+// reader's own line format.
+class TranscribedGameUI : public ui::GameUI {
+ public:
+  std::function<void(const std::string&)>* sink = nullptr;
+
+  void ShowText(const std::string& speaker, const std::string& text) override {
+    Emit("TEXT " + speaker + "|" + text);
+    ui::GameUI::ShowText(speaker, text);
+  }
+  void ClearQuestions() override {
+    choices_ = 0;
+    ui::GameUI::ClearQuestions();
+  }
+  void AddQuestion(const std::string& text, const std::optional<std::string>& purchaseID,
+                   Callback onChoice) override {
+    Emit(fmt::format("CHOICE {} {}", ++choices_, text));
+    ui::GameUI::AddQuestion(text, purchaseID, std::move(onChoice));
+  }
+  void ShowPopup(const std::string& title, const std::string& message, Callback onClose) override {
+    Emit("POPUP " + (title.empty() ? message : title + "|" + message));
+    ui::GameUI::ShowPopup(title, message, std::move(onClose));
+  }
+
+ private:
+  void Emit(const std::string& line) {
+    if (sink && *sink) (*sink)(line);
+  }
+  int choices_ = 0;
+};
+
+// The story module's listener in front of the play session's: tells the
+// story's ends and jumps as the text reader prints them, then passes on.
+class TranscribedListener : public Content::IListener {
+ public:
+  Content::IListener* target = nullptr;
+  std::function<void(const std::string&)>* sink = nullptr;
+  std::function<void()> onStoryEnd;
+
+  void OnInput(const std::optional<std::string>& next) override {
+    if (target) target->OnInput(next);
+  }
+  bool OnChoice(const std::optional<std::string>& commandId, const std::optional<std::string>& next,
+                const std::optional<std::string>& purchaseId) override {
+    return target ? target->OnChoice(commandId, next, purchaseId) : true;
+  }
+  void OnChapterEnd(const std::optional<std::string>& commandId) override {
+    Emit("CHAPTER_END");
+    if (target) target->OnChapterEnd(commandId);
+  }
+  void OnJumpToChapter(const std::optional<std::string>& commandId, const std::optional<std::string>& next) override {
+    Emit("JUMP_TO_CHAPTER " + next.value_or(""));
+    if (target) target->OnJumpToChapter(commandId, next);
+  }
+  void OnEpisodeEnd(const std::optional<std::string>& commandId) override {
+    Emit("EPISODE_END");
+    if (target) target->OnEpisodeEnd(commandId);
+    if (onStoryEnd) onStoryEnd();
+  }
+  void OnPaused(bool paused) override {
+    if (target) target->OnPaused(paused);
+  }
+
+ private:
+  void Emit(const std::string& line) {
+    if (sink && *sink) (*sink)(line);
+  }
+};
+
+// Analytics has no event sink on this platform yet: the play session's
+// metrics go to the log.
+class LoggedPlayAnalytics : public IAnalytics {
+ public:
+  void TrackMetric(const std::string& key, const std::vector<std::string>& values) override {
+    std::string line = "metric " + key;
+    for (const auto& v : values) line += " " + v;
+    platform::Log::Info(line);
+  }
+  void TrackChapterCompleted(const std::string& chapterId) override {
+    platform::Log::Info("chapter completed " + chapterId);
+  }
+  void TrackEpisodeCompleted(const std::string& episodeId) override {
+    platform::Log::Info("episode completed " + episodeId);
+  }
+};
+
+// Space and Enter advance as a tap does (the tap finishes a reveal first);
+// not while a dialog or a menu is up, where they would reach the story behind it.
+class AdvanceKeys : public platform::Behaviour {
+ public:
+  ui::GameModalUI* gameModal = nullptr;
+
+ protected:
+  void Update() override {
+    if (!platform::Input::GetKeyDown(platform::Key::Space) && !platform::Input::GetKeyDown(platform::Key::Enter)) return;
+    if (!Engine::IsLive() || Engine::IsPaused()) return;
+    if (gameModal && gameModal->HasModals()) return;
+    if (ui::MenuUI* menu = ui::MenuUI::Instance(); menu && (menu->IsOpen() || (menu->Modal() && menu->Modal()->HasModals())))
+      return;
+    Engine::RequestTap();
+  }
+};
+
+// A window follows its size (resize, full screen) and F11 switches full screen.
+class WindowKeys : public platform::Behaviour {
+ public:
+  platform::GlDevice* device = nullptr;
+
+ protected:
+  void Update() override {
+    if (!device) return;
+    if (platform::Input::GetKeyDown(platform::Key::FullScreen)) device->ToggleFullscreen();
+    if (device->RefreshSize()) platform::Screen::SetSize(device->screenWidth(), device->screenHeight());
+  }
+};
+
+platform::SceneObject* MakeCanvas(const char* name, int order) {
+  auto* root = platform::SceneObject::Create(name);
+  root->AddComponent<platform::Canvas>()->sortingOrder = order;
+  auto* scaler = root->AddComponent<platform::CanvasScaler>();
+  scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {720, 1280};
+  root->AddComponent<platform::GraphicRaycaster>();
+  return root;
+}
+
+}  // namespace
+
+struct AppRoot::Parts {
+  std::unique_ptr<platform::GlDevice> device;
+  std::unique_ptr<platform::World> world;
+  std::unique_ptr<api::UserIdentity> identity;
+  std::shared_ptr<api::GameService> gameService;
+  std::shared_ptr<GameServiceAdapter> server;
+  std::unique_ptr<PlaySessionClient> client;
+  std::unique_ptr<TranscribedGameUI> gameUI;
+  ui::GameModalUI* gameModal = nullptr;
+  std::shared_ptr<ui::MenuController> menus;
+  std::shared_ptr<MenuControllerAdapter> menusAdapter;
+  std::shared_ptr<LoadingScreenAdapter> loading;
+  LoggedPlayAnalytics analytics;
+  ui::LocalizedTextSource texts;
+  ui::LoadingUIFacade loadingFacade;
+  RegisteredMinigames minigames;
+  std::unique_ptr<PlaySession> playSession;
+  std::unique_ptr<AppController> controller;
+  std::optional<api::GameService::Status> lastStatus;
+  TranscribedListener listener;
+};
+
+AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+
+AppRoot::~AppRoot() {
+  if (!parts_) return;
+  // The controller and session first: their callbacks reach into the rest.
+  if (parts_->controller) parts_->controller->FlushLocalSave();
+  parts_->controller.reset();
+  Content::listener = parts_->listener.target;
+  parts_->listener.target = nullptr;
+  parts_->playSession.reset();
+  parts_->gameUI.reset();
+  Engine::ClearRegistry();
+  ui::MenuUI::ResetInstance();
+  ui::LoadingUI::Reset();
+  parts_->world.reset();
+  LocalizedText::Reset();
+  parts_->device.reset();
+}
+
+platform::Result<std::unique_ptr<AppRoot>> AppRoot::Create(const AppOptions& options) {
+  using R = platform::Result<std::unique_ptr<AppRoot>>;
+  std::unique_ptr<AppRoot> root(new AppRoot(options));
+  if (platform::Status built = root->Build(); !built) return R::Fail(built.error());
+  return R(std::move(root));
+}
+
+platform::Status AppRoot::Build() {
+  Parts& p = *parts_;
+  // ---- configuration
+  if (!options_.configFile.empty())
+    if (platform::Status loaded = api::ConfigStrings::LoadFile(options_.configFile); !loaded)
+      return platform::Status::Fail("--config " + options_.configFile + ": " + loaded.error());
+  if (!options_.server.empty()) {
+    std::string origin = options_.server;
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    if (origin.rfind("http://", 0) != 0 && origin.rfind("https://", 0) != 0)
+      return platform::Status::Fail("--server wants an origin such as http://127.0.0.1:8080, got " + options_.server);
+    api::ConfigStrings::Set(api::ConfigStrings::Id::ApiUrl, origin + "/api");
+    api::ConfigStrings::Set(api::ConfigStrings::Id::OAuthUrl, origin + "/oauth");
+  }
+
+  // ---- device and world
+  platform::GlDeviceOptions device;
+  device.headless = options_.headless;
+  device.width = options_.width > 0 ? options_.width : 720;
+  device.height = options_.height > 0 ? options_.height : 1280;
+  device.title = "Kestrova player";
+  if (!options_.headless) {
+    device.resizable = true;
+    // 9:16 within 90% of the display's height unless a size was asked for.
+    if (options_.width <= 0 || options_.height <= 0) device.fitDisplayHeight = 0.9f;
+  }
+  auto made = platform::GlDevice::Create(device);
+  if (!made) return platform::Status::Fail(std::string(options_.headless ? "no headless GL: " : "no window: ") + made.error());
+  p.device = std::move(made).value();
+  p.world = std::make_unique<platform::World>(
+      platform::WorldSettings{options_.headless ? options_.fixedStep : 0.0, 1.0 / 3.0});
+  p.world->SetVSyncCount(-1);
+  p.world->SetTargetFrameRate(30);
+  platform::Screen::SetSize(p.device->screenWidth(), p.device->screenHeight());
+  platform::RoutineRunner::EnsureHost();
+
+  auto* camera = platform::SceneObject::Create("Main Camera");
+  camera->SetLocalPosition({0, 0, -10});
+  camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.2f, 0.16f, 0.28f, 1);
+  platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+  LocalizedText::Reset();
+  LocalizedText::SetI18N(AppController::FallbackTexts());
+
+  // ---- the in-game UI, its dialogs and the story engine with its modules
+  Engine::ClearRegistry();
+  ui::GameUIView* view = ui::BuildGameUI(ui::GameUILayout::Default());
+  p.gameModal = ui::BuildGameModal(view, ui::DialogLayout::Default());
+  p.gameUI = std::make_unique<TranscribedGameUI>();
+  p.gameUI->sink = &onStoryLine;
+  platform::SceneObject::Create("Engine")->AddComponent<Engine>();
+  platform::SceneObject::Create("General")->AddComponent<General>();
+  platform::SceneObject::Create("Content")->AddComponent<Content>();
+  platform::SceneObject::Create("QTE")->AddComponent<QTE>();
+  auto* margin = platform::SceneObject::Create("TextBoxMargin");
+  platform::SceneObject::Create("Experimental")->AddComponent<Experimental>()->_textBoxRect = margin;
+
+  if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
+  platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
+
+  // ---- menus and the loading screen, above the story
+  ui::MenuUI::ResetInstance();
+  ui::LoadingUI::Reset();
+  ui::BuildMenus(MakeCanvas("MenuCanvas", 200));
+  ui::BuildLoadingScreen(MakeCanvas("LoadingCanvas", 300));
+  p.menus = std::make_shared<ui::MenuController>();
+  p.menusAdapter = std::make_shared<MenuControllerAdapter>(p.menus);
+  p.loading = std::make_shared<LoadingScreenAdapter>();
+
+  // ---- identity, game service, play session, controller
+  p.identity = std::make_unique<api::UserIdentity>();
+  p.gameService = std::make_shared<api::GameService>(options_.packageName, p.identity->userName(),
+                                                     p.identity->password(), nullptr);
+  p.server = std::make_shared<GameServiceAdapter>(p.gameService);
+  p.client = std::make_unique<PlaySessionClient>(p.gameService);
+  p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
+
+  AppController::Services services;
+  services.server = p.server;
+  services.loading = p.loading;
+  services.menus = p.menusAdapter;
+  services.packageName = options_.packageName;
+  services.menuController = p.menus.get();
+  services.playSession = p.playSession.get();
+  services.gameUI = p.gameUI.get();
+  services.japaneseLayout = [this] { return parts_->gameUI->IsJapaneseLayout(); };
+  services.setPlayLanguage = [this](const std::string& language) {
+    parts_->gameUI->SetJapaneseLayout(language == "日本語" || language == "Japanese");
+  };
+  services.playServices.client = p.client.get();
+  services.playServices.menu = p.menus.get();
+  services.playServices.text = &p.texts;
+  services.playServices.loading = &p.loadingFacade;
+  services.playServices.minigames = &p.minigames;
+  services.showProgress = [](int loadedKb, int totalKb) {
+    ui::LoadingUI::SetDataSize(loadedKb, totalKb);
+    ui::LoadingUI::SetProgress(totalKb > 0 ? static_cast<float>(loadedKb) / static_cast<float>(totalKb) : 0.0f);
+  };
+  services.onPlaying = [this] {
+    if (onPlaying) onPlaying();
+  };
+  p.listener.sink = &onStoryLine;
+  p.listener.onStoryEnd = [this] {
+    if (onStoryEnd) onStoryEnd();
+  };
+  p.controller = std::make_unique<AppController>(std::move(services));
+  AppController* controller = p.controller.get();
+  p.client->onStatus = [controller](const api::GameService::Status& status) {
+    controller->UpdateUserStatus(status, nullptr);
+  };
+
+  // The per-frame tick of the local save and the pause hook.
+  auto* bridge = platform::SceneObject::Create("AppCallbacks")->AddComponent<platform::EngineCallbackBridge::Callbacks>();
+  bridge->onUpdate = [this] {
+    if (parts_->controller) parts_->controller->Update(static_cast<float>(platform::Time::deltaTime()));
+  };
+  bridge->onPause = [this](bool paused) {
+    if (parts_->controller) parts_->controller->ProcessApplicationPause(paused);
+  };
+  return {};
+}
+
+void AppRoot::Start() { parts_->controller->StartSequence(); }
+
+void AppRoot::Step() {
+  // Every chapter's session installs its own listener: keep ours in front of it.
+  if (Content::listener != &parts_->listener) {
+    parts_->listener.target = Content::listener;
+    Content::listener = &parts_->listener;
+  }
+  parts_->world->Step();
+}
+
+platform::World& AppRoot::world() { return *parts_->world; }
+platform::GlDevice& AppRoot::device() { return *parts_->device; }
+AppController& AppRoot::controller() { return *parts_->controller; }
+ui::GameUI& AppRoot::gameUI() { return *parts_->gameUI; }
+ui::MenuController& AppRoot::menus() { return *parts_->menus; }
+ui::GameModalUI* AppRoot::gameModal() { return parts_->gameModal; }
+
+}  // namespace kestrova::player

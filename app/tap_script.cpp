@@ -1,0 +1,168 @@
+#include "app/tap_script.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_driver.h"
+#include "app/app_root.h"
+#include "app/loading_ui.h"
+#include "app/menu_ui.h"
+#include "platform/core/application.h"
+#include "platform/core/input.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "story_ui/game_text_ui.h"
+#include "story_ui/game_ui.h"
+#include "story_ui/game_ui_view.h"
+
+namespace kestrova::player {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Every shown text of the app's layers (story, menus, loading).
+std::vector<platform::Text*> ShownTexts() {
+  std::vector<platform::Text*> out;
+  for (platform::SceneObject* root : platform::World::Current().roots())
+    if (root->activeInHierarchy())
+      for (platform::Text* t : root->GetComponentsInChildren<platform::Text>()) out.push_back(t);
+  return out;
+}
+
+}  // namespace
+
+platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string& text) {
+  using R = platform::Result<std::unique_ptr<TapScript>>;
+  auto script = std::make_unique<TapScript>();
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    std::string line = Trim(raw.substr(0, raw.find('#')));
+    if (line.empty()) continue;
+    if (std::isdigit(static_cast<unsigned char>(line[0]))) {
+      script->framed_ += line + "\n";
+      continue;
+    }
+    Step step{Step::Kind::Press, "", 0, 0, number};
+    if (StartsWith(line, "press ")) {
+      step.kind = Step::Kind::Press;
+      step.argument = Trim(line.substr(6));
+    } else if (StartsWith(line, "wait screen ")) {
+      step.kind = Step::Kind::WaitScreen;
+      step.argument = Trim(line.substr(12));
+    } else if (StartsWith(line, "wait text ")) {
+      step.kind = Step::Kind::WaitText;
+      step.argument = Trim(line.substr(10));
+    } else if (StartsWith(line, "tap ")) {
+      step.kind = Step::Kind::Tap;
+      std::istringstream xy(line.substr(4));
+      if (!(xy >> step.x >> step.y)) return R::Fail(fmt::format("taps line {}: tap wants <x> <y>", number));
+    } else if (line == "quit") {
+      step.kind = Step::Kind::Quit;
+    } else if (StartsWith(line, "key ")) {
+      step.kind = Step::Kind::Key;
+      step.argument = Trim(line.substr(4));
+      if (step.argument != "escape" && step.argument != "space" && step.argument != "enter")
+        return R::Fail(fmt::format("taps line {}: key wants escape, space or enter", number));
+    } else {
+      return R::Fail(fmt::format("taps line {}: unknown step \"{}\"", number, line));
+    }
+    if (step.kind != Step::Kind::Tap && step.kind != Step::Kind::Quit && step.argument.empty())
+      return R::Fail(fmt::format("taps line {}: the step names nothing", number));
+    script->steps_.push_back(std::move(step));
+  }
+  if (!script->framed_.empty()) {
+    auto check = platform::ScriptedInput::Parse(script->framed_);
+    if (!check) return R::Fail(check.error());
+  }
+  return R(std::move(script));
+}
+
+platform::Result<std::unique_ptr<TapScript>> TapScript::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return platform::Result<std::unique_ptr<TapScript>>::Fail("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+void TapScript::Attach(AppRoot& root, AppDriver& driver) {
+  root_ = &root;
+  driver_ = &driver;
+  if (!framed_.empty())
+    if (auto input = platform::ScriptedInput::Parse(framed_)) platform::Input::SetSource(std::move(input).value());
+}
+
+void TapScript::BeforeFrame() {
+  if (failed() || finished()) return;
+  const Step& step = steps_[next_];
+  if (Run(step)) {
+    ++next_;
+    waited_ = 0;
+  } else if (++waited_ > timeoutFrames) {
+    error_ = fmt::format("taps line {}: not done after {} frames", step.line, timeoutFrames);
+  }
+}
+
+bool TapScript::Run(const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::WaitScreen:
+      return driver_ && driver_->ScreenName() == step.argument;
+    case Step::Kind::WaitText:
+      for (platform::Text* t : ShownTexts())
+        if (t->text().find(step.argument) != std::string::npos) return true;
+      return false;
+    case Step::Kind::Press:
+      for (platform::SceneObject* root : platform::World::Current().roots()) {
+        if (!root->activeInHierarchy()) continue;
+        for (platform::Button* button : root->GetComponentsInChildren<platform::Button>()) {
+          if (!button->interactable) continue;
+          for (platform::Text* label : button->sceneObject()->GetComponentsInChildren<platform::Text>())
+            if (label->text().find(step.argument) != std::string::npos) {
+              button->onClick.Invoke();
+              return true;
+            }
+        }
+      }
+      return false;
+    case Step::Kind::Tap: {
+      platform::InputEvent down;
+      down.kind = platform::InputEvent::Kind::Down;
+      down.position = {step.x, step.y};
+      platform::Input::Queue(down);
+      platform::InputEvent up = down;
+      up.kind = platform::InputEvent::Kind::Up;
+      platform::Input::Queue(up);
+      return true;
+    }
+    case Step::Kind::Quit:
+      platform::Application::Quit();
+      return true;
+    case Step::Kind::Key: {
+      platform::InputEvent key;
+      key.kind = platform::InputEvent::Kind::KeyDown;
+      key.key = step.argument == "escape" ? platform::Key::Escape
+                : step.argument == "space" ? platform::Key::Space
+                                           : platform::Key::Enter;
+      platform::Input::Queue(key);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace kestrova::player

@@ -1,0 +1,653 @@
+#!/usr/bin/env python3
+"""Makes the example drama's art, sound, video and scene files.
+
+Everything under examples/drama/ that is not hand-written story text comes
+from here: pictures drawn with ImageMagick, music, ambience and effects from
+sox, the voice line from espeak-ng, the short video from ffmpeg, the two
+characters (one skeleton per format, drawn as simple shapes), the particle
+effect, the scene file of every chapter (JSON that tbsd packs at build time)
+and the staging commands inside the chapters (ids starting "st-", replaced on
+every run; the rest of a chapter is left as it is).
+
+    tools/drama_assets/make_drama_assets.py [--out examples/drama]
+
+Run it again after changing it and commit what it wrote; the build needs none
+of these programs.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CANVAS_W, CANVAS_H = 720, 1280
+
+
+def run(*args, **kw):
+    subprocess.run([str(a) for a in args], check=True, stdout=subprocess.DEVNULL, **kw)
+
+
+def im(out, *args):
+    """One ImageMagick drawing, written as an 8-bit RGBA PNG without metadata."""
+    run("convert", *args, "-strip", "-depth", "8", "-define", "png:color-type=6", out)
+
+
+# --------------------------------------------------------------------------
+# Records in the tbsd JSON shape. Every record of a type carries all of the
+# type's members (a file holds one member list per type).
+
+NODE = "Kestrova.Player.Scene2DNodes."
+
+
+def rec(type_name, fields, **values):
+    out = {"$type": type_name}
+    for name, default in fields:
+        out[name] = values.pop(name, default)
+    if values:
+        raise KeyError(f"{type_name} has no {sorted(values)}")
+    return out
+
+
+def image(id, path, layer, x, y, w, h, blend=0, r=1.0, g=1.0, b=1.0, a=1.0):
+    return rec(NODE + "ImageNode+Description",
+               [("id", id), ("path", path), ("layer", layer), ("x", float(x)), ("y", float(y)), ("w", float(w)),
+                ("h", float(h)), ("blendMode", blend), ("r", r), ("g", g), ("b", b), ("a", a)])
+
+
+def scroll(id, path, layer, x, y, w, h, speedx=0.0, speedy=0.0, scalex=1.0, scaley=1.0):
+    return rec(NODE + "ImageScrollNode+Description",
+               [("id", id), ("path", path), ("layer", layer), ("x", float(x)), ("y", float(y)), ("w", float(w)),
+                ("h", float(h)), ("blendMode", 0), ("r", 1.0), ("g", 1.0), ("b", 1.0), ("a", 1.0),
+                ("speedx", speedx), ("speedy", speedy), ("perspx", 0.0), ("perspy", 0.0), ("scalex", scalex),
+                ("scaley", scaley)])
+
+
+def text(id, value, layer, size=32, r=1.0, g=1.0, b=1.0, variable=None):
+    return rec(NODE + "TextNode+Description",
+               [("id", id), ("text", value), ("fontSize", size), ("r", r), ("g", g), ("b", b), ("a", 1.0),
+                ("alignment", 1), ("layer", layer), ("variable", variable)])
+
+
+def group(id, x, y, scale, children):
+    return rec(NODE + "TransformNode+Description",
+               [("id", id), ("x", float(x)), ("y", float(y)), ("scale", float(scale)), ("children", children)])
+
+
+def variants(id, name, values):
+    return rec(NODE + "VariantsNode+Description",
+               [("id", id), ("name", name), ("values", {"$dict": [[k, v] for k, v in values]})])
+
+
+def sequence(id, frames, loop=1):
+    return rec(NODE + "SequenceNode+Description",
+               [("id", id),
+                ("frames", [rec(NODE + "SequenceNode+Frame", [("node", n), ("delay", float(d))]) for n, d in frames]),
+                ("loop", loop)])
+
+
+def breath(id, target, heightmap):
+    return rec(NODE + "Legacy.BreathNode+Description",
+               [("id", id), ("target", target), ("heightmap", heightmap), ("weightRX", 0.01), ("weightRY", 0.02),
+                ("speedR", 0.8), ("weightGX", 0.0), ("weightGY", 0.0), ("speedG", 1.0), ("weightBX", 0.0),
+                ("weightBY", 0.0), ("speedB", 1.0), ("weightAX", 0.0), ("weightAY", 0.0), ("speedA", 1.0)])
+
+
+def camera_alpha(id, targets, scale_from, alpha_from, scale_to, alpha_to):
+    return rec(NODE + "Legacy.CameraAlphaNode+Description",
+               [("id", id), ("targets", targets), ("scaleFrom", scale_from), ("scaleAlphaFrom", alpha_from),
+                ("scaleTo", scale_to), ("scaleAlphaTo", alpha_to)])
+
+
+def particles(id, path, atlas, emitter, layer, x, y, scale=1.0):
+    return rec(NODE + "ParticlesNode+Description",
+               [("id", id), ("path", path), ("atlasPath", atlas), ("emitter", emitter), ("layer", layer),
+                ("x", float(x)), ("y", float(y)), ("scale", float(scale)), ("rotation", 0.0)])
+
+
+def video(id, path, layer, x, y, w, h):
+    return rec(NODE + "VideoNode+Description",
+               [("id", id), ("path", path), ("layer", layer), ("loop", 1), ("x", float(x)), ("y", float(y)),
+                ("w", float(w)), ("h", float(h)), ("r", 1.0), ("g", 1.0), ("b", 1.0), ("a", 1.0),
+                ("separateAlpha", 0)])
+
+
+def dragonbones(id, path, atlas, armature, layer, animation):
+    return rec(NODE + "DragonbonesNode+Description",
+               [("id", id), ("path", path), ("atlasPaths", [atlas]), ("armature", armature), ("layer", layer),
+                ("animation", animation), ("interaction", None)])
+
+
+def spine(id, path, atlas, layer, skin, animation):
+    return rec(NODE + "SpineNode+Description",
+               [("id", id), ("path", path), ("atlasPath", atlas), ("layer", layer), ("skin", skin),
+                ("animation", animation)])
+
+
+def layer(name, influence):
+    return rec("Kestrova.Player.Scene2D.LayerDescription", [("name", name), ("influence", influence)])
+
+
+def scene_file(descriptions):
+    return rec("Kestrova.Player.Drama.Scene2DData",
+               [("width", CANVAS_W), ("height", CANVAS_H),
+                ("layers", [layer("back", 0.4), layer("middle", 0.8), layer("front", 1.0), layer("fx", 1.0)]),
+                ("descriptions", descriptions)])
+
+
+# --------------------------------------------------------------------------
+# Commands the chapters stage the scene with.
+
+CMD = "Kestrova.Player.Commands."
+
+
+def cmd(type_name, id, t, fields=(), **values):
+    return rec(CMD + type_name, [("id", "st-" + id), ("startTime", float(t))] + list(fields), **values)
+
+
+def add(id, t, obj, desc):
+    return cmd("Scene2D.AddObject", id, t, [("objectID", obj), ("descriptionID", desc), ("condition", "")])
+
+
+def move(id, t, obj, x, y, time=0.0, scale=1.0, easing=0):
+    return cmd("Scene2D.MoveObjectXY", id, t, [("objectID", obj), ("time", float(time)), ("easing", easing),
+                                               ("x", float(x)), ("y", float(y)), ("scale", float(scale))])
+
+
+def camera(id, t, x, y, scale, time=0.0, easing=0):
+    return cmd("Scene2D.MoveCameraXY", id, t, [("time", float(time)), ("easing", easing), ("x", float(x)),
+                                               ("y", float(y)), ("scale", float(scale))])
+
+
+def object_transition(id, t, obj, kind, out=0, time=0.6):
+    return cmd("Scene2D.ObjectTransition", id, t, [("objectID", obj), ("time", time), ("type", kind),
+                                                   ("outTransition", out)])
+
+
+def colour(id, t, obj, r, g, b, saturation=1.0, time=0.5):
+    return cmd("Scene2D.SetObjectColor", id, t, [("objectID", obj), ("r", r), ("g", g), ("b", b),
+                                                 ("saturation", saturation), ("time", time)])
+
+
+def camera_colour(id, t, layers, r, g, b, saturation=1.0, time=0.5):
+    return cmd("Scene2D.CameraColor", id, t, [("layers", layers), ("r", r), ("g", g), ("b", b),
+                                              ("saturation", saturation), ("time", time)])
+
+
+def flip(id, t, obj):
+    return cmd("Scene2D.FlipObject", id, t, [("objectID", obj)])
+
+
+def animate(id, t, obj, animation):
+    return cmd("Scene2D.AnimateObject", id, t, [("objectID", obj), ("animation", animation), ("time", 0.0)])
+
+
+def set_vars(id, t, obj, pairs):
+    return cmd("Scene2D.SetObjectVars", id, t, [("objectID", obj), ("variables", {"$dict": [list(p) for p in pairs]})])
+
+
+def shake(id, t, layers, amount, time=0.4):
+    return cmd("Scene2D.ShakeCamera", id, t, [("layers", layers), ("amountX", amount), ("amountY", amount),
+                                              ("time", time)])
+
+
+def scene_transition(kind, id, t, time=0.8, **extra):
+    fields = [("time", time), ("easing", 0)]
+    if kind == "Fade":
+        fields += [("r", 0.0), ("g", 0.0), ("b", 0.0)]
+    elif kind == "Mask":
+        fields += [("maskTexture", extra.pop("mask")), ("soft", 0.2)]
+    elif kind == "Shader":
+        fields += [("name", extra.pop("name"))]
+    return cmd("SceneTransition." + kind, id, t, fields, **extra)
+
+
+def bgm(id, t, name):
+    return cmd("Audio.PlayBGM", id, t, [("name", name), ("fadeTime", 0.5)])
+
+
+def ambient(id, t, name):
+    return cmd("Audio.PlayAmbient", id, t, [("name", name), ("fadeTime", 0.5)])
+
+
+def sfx(id, t, name):
+    return cmd("Audio.PlaySFX", id, t, [("name", name)])
+
+
+def voice(id, t, name):
+    return cmd("Audio.PlayVoice", id, t, [("name", name)])
+
+
+# --------------------------------------------------------------------------
+# Pictures.
+
+def make_pictures(out):
+    img = os.path.join(out, "images")
+    os.makedirs(img, exist_ok=True)
+    # A sky that scrolls, a room in front of it and a window frame.
+    im(os.path.join(img, "sky.png"), "-size", "128x128", "gradient:#7fb2e6-#f4d6b0",
+       "-fill", "#ffffffc0", "-draw", "ellipse 30,40 18,7 0,360", "-draw", "ellipse 90,80 22,8 0,360")
+    # The room: a wall with a window whose pane is cut out, so the sky shows
+    # through it, the window frame, and a wooden floor.
+    im(os.path.join(img, "room.png"), "-size", "180x320", "xc:#c9a27a", "-alpha", "set",
+       "(", "-size", "112x104", "xc:black", ")", "-geometry", "+34+34", "-compose", "DstOut", "-composite",
+       "-compose", "Over", "-fill", "#6b4a34", "-draw", "rectangle 26,26 154,34", "-draw", "rectangle 26,138 154,146",
+       "-draw", "rectangle 26,26 34,146", "-draw", "rectangle 146,26 154,146", "-draw", "rectangle 86,26 94,146",
+       "-fill", "#5a3d2b", "-draw", "rectangle 0,220 180,320")
+    im(os.path.join(img, "glow.png"), "-size", "64x64", "radial-gradient:#ffe9a8-#000000")
+    im(os.path.join(img, "shadow.png"), "-size", "64x32", "radial-gradient:#404060-#ffffff")
+    im(os.path.join(img, "lamp.png"), "-size", "32x48", "xc:none", "-fill", "#d8b04a",
+       "-draw", "polygon 4,20 28,20 22,4 10,4", "-fill", "#333333", "-draw", "rectangle 14,20 18,46")
+    for i, colour in enumerate(["#e0406080", "#e04060c0", "#e04060ff", "#e04060c0"]):
+        size = 16 + 4 * i
+        im(os.path.join(img, f"heart{i}.png"), "-size", "32x32", "xc:none", "-fill", colour,
+           "-draw", f"circle {16 - size // 4},12 {16 - size // 4 + size // 4},12",
+           "-draw", f"circle {16 + size // 4},12 {16 + size // 4 + size // 4},12",
+           "-draw", f"polygon {16 - size // 2},14 {16 + size // 2},14 16,{14 + size // 2 + 2}")
+    im(os.path.join(img, "mood_happy.png"), "-size", "32x32", "xc:none", "-fill", "#ffd23c",
+       "-draw", "circle 16,16 16,2", "-fill", "#000000", "-draw", "circle 11,12 11,14", "-draw", "circle 21,12 21,14",
+       "-fill", "none", "-stroke", "#000000", "-strokewidth", "2", "-draw", "arc 8,12 24,26 20,160")
+    im(os.path.join(img, "mood_sad.png"), "-size", "32x32", "xc:none", "-fill", "#7aa6ff",
+       "-draw", "circle 16,16 16,2", "-fill", "#000000", "-draw", "circle 11,12 11,14", "-draw", "circle 21,12 21,14",
+       "-fill", "none", "-stroke", "#000000", "-strokewidth", "2", "-draw", "arc 8,20 24,32 200,340")
+    im(os.path.join(img, "plant.png"), "-size", "48x64", "xc:none", "-fill", "#8a5a3a",
+       "-draw", "polygon 12,44 36,44 32,63 16,63", "-fill", "#3f9e4d",
+       "-draw", "ellipse 24,26 10,18 0,360", "-draw", "ellipse 12,32 8,12 0,360", "-draw", "ellipse 36,32 8,12 0,360")
+    # The breath height map: leaves high (bright red), the pot fixed (black).
+    im(os.path.join(img, "plant_height.png"), "-size", "16x16", "gradient:#ff0000-#000000")
+    im(os.path.join(img, "far_sign.png"), "-size", "64x24", "xc:#2d4b73", "-fill", "#f0f0f0",
+       "-draw", "rectangle 4,4 60,20")
+    # A left-to-right mask for the mask transition.
+    im(os.path.join(img, "wipe_mask.png"), "-size", "64x64", "gradient:#000000-#ffffff", "-rotate", "90")
+
+
+# --------------------------------------------------------------------------
+# The particle effect: a fountain of drops that splash on their floor.
+
+def make_particles(out):
+    fx = os.path.join(out, "fx")
+    os.makedirs(fx, exist_ok=True)
+    im(os.path.join(fx, "fountain.png"), "-size", "32x16", "xc:none", "-fill", "#ffffff",
+       "-draw", "ellipse 4,8 3,6 0,360", "-draw", "circle 12,4 12,2", "-fill", "#ffffffc0",
+       "-draw", "polygon 24,0 26,6 32,8 26,10 24,16 22,10 16,8 22,6")
+
+    def frame(x, y, w, h):
+        return {"frame": {"x": x, "y": y, "w": w, "h": h}, "rotated": False, "trimmed": False,
+                "spriteSourceSize": {"x": 0, "y": 0, "w": w, "h": h}, "sourceSize": {"w": w, "h": h},
+                "pivot": {"x": 0.5, "y": 0.5}}
+
+    atlas = {"frames": {"drop.png": frame(0, 0, 8, 16), "dot.png": frame(8, 0, 8, 8), "star.png": frame(16, 0, 16, 16)},
+             "meta": {"image": "fountain.png", "format": "RGBA8888", "size": {"w": 32, "h": 16}, "scale": "1",
+                      "version": "1.0"}}
+    drop = {"componentType": 0, "componentID": "drop.png", "componentParams": {"anchorX": 0.5, "anchorY": 0.5},
+            "durationMin": 1.0, "durationMax": 1.6, "moveSpeedMin": 3, "moveSpeedMax": 5, "bounceFacMin": 0.3,
+            "bounceFacMax": 0.5, "frictionMin": 0.1, "frictionMax": 0.3, "useMotion": True, "align": True,
+            "useAlpha": True, "alphaStartMin": 0.8, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0.1,
+            "alphaEase": "easeInQuad", "useTint": True, "tintStart": 0x80CBFF, "tintEnd": 0xFFFFFF,
+            "tintEase": "easeOutSine", "useScale": True, "uniformScale": True, "scaleStartMin": 0.6,
+            "scaleStartMax": 1, "scaleEndMin": 0.3, "scaleEndMax": 0.5, "scaleEase": "easeOutSine",
+            "blendMode": 0, "useSpawns": True,
+            "spawn": {"onStart": [], "onHalfway": [], "onBounce": [{"type": 0, "id": 2}], "onComplete": []}}
+    bundle = {"name": "fountain", "maxParticles": 400, "emitters": [
+        {"id": 1, "name": "fountain", "type": 0,
+         "core": {"type": "circle", "params": {"radius": 4, "angle": 0.6, "radial": True}},
+         "spawnFrequencyMin": 0.06, "spawnFrequencyMax": 0.1, "spawnCountMin": 1, "spawnCountMax": 3,
+         "duration": 0, "infinite": True, "useGravity": True, "gravity": 0.25, "useFloor": True, "floorY": 60,
+         "rotation": -1.5707964, "particleSettings": drop},
+        {"id": 2, "name": "splash", "core": {"type": "ring", "params": {"radius": 2, "angle": 3.1415927,
+                                                                          "uniform": True, "radial": True}},
+         "spawnFrequencyMin": 1, "spawnFrequencyMax": 1, "spawnCountMin": 3, "spawnCountMax": 3, "duration": 0,
+         "particleSettings": {"componentType": 0, "componentID": "dot.png",
+                              "componentParams": {"anchorX": 0.5, "anchorY": 0.5}, "durationMin": 0.2,
+                              "durationMax": 0.4, "useMotion": True, "distanceMin": 4, "distanceMax": 9,
+                              "distanceEase": "easeOutQuad", "useAlpha": True, "alphaStartMin": 1,
+                              "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0, "blendMode": 1}}],
+        "sequences": []}
+    with open(os.path.join(fx, "fountain_atlas.json"), "w") as f:
+        json.dump(atlas, f, indent=1)
+    with open(os.path.join(fx, "fountain.json"), "w") as f:
+        json.dump(bundle, f, indent=1)
+
+
+# --------------------------------------------------------------------------
+# Sound.
+
+def make_sound(out, work):
+    snd = os.path.join(out, "sound")
+    os.makedirs(snd, exist_ok=True)
+    ogg = ["-C", "0", "-r", "22050", "-c", "1"]
+    # Music: a slow four-chord loop.
+    parts = []
+    for i, chord in enumerate([("A3", "C4", "E4"), ("F3", "A3", "C4"), ("C3", "E3", "G3"), ("G3", "B3", "D4")]):
+        p = os.path.join(work, f"chord{i}.wav")
+        run("sox", "-n", "-r", "22050", "-c", "1", p, "synth", "1.5", *sum([["pluck", n] for n in chord], []),
+            "fade", "0", "1.5", "0.3", "gain", "-6")
+        parts.append(p)
+    run("sox", *parts, *ogg, os.path.join(snd, "music.ogg"))
+    # Ambience: rain as filtered noise.
+    run("sox", "-n", *ogg, os.path.join(snd, "rain.ogg"), "synth", "4", "brownnoise", "lowpass", "1200",
+        "gain", "-12", "fade", "0.2", "4", "0.2")
+    # An effect: a two-note chime.
+    run("sox", "-n", *ogg, os.path.join(snd, "chime.ogg"), "synth", "0.6", "sine", "1320", "sine", "1760",
+        "fade", "0", "0.6", "0.5", "gain", "-8")
+    # The voice line.
+    spoken = os.path.join(work, "voice.wav")
+    run("espeak-ng", "-v", "en", "-s", "150", "-w", spoken, "Welcome back. The usual?")
+    run("sox", spoken, *ogg, os.path.join(snd, "ai_hello.ogg"))
+
+
+def make_video(out, work):
+    vid = os.path.join(out, "video")
+    os.makedirs(vid, exist_ok=True)
+    # Two seconds of a rainy street seen on a small screen, with a sound track.
+    run("ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=160x96:rate=15:duration=2",
+        "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=22050",
+        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryslow", "-crf", "32",
+        "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
+        os.path.join(vid, "street.mp4"))
+
+
+# --------------------------------------------------------------------------
+# The two characters: Ai in the DragonBones format, Ren in the Spine format.
+# Each is a few shapes on a small atlas: a body, a head, two arms, a scarf as
+# a mesh, two animations and a second skin.
+
+def make_characters(out):
+    ch = os.path.join(out, "chars")
+    os.makedirs(ch, exist_ok=True)
+
+    # Ai: atlas 64x64.
+    im(os.path.join(ch, "ai_tex.png"), "-size", "64x64", "xc:none",
+       "-fill", "#d9577a", "-draw", "polygon 2,62 30,62 24,20 8,20",          # dress 0,20 32x44
+       "-fill", "#f2c9a8", "-draw", "circle 48,12 48,2",                        # head 36,0 24x24
+       "-fill", "#4a2c20", "-draw", "ellipse 48,8 12,7 180,360",                # hair on the head
+       "-fill", "#f2c9a8", "-draw", "rectangle 36,26 41,47",                    # arm 36,26 6x22
+       "-fill", "#5aa0d9", "-draw", "rectangle 44,26 62,33",                    # scarf 44,26 19x8 (mesh)
+       "-fill", "#3c6e3c", "-draw", "polygon 44,62 62,62 58,38 48,38")         # green dress 44,38 19x25
+    tex = {"name": "ai", "imagePath": "ai_tex.png", "width": 64, "height": 64, "SubTexture": [
+        {"name": "dress", "x": 0, "y": 20, "width": 32, "height": 44},
+        {"name": "head", "x": 36, "y": 0, "width": 24, "height": 24},
+        {"name": "arm", "x": 36, "y": 26, "width": 6, "height": 22},
+        {"name": "scarf", "x": 44, "y": 26, "width": 19, "height": 8},
+        {"name": "dress_green", "x": 44, "y": 38, "width": 19, "height": 25}]}
+    scale = 4.0
+    ske = {"frameRate": 24, "name": "ai", "version": "5.5", "compatibleVersion": "5.5", "armature": [{
+        "type": "Armature", "frameRate": 24, "name": "ai",
+        "aabb": {"x": -70, "y": -260, "width": 140, "height": 260},
+        "bone": [{"name": "root"},
+                 {"name": "body", "parent": "root", "transform": {"y": -90}},
+                 {"name": "head", "parent": "body", "transform": {"y": -110}},
+                 {"name": "arm", "parent": "body", "transform": {"x": 40, "y": -70}},
+                 {"name": "scarf", "parent": "body", "transform": {"y": -84}}],
+        "slot": [{"name": "dress", "parent": "body"}, {"name": "arm", "parent": "arm"},
+                 {"name": "head", "parent": "head"}, {"name": "scarf", "parent": "scarf"}],
+        "skin": [{"name": "default", "slot": [
+            {"name": "dress", "display": [{"name": "dress", "transform": {"scX": scale, "scY": scale}}]},
+            {"name": "arm", "display": [{"name": "arm", "transform": {"y": 40, "scX": scale, "scY": scale}}]},
+            {"name": "head", "display": [{"name": "head", "transform": {"y": -30, "scX": scale, "scY": scale}}]},
+            {"name": "scarf", "display": [{
+                "type": "mesh", "name": "scarf", "width": 19, "height": 8,
+                "vertices": [-38, -16, 38, -16, 38, 16, -38, 16, 0, -14, 0, 18],
+                "uvs": [0, 0, 1, 0, 1, 1, 0, 1, 0.5, 0, 0.5, 1],
+                "triangles": [0, 4, 3, 4, 5, 3, 4, 1, 5, 1, 2, 5],
+                "edges": [0, 4, 4, 1, 1, 2, 2, 5, 5, 3, 3, 0], "userEdges": [4, 5]}]}]},
+            {"name": "green", "slot": [
+                {"name": "dress", "display": [{"name": "dress_green", "transform": {"scX": scale * 1.6,
+                                                                                    "scY": scale * 1.76}}]}]}],
+        "animation": [
+            {"name": "idle", "duration": 48, "playTimes": 0,
+             "bone": [{"name": "head", "rotateFrame": [{"duration": 24, "tweenEasing": 0, "rotate": -4},
+                                                       {"duration": 24, "tweenEasing": 0, "rotate": 4},
+                                                       {"duration": 0, "rotate": -4}]},
+                      {"name": "scarf", "translateFrame": [{"duration": 24, "tweenEasing": 0, "x": 0, "y": 0},
+                                                           {"duration": 24, "tweenEasing": 0, "x": 4, "y": 2},
+                                                           {"duration": 0, "x": 0, "y": 0}]}]},
+            {"name": "wave", "duration": 24, "playTimes": 0,
+             "bone": [{"name": "arm", "rotateFrame": [{"duration": 12, "tweenEasing": 0, "rotate": -150},
+                                                      {"duration": 12, "tweenEasing": 0, "rotate": -110},
+                                                      {"duration": 0, "rotate": -150}]}]}],
+        "defaultActions": [{"gotoAndPlay": "idle"}]}]}
+    with open(os.path.join(ch, "ai_tex.json"), "w") as f:
+        json.dump(tex, f, indent=1)
+    with open(os.path.join(ch, "ai_ske.json"), "w") as f:
+        json.dump(ske, f, indent=1)
+
+    # Ren: atlas 64x64, the Spine text atlas beside it.
+    im(os.path.join(ch, "ren.png"), "-size", "64x64", "xc:none",
+       "-fill", "#3a4f7a", "-draw", "rectangle 0,20 29,63",                     # body 0,20 30x44
+       "-fill", "#e8b892", "-draw", "circle 44,11 44,1",                        # head 32,0 24x24
+       "-fill", "#1e1e1e", "-draw", "ellipse 44,6 11,6 180,360",
+       "-fill", "#e8b892", "-draw", "rectangle 32,26 37,47",                    # arm 32,26 6x22
+       "-fill", "#c84b31", "-draw", "rectangle 40,26 62,33",                    # scarf 40,26 23x8 (mesh)
+       "-fill", "#d9a93b", "-draw", "polygon 40,46 62,46 58,36 44,36")         # cap 40,36 23x11
+    atlas = ("\nren.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+             "body\n  rotate: false\n  xy: 0, 20\n  size: 30, 44\n  orig: 30, 44\n  offset: 0, 0\n  index: -1\n"
+             "head\n  rotate: false\n  xy: 32, 0\n  size: 24, 24\n  orig: 24, 24\n  offset: 0, 0\n  index: -1\n"
+             "arm\n  rotate: false\n  xy: 32, 26\n  size: 6, 22\n  orig: 6, 22\n  offset: 0, 0\n  index: -1\n"
+             "scarf\n  rotate: false\n  xy: 40, 26\n  size: 23, 8\n  orig: 23, 8\n  offset: 0, 0\n  index: -1\n"
+             "cap\n  rotate: false\n  xy: 40, 36\n  size: 23, 11\n  orig: 23, 11\n  offset: 0, 0\n  index: -1\n")
+    with open(os.path.join(ch, "ren.atlas"), "w") as f:
+        f.write(atlas)
+    skel = {
+        "skeleton": {"hash": "ren", "spine": "4.0.64", "x": -70, "y": 0, "width": 140, "height": 270,
+                     "images": "./", "audio": ""},
+        "bones": [{"name": "root"},
+                  {"name": "body", "parent": "root", "y": 90},
+                  {"name": "head", "parent": "body", "y": 130},
+                  {"name": "arm", "parent": "body", "x": -44, "y": 70, "rotation": -90},
+                  {"name": "scarf", "parent": "body", "y": 84}],
+        "slots": [{"name": "body", "bone": "body", "attachment": "body"},
+                  {"name": "arm", "bone": "arm", "attachment": "arm"},
+                  {"name": "head", "bone": "head", "attachment": "head"},
+                  {"name": "scarf", "bone": "scarf", "attachment": "scarf"},
+                  {"name": "cap", "bone": "head", "attachment": None}],
+        "skins": [
+            {"name": "default", "attachments": {
+                "body": {"body": {"width": 30 * scale, "height": 44 * scale}},
+                "arm": {"arm": {"x": 40, "rotation": 90, "width": 6 * scale, "height": 22 * scale}},
+                "head": {"head": {"y": 30, "width": 24 * scale, "height": 24 * scale}},
+                "scarf": {"scarf": {"type": "mesh", "uvs": [1, 1, 0, 1, 0, 0, 1, 0, 0.5, 1, 0.5, 0],
+                                    "triangles": [1, 4, 2, 4, 5, 2, 4, 0, 5, 0, 3, 5],
+                                    "vertices": [46, -16, -46, -16, -46, 16, 46, 16, 0, -18, 0, 14],
+                                    "hull": 4, "edges": [0, 4, 4, 1, 1, 2, 2, 5, 5, 3, 3, 0],
+                                    "width": 23 * scale, "height": 8 * scale}}}},
+            {"name": "cap", "attachments": {
+                "cap": {"cap": {"y": 78, "width": 23 * scale, "height": 11 * scale}}}}],
+        "animations": {
+            "idle": {"bones": {"head": {"rotate": [{"time": 0, "value": -3}, {"time": 1, "value": 3},
+                                                   {"time": 2, "value": -3}]},
+                               "body": {"scale": [{"time": 0}, {"time": 1, "x": 1.0, "y": 1.02}, {"time": 2}]}}},
+            "nod": {"bones": {"head": {"translate": [{"time": 0}, {"time": 0.25, "y": -10}, {"time": 0.5}]}}}}}
+    with open(os.path.join(ch, "ren.json"), "w") as f:
+        json.dump(skel, f, indent=1)
+
+
+# --------------------------------------------------------------------------
+# Scene files and the staging commands of each chapter.
+
+def characters():
+    return [
+        dragonbones("ai", "chars/ai_ske.json", "chars/ai_tex.json", "ai", "front", "idle"),
+        spine("ren", "chars/ren.json", "chars/ren.atlas", "front", "default", "idle"),
+    ]
+
+
+def cafe_descriptions():
+    return [
+        group("cafe", 0, 0, 1, [
+            scroll("sky", "images/sky.png", "back", 0, 500, 720, 780, speedx=0.03, scalex=2.0),
+            image("room", "images/room.png", "middle", 0, 0, 720, 1280),
+        ]),
+        group("lamp", 520, 760, 1, [
+            group("lamp_light", 0, 0, 1, [
+                image("lamp_glow", "images/glow.png", "fx", -64, -60, 192, 192, blend=6),   # screen
+                image("lamp_body", "images/lamp.png", "middle", 0, 0, 64, 96),
+            ]),
+            image("lamp_shadow", "images/shadow.png", "middle", -40, -230, 160, 60, blend=2),  # multiply
+        ]),
+        text("sign", "Café Kestrel", "middle", size=12, r=1.0, g=0.95, b=0.8),
+        variants("mood", "mood", [("happy", image("mood_happy", "images/mood_happy.png", "front", 0, 0, 64, 64)),
+                                  ("sad", image("mood_sad", "images/mood_sad.png", "front", 0, 0, 64, 64))]),
+        sequence("hearts", [(image(f"heart{i}", f"images/heart{i}.png", "front", 0, 0, 64, 64), 0.15)
+                            for i in range(4)]),
+        group("plant", 0, 0, 1, [image("plant_img", "images/plant.png", "middle", 0, 0, 144, 192),
+                                 breath("plant_breath", "plant_img", "images/plant_height.png")]),
+        group("far", 0, 0, 1, [image("far_img", "images/far_sign.png", "back", 0, 0, 192, 72),
+                               camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.6, 0.0)]),
+        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 3.0),
+        video("tv", "video/street.mp4", "middle", 0, 0, 240, 144),
+    ] + characters()
+
+
+def street_descriptions():
+    return [
+        group("street", 0, 0, 1, [
+            scroll("sky", "images/sky.png", "back", 0, 0, 720, 1280, speedx=0.05, scalex=3.0),
+            image("far_row", "images/far_sign.png", "middle", 60, 300, 600, 140, r=0.6, g=0.6, b=0.7),
+        ]),
+        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 3.0),
+    ] + characters()
+
+
+def cafe_set(t, tag):
+    """The café and its props, declared again in each segment that shows them
+    (a segment keeps only the objects it declares)."""
+    return [add(f"cafe-{tag}", t, "cafe", "cafe"), add(f"lamp-{tag}", t, "lamp", "lamp"),
+            add(f"sign-{tag}", t, "sign", "sign"), move(f"sign-at-{tag}", t, "sign", 360, 1200),
+            add(f"plant-{tag}", t, "plant", "plant"), move(f"plant-at-{tag}", t, "plant", 40, 330),
+            add(f"far-{tag}", t, "far", "far"), move(f"far-at-{tag}", t, "far", 250, 900),
+            add(f"tv-{tag}", t, "tv", "tv"), move(f"tv-at-{tag}", t, "tv", 60, 820),
+            add(f"fountain-{tag}", t, "fountain", "fountain"), move(f"fountain-at-{tag}", t, "fountain", 560, 480)]
+
+
+def with_cast(t, tag, ai=(470, 420), ren=(230, 420)):
+    out = [add(f"ai-{tag}", t, "ai", "ai"), move(f"ai-at-{tag}", t, "ai", *ai)]
+    if ren:
+        out += [add(f"ren-{tag}", t, "ren", "ren"), move(f"ren-at-{tag}", t, "ren", *ren)]
+    return out
+
+
+def stage_ep1_ch1(chapter):
+    return {
+        "s1": [bgm("music", 0.0, "sound/music.ogg"), ambient("rain", 0.0, "sound/rain.ogg"),
+               scene_transition("Fade", "fade-in", 0.0, time=0.4)] + cafe_set(0.0, "s1") +
+              with_cast(0.0, "s1", ren=None) +
+              [object_transition("ai-in", 0.0, "ai", 2, time=0.4), voice("hello", 0.1, "sound/ai_hello.ogg")],
+        "s2": cafe_set(0.0, "s2") + with_cast(0.0, "s2") +
+              [object_transition("ren-in", 0.0, "ren", 6),               # pop in from the left
+               animate("ai-wave", 0.0, "ai", "wave"),
+               add("mood", 0.0, "mood", "mood"), move("mood-at", 0.0, "mood", 500, 760),
+               set_vars("mood-happy", 0.0, "mood", [("mood", "happy")]),
+               camera("zoom", 0.0, 150, 250, 1.4, time=1.0, easing=3)],
+        "s3a": cafe_set(0.0, "s3a") + with_cast(0.0, "s3a") +
+               [colour("ren-warm", 0.0, "ren", 1.0, 0.85, 0.7), sfx("chime-a", 0.0, "sound/chime.ogg")],
+        "s3b": cafe_set(0.0, "s3b") + with_cast(0.0, "s3b") + [flip("ren-turn", 0.0, "ren")],
+        "s3c": cafe_set(0.0, "s3c") + with_cast(0.0, "s3c") +
+               [add("hearts", 0.0, "hearts", "hearts"), move("hearts-at", 0.0, "hearts", 330, 760),
+                sfx("chime-c", 0.0, "sound/chime.ogg")],
+        "s4": cafe_set(0.0, "s4") + with_cast(0.0, "s4") +
+              [camera("back", 0.0, 0, 0, 1.0, time=0.4), object_transition("ai-flip-out", 0.0, "ai", 4, out=1, time=0.4),
+               add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 500, 760),
+               set_vars("mood-sad", 0.0, "mood", [("mood", "sad")])],
+        "s6good": cafe_set(0.0, "s6") + with_cast(0.0, "s6") +
+                  [object_transition("ai-flip-in", 0.0, "ai", 4, time=0.4),
+                   camera_colour("dusk", 0.0, ["back", "middle"], 0.8, 0.7, 0.9, time=0.4),
+                   shake("bump", 0.0, ["front"], 6.0, time=0.3), scene_transition("Blend", "blend", 0.0, time=0.4)],
+    }
+
+
+def street_set(t, tag):
+    return [add(f"street-{tag}", t, "street", "street"), add(f"fountain-{tag}", t, "fountain", "fountain"),
+            move(f"fountain-at-{tag}", t, "fountain", 120, 480)]
+
+
+def stage_ep1_ch2(chapter):
+    return {
+        "s1": [bgm("music", 0.0, "sound/music.ogg"), ambient("rain", 0.0, "sound/rain.ogg"),
+               scene_transition("Mask", "mask-in", 0.0, time=0.4, mask="images/wipe_mask.png")] +
+              street_set(0.0, "s1") + with_cast(0.0, "s1", ai=(420, 420), ren=None) +
+              [object_transition("ai-run", 0.0, "ai", 9, out=1, time=0.4)],               # wipe out to the left
+        "s2": street_set(0.0, "s2") + with_cast(0.0, "s2", ai=(420, 420), ren=(260, 420)) +
+              [object_transition("ren-pop", 0.0, "ren", 5, time=0.4), scene_transition("PageCurl", "curl", 0.0,
+                                                                                        time=0.4)],
+        "s3": street_set(0.0, "s3") + with_cast(0.0, "s3", ai=(420, 420), ren=(260, 420)) +
+              [scene_transition("WaterDrop", "drop", 0.0, time=0.4),
+               object_transition("ren-blur", 0.0, "ren", 3, out=1, time=0.4)],
+        "s4": street_set(0.0, "s4") + with_cast(0.0, "s4", ai=(360, 420), ren=None) +
+              [object_transition("ai-pop-r", 0.0, "ai", 7, time=0.4), scene_transition("Zoom", "zoom", 0.0, time=0.4),
+               voice("caught", 0.0, "sound/ai_hello.ogg")],
+        "s5": street_set(0.0, "s5") + with_cast(0.0, "s5", ai=(360, 420), ren=None) +
+              [object_transition("ai-wipe-b", 0.0, "ai", 8, out=1, time=0.4), sfx("chime", 0.0, "sound/chime.ogg")],
+        "s6": street_set(0.0, "s6") + with_cast(0.0, "s6", ai=(360, 420), ren=None) +
+              [scene_transition("Shader", "shader", 0.0, time=0.4, name="Kestrova/Transition Swirl"),
+               object_transition("ai-wipe-r", 0.0, "ai", 10, time=0.4)],
+    }
+
+
+def stage_ep2_ch1(chapter):
+    out = {}
+    for i, state in enumerate(chapter["states"]):
+        tag = state["id"]
+        out[tag] = cafe_set(0.0, tag) + with_cast(0.0, tag, ai=(470, 420), ren=(230, 420))
+        if i == 0:
+            out[tag] += [bgm("music", 0.0, "sound/music.ogg"), animate("ren-nod", 0.0, "ren", "nod"),
+                         scene_transition("Fade", "fade-in", 0.0, time=0.4)]
+    return out
+
+
+CHAPTERS = [
+    ("ep1/ch1", cafe_descriptions, stage_ep1_ch1),
+    ("ep1/ch2", street_descriptions, stage_ep1_ch2),
+    ("ep2/ch1", cafe_descriptions, stage_ep2_ch1),
+]
+
+
+def write_json(path, value):
+    with open(path, "w") as f:
+        json.dump(value, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def stage_chapters(out):
+    for name, descriptions, stage in CHAPTERS:
+        write_json(os.path.join(out, name + "_scene.json"), scene_file(descriptions()))
+        path = os.path.join(out, name + ".json")
+        with open(path) as f:
+            chapter = json.load(f)
+        added = stage(chapter)
+        for state in chapter["states"]:
+            kept = [c for c in state["commands"] if not str(c.get("id", "")).startswith("st-")]
+            state["commands"] = added.get(state["id"], []) + kept
+        write_json(path, chapter)
+    # The drama names each chapter's scene file in its modules.
+    drama_path = os.path.join(out, "drama.json")
+    with open(drama_path) as f:
+        drama = json.load(f)
+    for episode in drama["episodes"]:
+        for chapter in episode["chapters"]:
+            scene = chapter["path"].replace(".tbsd", "_scene.tbsd")
+            chapter["modules"] = {"$dict": [["Scene2D", scene]]}
+    write_json(drama_path, drama)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    parser.add_argument("--out", default=os.path.join(root, "examples", "drama"))
+    args = parser.parse_args()
+    for tool in ("convert", "sox", "espeak-ng", "ffmpeg"):
+        if not shutil.which(tool):
+            sys.exit(f"make_drama_assets: {tool} is missing (scripts/install-deps installs it)")
+    with tempfile.TemporaryDirectory() as work:
+        make_pictures(args.out)
+        make_particles(args.out)
+        make_sound(args.out, work)
+        make_video(args.out, work)
+        make_characters(args.out)
+    stage_chapters(args.out)
+
+
+if __name__ == "__main__":
+    main()

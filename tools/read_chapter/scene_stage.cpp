@@ -1,0 +1,182 @@
+#include "tools/read_chapter/scene_stage.h"
+
+#include <chrono>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "content/resource_provider.h"
+#include "data/story_data_loader.h"
+#include "media/audio.h"
+#include "media/native_video_player.h"
+#include "nodes/animation_node.h"
+#include "nodes/breath_node.h"
+#include "nodes/camera_alpha_node.h"
+#include "nodes/dragonbones_anchor_node.h"
+#include "nodes/dragonbones_node.h"
+#include "nodes/dragonbones_skin_node.h"
+#include "nodes/dragonbones_tags_node.h"
+#include "nodes/dragonbones_variants_node.h"
+#include "nodes/image_node.h"
+#include "nodes/image_scroll_node.h"
+#include "nodes/particles_node.h"
+#include "nodes/sequence_node.h"
+#include "nodes/spine_node.h"
+#include "nodes/spine_skin_node.h"
+#include "nodes/text_node.h"
+#include "nodes/transform_node.h"
+#include "nodes/variants_node.h"
+#include "nodes/video_node.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/gfx/camera.h"
+#include "scene2d/anchor_node.h"
+#include "scene2d/scene2d.h"
+#include "scene2d/scene_transitions.h"
+
+namespace kestrova::tools {
+
+using namespace kestrova::player;
+using namespace kestrova::player::scene2dnodes;
+
+namespace {
+
+// Above the scene's layers and the UI's, drawn by a camera of its own.
+constexpr int kOverlayLayer = 30;
+
+std::shared_ptr<Bytes> LoadThroughProvider(platform::World& world, const std::string& name) {
+  std::shared_ptr<Bytes> bytes;
+  bool done = false;
+  if (!ResourceProvider::provider) return nullptr;
+  ResourceProvider::LoadData(ResourceProvider::provider, name, ResourceProvider::OnBytes([&](BytesPtr data) {
+    if (data) bytes = std::make_shared<Bytes>(*data);
+    done = true;
+  }));
+  // Folder and zip providers answer at once; downloads finish on later frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+struct SceneStage::Parts {
+  std::shared_ptr<player::drama::Scene2DData> data;
+  std::shared_ptr<platform::AudioMixer> mixer;
+  Scene2D* scene = nullptr;
+  SceneTransitions* transitions = nullptr;
+};
+
+SceneStage::~SceneStage() { platform::AudioDevice::Close(); }
+
+std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::Camera* camera,
+                                              const std::string& scenePath,
+                                              const std::function<void(const std::string&)>& error) {
+  std::unique_ptr<SceneStage> stage(new SceneStage());
+  stage->parts_ = std::make_unique<Parts>();
+  Parts& parts = *stage->parts_;
+
+  // Every node type, each the factory of its descriptions while enabled.
+  auto* types = platform::SceneObject::Create("node types");
+  types->SetActive(false);
+  types->AddComponent<AnchorNode>();
+  types->AddComponent<TransformNode>();
+  types->AddComponent<VariantsNode>();
+  types->AddComponent<SequenceNode>();
+  auto* images = types->AddComponent<ImageNode>();
+  types->AddComponent<ImageScrollNode>()->_imageNode = images;
+  types->AddComponent<TextNode>();
+  types->AddComponent<VideoNode>()->_playerFactory = [] { return std::make_unique<NativeVideoPlayer>(); };
+  types->AddComponent<ParticlesNode>();
+  types->AddComponent<legacy::BreathNode>();
+  types->AddComponent<legacy::CameraAlphaNode>();
+  types->AddComponent<AnimationNode>();
+  types->AddComponent<DragonbonesNode>()->_hitTestCamera = camera;
+  types->AddComponent<DragonbonesAnchorNode>();
+  types->AddComponent<DragonbonesSkinNode>();
+  types->AddComponent<legacy::DragonbonesTagsNode>();
+  types->AddComponent<DragonbonesVariantsNode>();
+  types->AddComponent<SpineNode>();
+  types->AddComponent<SpineSkinNode>();
+  types->SetActive(true);
+
+  // Read once the node types have registered their description records.
+  auto bytes = LoadThroughProvider(world, scenePath);
+  if (!bytes) {
+    error(fmt::format("cannot read the scene file {}", scenePath));
+    return nullptr;
+  }
+  auto data = data::StoryDataLoader::LoadScene2DData(bytes->data(), bytes->size());
+  if (!data) {
+    error(fmt::format("{} is not a scene file", scenePath));
+    return nullptr;
+  }
+
+  parts.data = data;
+
+  auto* sceneObject = platform::SceneObject::Create("scene");
+  sceneObject->SetActive(false);
+  parts.scene = sceneObject->AddComponent<Scene2D>();
+  parts.scene->_root = platform::SceneObject::Create("scene root");
+  parts.scene->_mainCamera = camera;
+  // Transitions capture the scene, and object transitions the object, through
+  // cameras that draw only when asked to.
+  auto captureCamera = [camera](const char* name) {
+    auto* eye = platform::SceneObject::Create(name);
+    eye->SetLocalPosition(camera->sceneObject()->localPosition());
+    auto* c = eye->AddComponent<platform::Camera>();
+    c->orthographicSize = camera->orthographicSize;
+    c->backgroundColor = camera->backgroundColor;
+    c->cullingMask = ~(1u << kOverlayLayer);
+    c->SetEnabled(false);
+    return c;
+  };
+  parts.scene->_sceneRenderCamera = captureCamera("scene capture camera");
+  parts.scene->_imposterRenderCamera = captureCamera("object capture camera");
+  sceneObject->SetActive(true);
+
+  auto* overlayEye = platform::SceneObject::Create("transition camera");
+  auto* overlayCamera = overlayEye->AddComponent<platform::Camera>();
+  overlayCamera->depth = camera->depth + 1;
+  overlayCamera->orthographicSize = camera->orthographicSize;
+  overlayCamera->clearFlags = platform::CameraClearFlags::Nothing;
+  overlayCamera->cullingMask = 1u << kOverlayLayer;
+  overlayEye->SetLocalPosition(camera->sceneObject()->localPosition());
+  parts.transitions = SceneTransitions::Build(nullptr, parts.scene, kOverlayLayer);
+
+  // Music, ambience, effects and voices through a mixer onto the audio
+  // device: headless, the device renders into nothing but keeps time.
+  if (platform::Status opened = platform::AudioDevice::Open(true); !opened) {
+    error(fmt::format("no audio device: {}", opened.error()));
+  }
+  parts.mixer = platform::AudioMixer::Create("story");
+  parts.mixer->ExposeVolume("MasterVolume", parts.mixer->master());
+  auto source = [&parts](const char* name) {
+    auto* s = platform::SceneObject::Create(name)->AddComponent<platform::AudioSource>();
+    s->SetOutputAudioMixerGroup(parts.mixer->AddGroup(name));
+    return s;
+  };
+  auto* audioObject = platform::SceneObject::Create("audio");
+  audioObject->SetActive(false);
+  auto* audio = audioObject->AddComponent<Audio>();
+  audio->_ambientAudioSource = source("Ambience");
+  audio->_bgmAudioSource = source("Music");
+  audio->_sfxAudioSource = source("Effects");
+  audio->_voiceAudioSource = source("Voice");
+  audio->_mixer = parts.mixer;
+  audio->_mixerMaster = "MasterVolume";
+  audioObject->SetActive(true);
+
+  Scene2D::SetCanvasSize(data->width, data->height);
+  Scene2D::SetLayers(&data->layers);
+  Scene2D::SetDescriptions(&data->descriptions);
+  return stage;
+}
+
+}  // namespace kestrova::tools
