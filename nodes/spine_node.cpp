@@ -34,6 +34,7 @@ std::string Stem(const std::string& path) {
 }
 
 struct PageJoin {
+  std::string name;  // the skeleton file's stem, for log lines
   std::string skeletonText;
   std::string atlasText;
   size_t expected = 0;
@@ -46,10 +47,12 @@ void Build(const std::shared_ptr<PageJoin>& join) {
                                                           : platform::Material::Create("Sprites/Default");
   auto atlas = sp::Atlas::Create(join->atlasText, join->textures, templateMaterial);
   if (!atlas.ok()) {
+    platform::Log::Warning("Skeleton \"" + join->name + "\": atlas not read: " + atlas.error());
     join->onData(nullptr);
     return;
   }
-  auto data = sp::ReadSkeletonJson(join->skeletonText, atlas.value(), 1.0f);
+  auto data = sp::ReadSkeletonJson(join->skeletonText, atlas.value(), 1.0f, join->name);
+  if (!data.ok()) platform::Log::Warning("Skeleton \"" + join->name + "\" not read: " + data.error());
   join->onData(data.ok() ? data.value() : nullptr);
 }
 
@@ -83,17 +86,20 @@ void SpineSkeletonResource::LoadData(const std::vector<std::string>& keyParts, O
     return;
   }
   const std::string atlasPath = keyParts.size() > 1 ? keyParts[1] : std::string();
-  ResourceProvider::LoadText(keyParts[0], [atlasPath, onData](std::optional<std::string> skeletonText) {
+  ResourceProvider::LoadText(keyParts[0], [atlasPath, onData, name = Stem(keyParts[0])](
+                                              std::optional<std::string> skeletonText) {
     if (!skeletonText || skeletonText->empty()) {
       onData(nullptr);
       return;
     }
-    ResourceProvider::LoadText(atlasPath, [atlasPath, onData, skeleton = *skeletonText](std::optional<std::string> atlasText) {
+    ResourceProvider::LoadText(atlasPath, [atlasPath, onData, name, skeleton = *skeletonText](
+                                              std::optional<std::string> atlasText) {
       if (!atlasText || atlasText->empty()) {
         onData(nullptr);
         return;
       }
       auto join = std::make_shared<PageJoin>();
+      join->name = name;
       join->skeletonText = skeleton;
       join->atlasText = *atlasText;
       join->onData = onData;

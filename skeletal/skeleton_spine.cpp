@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
+#include "platform/gfx/shader.h"
 
 namespace kestrova::skeletal::spine {
 
@@ -75,6 +77,36 @@ std::optional<Color> HexColor(const std::string& hex) {
 }
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+enum class Filter { Nearest, Linear, MipMap };
+std::optional<Filter> ReadFilter(const std::string& name) {
+  if (name == "Nearest") return Filter::Nearest;
+  if (name == "Linear") return Filter::Linear;
+  if (name.rfind("MipMap", 0) == 0) return Filter::MipMap;
+  return std::nullopt;
+}
+
+// A region attachment's quad: only the packed pixels are drawn, where they lay in the
+// original picture before its blank edges were stripped. The page holds the picture
+// turned counter-clockwise by the region's degrees.
+void PlaceAttachment(RegionQuad& quad, const Region& r, const Affine2D& m, float w, float h) {
+  const float sx = r.width > 0 ? w / r.width : 0.0f, sy = r.height > 0 ? h / r.height : 0.0f;
+  const float left = -w * 0.5f + r.offsetX * sx, bottom = -h * 0.5f + r.offsetY * sy;
+  const float right = left + r.keptWidth * sx, top = bottom + r.keptHeight * sy;
+  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+  const glm::vec2 picture[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  for (int i = 0; i < 4; ++i) {
+    quad.corners[i] = m.Apply(local[i]);
+    const float s = picture[i].x, t = picture[i].y;
+    glm::vec2 page{s, t};
+    if (r.degrees == 90) page = {1 - t, s};
+    else if (r.degrees == 180) page = {1 - s, 1 - t};
+    else if (r.degrees == 270) page = {t, 1 - s};
+    quad.uv[i] = r.uvMin + (r.uvMax - r.uvMin) * page;
+  }
+  quad.material = r.material;
+  quad.visible = true;
+}
 
 // Index of the last key at or before t (-1 before the first), with the blend towards the next key.
 int KeyAt(const std::vector<Key>& keys, float t, float& blend) {
@@ -153,8 +185,8 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
   bool expectPage = true;
   struct Pending {
     std::string name;
-    float x = 0, y = 0, w = 0, h = 0, origW = -1, origH = -1;
-    bool rotate = false;
+    float x = 0, y = 0, w = 0, h = 0, origW = -1, origH = -1, offX = 0, offY = 0;
+    int degrees = 0;
     int page = -1;
   };
   std::vector<Pending> pending;
@@ -204,11 +236,31 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
       return true;
     };
     if (pending.empty() || pending.back().page != static_cast<int>(atlas->pages_.size()) - 1) {
-      // A page field.
-      if (key == "size" && !atlas->pages_.empty()) {
+      // A page field; "format" and "repeat" are left to the texture as loaded.
+      if (atlas->pages_.empty()) continue;
+      Page& page = atlas->pages_.back();
+      if (key == "size") {
         if (!finite(2)) return bad();
-        atlas->pages_.back().width = n[0];
-        atlas->pages_.back().height = n[1];
+        page.width = n[0];
+        page.height = n[1];
+      } else if (key == "pma") {
+        page.premultiplied = value == "true";
+        if (page.premultiplied) {
+          // The page's colours already carry their alpha.
+          page.material->SetInt("_SrcBlend", static_cast<int>(platform::BlendFactor::One));
+          page.material->SetInt("_DstBlend", static_cast<int>(platform::BlendFactor::OneMinusSrcAlpha));
+        }
+      } else if (key == "filter") {
+        const size_t comma = value.find(',');
+        if (comma == std::string::npos) return bad();
+        const auto min = ReadFilter(Trim(value.substr(0, comma)));
+        const auto mag = ReadFilter(Trim(value.substr(comma + 1)));
+        if (!min || !mag) return bad();
+        // One filter per texture: nearest only when both ask for it, mipmaps when shrinking asks for them.
+        const platform::FilterMode mode = *min == Filter::MipMap                                ? platform::FilterMode::Trilinear
+                                          : *min == Filter::Nearest && *mag == Filter::Nearest ? platform::FilterMode::Point
+                                                                                               : platform::FilterMode::Bilinear;
+        page.texture->SetFilterMode(mode);
       }
       continue;
     }
@@ -231,29 +283,53 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
       if (!finite(2)) return bad();
       r.origW = n[0];
       r.origH = n[1];
+    } else if (key == "offsets") {
+      if (!finite(4)) return bad();
+      r.offX = n[0];
+      r.offY = n[1];
+      r.origW = n[2];
+      r.origH = n[3];
+    } else if (key == "offset") {
+      if (!finite(2)) return bad();
+      r.offX = n[0];
+      r.offY = n[1];
     } else if (key == "rotate") {
-      r.rotate = value == "true" || value == "90";
+      if (value == "true") {
+        r.degrees = 90;
+      } else if (value == "false") {
+        r.degrees = 0;
+      } else {
+        if (!finite(1) || std::fmod(n[0], 90.0f) != 0.0f) return bad();
+        r.degrees = static_cast<int>(std::fmod(n[0], 360.0f));
+      }
     }
+    // "index", "split" and "pad" (nine-patch data) are not used by skeletons.
   }
   for (const Pending& p : pending) {
     const Page& page = atlas->pages_[static_cast<size_t>(p.page)];
     const float pw = page.width > 0 ? page.width : 1, ph = page.height > 0 ? page.height : 1;
-    // Stored sizes are the picture's; a turned region takes h x w in the page.
-    const float sw = p.rotate ? p.h : p.w, sh = p.rotate ? p.w : p.h;
-    AtlasRegion region;
+    // Stored sizes are the picture's; a quarter-turned region takes h x w in the page.
+    const bool quarter = p.degrees == 90 || p.degrees == 270;
+    const float sw = quarter ? p.h : p.w, sh = quarter ? p.w : p.h;
+    Region region;
     region.name = p.name;
     region.material = page.material;
-    region.rotated = p.rotate;
+    region.degrees = p.degrees;
+    region.premultiplied = page.premultiplied;
     region.uvMin = {p.x / pw, 1.0f - (p.y + sh) / ph};
     region.uvMax = {(p.x + sw) / pw, 1.0f - p.y / ph};
     region.width = p.origW >= 0 ? p.origW : p.w;
     region.height = p.origH >= 0 ? p.origH : p.h;
+    region.offsetX = p.offX;
+    region.offsetY = p.offY;
+    region.keptWidth = p.w;
+    region.keptHeight = p.h;
     atlas->regions_.push_back(std::move(region));
   }
   return atlas;
 }
 
-const AtlasRegion* Atlas::FindRegion(const std::string& name) const {
+const Region* Atlas::FindRegion(const std::string& name) const {
   for (const auto& r : regions_) {
     if (r.name == name) return &r;
   }
@@ -310,7 +386,14 @@ const RegionAttachment* Skin::GetAttachment(int slot, const std::string& name) c
 
 namespace {
 
-Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale) {
+// What the file holds and this runtime leaves out is said once per item, so a character that
+// draws incomplete or moves stiffly can be traced to its cause.
+void Refuse(const std::string& skeleton, const std::string& what) {
+  platform::Log::Warning("Skeleton \"" + skeleton + "\": " + what);
+}
+
+Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale,
+                const std::string& skeletonName) {
   if (!slots.is_object()) return Status::Fail("skin \"" + skinName + "\" attachments are not an object");
   auto skin = std::make_shared<Skin>();
   skin->name = skinName;
@@ -321,7 +404,12 @@ Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slo
     for (const auto& [name, a] : entries.items()) {
       if (!a.is_object()) return Status::Fail("attachment \"" + name + "\" is not an object");
       const std::string type = Str(a, "type").value_or("region");
-      if (type != "region") continue;  // other kinds are not drawn here
+      if (type == "boundingbox") continue;  // never drawn; hit areas come from the drawn slots
+      if (type != "region") {
+        Refuse(skeletonName, type + " attachment \"" + name + "\" (skin \"" + skinName + "\", slot \"" + slotName +
+                                 "\") is not drawn");
+        continue;
+      }
       RegionAttachment att;
       att.name = Str(a, "name").value_or(name);
       att.placement.x = Num(a, "x", 0) * scale;
@@ -333,7 +421,7 @@ Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slo
       att.height = Num(a, "height", 32) * scale;
       if (auto c = Str(a, "color")) att.color = HexColor(*c).value_or(Color::White());
       const std::string path = Str(a, "path").value_or(att.name);
-      const AtlasRegion* region = atlas ? atlas->FindRegion(path) : nullptr;
+      const Region* region = atlas ? atlas->FindRegion(path) : nullptr;
       if (!region) return Status::Fail("region not found in atlas: " + path + " (region attachment: " + name + ")");
       att.region = *region;
       skin->attachments[{slot, name}] = std::move(att);
@@ -353,6 +441,7 @@ Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
     if (!tl.keys.empty() && key.time < tl.keys.back().time) return Status::Fail(where + ": keys are out of order");
     auto curve = k.find("curve");
     if (curve != k.end() && curve->is_string() && curve->get<std::string>() == "stepped") key.curve = CurveKind::Stepped;
+    key.bezier = curve != k.end() && curve->is_array();
     switch (tl.kind) {
       case Timeline::Kind::Rotate:
         key.v[0] = Num(k, "value", Num(k, "angle", 0));
@@ -383,10 +472,33 @@ Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
   return Status::Ok();
 }
 
+// The latest key time anywhere under an animation. Keys are objects in lists; the
+// nesting of the deepest timeline sections (skin, slot, attachment, kind) stays well under the cap.
+float LastKeyTime(const json& j, int depth) {
+  float last = 0;
+  if (depth > 8) return last;
+  if (j.is_array()) {
+    for (const json& e : j) {
+      if (!e.is_structured()) continue;
+      if (e.is_object()) {
+        const float t = Num(e, "time", 0);
+        if (std::isfinite(t) && t > last) last = t;
+      }
+      last = std::max(last, LastKeyTime(e, depth + 1));
+    }
+  } else if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (value.is_structured()) last = std::max(last, LastKeyTime(value, depth + 1));
+    }
+  }
+  return last;
+}
+
 }  // namespace
 
 Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
-                                                       float scale) {
+                                                       float scale, const std::string& name) {
+  const std::string& skeletonName = name;
   using R = Result<std::shared_ptr<SkeletonData>>;
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
@@ -412,6 +524,9 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
     bone.setup.scaleY = Num(b, "scaleY", 1);
     bone.setup.shearX = Num(b, "shearX", 0);
     bone.setup.shearY = Num(b, "shearY", 0);
+    if (auto mode = Str(b, "transform"); mode && *mode != "normal") {
+      Refuse(skeletonName, "bone \"" + bone.name + "\" inherit mode \"" + *mode + "\" is not applied (drawn as normal)");
+    }
     data->bones.push_back(std::move(bone));
   }
   if (auto slots = root.find("slots"); slots != root.end()) {
@@ -426,7 +541,20 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
       if (slot.bone < 0) return R::Fail("slot bone not found: " + boneName);
       if (auto c = Str(s, "color")) slot.color = HexColor(*c).value_or(Color::White());
       slot.attachment = Str(s, "attachment");
+      if (auto blend = Str(s, "blend"); blend && *blend != "normal") {
+        Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not applied (drawn as normal)");
+      }
+      if (Str(s, "dark")) Refuse(skeletonName, "slot \"" + slot.name + "\" dark colour is not applied");
       data->slots.push_back(std::move(slot));
+    }
+  }
+  for (const char* kind : {"ik", "transform", "path"}) {
+    auto list = root.find(kind);
+    if (list == root.end() || !list->is_array()) continue;
+    for (const json& c : *list) {
+      const std::string cname = c.is_object() ? Str(c, "name").value_or("") : "";
+      Refuse(skeletonName, std::string(kind == std::string("ik") ? "IK" : kind) + " constraint \"" + cname +
+                               "\" is not applied");
     }
   }
   if (auto skins = root.find("skins"); skins != root.end()) {
@@ -436,12 +564,12 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
         auto attachments = k.find("attachments");
         const json empty = json::object();
         Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty,
-                            atlas.get(), scale);
+                            atlas.get(), scale, skeletonName);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else if (skins->is_object()) {
       for (const auto& [name, slots] : skins->items()) {
-        Status s = ReadSkin(*data, name, slots, atlas.get(), scale);
+        Status s = ReadSkin(*data, name, slots, atlas.get(), scale, skeletonName);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else {
@@ -465,7 +593,11 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
             if (kind == "rotate") tl.kind = Timeline::Kind::Rotate;
             else if (kind == "translate") tl.kind = Timeline::Kind::Translate;
             else if (kind == "scale") tl.kind = Timeline::Kind::Scale;
-            else continue;
+            else {
+              Refuse(skeletonName, "animation \"" + name + "\": bone \"" + boneName + "\" " + kind +
+                                       " timeline is not played");
+              continue;
+            }
             Status s = ReadKeys(keys, tl, "animation \"" + name + "\" bone \"" + boneName + "\" " + kind);
             if (!s.ok()) return R::Fail(s.error());
             for (auto& k : tl.keys) {
@@ -488,16 +620,51 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
             tl.target = slot;
             if (kind == "attachment") tl.kind = Timeline::Kind::Attachment;
             else if (kind == "rgba" || kind == "color") tl.kind = Timeline::Kind::Color;
-            else continue;
+            else {
+              Refuse(skeletonName, "animation \"" + name + "\": slot \"" + slotName + "\" " + kind +
+                                       " timeline is not played");
+              continue;
+            }
             Status s = ReadKeys(keys, tl, "animation \"" + name + "\" slot \"" + slotName + "\" " + kind);
             if (!s.ok()) return R::Fail(s.error());
             anim.timelines.push_back(std::move(tl));
           }
         }
       }
-      for (const auto& tl : anim.timelines) {
-        if (!tl.keys.empty()) anim.duration = std::max(anim.duration, tl.keys.back().time);
+      for (const auto& [section, body] : a.items()) {
+        if (section == "bones" || section == "slots") continue;
+        if (section == "ik" || section == "transform" || section == "path") {
+          if (!body.is_object()) continue;
+          for (const auto& [constraint, keys] : body.items()) {
+            Refuse(skeletonName, "animation \"" + name + "\": " + section + " constraint \"" + constraint +
+                                     "\" timeline is not played");
+          }
+        } else if (section == "deform" || section == "attachments") {
+          // skin -> slot -> attachment
+          if (!body.is_object()) continue;
+          for (const auto& [skinName, slots] : body.items()) {
+            if (!slots.is_object()) continue;
+            for (const auto& [slotName, attachments] : slots.items()) {
+              if (!attachments.is_object()) continue;
+              for (const auto& [attachment, keys] : attachments.items()) {
+                Refuse(skeletonName, "animation \"" + name + "\": deform timeline of attachment \"" + attachment +
+                                         "\" (skin \"" + skinName + "\", slot \"" + slotName + "\") is not played");
+              }
+            }
+          }
+        } else {
+          Refuse(skeletonName, "animation \"" + name + "\": " + section + " timeline is not played");
+        }
       }
+      for (const auto& tl : anim.timelines) {
+        const bool bezier = std::any_of(tl.keys.begin(), tl.keys.end(), [](const Key& k) { return k.bezier; });
+        if (bezier) {
+          Refuse(skeletonName, "animation \"" + name + "\": bezier curves are played as linear");
+          break;
+        }
+      }
+      // Every timeline counts, played here or not, so loops and scrubbing keep the authored length.
+      anim.duration = LastKeyTime(a, 0);
       data->animations.push_back(std::move(anim));
     }
   }
@@ -665,9 +832,12 @@ void SkeletonAnimation::UpdateMesh() {
     const RegionAttachment& att = *slot.attachment;
     const int bone = data_->slots[i].bone;
     const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
-    PlaceRegion(quads[i], att.region, m, att.width, att.height);
-    quads[i].color = Color(slot.color.r * att.color.r, slot.color.g * att.color.g, slot.color.b * att.color.b,
-                           slot.color.a * att.color.a);
+    PlaceAttachment(quads[i], att.region, m, att.width, att.height);
+    const float a = slot.color.a * att.color.a;
+    // Premultiplied pages take premultiplied tints, so fading darkens the colours with the alpha.
+    const float k = att.region.premultiplied ? a : 1.0f;
+    quads[i].color = Color(slot.color.r * att.color.r * k, slot.color.g * att.color.g * k,
+                           slot.color.b * att.color.b * k, a);
   }
   drawList_.Write(quads, false);
 }

@@ -8,12 +8,16 @@
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region attachments; bone rotate/translate/scale timelines, slot
-// attachment and colour ("rgba"/"color") timelines, stepped or linear keys
-// (bezier curves are read as linear); skins as 4.0 arrays or older objects.
-// Not read: meshes, linked meshes, paths, clipping, bounding boxes, IK,
-// transform and path constraints, deform, draw order and event timelines,
-// shear timelines, binary skeleton files, blend modes, premultiplied alpha.
+// Supported: region attachments, from stripped, turned and premultiplied atlas
+// regions; bone rotate/translate/scale timelines, slot attachment and colour
+// ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0 arrays or
+// older objects. Animation durations count every timeline of the file.
+// Left out, each logged once when read: mesh, linked mesh, clipping, path and
+// point attachments (bounding boxes are skipped: never drawn); IK, transform
+// and path constraints and their timelines; shear, split (x/y), alpha, rgb,
+// two-colour, deform, draw order and event timelines; bezier curves (played
+// linear); inherit modes, slot blend modes and dark colours. Binary skeleton
+// files are not read.
 
 #include <map>
 #include <memory>
@@ -28,6 +32,14 @@
 
 namespace kestrova::skeletal::spine {
 
+// An atlas region as the packer stored it.
+struct Region : AtlasRegion {
+  int degrees = 0;  // counter-clockwise turn of the picture in the page: 0, 90, 180 or 270
+  float offsetX = 0, offsetY = 0;  // blank pixels stripped left of and below the kept ones
+  float keptWidth = 0, keptHeight = 0;  // kept pixels, picture upright
+  bool premultiplied = false;  // its page's colours carry their alpha
+};
+
 class Atlas {
  public:
   struct Page {
@@ -35,6 +47,7 @@ class Atlas {
     std::shared_ptr<Texture2D> texture;
     std::shared_ptr<Material> material;
     float width = 0, height = 0;
+    bool premultiplied = false;  // "pma": drawn with One, OneMinusSrcAlpha
   };
 
   // Pages find their texture by file name without extension; each page material is a copy of `templateMaterial`.
@@ -42,13 +55,13 @@ class Atlas {
                                                const std::vector<std::shared_ptr<Texture2D>>& textures,
                                                const std::shared_ptr<Material>& templateMaterial);
 
-  const AtlasRegion* FindRegion(const std::string& name) const;
+  const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
   std::vector<std::shared_ptr<Material>> materials() const;
 
  private:
   std::vector<Page> pages_;
-  std::vector<AtlasRegion> regions_;
+  std::vector<Region> regions_;
 };
 
 struct BoneData {
@@ -69,7 +82,7 @@ struct RegionAttachment {
   BoneLocal placement;  // relative to the slot's bone
   float width = 0, height = 0;
   Color color = Color::White();
-  AtlasRegion region;
+  Region region;
 };
 
 struct Skin {
@@ -85,6 +98,7 @@ struct Key {
   float v[4] = {0, 0, 0, 0};
   CurveKind curve = CurveKind::Linear;
   std::optional<std::string> name;  // attachment keys
+  bool bezier = false;  // its curve to the next key is a bezier, played as linear
 };
 
 struct Timeline {
@@ -115,9 +129,10 @@ class SkeletonData {
   int FindSlot(const std::string& name) const;
 };
 
-// Reads skeleton JSON text; region attachments take their regions from the atlas.
+// Reads skeleton JSON text; region attachments take their regions from the atlas. What the
+// file holds and this runtime does not draw or play is logged, one warning each, naming `name`.
 Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
-                                                       float scale);
+                                                       float scale, const std::string& name = "skeleton");
 
 class Skeleton {
  public:
@@ -192,6 +207,7 @@ class SkeletonAnimation : public Behaviour {
   // Rebuilds the drawn quads from the current pose.
   void UpdateMesh();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  const SlotDrawList& drawList() const { return drawList_; }
 
  protected:
   void Update() override;
