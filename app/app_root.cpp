@@ -272,8 +272,7 @@ platform::Status AppRoot::Build() {
   platform::SceneObject::Create("General")->AddComponent<General>();
   platform::SceneObject::Create("Content")->AddComponent<Content>();
   platform::SceneObject::Create("QTE")->AddComponent<QTE>();
-  auto* margin = platform::SceneObject::Create("TextBoxMargin");
-  platform::SceneObject::Create("Experimental")->AddComponent<Experimental>()->_textBoxRect = margin;
+  // The text-box margin module comes with the in-game UI (BuildGameUI).
 
   if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
   platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;

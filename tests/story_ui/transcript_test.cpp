@@ -206,7 +206,8 @@ TEST_F(Transcript, EveryContentProviderGivesTheSameReading) {
   const auto list = folder / "list.json";
   std::ofstream(list) << "[{\"name\": \"ep1/ch1.tbsd\", \"hash\": \""
                       << player::WebResProvider::GetMd5Hex(player::Bytes(bytes.begin(), bytes.end()))
-                      << "\", \"url\": \"" << server.Url("/ep1/ch1.tbsd") << "\", \"size\": 1}]";
+                      << "\", \"url\": \"" << server.Url("/ep1/ch1.tbsd") << "\", \"size\": " << (bytes.size() + 1023) / 1024
+                      << "}]";
   options.content = "web:" + list.string();
   EXPECT_EQ(Read(options, &code), expected);
   EXPECT_EQ(code, 0);
