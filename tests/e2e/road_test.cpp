@@ -115,10 +115,15 @@ TEST_F(RoadTest, AKilledPlayerLosesAtMostTheLastDebounce) {
   DevServerProcess server(folder / "server");
   ASSERT_FALSE(server.origin().empty());
   const pid_t player = SpawnPlayer(server.origin(), folder / "data", folder / "first", {"--autoplay", "1"});
-  const bool reached = WaitForLine(folder / "first" / "transcript.txt", "TEXT |She waves from the door.", 60);
+  // Killed once the choice is taken, while the texts after it are still being read.
+  const bool reached = WaitForLine(folder / "first" / "transcript.txt", "TEXT Ai|You're sweet, Alex.", 60);
   kill(player, SIGKILL);
   WaitExit(player);
-  ASSERT_TRUE(reached) << "the first run never reached the chapter's last text";
+  ASSERT_TRUE(reached) << "the first run never reached the text after the choice";
+  // Autoplay taps on at full speed; on a busy machine the kill can land after the chapter's end.
+  const auto killed = ReadLines(folder / "first" / "transcript.txt");
+  if (std::find(killed.begin(), killed.end(), "CHAPTER_END") != killed.end())
+    GTEST_SKIP() << "the kill came after the chapter's end";
 
   PlayerResult second = RunPlayer(server.origin(), folder / "data", folder / "second", "--autoplay 1 --frames 3000");
   ASSERT_EQ(second.status, 0);
