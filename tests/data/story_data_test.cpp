@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+
+#include <unistd.h>
 
 #include "data/binary_serializer.h"
 #include "platform/core/log.h"
@@ -483,11 +486,17 @@ namespace kestrova::data {
 namespace {
 
 std::string RunTbsd(const std::string& args, int* rc) {
-  std::string out = std::string(KESTROVA_BINARY_DIR) + "/tests/data/tbsd_cli.out";
+  // One output file per process: CTest runs the tool tests side by side.
+  std::string out = std::string(KESTROVA_BINARY_DIR) + "/tests/data/tbsd_cli." + std::to_string(getpid()) + ".out";
   std::string cmd = std::string(KESTROVA_BINARY_DIR) + "/tools/tbsd/tbsd " + args + " > " + out + " 2>&1";
   *rc = std::system(cmd.c_str());
-  std::ifstream in(out);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string said;
+  {
+    std::ifstream in(out);
+    said.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(out);
+  return said;
 }
 
 // pack writes what the record writer writes; dump gives the fixed JSON shape.
