@@ -36,8 +36,10 @@ constexpr size_t kQueuedFrames = 4;
 constexpr double kSoundAhead = 0.25;
 // How often a decoder with sound to feed looks whether the device took some.
 constexpr auto kSoundPoll = std::chrono::milliseconds(5);
-// Sound packets failing in a row before the track is given up.
-constexpr int kMaxSoundErrors = 8;
+// Sound packets failing in a row before the track is given up: at its start,
+// and once some of it played (about 1.5 s of common tracks).
+constexpr int kMaxSoundErrorsFirst = 8;
+constexpr int kMaxSoundErrorsLater = 64;
 // Packets read ahead for one stream while the other is wanted.
 constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 constexpr int kMaxDimension = 16384;
@@ -245,8 +247,18 @@ void VideoPlayer::Decoder::Run() {
     }
     if (!soundProblem.empty()) soundIndex = -1;
   }
-  const double soundTimeBase = soundIndex >= 0 ? av_q2d(av.format->streams[soundIndex]->time_base) : 0.0;
   const double origin = startPts * timeBase;  // both streams count from the first picture
+  double soundTimeBase = 0.0;
+  // Where the track ends; encoders pad the last packet past it.
+  double soundEnd = std::numeric_limits<double>::infinity();
+  if (soundIndex >= 0) {
+    const AVStream* track = av.format->streams[soundIndex];
+    soundTimeBase = av_q2d(track->time_base);
+    if (track->duration != AV_NOPTS_VALUE && track->duration > 0) {
+      const int64_t first = track->start_time == AV_NOPTS_VALUE ? 0 : track->start_time;
+      soundEnd = double(first + track->duration) * soundTimeBase - origin;
+    }
+  }
 
   uint64_t mySerial;
   {
@@ -272,9 +284,12 @@ void VideoPlayer::Decoder::Run() {
   bool demuxEnd = false, videoDrained = false, soundDrained = soundIndex < 0;
   size_t queuedBytes = 0;
   int soundErrors = 0;        // failed sound packets in a row
+  bool soundDecoded = false;  // some sound decoded
+  std::string damage;         // the first decoding error
   bool damageNoted = false;
   SoundFormat soundFormat;
   std::vector<float> converted;
+  double soundNext = std::numeric_limits<double>::quiet_NaN();  // time after the last sound written
 
   auto emit = [&](AVFrame* decoded) {
     int64_t pts = decoded->best_effort_timestamp;
@@ -380,27 +395,39 @@ void VideoPlayer::Decoder::Run() {
         std::fill_n(converted.begin() + std::ptrdiff_t(i) * outChannels, outChannels, converted[size_t(i)]);
       }
     }
-    double t = std::numeric_limits<double>::quiet_NaN();
+    double t = soundNext;  // what the resampler held back follows on
     if (decoded) {
       int64_t pts = decoded->best_effort_timestamp;
       if (pts == AV_NOPTS_VALUE) pts = decoded->pts;
       if (pts != AV_NOPTS_VALUE) {
         const double at = pts * soundTimeBase - origin;
-        soundPassEnd = std::max(soundPassEnd, at + double(inSamples) / std::max(decoded->sample_rate, 1));
+        soundPassEnd = std::max(soundPassEnd, std::min(soundEnd, at + double(inSamples) / std::max(decoded->sample_rate, 1)));
         t = offset + at;
       }
     }
-    voice->Write(mySerial, t, converted.data(), got);
+    int64_t keep = got;
+    if (std::isfinite(t)) {
+      keep = std::clamp<int64_t>(std::llround((offset + soundEnd - t) * outRate), 0, got);
+      soundNext = t + double(keep) / outRate;
+    }
+    if (keep > 0) voice->Write(mySerial, t, converted.data(), keep);
   };
 
+  // Damage is bridged by silence and logged once; a track that never
+  // decodes, or stops for good, is given up.
+  auto noteDamage = [&] {
+    if (damageNoted || damage.empty()) return;
+    damageNoted = true;
+    std::lock_guard lock(mutex);
+    soundNotes.push_back(
+        fmt::format("Video {}: the sound track is damaged ({}); the damaged parts are silent", url, damage));
+  };
   auto soundDamaged = [&](int code) {
-    if (!damageNoted) {
-      damageNoted = true;
-      std::lock_guard lock(mutex);
-      soundNotes.push_back(fmt::format("Video {}: the sound track is damaged ({}); the damaged parts are silent", url,
-                                       AvError(code)));
+    if (damage.empty()) damage = AvError(code);
+    if (soundDecoded) noteDamage();
+    if (++soundErrors >= (soundDecoded ? kMaxSoundErrorsLater : kMaxSoundErrorsFirst)) {
+      dropSound(fmt::format("it does not decode: {}", AvError(code)));
     }
-    if (++soundErrors >= kMaxSoundErrors) dropSound(fmt::format("it does not decode: {}", AvError(code)));
   };
 
   auto decodeSound = [&](AVPacket* packet) {
@@ -408,6 +435,8 @@ void VideoPlayer::Decoder::Run() {
     if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) return soundDamaged(result);
     while ((result = avcodec_receive_frame(av.soundCodec, av.frame)) == 0) {
       soundErrors = 0;
+      soundDecoded = true;
+      noteDamage();  // a damaged start
       playSound(av.frame);
       av_frame_unref(av.frame);
       if (soundIndex < 0) return;  // dropped while converting
@@ -457,6 +486,7 @@ void VideoPlayer::Decoder::Run() {
     }
     if (seek) {
       seekTo(*seek);
+      soundNext = std::numeric_limits<double>::quiet_NaN();
       offset = 0.0;
       passEnd = 0.0;
       soundPassEnd = 0.0;

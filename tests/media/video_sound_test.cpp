@@ -236,6 +236,13 @@ class VideoSound : public testing::VideoTest {
     world_->Step();
   }
 
+  void Close() {
+    if (object_) object_->Destroy();
+    world_->Step();
+    object_ = nullptr;
+    player_ = nullptr;
+  }
+
   bool White() const {
     auto texture = player_->texture();
     return texture && texture->GetPixel(32, 24).r > 0.5f;
@@ -299,10 +306,255 @@ TEST_F(VideoSound, TheToneStartsWithThePictureChangeWhateverPaceTheDeviceKeeps) 
       EXPECT_NEAR(double(LastAudible(heard)), kRate, kRate / 50);
       EXPECT_GE(double(heard.size()), kRate - c.render);
     }
-    object_->Destroy();
-    world_->Step();
-    object_ = nullptr;
+    Close();
   }
+}
+
+// Plays the clip to its end a frame at a time; what the device took meanwhile.
+std::vector<float> PlayedOut(const Capture& capture, int64_t from) {
+  std::vector<float> heard = capture.Left();
+  heard.erase(heard.begin(), heard.begin() + std::min<int64_t>(from, int64_t(heard.size())));
+  return heard;
+}
+
+TEST_F(VideoSound, PauseResumeStopAndSeekMoveTheSoundWithThePictures) {
+  constexpr int kBlock = kRate / 30;
+  auto playToEnd = [&](VideoPlayer& player) {
+    for (int i = 0; i < 200 && player.isPlaying(); ++i) Frame();
+  };
+  // The clip played straight through.
+  VideoPlayer* player = &Open(SoundClips::Tone());
+  int64_t start = capture_->frames();
+  player->Play();
+  playToEnd(*player);
+  const std::vector<float> reference = PlayedOut(*capture_, start);
+  ASSERT_GE(reference.size(), size_t(kRate));
+  Close();
+
+  // Paused for ten frames in the tone: silence, a still picture and clock,
+  // then the sound goes on where it stopped.
+  player = &Open(SoundClips::Tone());
+  start = capture_->frames();
+  player->Play();
+  for (int i = 0; i < 20; ++i) Frame();
+  player->Pause();
+  const double pausedAt = player->time();
+  const int64_t shown = player->framesShown();
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_EQ(player->time(), pausedAt);
+  EXPECT_EQ(player->framesShown(), shown);
+  player->Play();
+  playToEnd(*player);
+  std::vector<float> heard = PlayedOut(*capture_, start);
+  ASSERT_GE(heard.size(), size_t(30 * kBlock));
+  const std::vector<float> pause(heard.begin() + 20 * kBlock, heard.begin() + 30 * kBlock);
+  EXPECT_EQ(Rms(pause, 0, int64_t(pause.size())), 0.0f) << "nothing sounds while paused";
+  heard.erase(heard.begin() + 20 * kBlock, heard.begin() + 30 * kBlock);
+  ASSERT_GE(heard.size(), size_t(kRate));
+  for (size_t i = 0; i < size_t(kRate); ++i) {
+    ASSERT_NEAR(heard[i], reference[i], 1e-6f) << "frame " << i << ": the sound resumed elsewhere";
+  }
+
+  // Stop rewinds both: the sound starts over from the clip's beginning.
+  player->SetTime(0.9);
+  player->Play();
+  for (int i = 0; i < 3; ++i) Frame();
+  player->Stop();
+  Frame();
+  EXPECT_EQ(player->time(), 0.0);
+  EXPECT_FALSE(White());
+  start = capture_->frames();
+  player->Play();
+  for (int i = 0; i < 20; ++i) Frame();
+  heard = PlayedOut(*capture_, start);
+  for (size_t i = 0; i < size_t(20 * kBlock); ++i) {
+    ASSERT_NEAR(heard[i], reference[i], 1e-6f) << "frame " << i << " after the stop";
+  }
+
+  // A seek into the silence: the tone comes the rest of the way later, with the picture.
+  player->SetTime(0.25);
+  start = capture_->frames();
+  int changedAt = -1;
+  for (int i = 1; i <= 30 && changedAt < 0; ++i) {
+    Frame();
+    if (White()) changedAt = i;
+  }
+  heard = PlayedOut(*capture_, start);
+  EXPECT_NEAR(double(Onset(heard)), kRate / 4, kSyncFrames);
+  EXPECT_NEAR(changedAt, 8, 1) << "0.25 s of sound, then the white picture";
+}
+
+TEST_F(VideoSound, ALoopingVideoPlaysItsSoundAgainEachPass) {
+  VideoPlayer& player = Open(SoundClips::Tone(), true);
+  const int64_t start = capture_->frames();
+  player.Play();
+  for (int i = 0; i < 75; ++i) Frame();  // 2.5 s
+  EXPECT_TRUE(player.isPlaying());
+  const std::vector<float> heard = PlayedOut(*capture_, start);
+  EXPECT_NEAR(double(Onset(heard)), kOnset, kSyncFrames);
+  EXPECT_NEAR(double(Onset(heard, kRate + kSyncFrames)), kRate + kOnset, kSyncFrames) << "second pass";
+  EXPECT_LT(Rms(heard, kRate + kSyncFrames, kRate + kOnset - kSyncFrames), 0.01f) << "its silence too";
+  EXPECT_NEAR(Rms(heard, 2 * kRate + kSyncFrames, 2 * kRate + kOnset - kSyncFrames), 0.0f, 0.01f);
+  EXPECT_NEAR(player.time(), 0.5, 0.04);
+}
+
+TEST_F(VideoSound, WithoutSoundThePicturesKeepTheFrameClock) {
+  struct Case {
+    const char* what;
+    std::string path;
+    platform::VideoAudioOutputMode mode;
+  } cases[] = {
+      {"a video without a sound track", testing::Clips::Split(), platform::VideoAudioOutputMode::Direct},
+      {"sound output switched off", SoundClips::Tone(), platform::VideoAudioOutputMode::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture logs;
+    VideoPlayer& player = Open(c.path, false, c.mode);
+    EXPECT_FALSE(player.hasSound());
+    const int64_t start = capture_->frames();
+    player.Play();
+    for (int i = 0; i < 21; ++i) Frame(kRate / 20);  // a device running fast does not hurry the pictures
+    EXPECT_NEAR(player.time(), 0.7, 0.04);
+    const std::vector<float> heard = PlayedOut(*capture_, start);
+    EXPECT_EQ(heard.size(), size_t(21 * kRate / 20));
+    EXPECT_EQ(Rms(heard, 0, int64_t(heard.size())), 0.0f);
+    EXPECT_EQ(logs.Count("sound"), 0u);
+    Close();
+  }
+}
+
+TEST_F(VideoSound, ABrokenSoundTrackIsLoggedOnceAndThePicturesPlayOn) {
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* logged;
+    bool toneHeard;
+  } cases[] = {
+      {"no packet decodes", SoundClips::Garbled(), "the sound track cannot be played (it does not decode", false},
+      {"its decoder does not open", SoundClips::Unopenable(), "the sound track cannot be played (its ", false},
+      {"a damaged stretch", SoundClips::PartlyDamaged(), "the sound track is damaged", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogCapture logs;
+    bool failed = false;
+    VideoPlayer& player = Open(c.path);
+    player.errorReceived.AddListener([&](const std::string&) { failed = true; });
+    const int64_t start = capture_->frames();
+    player.Play();
+    int frame = 0, changedAt = -1;
+    while (player.isPlaying() && frame < 120) {
+      Frame();
+      ++frame;
+      if (changedAt < 0 && White()) changedAt = frame;
+    }
+    EXPECT_FALSE(player.isPlaying()) << "the video still ends";
+    EXPECT_NEAR(changedAt, 15, 2) << "the pictures play on time";
+    EXPECT_FALSE(failed) << "the video itself is fine";
+    EXPECT_EQ(logs.Count(c.logged), 1u);
+    EXPECT_EQ(logs.Count("Video " + c.path + ": the sound track"), 1u) << "one line";
+    const std::vector<float> heard = PlayedOut(*capture_, start);
+    if (c.toneHeard) {
+      EXPECT_TRUE(player.hasSound());
+      EXPECT_NEAR(double(Onset(heard)), kOnset, kSyncFrames);
+      EXPECT_NEAR(Rms(heard, kOnset + 2000, kOnset + 20000), kToneRms, kToneRms * 0.05f);
+    } else {
+      EXPECT_FALSE(player.hasSound());
+      EXPECT_EQ(Onset(heard), -1) << "nothing but silence reaches the device";
+    }
+    Close();
+  }
+}
+
+// The real device, SDL's dummy driver in real time: the capture still hears
+// the tone where the picture changes.
+TEST_F(VideoSound, TheDummyDeviceHearsTheToneWithThePicture) {
+  capture_ = std::make_unique<Capture>();
+  if (platform::Status opened = AudioDevice::Open(true); !opened) GTEST_SKIP() << opened.error();
+  VideoPlayer& player = Open(SoundClips::Tone());
+  const int64_t start = capture_->frames();
+  player.Play();
+  int64_t heardAtChange = -1;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (player.isPlaying() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int64_t heardNow = capture_->frames() - start;
+    world_->Step();
+    if (heardAtChange < 0 && White()) heardAtChange = heardNow;
+  }
+  EXPECT_FALSE(player.isPlaying());
+  AudioDevice::Close();
+  const std::vector<float> heard = PlayedOut(*capture_, start);
+  const int64_t onset = Onset(heard);
+  // The device mixes blocks of 1024 frames; the frames here come every 10 ms or more.
+  EXPECT_NEAR(double(onset), kOnset, 2048);
+  EXPECT_NEAR(double(heardAtChange), double(onset), 2048 + kRate / 50);
+  EXPECT_NEAR(Rms(heard, onset + 2000, onset + 20000), kToneRms, kToneRms * 0.05f);
+}
+
+// The volume the facade sets, its own times the shared one, is track 0's
+// level at the device; the main volume of 0 mutes it.
+TEST_F(VideoSound, TrackVolumesFromThePlayersReachTheDevice) {
+  struct Case {
+    float own, shared, level;
+  } cases[] = {
+      {1.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, {1.0f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.25f},
+      {1.0f, 0.0f, 0.0f},  // muted by the settings
+      {1.0f, 2.0f, 1.0f},  // never louder than the track
+      {-1.0f, 1.0f, 0.0f},
+  };
+  NativeVideoPlayer::ResetForTests();
+  NativeVideoPlayer::OverrideBackend([] { return std::make_unique<EngineVideoBackend>(); });
+  capture_ = std::make_unique<Capture>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.own << " x " << c.shared);
+    NativeVideoPlayer::SetGlobalVolume(c.shared);
+    NativeVideoPlayer facade;
+    facade.SetVolume(c.own);
+    bool ready = false;
+    ASSERT_TRUE(facade.Load(SoundClips::Tone(), false, [&] { ready = true; }));
+    auto* engine = static_cast<EngineVideoBackend*>(facade.backend());
+    engine->videoPlayer()->skipOnDrop = false;
+    player_ = engine->videoPlayer();
+    const int64_t start = capture_->frames();
+    facade.Play();
+    ASSERT_TRUE(StepUntil([&] { return ready; }));
+    for (int i = 0; i < 200 && (player_->isPlaying() || !player_->isPrepared()); ++i) Frame();
+    EXPECT_EQ(player_->GetDirectAudioVolume(0), c.level);
+    const std::vector<float> heard = PlayedOut(*capture_, start);
+    if (c.level == 0.0f) {
+      EXPECT_EQ(Onset(heard), -1);
+    } else {
+      const int64_t onset = Onset(heard);
+      EXPECT_NEAR(Rms(heard, onset + 2000, onset + 20000), kToneRms * c.level, kToneRms * c.level * 0.05f);
+    }
+    facade.Release();
+    world_->Step();
+    player_ = nullptr;
+  }
+
+  // A change of the main volume reaches a video that is playing.
+  NativeVideoPlayer::SetGlobalVolume(1.0f);
+  NativeVideoPlayer facade;
+  bool ready = false;
+  ASSERT_TRUE(facade.Load(SoundClips::Tone(), false, [&] { ready = true; }));
+  player_ = static_cast<EngineVideoBackend*>(facade.backend())->videoPlayer();
+  player_->skipOnDrop = false;
+  facade.Play();
+  ASSERT_TRUE(StepUntil([&] { return ready; }));
+  for (int i = 0; i < 20; ++i) Frame();  // into the tone
+  int64_t from = capture_->frames();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_NEAR(Rms(PlayedOut(*capture_, from), 0, 3 * kRate / 30), kToneRms, kToneRms * 0.05f);
+  NativeVideoPlayer::SetGlobalVolume(0.0f);
+  from = capture_->frames();
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(Rms(PlayedOut(*capture_, from), 0, 3 * kRate / 30), 0.0f) << "muted at once";
+  facade.Release();
+  world_->Step();
+  player_ = nullptr;
+  NativeVideoPlayer::ResetForTests();
 }
 
 }  // namespace
