@@ -51,10 +51,10 @@ class AudioStreamVoice {
 
   struct Position {
     uint64_t serial = 0;
-    double time = 0.0;         // of the next frame to be heard
+    double time = 0.0;  // of the next frame to be heard
     double bufferedSeconds = 0.0;
-    bool finished = false;     // no more frames coming for now
-    bool ended = false;        // finished and drained
+    bool finished = false;  // no more frames coming for now
+    bool ended = false;     // finished and drained
   };
   Position position() const;
   int frequency() const;

@@ -74,7 +74,8 @@ struct Frame {
 }  // namespace
 
 struct VideoPlayer::Decoder {
-  Decoder(std::string source, std::shared_ptr<AudioStreamVoice> sound) : url(std::move(source)), voice(std::move(sound)) {}
+  Decoder(std::string source, std::shared_ptr<AudioStreamVoice> sound)
+      : url(std::move(source)), voice(std::move(sound)) {}
   ~Decoder() {
     {
       std::lock_guard lock(mutex);
@@ -270,8 +271,8 @@ void VideoPlayer::Decoder::Run() {
     mySerial = serial;
     sound = soundIndex >= 0 ? SoundState::Playing : soundProblem.empty() ? SoundState::None : SoundState::Failed;
     if (!soundProblem.empty()) {
-      soundNotes.push_back(fmt::format("Video {}: the sound track cannot be played ({}); the pictures play without sound",
-                                       url, soundProblem));
+      soundNotes.push_back(fmt::format(
+          "Video {}: the sound track cannot be played ({}); the pictures play on without sound", url, soundProblem));
     }
   }
   if (voice && soundIndex < 0) voice->Finish(mySerial);
@@ -401,7 +402,8 @@ void VideoPlayer::Decoder::Run() {
       if (pts == AV_NOPTS_VALUE) pts = decoded->pts;
       if (pts != AV_NOPTS_VALUE) {
         const double at = pts * soundTimeBase - origin;
-        soundPassEnd = std::max(soundPassEnd, std::min(soundEnd, at + double(inSamples) / std::max(decoded->sample_rate, 1)));
+        soundPassEnd =
+            std::max(soundPassEnd, std::min(soundEnd, at + double(inSamples) / std::max(decoded->sample_rate, 1)));
         t = offset + at;
       }
     }

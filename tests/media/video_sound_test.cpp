@@ -32,8 +32,8 @@ using platform::VideoPlayer;
 
 constexpr int kRate = AudioDevice::kDefaultFrequency;  // 48000, stereo
 constexpr int kChannels = AudioDevice::kDefaultChannels;
-constexpr int kOnset = kRate / 2;                       // the tone starts at 0.5 s
-constexpr float kToneRms = 0.5f / 1.41421356f;          // a sine of amplitude 0.5
+constexpr int kOnset = kRate / 2;               // the tone starts at 0.5 s
+constexpr float kToneRms = 0.5f / 1.41421356f;  // a sine of amplitude 0.5
 // Where a timestamp may land after resampling, and where a tone counts as sounding.
 constexpr int kSyncFrames = kRate / 100;
 constexpr float kAudible = 0.1f;
@@ -76,7 +76,8 @@ class SoundClips {
         "-f lavfi -i color=c=white:s=64x48:r=30:d=0.5 "
         "-f lavfi -i \"aevalsrc='if(gte(t,0.5),0.5*sin(2*PI*750*t),0)':s=44100:d=1\" "
         "-filter_complex \"[0][1]concat=n=2:v=1:a=0,format=yuv420p[v]\" -map \"[v]\" -map 2:a "
-        "-c:v mpeg4 -q:v 2 -g 5 -c:a aac -b:a 96k -ac 1 '" + tone_ + "' 2>/dev/null";
+        "-c:v mpeg4 -q:v 2 -g 5 -c:a aac -b:a 96k -ac 1 '" +
+        tone_ + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return;
     auto bytes = platform::Files::ReadAllBytes(tone_);
     if (!bytes || bytes->empty()) return;
@@ -87,8 +88,10 @@ class SoundClips {
       size_t size = 0, pos = 0;
     };
     std::vector<Packet> packets;
-    std::istringstream lines(Run("ffprobe -v error -select_streams a -show_entries packet=pts_time,size,pos "
-                                 "-of compact=p=0 '" + tone_ + "' 2>/dev/null"));
+    std::istringstream lines(
+        Run("ffprobe -v error -select_streams a -show_entries packet=pts_time,size,pos "
+            "-of compact=p=0 '" +
+            tone_ + "' 2>/dev/null"));
     for (std::string line; std::getline(lines, line);) {
       Packet p;
       std::istringstream fields(line);
@@ -499,9 +502,9 @@ TEST_F(VideoSound, TrackVolumesFromThePlayersReachTheDevice) {
   struct Case {
     float own, shared, level;
   } cases[] = {
-      {1.0f, 1.0f, 1.0f}, {0.5f, 1.0f, 0.5f}, {1.0f, 0.25f, 0.25f}, {0.5f, 0.5f, 0.25f},
-      {1.0f, 0.0f, 0.0f},  // muted by the settings
-      {1.0f, 2.0f, 1.0f},  // never louder than the track
+      {1.0f, 1.0f, 1.0f},  {0.5f, 1.0f, 0.5f}, {1.0f, 0.25f, 0.25f},
+      {0.5f, 0.5f, 0.25f}, {1.0f, 0.0f, 0.0f},  // muted by the settings
+      {1.0f, 2.0f, 1.0f},                       // never louder than the track
       {-1.0f, 1.0f, 0.0f},
   };
   NativeVideoPlayer::ResetForTests();
