@@ -26,6 +26,7 @@ extern "C" {
 #include "platform/audio/audio_device.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace platform {
 
@@ -680,9 +681,13 @@ void VideoPlayer::Update() {
 }
 
 void VideoPlayer::AdvanceClock() {
-  // The sound keeps the time while the device takes it; nothing does when no
-  // device is open and nobody renders, and then the frames keep it.
-  const bool deviceRuns = AudioDevice::isOpen() || AudioDevice::renderedFrames() != lastRendered_;
+  // The sound keeps the time while the device takes it in step with the
+  // frames: an open device plays in real time, so only frames measured in
+  // real time follow it (headless runs step fixed frames and keep to them);
+  // without a device, whoever renders the mixer by hand is the device.
+  const World* world = World::TryCurrent();
+  const bool realTime = !world || world->settings().fixedDeltaTime <= 0.0;
+  const bool deviceRuns = AudioDevice::isOpen() ? realTime : AudioDevice::renderedFrames() != lastRendered_;
   if (soundOn_ && deviceRuns) {
     const AudioStreamVoice::Position heard = voice_->position();
     if (heard.serial == serial_ && !heard.ended) {

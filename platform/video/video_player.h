@@ -17,10 +17,11 @@
 // decoded beside the pictures, converted to the audio device's format and
 // played through an AudioStreamVoice at track 0's volume, past every mixer
 // group; other tracks are not played. The clock is the sound's while the
-// device takes it (a device is open, or the mixer rendered since the last
-// frame) and the track has not ended; otherwise it is the frame time, and
-// sound the clock has passed is skipped. A sound track that cannot be played
-// is logged once and the pictures play on alone.
+// device takes it in step with the frames (an open device while the frames
+// follow the wall clock, or, with no device open, the mixer rendered by hand
+// since the last frame) and the track has not ended; otherwise it is the
+// frame time, and sound the clock has passed is skipped. A sound track that
+// cannot be played is logged once and the pictures play on alone.
 //
 // skipOnDrop false (tests, captures): Update waits for the decoder to deliver
 // the frame due instead of showing the latest one it has.

@@ -470,23 +470,35 @@ TEST_F(VideoSound, ABrokenSoundTrackIsLoggedOnceAndThePicturesPlayOn) {
   }
 }
 
-// The real device, SDL's dummy driver in real time: the capture still hears
-// the tone where the picture changes.
-TEST_F(VideoSound, TheDummyDeviceHearsTheToneWithThePicture) {
+// The real device, SDL's dummy driver in real time: with frames measured in
+// real time the capture hears the tone where the picture changes; headless
+// fixed frames keep their own clock, since the device does not keep to them.
+TEST_F(VideoSound, TheDummyDeviceIsTheClockOnlyForRealTimeFrames) {
   capture_ = std::make_unique<Capture>();
   if (platform::Status opened = AudioDevice::Open(true); !opened) GTEST_SKIP() << opened.error();
-  VideoPlayer& player = Open(SoundClips::Tone());
+  VideoPlayer* player = &Open(SoundClips::Tone());
+  player->Play();
+  int changedAt = -1;
+  for (int frame = 1; frame <= 40 && changedAt < 0; ++frame) {
+    world_->Step();
+    if (White()) changedAt = frame;
+  }
+  EXPECT_EQ(changedAt, 15) << "0.5 s of fixed frames, however fast they ran";
+  Close();
+
+  world_->SetFixedDeltaTime(0.0);
+  player = &Open(SoundClips::Tone());
   const int64_t start = capture_->frames();
-  player.Play();
+  player->Play();
   int64_t heardAtChange = -1;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (player.isPlaying() && std::chrono::steady_clock::now() < end) {
+  while (player->isPlaying() && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int64_t heardNow = capture_->frames() - start;
     world_->Step();
     if (heardAtChange < 0 && White()) heardAtChange = heardNow;
   }
-  EXPECT_FALSE(player.isPlaying());
+  EXPECT_FALSE(player->isPlaying());
   AudioDevice::Close();
   const std::vector<float> heard = PlayedOut(*capture_, start);
   const int64_t onset = Onset(heard);
