@@ -12,7 +12,10 @@ constexpr double kJoinTolerance = 0.005;
 // A longer gap is a broken timestamp, not a pause in the sound.
 constexpr double kMaxGap = 10.0;
 
-int64_t Frames(double seconds, int frequency) { return static_cast<int64_t>(std::llround(seconds * frequency)); }
+// Saturates: a broken timestamp must not overflow the count.
+int64_t Frames(double seconds, int frequency) {
+  return static_cast<int64_t>(std::llround(std::clamp(seconds * frequency, -1e15, 1e15)));
+}
 
 void Append(detail::AudioStreamState& s, const float* frames, int64_t count) {
   // Frames the controller skipped past are heard already.

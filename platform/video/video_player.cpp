@@ -410,7 +410,8 @@ void VideoPlayer::Decoder::Run() {
     }
     int64_t keep = got;
     if (std::isfinite(t)) {
-      keep = std::clamp<int64_t>(std::llround((offset + soundEnd - t) * outRate), 0, got);
+      const double room = (offset + soundEnd - t) * outRate;
+      if (room < double(got)) keep = room > 0.0 ? std::llround(room) : 0;
       soundNext = t + double(keep) / outRate;
     }
     if (keep > 0) voice->Write(mySerial, t, converted.data(), keep);
