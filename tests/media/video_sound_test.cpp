@@ -31,7 +31,6 @@ using platform::LogCapture;
 using platform::VideoPlayer;
 
 constexpr int kRate = AudioDevice::kDefaultFrequency;  // 48000, stereo
-constexpr int kChannels = AudioDevice::kDefaultChannels;
 constexpr int kOnset = kRate / 2;               // the tone starts at 0.5 s
 constexpr float kToneRms = 0.5f / 1.41421356f;  // a sine of amplitude 0.5
 // Where a timestamp may land after resampling, and where a tone counts as sounding.
@@ -140,6 +139,7 @@ class Capture {
   Capture() {
     AudioDevice::SetCapture([this](const float* samples, int frames, int channels) {
       std::lock_guard lock(mutex_);
+      channels_ = size_t(channels);
       samples_.insert(samples_.end(), samples, samples + size_t(frames) * size_t(channels));
     });
   }
@@ -148,24 +148,25 @@ class Capture {
   std::vector<float> Left() const {
     std::lock_guard lock(mutex_);
     std::vector<float> left;
-    for (size_t i = 0; i < samples_.size(); i += kChannels) left.push_back(samples_[i]);
+    for (size_t i = 0; i < samples_.size(); i += channels_) left.push_back(samples_[i]);
     return left;
   }
   bool ChannelsAgree() const {
     std::lock_guard lock(mutex_);
-    for (size_t i = 0; i + 1 < samples_.size(); i += kChannels) {
+    for (size_t i = 0; i + 1 < samples_.size(); i += channels_) {
       if (samples_[i] != samples_[i + 1]) return false;
     }
     return true;
   }
   int64_t frames() const {
     std::lock_guard lock(mutex_);
-    return int64_t(samples_.size() / kChannels);
+    return int64_t(samples_.size() / channels_);
   }
 
  private:
   mutable std::mutex mutex_;
   std::vector<float> samples_;
+  size_t channels_ = size_t(AudioDevice::kDefaultChannels);
 };
 
 // First frame at or after `from` where the sound is audible; -1 if none.
@@ -468,6 +469,29 @@ TEST_F(VideoSound, ABrokenSoundTrackIsLoggedOnceAndThePicturesPlayOn) {
     }
     Close();
   }
+}
+
+// The device opened in another format after the video was made: the sound
+// follows into the new format and keeps its time.
+TEST_F(VideoSound, TheSoundFollowsTheDeviceIntoAnotherFormat) {
+  constexpr int kMonoRate = 22050;
+  VideoPlayer& player = Open(SoundClips::Tone());  // decodes ahead at 48 kHz stereo meanwhile
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(AudioDevice::Configure(kMonoRate, 1));
+  const int64_t start = capture_->frames();
+  player.Play();
+  int frame = 0, changedAt = -1;
+  while (player.isPlaying() && frame < 200) {
+    Frame(kMonoRate / 30);
+    ++frame;
+    if (changedAt < 0 && White()) changedAt = frame;
+  }
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_NEAR(changedAt, 15, 1);
+  const std::vector<float> heard = PlayedOut(*capture_, start);
+  const int64_t onset = Onset(heard);
+  EXPECT_NEAR(double(onset), kMonoRate / 2, kMonoRate / 100);
+  EXPECT_NEAR(Rms(heard, onset + 1000, onset + 9000), kToneRms, kToneRms * 0.05f);
 }
 
 // The real device, SDL's dummy driver in real time: with frames measured in
