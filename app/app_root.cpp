@@ -346,7 +346,7 @@ platform::Status AppRoot::Build() {
     art.mixer = platform::AudioMixer::Create("Jackpot");
     art.mixer->ExposeVolume(art.volumeParameter, art.mixer->master());
     lisquet::JackpotLayout layout;
-    layout.sortingOrder = 250;  // over the menus, under the loading screen's busy indicator
+    layout.sortingOrder = 150;  // over the story, under the menus' dialogs (prize messages, the ad offer)
     Minigames::Reset();
     p.jackpot = lisquet::BuildJackpot(nullptr, art, layout);
   }

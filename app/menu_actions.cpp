@@ -222,6 +222,8 @@ void MenuActions::WatchVideoForPoints() {
 void MenuActions::StartMinigame() {
   ui::MenuController* menus = services_.menus;
   menus->HideMenuNotUser();
+  // The machine covers the story; the menus' dialogs still come over it.
+  menus->SetBarCovered(true);
   CrashContext::SetUi(std::string("mg"));
   Engine::SetEnabled(false);
   auto alive = alive_;
@@ -324,6 +326,7 @@ void MenuActions::Finish(const GS::OptionalStatus& status) {
 }
 
 void MenuActions::ExitMinigame() {
+  services_.menus->SetBarCovered(false);
   CrashContext::SetUi(std::string());
   Engine::SetEnabled(true);
   Engine::SetPaused(true);
