@@ -180,7 +180,9 @@ std::shared_ptr<platform::Texture2D> JackpotArt::Glow(int size) {
       const float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
       const float r = std::sqrt(dx * dx + dy * dy);
       const float fall = std::clamp(1.0f - r, 0.0f, 1.0f);
-      const float rays = 0.75f + 0.25f * std::cos(12.0f * std::atan2(dy, dx));
+      // The rays fade in away from the middle, which stays whole.
+      const float ray = 0.75f + 0.25f * std::cos(12.0f * std::atan2(dy, dx));
+      const float rays = 1.0f + (ray - 1.0f) * std::min(1.0f, r * 2.0f);
       const float a = fall * fall * (3 - 2 * fall) * rays;
       pixels[static_cast<size_t>(y * size + x)] = {255, 255, 255, static_cast<uint8_t>(std::lround(a * 255))};
     }
