@@ -379,7 +379,8 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     r.loginBonus.emplace().bonus = CurrencyAmount{};
     AdBanner banner;
     banner.url = "https://example.org/another-story";
-    banner.image = "https://example.org/banner.png";
+    // The picture comes from this server, so runs against it fetch nothing from elsewhere.
+    banner.image = Origin() + "/content/images/room.png";
     banner.package_name = "dev.other.story";
     banner.weight = 1;
     banner.at = std::vector<String>{std::string("menu")};
