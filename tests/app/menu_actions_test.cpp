@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,11 @@
 #include "platform/native/rewarded_video_sdk.h"
 #include "platform/ui/button.h"
 #include "services/ads.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/core/prefs.h"
+#include "shop/jackpot.h"
+#include "shop/jackpot_art.h"
+#include "shop/jackpot_layout.h"
 #include "shop/minigames.h"
 #include "tests/app/menu_fixture.h"
 
@@ -168,9 +175,10 @@ class MenuActionsTest : public ::testing::Test, public ui::testing::MenuFixture 
     s.nowUnixSeconds = [this] { return now; };
     s.clock = [this] { return seconds; };
     s.onAdTooShort = [this] { ++tooShort; };
+    s.jackpot = jackpot;
     actions = std::make_unique<MenuActions>(std::move(s));
     controller->UpdateStatus(ui::MenuStatus{std::nullopt, std::nullopt, 100}, nullptr);
-    actions->Install(bonus, nullptr);
+    actions->Install(bonus, settings);
   }
 
   static GS::Bonus Bonus(int videoPoints, bool minigame = true) {
@@ -197,6 +205,8 @@ class MenuActionsTest : public ::testing::Test, public ui::testing::MenuFixture 
 
   RecordingServer server;
   RecordingGame game;
+  lisquet::Jackpot* jackpot = nullptr;
+  std::shared_ptr<lisquet::LocalUserSettings> settings;
   std::shared_ptr<platform::RecordingCrashSink> crash;
   std::shared_ptr<platform::FakeRewardedVideoSdk> video;
   std::shared_ptr<platform::FakeOfferWallSdk> wall;
@@ -459,6 +469,35 @@ TEST_F(MenuActionsTest, UnavailableAfterARoundOnlyAtItsEndAndAvailableAgainAtThe
   game.available.clear();
   actions->Install(late, nullptr);
   EXPECT_EQ(game.available, (std::vector<bool>{false, true}));
+}
+
+// ---- the minigame's volume ------------------------------------------------------------------------
+
+TEST_F(MenuActionsTest, TheReadersVolumeReachesTheMachineAtInstallAndOnEveryChange) {
+  const std::string prefs = "/tmp/kestrova-menu-actions-" + std::to_string(::getpid()) + ".json";
+  platform::Prefs::Open(prefs);
+  lisquet::JackpotParts parts;
+  parts.symbols = lisquet::JackpotArt::Symbols(16);
+  parts.names = lisquet::JackpotArt::IconNames();
+  parts.mixer = platform::AudioMixer::Create("Jackpot");
+  ASSERT_TRUE(parts.mixer->ExposeVolume(parts.volumeParameter, parts.mixer->master()));
+  jackpot = lisquet::BuildJackpot(nullptr, parts);
+  int engineSide = 0;
+  controller->OnSettingsChanged = [&](lisquet::LocalUserSettings&) { ++engineSide; };
+  settings = std::make_shared<lisquet::LocalUserSettings>();
+  settings->mainVolume = 0.5f;
+  MakeActions(false, false, Bonus(0));
+  float dB = 0;
+  ASSERT_TRUE(parts.mixer->GetFloat(parts.volumeParameter, dB));
+  EXPECT_NEAR(dB, -6.02f, 0.01f);
+
+  settings->mainVolume = 0.25f;
+  controller->OnSettingsChanged(*settings);
+  ASSERT_TRUE(parts.mixer->GetFloat(parts.volumeParameter, dB));
+  EXPECT_NEAR(dB, -12.04f, 0.01f);
+  EXPECT_EQ(engineSide, 1) << "the story's own settings road still runs";
+  platform::Prefs::Reset();
+  ::unlink(prefs.c_str());
 }
 
 // ---- the menu closed -------------------------------------------------------------------------------
