@@ -60,13 +60,15 @@ TEST_F(MenusTest, TheMinigameOpensFromTheMainMenuAndSpinsOnce) {
                                          "wait text Tap to spin!\n"
                                          "wait frames 30\n"  // the start fade
                                          "shot minigame\n"
-                                         "tap 360 300\n"     // spin
-                                         "wait frames 60\n"  // the server's outcome
-                                         "tap 360 300\n"
-                                         "wait frames 15\n"
-                                         "tap 360 300\n"
-                                         "wait frames 15\n"
-                                         "tap 360 300\n"
+                                         "tap 360 300\n"  // spin
+                                         // One tap a reel once the server's outcome is in; taps
+                                         // before it and during the win effect are ignored.
+                                         "wait frames 15\ntap 360 300\n"
+                                         "wait frames 15\ntap 360 300\n"
+                                         "wait frames 15\ntap 360 300\n"
+                                         "wait frames 15\ntap 360 300\n"
+                                         "wait frames 15\ntap 360 300\n"
+                                         "wait frames 15\ntap 360 300\n"
                                          "wait text pts\n"
                                          "wait frames 60\n"
                                          "shot minigame won\n"
