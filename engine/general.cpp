@@ -17,7 +17,8 @@ void General::OnDisable() { Engine::UnregisterModule(this); }
 bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
   if (auto jump = std::dynamic_pointer_cast<commands::Jump>(command)) {
     timeline.AddEvent(jump->id, jump->startTime, [jump](float) {
-      if (Engine::IsLive()) Engine::Jump(jump->nextID, true);
+      // A jump already taken before a resumed command is not taken again.
+      if (Engine::IsLive() && !Engine::IsCatchingUp()) Engine::Jump(jump->nextID, true);
     });
     timeline.AddBreak();
     return true;
@@ -30,7 +31,7 @@ bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (auto condition = std::dynamic_pointer_cast<commands::Condition>(command)) {
     timeline.AddEvent(condition->id, condition->startTime, [condition](float) {
-      if (!Engine::IsLive()) return;
+      if (!Engine::IsLive() || Engine::IsCatchingUp()) return;
       Engine::Jump(Engine::EvalCondition(condition->condition.value_or("")) ? condition->nextID : condition->elseID, true);
     });
     timeline.AddBreak();
