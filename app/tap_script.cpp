@@ -64,6 +64,12 @@ platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string&
     } else if (StartsWith(line, "wait screen ")) {
       step.kind = Step::Kind::WaitScreen;
       step.argument = Trim(line.substr(12));
+    } else if (StartsWith(line, "wait frames ")) {
+      step.kind = Step::Kind::WaitFrames;
+      step.argument = Trim(line.substr(12));
+      if (step.argument.empty() || step.argument.find_first_not_of("0123456789") != std::string::npos ||
+          step.argument.size() > 6)
+        return R::Fail(fmt::format("taps line {}: wait frames wants a count", number));
     } else if (StartsWith(line, "wait text ")) {
       step.kind = Step::Kind::WaitText;
       step.argument = Trim(line.substr(10));
@@ -122,6 +128,8 @@ bool TapScript::Run(const Step& step) {
   switch (step.kind) {
     case Step::Kind::WaitScreen:
       return driver_ && driver_->ScreenName() == step.argument;
+    case Step::Kind::WaitFrames:
+      return waited_ >= std::stoi(step.argument);
     case Step::Kind::WaitText:
       for (platform::Text* t : ShownTexts())
         if (t->text().find(step.argument) != std::string::npos) return true;

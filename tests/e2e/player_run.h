@@ -53,6 +53,7 @@ class DevServerProcess {
   DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0) {
     fs::create_directories(folder);
     out_ = folder / "server.out";
+    fs::remove(out_);  // a server run before in this folder left its address there
     std::vector<std::string> args = {Binary(), "--content",
                                      std::string(KESTROVA_BINARY_DIR) + "/examples/content", "--state",
                                      (folder / "state.json").string()};
@@ -155,6 +156,16 @@ inline bool WaitForLine(const fs::path& file, const std::string& prefix, double 
     usleep(50'000);
   }
   return false;
+}
+
+// Whether a line starts with `prefix`, and the index of the first that does (-1: none).
+inline int FindLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  return FindLine(lines, prefix) >= 0;
 }
 
 inline int WaitExit(pid_t pid) {
