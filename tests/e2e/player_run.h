@@ -49,13 +49,15 @@ class DevServerProcess {
   }
   static bool Available() { return access(Binary().c_str(), X_OK) == 0; }
 
+  static fs::path ExampleContent() { return fs::path(KESTROVA_BINARY_DIR) / "examples" / "content"; }
+
   // Starts the server; origin() is empty when it did not come up.
-  DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0) {
+  DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0,
+                   const fs::path& content = ExampleContent()) {
     fs::create_directories(folder);
     out_ = folder / "server.out";
     fs::remove(out_);  // a server run before in this folder left its address there
-    std::vector<std::string> args = {Binary(), "--content",
-                                     std::string(KESTROVA_BINARY_DIR) + "/examples/content", "--state",
+    std::vector<std::string> args = {Binary(), "--content", content.string(), "--state",
                                      (folder / "state.json").string()};
     if (port > 0) {
       args.push_back("--port");
