@@ -336,6 +336,9 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
     return;
   }
   const drama::DramaData::Chapter chapter = *found;
+  // The end dialog of the chapter before stays up while the reader picks a
+  // season from it: the chapter now played starts clear of it.
+  if (services_.gameUI) services_.gameUI->DismissModals();
 
   // A new recorder for every chapter; the engine may still hold the old one
   // until the new one replaces it.

@@ -50,8 +50,12 @@ std::vector<ui::ModalUI*> Layers(AppRoot& root) {
 }
 
 ui::ModalUI* TopLayer(AppRoot& root) {
-  for (ui::ModalUI* layer : Layers(root))
+  ui::MenuUI* menu = ui::MenuUI::Instance();
+  for (ui::ModalUI* layer : Layers(root)) {
+    // An open menu covers the dialogs over the story (an end dialog stays up below the season list).
+    if (layer == root.gameModal() && menu && menu->IsOpen()) continue;
     if (layer && layer->HasModals() && layer->sceneObject()->activeInHierarchy()) return layer;
+  }
   return nullptr;
 }
 
