@@ -83,7 +83,11 @@ std::string AppDriver::ScreenName() const {
   ui::LoadingUI* loading = ui::LoadingUI::instance();
   if (loading && Shown(loading->_modal.get()) && loading->_modal->HasModals() && Shown(loading->_modal->_list.get()))
     return "language list";
-  if (loading && Shown(loading->_loadingScreen.get())) return "loading";
+  if (loading && Shown(loading->_loadingScreen.get())) {
+    // A chapter's download under way, once a part of it has arrived.
+    const platform::Slider* bar = loading->_loadingScreen->_progressBar.get();
+    return bar && bar->sceneObject()->activeInHierarchy() && bar->value() > 0 ? "download" : "loading";
+  }
   if (ui::MenuUI* menu = ui::MenuUI::Instance()) {
     if (Shown(menu->_seasonSelection.get())) return "seasons";
     if (Shown(menu->_shop.get())) return "shop";
