@@ -96,7 +96,8 @@ class Engine : public platform::Behaviour {
   static bool IsLive();
   // True while Load lands on a saved command and fires the blocks before the
   // command's block to rebuild the scene: those were already read, so their
-  // popups, questions, quick-time events, jumps and ends are not played again.
+  // popups, questions, quick-time events, jumps, expressions and ends are not
+  // played again (the saved variables already hold what they did).
   static bool IsCatchingUp();
   static bool SkipToEnd();
   static void SetEnabled(bool enabled);

@@ -25,7 +25,9 @@ bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (auto expression = std::dynamic_pointer_cast<commands::Expression>(command)) {
     timeline.AddEvent(expression->id, expression->startTime, [expression](float) {
-      if (Engine::IsLive()) Engine::ExecuteExpression(expression.get(), expression->expression.value_or(""));
+      // Before a resumed command the saved variables already hold its effect.
+      if (Engine::IsLive() && !Engine::IsCatchingUp())
+        Engine::ExecuteExpression(expression.get(), expression->expression.value_or(""));
     });
     return true;
   }

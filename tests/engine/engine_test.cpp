@@ -342,12 +342,13 @@ TEST_F(EngineTest, LoadStartsAtStatesAndCommands) {
 }
 
 // Landing on a saved command fires the blocks before its own as caught up:
-// their jumps and conditions are not taken again, the command's own block
-// plays as ever. A jump in play passes over blocks as it always has.
-TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutTakingTheirJumps) {
+// their jumps and conditions are not taken again and their expressions not
+// run on the saved variables again; the command's own block plays as ever. A jump in play passes over blocks as it always has.
+TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutPlayingThemAgain) {
   auto chapter = [] {
     return MakeChapter({{"s1",
-                         {MakeSay("a", 0.0f, "one"), MakeCondition("k", 0.01f, "1 > 0", "a", "a"),
+                         {MakeSay("a", 0.0f, "one"), MakeExpression("e", 0.005f, "love = love + 1"),
+                          MakeCondition("k", 0.01f, "1 > 0", "a", "a"),
                           MakeSay("b", 0.02f, "two"), MakeJump("j", 0.03f, "c"), MakeSay("c", 0.04f, "three"),
                           MakeWait("w", 0.05f, "s2")}},
                         {"s2", {MakeSay("d", 0.0f, "four")}}});
@@ -355,17 +356,20 @@ TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutTakingTheirJumps
   struct Case {
     const char* at;
     const char* says;  // the first three says from the load on
+    const char* love;  // the saved 1, after the load
   };
   const Case cases[] = {
       // In play the condition leads back to where playback stands: nothing moves.
-      {"a", "say:one"},
-      {"b", "say:one (caught up)|say:two|say:three"},
-      {"c", "say:one (caught up)|say:two (caught up)|say:three"},
+      {"a", "say:one", "2"},
+      {"b", "say:one (caught up)|say:two|say:three", "1"},
+      {"c", "say:one (caught up)|say:two (caught up)|say:three", "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.at);
     trace.Clear();
-    Start(chapter(), std::string(c.at));
+    Engine::SetChapter(chapter(), nullptr);
+    Engine::EditVariables()["love"] = "1";
+    Engine::Load(std::string(c.at), nullptr);
     Frames(6);
     std::string says;  // the first three
     int n = 0;
@@ -374,6 +378,7 @@ TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutTakingTheirJumps
       says += (n++ ? "|" : "") + line;
     }
     EXPECT_EQ(says, c.says) << trace.Joined(" ");
+    EXPECT_EQ(Engine::EditVariables()["love"], c.love);
     EXPECT_FALSE(Engine::IsCatchingUp());
   }
 }
