@@ -11,6 +11,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/gfx/shader.h"
+#include "skeletal/spine_attachment_json.h"
 
 namespace kestrova::skeletal::spine {
 
@@ -379,9 +380,9 @@ int SkeletonData::FindSlot(const std::string& name) const {
   return -1;
 }
 
-const RegionAttachment* Skin::GetAttachment(int slot, const std::string& name) const {
+const Attachment* Skin::GetAttachment(int slot, const std::string& name) const {
   auto it = attachments.find({slot, name});
-  return it == attachments.end() ? nullptr : &it->second;
+  return it == attachments.end() ? nullptr : it->second.get();
 }
 
 namespace {
@@ -390,45 +391,6 @@ namespace {
 // draws incomplete or moves stiffly can be traced to its cause.
 void Refuse(const std::string& skeleton, const std::string& what) {
   platform::Log::Warning("Skeleton \"" + skeleton + "\": " + what);
-}
-
-Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale,
-                const std::string& skeletonName) {
-  if (!slots.is_object()) return Status::Fail("skin \"" + skinName + "\" attachments are not an object");
-  auto skin = std::make_shared<Skin>();
-  skin->name = skinName;
-  for (const auto& [slotName, entries] : slots.items()) {
-    const int slot = data.FindSlot(slotName);
-    if (slot < 0) return Status::Fail("skin \"" + skinName + "\" names an unknown slot \"" + slotName + "\"");
-    if (!entries.is_object()) return Status::Fail("skin \"" + skinName + "\" slot \"" + slotName + "\" is not an object");
-    for (const auto& [name, a] : entries.items()) {
-      if (!a.is_object()) return Status::Fail("attachment \"" + name + "\" is not an object");
-      const std::string type = Str(a, "type").value_or("region");
-      if (type == "boundingbox") continue;  // never drawn; hit areas come from the drawn slots
-      if (type != "region") {
-        Refuse(skeletonName, type + " attachment \"" + name + "\" (skin \"" + skinName + "\", slot \"" + slotName +
-                                 "\") is not drawn");
-        continue;
-      }
-      RegionAttachment att;
-      att.name = Str(a, "name").value_or(name);
-      att.placement.x = Num(a, "x", 0) * scale;
-      att.placement.y = Num(a, "y", 0) * scale;
-      att.placement.rotation = Num(a, "rotation", 0);
-      att.placement.scaleX = Num(a, "scaleX", 1);
-      att.placement.scaleY = Num(a, "scaleY", 1);
-      att.width = Num(a, "width", 32) * scale;
-      att.height = Num(a, "height", 32) * scale;
-      if (auto c = Str(a, "color")) att.color = HexColor(*c).value_or(Color::White());
-      const std::string path = Str(a, "path").value_or(att.name);
-      const Region* region = atlas ? atlas->FindRegion(path) : nullptr;
-      if (!region) return Status::Fail("region not found in atlas: " + path + " (region attachment: " + name + ")");
-      att.region = *region;
-      skin->attachments[{slot, name}] = std::move(att);
-    }
-  }
-  data.skins.push_back(std::move(skin));
-  return Status::Ok();
 }
 
 Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
@@ -542,9 +504,16 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
       if (auto c = Str(s, "color")) slot.color = HexColor(*c).value_or(Color::White());
       slot.attachment = Str(s, "attachment");
       if (auto blend = Str(s, "blend"); blend && *blend != "normal") {
-        Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not applied (drawn as normal)");
+        if (*blend == "additive") slot.blend = BlendMode::Additive;
+        else if (*blend == "multiply") slot.blend = BlendMode::Multiply;
+        else if (*blend == "screen") slot.blend = BlendMode::Screen;
+        else Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not known (drawn as normal)");
       }
-      if (Str(s, "dark")) Refuse(skeletonName, "slot \"" + slot.name + "\" dark colour is not applied");
+      if (auto dark = Str(s, "dark")) {
+        // Dark colours are rgb; their alpha is unused.
+        slot.dark = HexColor(*dark);
+        if (slot.dark) slot.dark->a = 1;
+      }
       data->slots.push_back(std::move(slot));
     }
   }
@@ -558,23 +527,25 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
     }
   }
   if (auto skins = root.find("skins"); skins != root.end()) {
+    std::vector<LinkedMesh> links;
     if (skins->is_array()) {
       for (const json& k : *skins) {
         if (!k.is_object()) return R::Fail("a skin is not an object");
         auto attachments = k.find("attachments");
         const json empty = json::object();
-        Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty,
-                            atlas.get(), scale, skeletonName);
+        Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty, &k,
+                            atlas.get(), scale, skeletonName, links);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else if (skins->is_object()) {
       for (const auto& [name, slots] : skins->items()) {
-        Status s = ReadSkin(*data, name, slots, atlas.get(), scale, skeletonName);
+        Status s = ReadSkin(*data, name, slots, nullptr, atlas.get(), scale, skeletonName, links);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else {
       return R::Fail("skins are neither a list nor an object");
     }
+    if (Status s = LinkMeshes(*data, std::move(links)); !s.ok()) return R::Fail(s.error());
   }
   if (auto animations = root.find("animations"); animations != root.end()) {
     if (!animations->is_object()) return R::Fail("animations are not an object");
@@ -687,10 +658,10 @@ Status Skeleton::SetSkin(const std::string& name) {
   if (skin_) {
     // Attached attachments of the old skin give way to the new skin's of the same name.
     for (size_t i = 0; i < slots.size(); ++i) {
-      const RegionAttachment* current = slots[i].attachment;
+      const Attachment* current = slots[i].attachment;
       if (!current) continue;
       for (const auto& [key, att] : skin_->attachments) {
-        if (key.first == static_cast<int>(i) && &att == current) {
+        if (key.first == static_cast<int>(i) && att.get() == current) {
           if (const auto* replaced = next->GetAttachment(key.first, key.second)) slots[i].attachment = replaced;
           break;
         }
@@ -707,7 +678,7 @@ Status Skeleton::SetSkin(const std::string& name) {
   return Status::Ok();
 }
 
-const RegionAttachment* Skeleton::GetAttachment(int slot, const std::string& name) const {
+const Attachment* Skeleton::GetAttachment(int slot, const std::string& name) const {
   if (skin_) {
     if (const auto* att = skin_->GetAttachment(slot, name)) return att;
   }
@@ -723,6 +694,8 @@ void Skeleton::SetSlotsToSetupPose() {
   for (size_t i = 0; i < slots.size(); ++i) {
     const SlotData& s = data_->slots[i];
     slots[i].color = s.color;
+    slots[i].dark = s.dark.value_or(Color::Black());
+    slots[i].deform.clear();
     slots[i].attachment = s.attachment ? GetAttachment(static_cast<int>(i), *s.attachment) : nullptr;
   }
 }
@@ -828,8 +801,9 @@ void SkeletonAnimation::UpdateMesh() {
   std::vector<RegionQuad> quads(skeleton_->slots.size());
   for (size_t i = 0; i < quads.size(); ++i) {
     const Skeleton::Slot& slot = skeleton_->slots[i];
-    if (!slot.attachment) continue;
-    const RegionAttachment& att = *slot.attachment;
+    const auto* region = As<RegionAttachment>(slot.attachment);
+    if (!region) continue;
+    const RegionAttachment& att = *region;
     const int bone = data_->slots[i].bone;
     const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
     PlaceAttachment(quads[i], att.region, m, att.width, att.height);

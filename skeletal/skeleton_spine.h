@@ -28,17 +28,10 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/result.h"
 #include "skeletal/skeleton_pose.h"
+#include "skeletal/spine_attachment.h"
 #include "platform/gfx/texture.h"
 
 namespace kestrova::skeletal::spine {
-
-// An atlas region as the packer stored it.
-struct Region : AtlasRegion {
-  int degrees = 0;  // counter-clockwise turn of the picture in the page: 0, 90, 180 or 270
-  float offsetX = 0, offsetY = 0;  // blank pixels stripped left of and below the kept ones
-  float keptWidth = 0, keptHeight = 0;  // kept pixels, picture upright
-  bool premultiplied = false;  // its page's colours carry their alpha
-};
 
 class Atlas {
  public:
@@ -70,25 +63,23 @@ struct BoneData {
   BoneLocal setup;
 };
 
+enum class BlendMode { Normal, Additive, Multiply, Screen };
+
 struct SlotData {
   std::string name;
   int bone = 0;
   Color color = Color::White();
+  std::optional<Color> dark;  // two-colour tint: the colour texels' black turns into
   std::optional<std::string> attachment;  // setup attachment
-};
-
-struct RegionAttachment {
-  std::string name;
-  BoneLocal placement;  // relative to the slot's bone
-  float width = 0, height = 0;
-  Color color = Color::White();
-  Region region;
+  BlendMode blend = BlendMode::Normal;
 };
 
 struct Skin {
   std::string name;
-  std::map<std::pair<int, std::string>, RegionAttachment> attachments;  // (slot, name)
-  const RegionAttachment* GetAttachment(int slot, const std::string& name) const;
+  std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>> attachments;  // (slot, name)
+  // Bones and constraints that act only while this skin is on, by name as the file lists them.
+  std::vector<std::string> bones, ik, transform, path;
+  const Attachment* GetAttachment(int slot, const std::string& name) const;
 };
 
 enum class CurveKind { Linear, Stepped };
@@ -141,8 +132,12 @@ class Skeleton {
     Affine2D world;
   };
   struct Slot {
-    const RegionAttachment* attachment = nullptr;
+    const Attachment* attachment = nullptr;
     Color color = Color::White();
+    Color dark = Color::Black();  // drawn only when the slot's data has a dark colour
+    // Deform offsets of the attachment's vertex values (for weighted meshes, of each weight
+    // entry's x, y), as deform keys store them; empty when none.
+    std::vector<float> deform;
   };
 
   explicit Skeleton(std::shared_ptr<const SkeletonData> data);
@@ -155,7 +150,7 @@ class Skeleton {
   void SetSlotsToSetupPose();
   void UpdateWorldTransform();
   // The attachment of that name for the slot in the current skin, else in the default skin.
-  const RegionAttachment* GetAttachment(int slot, const std::string& name) const;
+  const Attachment* GetAttachment(int slot, const std::string& name) const;
 
   std::vector<Bone> bones;
   std::vector<Slot> slots;

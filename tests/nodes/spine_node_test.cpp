@@ -51,7 +51,8 @@ class SpineNodes : public SkeletalScene {
   }
   std::string Head(SpineNodeInstance* node) {
     const auto* a = node->skeleton->skeleton().slots[1].attachment;
-    return a ? a->region.name : "";
+    const auto* r = kestrova::skeletal::spine::As<kestrova::skeletal::spine::RegionAttachment>(a);
+    return r ? r->region.name : "";
   }
 };
 

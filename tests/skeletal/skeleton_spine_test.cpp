@@ -61,7 +61,8 @@ class SpineRuntime : public ::testing::Test {
   }
   std::string Attached(const std::string& slot) const {
     const auto* a = skeleton->slots[static_cast<size_t>(data->FindSlot(slot))].attachment;
-    return a ? a->region.name : "";
+    const auto* r = As<RegionAttachment>(a);
+    return r ? r->region.name : "";
   }
 
   std::shared_ptr<SkeletonData> data;
@@ -223,10 +224,11 @@ TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
     "skins": [{"name": "default", "attachments": {
       "s": {"block": {"width": 16, "height": 16}, "hit": {"type": "boundingbox", "vertexCount": 3,
                                                           "vertices": [0, 0, 1, 0, 0, 1]}},
-      "m": {"skin": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+      "m": {"skin": {"type": "mesh", "path": "block", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
                      "vertices": [0, 0, 1, 0, 0, 1]},
-            "sleeve": {"type": "linkedmesh", "parent": "skin"}, "mask": {"type": "clipping", "vertexCount": 3},
-            "rail": {"type": "path", "vertexCount": 3}, "tip": {"type": "point"}}}}],
+            "sleeve": {"type": "linkedmesh", "path": "block", "parent": "skin"}, "mask": {"type": "clipping", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1]},
+            "rail": {"type": "path", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1], "lengths": [2]},
+            "tip": {"type": "point"}}}}],
     "animations": {"walk": {
       "bones": {"root": {"rotate": [{"time": 0, "curve": [0.2, 0, 0.8, 90]}, {"time": 1, "value": 90}],
                          "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}]}},
@@ -239,16 +241,9 @@ TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
   ASSERT_TRUE(read.ok()) << read.error();
   const char* lines[] = {
       R"(Skeleton "hero": bone "arm" inherit mode "noScale" is not applied)",
-      R"(Skeleton "hero": slot "m" blend mode "additive" is not applied)",
-      R"(Skeleton "hero": slot "m" dark colour is not applied)",
       R"(Skeleton "hero": IK constraint "aim" is not applied)",
       R"(Skeleton "hero": transform constraint "follow" is not applied)",
       R"(Skeleton "hero": path constraint "rail" is not applied)",
-      R"(Skeleton "hero": mesh attachment "skin" (skin "default", slot "m") is not drawn)",
-      R"(Skeleton "hero": linkedmesh attachment "sleeve")",
-      R"(Skeleton "hero": clipping attachment "mask")",
-      R"(Skeleton "hero": path attachment "rail")",
-      R"(Skeleton "hero": point attachment "tip")",
       R"(Skeleton "hero": animation "walk": bone "root" shear timeline is not played)",
       R"(Skeleton "hero": animation "walk": bone "root" translatex timeline is not played)",
       R"(Skeleton "hero": animation "walk": slot "s" alpha timeline is not played)",
@@ -262,14 +257,13 @@ TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
       R"(Skeleton "hero": animation "walk": bezier curves are played as linear)",
   };
   for (const char* line : lines) EXPECT_EQ(log.Count(line), 1u) << line;
-  EXPECT_EQ(log.entries().size(), std::size(lines)) << "bounding boxes are never drawn and need no warning";
-  EXPECT_FALSE(log.Contains("\"hit\""));
+  EXPECT_EQ(log.entries().size(), std::size(lines)) << "attachments of every kind are read without warnings";
+  EXPECT_FALSE(log.Contains("is not drawn"));
 
-  // What is read still plays and draws; the mesh slot draws nothing rather than something wrong.
+  // What is read still plays.
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
-  EXPECT_EQ(anim->skeleton().slots[1].attachment, nullptr);
-  EXPECT_FALSE(anim->drawList().objects()[1]->GetComponent<MeshRenderer>()->enabled());
-  EXPECT_TRUE(anim->drawList().objects()[0]->GetComponent<MeshRenderer>()->enabled());
+  ASSERT_NE(anim->skeleton().slots[1].attachment, nullptr);
+  EXPECT_EQ(anim->skeleton().slots[1].attachment->kind, AttachmentKind::Mesh);
   EXPECT_FLOAT_EQ(read.value()->FindAnimation("walk")->duration, 1.0f);
 
   log.Clear();
@@ -469,7 +463,7 @@ TEST(SpineComponent, DrawsOneQuadPerAttachedSlotAndAdvancesOnItsOwn) {
   world.Step();
   world.Step();
   EXPECT_NEAR(anim->state().GetCurrent(0)->trackTime, 0.5f, 1e-5f);
-  EXPECT_EQ(anim->skeleton().slots[1].attachment->region.name, "cyan");
+  EXPECT_EQ(As<RegionAttachment>(anim->skeleton().slots[1].attachment)->region.name, "cyan");
 }
 
 }  // namespace
