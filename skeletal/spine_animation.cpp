@@ -698,7 +698,22 @@ Status ReadAnimations(const json& animations, SkeletonData& data, float scale, c
     if (!a.is_object()) return Status::Fail("animation \"" + name + "\" is not an object");
     Animation anim;
     anim.name = name;
-    for (const auto& [section, body] : a.items()) {
+    // Timelines apply in this order whatever the file's: attachments switch before deform keys
+    // of the attachment switched to.
+    static const char* const kSections[] = {"slots", "bones", "ik", "transform", "path", "deform", "attachments",
+                                            "drawOrder", "draworder", "events"};
+    for (auto it = a.begin(); it != a.end(); ++it) {
+      const std::string& section = it.key();
+      if (std::find_if(std::begin(kSections), std::end(kSections), [&](const char* k) { return section == k; }) ==
+          std::end(kSections)) {
+        Warn(skeletonName, "animation \"" + name + "\": " + section + " timeline is not played");
+      }
+    }
+    for (const char* sectionName : kSections) {
+      auto found = a.find(sectionName);
+      if (found == a.end()) continue;
+      const std::string section = sectionName;
+      const json& body = *found;
       if (section == "bones" || section == "slots") {
         if (!body.is_object()) return Status::Fail("animation \"" + name + "\": " + section + " is not an object");
         const bool bones = section == "bones";
@@ -740,8 +755,6 @@ Status ReadAnimations(const json& animations, SkeletonData& data, float scale, c
         Status s = ReadEventKeys(body, data, name, tl);
         if (!s.ok()) return s;
         anim.timelines.push_back(std::move(tl));
-      } else {
-        Warn(skeletonName, "animation \"" + name + "\": " + section + " timeline is not played");
       }
     }
     // Every timeline counts, played here or not, so loops and scrubbing keep the authored length.

@@ -158,14 +158,17 @@ Status ReadConstraints(const json& root, SkeletonData& data, float scale) {
 void BuildUpdateOrder(Skeleton& skeleton, std::vector<UpdateStep>& out) {
   const SkeletonData& data = skeleton.data();
   const Skin* skin = skeleton.skin();
-  auto listed = [&](const std::vector<std::string>& names, const std::string& name) {
-    return skin && std::find(names.begin(), names.end(), name) != names.end();
+  // Whether the current skin names `name` in its list `list`.
+  auto listed = [&](std::vector<std::string> Skin::*list, const std::string& name) {
+    if (!skin) return false;
+    const std::vector<std::string>& names = skin->*list;
+    return std::find(names.begin(), names.end(), name) != names.end();
   };
   const size_t n = data.bones.size();
   // Bones of a skin act only while it is on, and so do their children.
   for (size_t i = 0; i < n; ++i) {
     const BoneData& b = data.bones[i];
-    bool active = !b.skinRequired || listed(skin->bones, b.name);
+    bool active = !b.skinRequired || listed(&Skin::bones, b.name);
     if (b.parent >= 0 && !skeleton.bones[static_cast<size_t>(b.parent)].active) active = false;
     skeleton.bones[i].active = active;
   }
@@ -211,7 +214,7 @@ void BuildUpdateOrder(Skeleton& skeleton, std::vector<UpdateStep>& out) {
       case UpdateStep::Kind::Ik: {
         const IkConstraintData& c = data.ik[i];
         const bool active = bonesActive(c.bones) && skeleton.bones[static_cast<size_t>(c.target)].active &&
-                            (!c.skinRequired || listed(skin->ik, c.name));
+                            (!c.skinRequired || listed(&Skin::ik, c.name));
         skeleton.ik[i].active = active;
         if (!active) break;
         sortBone(sortBone, c.target);
@@ -223,7 +226,7 @@ void BuildUpdateOrder(Skeleton& skeleton, std::vector<UpdateStep>& out) {
       case UpdateStep::Kind::Transform: {
         const TransformConstraintData& c = data.transform[i];
         const bool active = bonesActive(c.bones) && skeleton.bones[static_cast<size_t>(c.target)].active &&
-                            (!c.skinRequired || listed(skin->transform, c.name));
+                            (!c.skinRequired || listed(&Skin::transform, c.name));
         skeleton.transform[i].active = active;
         if (!active) break;
         sortBone(sortBone, c.target);
@@ -236,7 +239,7 @@ void BuildUpdateOrder(Skeleton& skeleton, std::vector<UpdateStep>& out) {
         const PathConstraintData& c = data.path[i];
         const int slotBone = data.slots[static_cast<size_t>(c.target)].bone;
         const bool active = bonesActive(c.bones) && skeleton.bones[static_cast<size_t>(slotBone)].active &&
-                            (!c.skinRequired || listed(skin->path, c.name));
+                            (!c.skinRequired || listed(&Skin::path, c.name));
         skeleton.path[i].active = active;
         if (!active) break;
         sortBone(sortBone, slotBone);
