@@ -691,6 +691,8 @@ void Skeleton::SetBonesToSetupPose() {
 }
 
 void Skeleton::SetSlotsToSetupPose() {
+  drawOrder.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) drawOrder[i] = static_cast<int>(i);
   for (size_t i = 0; i < slots.size(); ++i) {
     const SlotData& s = data_->slots[i];
     slots[i].color = s.color;

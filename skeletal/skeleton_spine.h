@@ -154,6 +154,7 @@ class Skeleton {
 
   std::vector<Bone> bones;
   std::vector<Slot> slots;
+  std::vector<int> drawOrder;  // slot indices, back to front; the setup order until a key changes it
 
  private:
   std::shared_ptr<const SkeletonData> data_;
