@@ -29,6 +29,7 @@
 #include "platform/core/result.h"
 #include "skeletal/skeleton_pose.h"
 #include "skeletal/spine_attachment.h"
+#include "skeletal/spine_skeleton_drawer.h"
 #include "platform/gfx/texture.h"
 
 namespace kestrova::skeletal::spine {
@@ -39,8 +40,11 @@ class Atlas {
     std::string name;  // file name as written in the atlas
     std::shared_ptr<Texture2D> texture;
     std::shared_ptr<Material> material;
+    // Copies of `material` for each slot blend mode (normal is `material` itself).
+    std::shared_ptr<Material> blended[kBlendModes];
     float width = 0, height = 0;
     bool premultiplied = false;  // "pma": drawn with One, OneMinusSrcAlpha
+    bool shaderPremultiplies = false;  // its shader turns straight tints into premultiplied colour
   };
 
   // Pages find their texture by file name without extension; each page material is a copy of `templateMaterial`.
@@ -50,6 +54,7 @@ class Atlas {
 
   const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
+  // Every page material, blend mode copies included: layer colour and saturation go to all.
   std::vector<std::shared_ptr<Material>> materials() const;
 
  private:
@@ -62,8 +67,6 @@ struct BoneData {
   int parent = -1;
   BoneLocal setup;
 };
-
-enum class BlendMode { Normal, Additive, Multiply, Screen };
 
 struct SlotData {
   std::string name;
@@ -200,10 +203,13 @@ class SkeletonAnimation : public Behaviour {
   AnimationState& state() { return *state_; }
   // Advances the state by dt, applies it and poses the skeleton.
   void AdvanceTime(float dt);
-  // Rebuilds the drawn quads from the current pose.
+  // Rebuilds the drawn meshes from the current pose.
   void UpdateMesh();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  // One child per run of slots with equal material, blend and dark colour.
   const SlotDrawList& drawList() const { return drawList_; }
+  // The pose as last drawn, in skeleton space.
+  const DrawBuffers& drawBuffers() const { return buffers_; }
 
  protected:
   void Update() override;
@@ -214,6 +220,8 @@ class SkeletonAnimation : public Behaviour {
   std::unique_ptr<Skeleton> skeleton_;
   std::unique_ptr<AnimationState> state_;
   SlotDrawList drawList_;
+  SkeletonDrawer drawer_;
+  DrawBuffers buffers_;
 };
 
 }  // namespace kestrova::skeletal::spine
