@@ -78,35 +78,12 @@ std::optional<Color> HexColor(const std::string& hex) {
   return Color(c[0], c[1], c[2], c[3]);
 }
 
-
 enum class Filter { Nearest, Linear, MipMap };
 std::optional<Filter> ReadFilter(const std::string& name) {
   if (name == "Nearest") return Filter::Nearest;
   if (name == "Linear") return Filter::Linear;
   if (name.rfind("MipMap", 0) == 0) return Filter::MipMap;
   return std::nullopt;
-}
-
-// A region attachment's quad: only the packed pixels are drawn, where they lay in the
-// original picture before its blank edges were stripped. The page holds the picture
-// turned counter-clockwise by the region's degrees.
-void PlaceAttachment(RegionQuad& quad, const Region& r, const Affine2D& m, float w, float h) {
-  const float sx = r.width > 0 ? w / r.width : 0.0f, sy = r.height > 0 ? h / r.height : 0.0f;
-  const float left = -w * 0.5f + r.offsetX * sx, bottom = -h * 0.5f + r.offsetY * sy;
-  const float right = left + r.keptWidth * sx, top = bottom + r.keptHeight * sy;
-  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
-  const glm::vec2 picture[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    quad.corners[i] = m.Apply(local[i]);
-    const float s = picture[i].x, t = picture[i].y;
-    glm::vec2 page{s, t};
-    if (r.degrees == 90) page = {1 - t, s};
-    else if (r.degrees == 180) page = {1 - s, 1 - t};
-    else if (r.degrees == 270) page = {t, 1 - s};
-    quad.uv[i] = r.uvMin + (r.uvMax - r.uvMin) * page;
-  }
-  quad.material = r.material;
-  quad.visible = true;
 }
 
 }  // namespace
@@ -182,11 +159,6 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
         page.height = n[1];
       } else if (key == "pma") {
         page.premultiplied = value == "true";
-        if (page.premultiplied) {
-          // The page's colours already carry their alpha.
-          page.material->SetInt("_SrcBlend", static_cast<int>(platform::BlendFactor::One));
-          page.material->SetInt("_DstBlend", static_cast<int>(platform::BlendFactor::OneMinusSrcAlpha));
-        }
       } else if (key == "filter") {
         const size_t comma = value.find(',');
         if (comma == std::string::npos) return bad();
@@ -242,6 +214,24 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
     }
     // "index", "split" and "pad" (nine-patch data) are not used by skeletons.
   }
+  for (Page& page : atlas->pages_) {
+    // Blend factors for each slot blend mode over the colour the shader puts out: premultiplied
+    // from our skeletal shader or from a premultiplied page, straight otherwise.
+    using F = platform::BlendFactor;
+    page.shaderPremultiplies = page.material->HasProperty("_Premultiplied");
+    if (page.shaderPremultiplies && page.premultiplied) page.material->SetFloat("_Premultiplied", 1.0f);
+    const bool premultipliedOut = page.shaderPremultiplies || page.premultiplied;
+    const F factors[kBlendModes][2] = {{premultipliedOut ? F::One : F::SrcAlpha, F::OneMinusSrcAlpha},
+                                       {premultipliedOut ? F::One : F::SrcAlpha, F::One},
+                                       {F::DstColor, F::OneMinusSrcAlpha},
+                                       {F::One, F::OneMinusSrcColor}};
+    for (int mode = 0; mode < kBlendModes; ++mode) {
+      auto m = mode == 0 ? page.material : page.material->Clone();
+      m->SetInt("_SrcBlend", static_cast<int>(factors[mode][0]));
+      m->SetInt("_DstBlend", static_cast<int>(factors[mode][1]));
+      page.blended[mode] = std::move(m);
+    }
+  }
   for (const Pending& p : pending) {
     const Page& page = atlas->pages_[static_cast<size_t>(p.page)];
     const float pw = page.width > 0 ? page.width : 1, ph = page.height > 0 ? page.height : 1;
@@ -253,6 +243,7 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
     region.material = page.material;
     region.degrees = p.degrees;
     region.premultiplied = page.premultiplied;
+    region.page = p.page;
     region.uvMin = {p.x / pw, 1.0f - (p.y + sh) / ph};
     region.uvMax = {(p.x + sw) / pw, 1.0f - p.y / ph};
     region.width = p.origW >= 0 ? p.origW : p.w;
@@ -275,7 +266,7 @@ const Region* Atlas::FindRegion(const std::string& name) const {
 
 std::vector<std::shared_ptr<Material>> Atlas::materials() const {
   std::vector<std::shared_ptr<Material>> out;
-  for (const auto& p : pages_) out.push_back(p.material);
+  for (const auto& p : pages_) out.insert(out.end(), std::begin(p.blended), std::end(p.blended));
   return out;
 }
 
@@ -523,6 +514,8 @@ void Skeleton::SetAttachment(int slot, const Attachment* attachment) {
 }
 
 void Skeleton::SetSlotsToSetupPose() {
+  drawOrder.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) drawOrder[i] = static_cast<int>(i);
   for (size_t i = 0; i < slots.size(); ++i) {
     const SlotData& s = data_->slots[i];
     slots[i].color = s.color;
@@ -530,7 +523,6 @@ void Skeleton::SetSlotsToSetupPose() {
     slots[i].deform.clear();
     slots[i].attachment = s.attachment ? GetAttachment(static_cast<int>(i), *s.attachment) : nullptr;
   }
-  for (size_t i = 0; i < drawOrder.size(); ++i) drawOrder[i] = static_cast<int>(i);
 }
 
 void Skeleton::UpdateBone(int bone) {
@@ -561,9 +553,7 @@ Result<SkeletonAnimation*> SkeletonAnimation::NewSkeletonAnimationObject(const s
   component->data_ = data;
   component->skeleton_ = std::make_unique<Skeleton>(data);
   component->state_ = std::make_unique<AnimationState>(data);
-  std::vector<std::string> names;
-  for (const auto& s : data->slots) names.push_back(s.name);
-  component->drawList_.Build(object, names);
+  component->drawList_.BuildBatched(object);
   component->UpdateMesh();
   return component;
 }
@@ -575,22 +565,8 @@ void SkeletonAnimation::AdvanceTime(float dt) {
 }
 
 void SkeletonAnimation::UpdateMesh() {
-  std::vector<RegionQuad> quads(skeleton_->slots.size());
-  for (size_t i = 0; i < quads.size(); ++i) {
-    const Skeleton::Slot& slot = skeleton_->slots[i];
-    const auto* region = As<RegionAttachment>(slot.attachment);
-    if (!region) continue;
-    const RegionAttachment& att = *region;
-    const int bone = data_->slots[i].bone;
-    const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
-    PlaceAttachment(quads[i], att.region, m, att.width, att.height);
-    const float a = slot.color.a * att.color.a;
-    // Premultiplied pages take premultiplied tints, so fading darkens the colours with the alpha.
-    const float k = att.region.premultiplied ? a : 1.0f;
-    quads[i].color = Color(slot.color.r * att.color.r * k, slot.color.g * att.color.g * k,
-                           slot.color.b * att.color.b * k, a);
-  }
-  drawList_.Write(quads, false);
+  drawer_.Draw(*skeleton_, buffers_);
+  drawList_.WriteBatched(buffers_, false);
 }
 
 void SkeletonAnimation::Update() { AdvanceTime(platform::Time::deltaTime()); }

@@ -33,6 +33,7 @@
 #include "skeletal/spine_attachment.h"
 #include "skeletal/spine_bone.h"
 #include "skeletal/spine_constraint.h"
+#include "skeletal/spine_skeleton_drawer.h"
 #include "platform/gfx/texture.h"
 
 namespace kestrova::skeletal::spine {
@@ -43,8 +44,11 @@ class Atlas {
     std::string name;  // file name as written in the atlas
     std::shared_ptr<Texture2D> texture;
     std::shared_ptr<Material> material;
+    // Copies of `material` for each slot blend mode (normal is `material` itself).
+    std::shared_ptr<Material> blended[kBlendModes];
     float width = 0, height = 0;
     bool premultiplied = false;  // "pma": drawn with One, OneMinusSrcAlpha
+    bool shaderPremultiplies = false;  // its shader turns straight tints into premultiplied colour
   };
 
   // Pages find their texture by file name without extension; each page material is a copy of `templateMaterial`.
@@ -54,6 +58,7 @@ class Atlas {
 
   const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
+  // Every page material, blend mode copies included: layer colour and saturation go to all.
   std::vector<std::shared_ptr<Material>> materials() const;
 
  private:
@@ -69,8 +74,6 @@ struct BoneData {
   Inherit inherit = Inherit::Normal;
   bool skinRequired = false;  // acts only while a skin listing it is on
 };
-
-enum class BlendMode { Normal, Additive, Multiply, Screen };
 
 struct SlotData {
   std::string name;
@@ -152,7 +155,7 @@ class Skeleton {
 
   std::vector<Bone> bones;
   std::vector<Slot> slots;
-  std::vector<int> drawOrder;  // slot indices, first drawn first
+  std::vector<int> drawOrder;  // slot indices, back to front; the setup order until a key changes it
   std::vector<IkConstraint> ik;
   std::vector<TransformConstraint> transform;
   std::vector<PathConstraint> path;
@@ -172,10 +175,13 @@ class SkeletonAnimation : public Behaviour {
   AnimationState& state() { return *state_; }
   // Advances the state by dt, applies it and poses the skeleton.
   void AdvanceTime(float dt);
-  // Rebuilds the drawn quads from the current pose.
+  // Rebuilds the drawn meshes from the current pose.
   void UpdateMesh();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  // One child per run of slots with equal material, blend and dark colour.
   const SlotDrawList& drawList() const { return drawList_; }
+  // The pose as last drawn, in skeleton space.
+  const DrawBuffers& drawBuffers() const { return buffers_; }
 
  protected:
   void Update() override;
@@ -186,6 +192,8 @@ class SkeletonAnimation : public Behaviour {
   std::unique_ptr<Skeleton> skeleton_;
   std::unique_ptr<AnimationState> state_;
   SlotDrawList drawList_;
+  SkeletonDrawer drawer_;
+  DrawBuffers buffers_;
 };
 
 }  // namespace kestrova::skeletal::spine

@@ -81,7 +81,7 @@ TEST_F(SpineNodes, CreatedWithSkinAndLoopingAnimationAndDrawnUnderItsLayer) {
   ASSERT_NE(node->currentEntry, nullptr);
   EXPECT_TRUE(node->currentEntry->loop);
   EXPECT_EQ(node->GetLayers(), std::vector<std::string>{"front"});
-  EXPECT_EQ(node->materials.size(), 1u);
+  EXPECT_EQ(node->materials.size(), 4u) << "the page material and its blend mode copies";
 
   // Posed at the start, the 200 x 200 block sits 10 right of the centre: screen x 27..47.
   node->Animate("spin", 0.0f);

@@ -79,7 +79,7 @@ TEST_F(SpineRuntime, AtlasRegionsComeFromBoundsOrXyAndSize) {
   EXPECT_FLOAT_EQ(cyan->uvMin.y, 0.0f);
   EXPECT_FLOAT_EQ(cyan->uvMax.y, 1.0f);
   EXPECT_FLOAT_EQ(cyan->width, 8.0f);
-  EXPECT_EQ(data->atlas->materials().size(), 1u);
+  EXPECT_EQ(data->atlas->materials().size(), 4u) << "one material per slot blend mode";
   EXPECT_EQ(yellow->material->mainTexture()->name, "parts");
 }
 
@@ -270,8 +270,24 @@ TEST(SpineFiles, EveryKindOfTheFormatReadsAndUnknownTimelinesAreLoggedOnceEach) 
 }
 
 // The drawn mesh of a slot of a component.
-const Mesh& SlotMesh(const SkeletonAnimation& anim, size_t slot) {
-  return *anim.drawList().objects()[slot]->GetComponent<MeshRenderer>()->mesh;
+// What the component last drew for a slot, in skeleton space.
+struct Drawn {
+  std::vector<glm::vec2> vertices, uv;
+  Color color, dark;
+  std::shared_ptr<Material> material;
+};
+Drawn SlotMesh(const SkeletonAnimation& anim, int slot) {
+  const DrawBuffers& b = anim.drawBuffers();
+  Drawn out;
+  for (const DrawItem& item : b.items) {
+    if (item.slot != slot) continue;
+    out.vertices.assign(b.positions.begin() + item.firstVertex, b.positions.begin() + item.firstVertex + item.vertexCount);
+    out.uv.assign(b.uvs.begin() + item.firstVertex, b.uvs.begin() + item.firstVertex + item.vertexCount);
+    out.color = item.color;
+    out.dark = item.dark;
+    out.material = item.material;
+  }
+  return out;
 }
 
 TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
@@ -300,13 +316,13 @@ TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
   ASSERT_TRUE(read.ok()) << read.error();
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
 
-  const Mesh& stripped = SlotMesh(*anim, 0);
+  const Drawn stripped = SlotMesh(*anim, 0);
   ASSERT_EQ(stripped.vertices.size(), 4u);
   // Corners bottom left, bottom right, top left, top right.
   EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[0]), glm::vec2(-20, -10)), 1e-4f);
   EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[3]), glm::vec2(40, 30)), 1e-4f);
-  EXPECT_EQ(stripped.uv[0], glm::vec2(0, 1 - 40.0f / 64));
-  EXPECT_EQ(stripped.uv[3], glm::vec2(60.0f / 64, 1));
+  EXPECT_LT(glm::distance(stripped.uv[0], glm::vec2(0, 1 - 40.0f / 64)), 1e-6f);
+  EXPECT_LT(glm::distance(stripped.uv[3], glm::vec2(60.0f / 64, 1)), 1e-6f);
 
   // The picture's corners in the page; uv y grows up the page. The unturned region lies
   // at u 0..20/64, v 54/64..1; the quarter-turned ones at u 0..10/64, v 44/64..1.
@@ -328,13 +344,13 @@ TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
     anim->skeleton().slots[1].attachment = anim->skeleton().GetAttachment(1, c.region);
     ASSERT_TRUE(anim->skeleton().slots[1].attachment);
     anim->UpdateMesh();
-    const Mesh& m = SlotMesh(*anim, 1);
+    const Drawn m = SlotMesh(*anim, 1);
     EXPECT_LT(glm::distance(glm::vec2(m.vertices[0]), glm::vec2(-10, -5)), 1e-4f) << "the quad keeps the picture's upright size";
     EXPECT_LT(glm::distance(glm::vec2(m.vertices[3]), glm::vec2(10, 5)), 1e-4f);
-    EXPECT_EQ(m.uv[0], c.bottomLeft);
-    EXPECT_EQ(m.uv[1], c.bottomRight);
-    EXPECT_EQ(m.uv[2], c.topLeft);
-    EXPECT_EQ(m.uv[3], c.topRight);
+    EXPECT_LT(glm::distance(m.uv[0], c.bottomLeft), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[1], c.bottomRight), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[2], c.topLeft), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[3], c.topRight), 1e-6f);
   }
 
   for (const char* bad : {"parts.png\nr\n  bounds: 0, 0, 2, 2\n  rotate: 45\n",
@@ -367,7 +383,7 @@ TEST(SpineAtlas, PremultipliedPagesBlendAndTintPremultiplied) {
   ASSERT_TRUE(read.ok()) << read.error();
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
   const float a = 128.0f / 255;
-  const Color pma = SlotMesh(*anim, 0).colors[0], plain = SlotMesh(*anim, 1).colors[0];
+  const Color pma = SlotMesh(*anim, 0).color, plain = SlotMesh(*anim, 1).color;
   EXPECT_NEAR(pma.r, a, 1e-5f);
   EXPECT_NEAR(pma.g, a * a, 1e-5f);
   EXPECT_NEAR(pma.a, a, 1e-5f);
@@ -426,9 +442,9 @@ TEST_F(SpineFrames, TurnedStrippedAndPremultipliedRegionsDrawUprightInPlace) {
 
   device_->Clear(true, true, Color(0, 0, 0, 1));
   const glm::mat4 centre = glm::translate(glm::mat4(1.0f), glm::vec3(32, 32, 0));
-  for (size_t i = 0; i < 3; ++i) {
-    const auto* r = anim->drawList().objects()[i]->GetComponent<MeshRenderer>();
-    platform::Graphics::DrawMeshNow(*r->mesh, centre, *r->sharedMaterial());
+  for (const auto& run : anim->drawList().objects()) {
+    const auto* r = run->GetComponent<MeshRenderer>();
+    if (r->enabled()) platform::Graphics::DrawMeshNow(*r->mesh, centre, *r->sharedMaterial());
   }
   // "turned" spans x 10..30, y 37..47: red on the left, green on the right.
   EXPECT_TRUE(Near(Pixel(13, 42), Color32{255, 0, 0, 255}));

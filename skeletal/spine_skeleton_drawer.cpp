@@ -1,0 +1,104 @@
+#include "skeletal/spine_skeleton_drawer.h"
+
+#include "skeletal/skeleton_spine.h"
+
+namespace kestrova::skeletal::spine {
+
+namespace {
+
+constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+
+// A region attachment's quad: only the packed pixels are drawn, where they lay in the
+// original picture before its blank edges were stripped.
+void RegionQuadOf(const RegionAttachment& att, const Affine2D& m, std::vector<glm::vec2>& positions,
+                  std::vector<glm::vec2>& uvs) {
+  const Region& r = att.region;
+  const float w = att.width, h = att.height;
+  const float fl = r.width > 0 ? r.offsetX / r.width : 0.0f;
+  const float fr = r.width > 0 ? (r.offsetX + r.keptWidth) / r.width : 1.0f;
+  const float fb = r.height > 0 ? r.offsetY / r.height : 0.0f;
+  const float ft = r.height > 0 ? (r.offsetY + r.keptHeight) / r.height : 1.0f;
+  const float left = -w * 0.5f + fl * w, right = -w * 0.5f + fr * w;
+  const float bottom = -h * 0.5f + fb * h, top = -h * 0.5f + ft * h;
+  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+  // Picture fractions run y down.
+  const glm::vec2 picture[4] = {{fl, 1 - fb}, {fr, 1 - fb}, {fl, 1 - ft}, {fr, 1 - ft}};
+  for (int i = 0; i < 4; ++i) {
+    positions.push_back(m.Apply(local[i]));
+    uvs.push_back(r.PictureUv(picture[i]));
+  }
+}
+
+}  // namespace
+
+void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
+  out.Clear();
+  const SkeletonData& data = skeleton.data();
+  const Atlas* atlas = data.atlas.get();
+  for (const int slotIndex : skeleton.drawOrder) {
+    const auto s = static_cast<size_t>(slotIndex);
+    const Skeleton::Slot& slot = skeleton.slots[s];
+    const SlotData& slotData = data.slots[s];
+    const Attachment* attachment = slot.attachment;
+    if (const auto* clip = As<ClippingAttachment>(attachment)) {
+      if (!clipping_.active()) {
+        world_.resize(static_cast<size_t>(clip->worldVerticesLength));
+        clip->ComputeWorldVertices(skeleton, slotIndex, world_.data());
+        clipping_.Start(world_.data(), clip->worldVerticesLength, clip->endSlot);
+      }
+      clipping_.End(slotIndex);
+      continue;
+    }
+    const Region* region = nullptr;
+    Color color = slot.color;
+    const uint32_t* indices = nullptr;
+    uint32_t indexCount = 0;
+    positions_.clear();
+    uvs_.clear();
+    if (const auto* r = As<RegionAttachment>(attachment)) {
+      const Affine2D& bone = skeleton.bones[static_cast<size_t>(slotData.bone)].world;
+      RegionQuadOf(*r, bone * r->placement.Matrix(), positions_, uvs_);
+      region = &r->region;
+      color = color * r->color;
+      indices = kQuad;
+      indexCount = 6;
+    } else if (const auto* mesh = As<MeshAttachment>(attachment)) {
+      world_.resize(static_cast<size_t>(mesh->worldVerticesLength));
+      mesh->ComputeWorldVertices(skeleton, slotIndex, world_.data());
+      for (size_t i = 0; i + 1 < world_.size(); i += 2) positions_.emplace_back(world_[i], world_[i + 1]);
+      uvs_.assign(mesh->uvs.begin(), mesh->uvs.end());
+      region = &mesh->region;
+      color = color * mesh->color;
+      indices = mesh->triangles.data();
+      indexCount = static_cast<uint32_t>(mesh->triangles.size());
+    }
+    if (!region || !atlas || color.a <= 0 || static_cast<size_t>(region->page) >= atlas->pages().size()) {
+      clipping_.End(slotIndex);
+      continue;
+    }
+    const Atlas::Page& page = atlas->pages()[static_cast<size_t>(region->page)];
+    DrawItem item;
+    item.material = page.blended[static_cast<int>(slotData.blend)];
+    // A shader taking straight colour draws premultiplied pages with premultiplied tints.
+    const float k = page.premultiplied && !page.shaderPremultiplies ? color.a : 1.0f;
+    item.color = Color(color.r * k, color.g * k, color.b * k, color.a);
+    if (slotData.dark) item.dark = Color(slot.dark.r, slot.dark.g, slot.dark.b, 1.0f);
+    item.slot = slotIndex;
+    item.firstVertex = static_cast<uint32_t>(out.positions.size());
+    item.firstIndex = static_cast<uint32_t>(out.indices.size());
+    if (clipping_.active()) {
+      clipping_.Clip(positions_.data(), uvs_.data(), indices, indexCount, out.positions, out.uvs, out.indices);
+    } else {
+      out.positions.insert(out.positions.end(), positions_.begin(), positions_.end());
+      out.uvs.insert(out.uvs.end(), uvs_.begin(), uvs_.end());
+      out.indices.insert(out.indices.end(), indices, indices + indexCount);
+    }
+    item.vertexCount = static_cast<uint32_t>(out.positions.size()) - item.firstVertex;
+    item.indexCount = static_cast<uint32_t>(out.indices.size()) - item.firstIndex;
+    if (item.indexCount > 0) out.items.push_back(std::move(item));
+    clipping_.End(slotIndex);
+  }
+  clipping_.End(-1);
+}
+
+}  // namespace kestrova::skeletal::spine
