@@ -2,22 +2,15 @@
 // A small runtime for skeleton JSON files (format 4.0) with their text atlases:
 //   Atlas                  pages (texture + material) and regions read from atlas text
 //   SkeletonData           bones, slots, skins with region attachments, animations
-//   Skeleton               a posed instance: bones with world transforms, slots with attachments
-//   AnimationState         numbered tracks of TrackEntry, looping or not, mixed over mixDuration
+//   Skeleton               a posed instance: bones with world transforms, slots with attachments,
+//                          draw order and constraint values
 //   SkeletonAnimation      the component: advances the state each frame and draws the slots
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region attachments, from stripped, turned and premultiplied atlas
-// regions; bone rotate/translate/scale timelines, slot attachment and colour
-// ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0 arrays or
-// older objects. Animation durations count every timeline of the file.
-// Left out, each logged once when read: mesh, linked mesh, clipping, path and
-// point attachments (bounding boxes are skipped: never drawn); IK, transform
-// and path constraints and their timelines; shear, split (x/y), alpha, rgb,
-// two-colour, deform, draw order and event timelines; bezier curves (played
-// linear); inherit modes, slot blend modes and dark colours. Binary skeleton
-// files are not read.
+// Animations, curves and the animation state: spine_animation*.h; constraints and their update
+// order: spine_constraint.h; inherit modes: spine_bone.h; attachments: spine_attachment.h.
+// Binary skeleton files are not read.
 
 #include <map>
 #include <memory>

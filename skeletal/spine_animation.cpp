@@ -20,6 +20,14 @@ float Num(const json& j, const char* key, float fallback) {
   auto it = j.find(key);
   return it != j.end() && it->is_number() ? it->get<float>() : fallback;
 }
+// Whole numbers, held to the int range.
+int Int(const json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return fallback;
+  const double v = it->get<double>();
+  if (!(v == v)) return fallback;
+  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
 bool Bool(const json& j, const char* key, bool fallback) {
   auto it = j.find(key);
   return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
@@ -558,7 +566,7 @@ Status ReadEventKeys(const json& list, SkeletonData& data, const std::string& an
     Event event;
     event.data = e;
     event.time = Num(k, "time", 0);
-    event.intValue = static_cast<int>(Num(k, "int", static_cast<float>(e->intValue)));
+    event.intValue = Int(k, "int", e->intValue);
     event.floatValue = Num(k, "float", e->floatValue);
     event.stringValue = Str(k, "string").value_or(e->stringValue);
     if (!e->audioPath.empty()) {
@@ -681,7 +689,7 @@ Status ReadEvents(const json& events, SkeletonData& data) {
     if (!e.is_object()) return Status::Fail("event \"" + name + "\" is not an object");
     auto d = std::make_unique<EventData>();
     d->name = name;
-    d->intValue = static_cast<int>(Num(e, "int", 0));
+    d->intValue = Int(e, "int", 0);
     d->floatValue = Num(e, "float", 0);
     d->stringValue = Str(e, "string").value_or("");
     d->audioPath = Str(e, "audio").value_or("");

@@ -198,8 +198,10 @@ void AnimationState::CollectEvents(TrackEntry& e) {
   // Each pass through the loop fires its events, then one completion at its end.
   const float startLoop = last < 0 ? 0.0f : std::floor(last / d);
   const float endLoop = std::floor(now / d);
-  float loopIndex = std::max(startLoop, endLoop - kMaxLoopsPerUpdate);
-  for (; loopIndex <= endLoop; loopIndex += 1) {
+  const float first = std::max(startLoop, endLoop - kMaxLoopsPerUpdate);
+  for (int k = 0; k <= kMaxLoopsPerUpdate; ++k) {
+    const float loopIndex = first + static_cast<float>(k);
+    if (loopIndex > endLoop) break;
     const float base = loopIndex * d;
     // A later pass starts at its time 0, which fires too.
     const float from = loopIndex == startLoop && last >= 0 ? last - base : -1.0f;

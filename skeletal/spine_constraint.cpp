@@ -20,6 +20,14 @@ float Num(const json& j, const char* key, float fallback) {
   auto it = j.find(key);
   return it != j.end() && it->is_number() ? it->get<float>() : fallback;
 }
+// Whole numbers, held to the int range.
+int Int(const json& j, const char* key, int fallback) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return fallback;
+  const double v = it->get<double>();
+  if (!(v == v)) return fallback;
+  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
 bool Bool(const json& j, const char* key, bool fallback) {
   auto it = j.find(key);
   return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
@@ -47,7 +55,7 @@ Status ReadCommon(const json& c, const SkeletonData& data, const char* kind, Con
   if (!c.is_object()) return Status::Fail(std::string("a ") + kind + " constraint is not an object");
   out.name = Str(c, "name");
   if (out.name.empty()) return Status::Fail(std::string("a ") + kind + " constraint has no name");
-  out.order = static_cast<int>(Num(c, "order", 0));
+  out.order = Int(c, "order", 0);
   out.skinRequired = Bool(c, "skin", false);
   auto bones = c.find("bones");
   if (bones == c.end() || !bones->is_array() || bones->empty()) {

@@ -479,6 +479,41 @@ TEST(SpinePoses, SkinConstraintsActOnlyWhileTheirSkinIsOn) {
   }
 }
 
+TEST(SpinePoses, MalformedAnimationsAndConstraintsGiveClearErrors) {
+  auto atlas = Atlas::Create("parts.png\nsize: 16,16\n", {Page()}, nullptr);
+  const std::string bones = R"("bones": [{"name": "root"}, {"name": "b", "parent": "root"}, {"name": "c", "parent": "b"}],
+    "slots": [{"name": "s", "bone": "root"}])";
+  struct Case {
+    const char* body;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("animations": {"a": {"bones": {"b": {"rotate": [{"time": 0, "curve": [0.5, 0]}, {"time": 1}]}}}})",
+       "bezier curve is short"},
+      {R"("animations": {"a": {"bones": {"b": {"translate": [{"time": 0, "curve": [0, "x", 1, 1, 0, 0, 1, 1]}]}}}})",
+       "bad bezier handle"},
+      {R"("animations": {"a": {"bones": {"b": {"rotate": [{"time": 1}, {"time": 0.5}]}}}})", "out of order"},
+      {R"("animations": {"a": {"slots": {"s": {"rgba": [{"color": "red"}]}}}})", "bad color"},
+      {R"("animations": {"a": {"ik": {"nothing": [{"time": 0}]}}})", "no such constraint"},
+      {R"("animations": {"a": {"events": [{"name": "unknown"}]}})", "event not found"},
+      {R"("ik": [{"name": "k", "bones": ["b"], "target": "b"}])", "targets a bone it moves"},
+      {R"("ik": [{"name": "k", "bones": ["root", "c"], "target": "b"}])", "not a child of the first"},
+      {R"("transform": [{"name": "t", "bones": [], "target": "b"}])", "has no bones"},
+      {R"("path": [{"name": "p", "bones": ["b"], "target": "s", "rotateMode": "spin"}])", "unknown rotate mode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    auto read = ReadSkeletonJson("{" + bones + ", " + c.body + "}", atlas.value(), 1);
+    ASSERT_FALSE(read.ok());
+    EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+  }
+  // Constraint orders and event numbers far outside the int range are held to it.
+  auto huge = ReadSkeletonJson("{" + bones + R"(, "events": {"e": {"int": 1e30}},
+      "ik": [{"name": "k", "bones": ["c"], "target": "root", "order": -1e30}]})", atlas.value(), 1);
+  ASSERT_TRUE(huge.ok()) << huge.error();
+  EXPECT_EQ(huge.value()->events[0]->intValue, 2147483647);
+}
+
 // ---- the animation state
 
 struct Heard {
@@ -553,6 +588,10 @@ TEST(SpineState, EventsReachTheListenerWithTheirValuesAndPlaysAreCounted) {
   for (const Heard& h : heard) completions += h.type == T::Complete;
   EXPECT_EQ(completions, 3);
   EXPECT_EQ(state.GetCurrent(0)->completedPlays, 4);
+  // A step of ages still ends: at most a bounded number of passes is played through.
+  state.Update(1e30f);
+  EXPECT_GE(state.GetCurrent(0)->AnimationTime(), 0.0f);
+  EXPECT_LT(state.GetCurrent(0)->AnimationTime(), 1.0f);
 
   // Replacing the entry interrupts it; it ends once the mix is over.
   heard.clear();
