@@ -11,6 +11,25 @@ namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
 
+void RegionAttachment::ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4], glm::vec2 uvs[4]) const {
+  const Region& r = region;
+  const float w = width, h = height;
+  const float fl = r.width > 0 ? r.offsetX / r.width : 0.0f;
+  const float fr = r.width > 0 ? (r.offsetX + r.keptWidth) / r.width : 1.0f;
+  const float fb = r.height > 0 ? r.offsetY / r.height : 0.0f;
+  const float ft = r.height > 0 ? (r.offsetY + r.keptHeight) / r.height : 1.0f;
+  const float left = -w * 0.5f + fl * w, right = -w * 0.5f + fr * w;
+  const float bottom = -h * 0.5f + fb * h, top = -h * 0.5f + ft * h;
+  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+  // Picture fractions run y down.
+  const glm::vec2 picture[4] = {{fl, 1 - fb}, {fr, 1 - fb}, {fl, 1 - ft}, {fr, 1 - ft}};
+  const Affine2D m = bone * placement.Matrix();
+  for (int i = 0; i < 4; ++i) {
+    positions[i] = m.Apply(local[i]);
+    uvs[i] = r.PictureUv(picture[i]);
+  }
+}
+
 void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, float* out) const {
   const Skeleton::Slot& s = skeleton.slots[static_cast<size_t>(slot)];
   if (bones.empty()) {
