@@ -98,7 +98,8 @@ class SpineFormat : public SkeletonFormat {
     state_->ClearTracks();
     skeleton_->SetBonesToSetupPose();
     skeleton_->SetSlotsToSetupPose();
-    auto entry = state_->SetAnimation(0, animation_, true);
+    // Played once, so a time at the end shows the last keys.
+    auto entry = state_->SetAnimation(0, animation_, false);
     if (!entry.ok()) return;
     state_->Update(time);
     state_->Apply(*skeleton_);
