@@ -133,6 +133,7 @@ Status ReadVertices(const json& a, size_t count, const SkeletonData& data, float
   auto values = Floats(a, "vertices");
   if (!values) return Status::Fail("its vertices are not a list of numbers");
   const std::vector<float>& v = *values;
+  if (count > ReadLimits::kMaxVertices) return Status::Fail("it has more vertices than the reader's limit");
   att.worldVerticesLength = static_cast<int>(count * 2);
   if (v.size() == count * 2) {
     att.vertices = v;
@@ -206,9 +207,9 @@ Status ReadMesh(const json& a, bool linked, const std::string& name, int slot, c
     }
     mesh->triangles.push_back(static_cast<uint32_t>(t));
   }
-  mesh->hullLength = static_cast<int>(Num(a, "hull", 0)) * 2;
+  mesh->hullLength = static_cast<int>(std::clamp(Num(a, "hull", 0), 0.0f, static_cast<float>(count))) * 2;
   if (auto edges = Floats(a, "edges")) {
-    for (float e : *edges) mesh->edges.push_back(static_cast<int>(e));
+    for (float e : *edges) mesh->edges.push_back(static_cast<int>(std::clamp(e, 0.0f, static_cast<float>(count * 2))));
   }
   mesh->UpdateUVs();
   out = std::move(mesh);
@@ -218,7 +219,7 @@ Status ReadMesh(const json& a, bool linked, const std::string& name, int slot, c
 Status ReadAttachment(const json& a, const std::string& name, int slot, const SkeletonData& data, const Atlas* atlas,
                       float scale, std::unique_ptr<Attachment>& out, std::vector<LinkedMesh>& links) {
   const std::string type = Str(a, "type").value_or("region");
-  const size_t vertexCount = static_cast<size_t>(std::max(0.0f, Num(a, "vertexCount", 0)));
+  const size_t vertexCount = static_cast<size_t>(std::clamp(Num(a, "vertexCount", 0), 0.0f, 1e9f));
   if (type == "region") {
     auto att = std::make_unique<RegionAttachment>();
     att->name = name;
@@ -255,6 +256,10 @@ Status ReadAttachment(const json& a, const std::string& name, int slot, const Sk
       if (att->endSlot < 0) return Status::Fail("its end slot is not found: " + *end);
     }
     if (vertexCount < 3) return Status::Fail("a clipping polygon needs three vertices");
+    // Concave polygons are cut into triangles every frame.
+    if (vertexCount > ReadLimits::kMaxClippingVertices) {
+      return Status::Fail("its polygon has more vertices than the reader's limit");
+    }
     if (Status s = ReadVertices(a, vertexCount, data, scale, *att); !s.ok()) return s;
     out = std::move(att);
     return Status::Ok();
