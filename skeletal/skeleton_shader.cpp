@@ -22,14 +22,12 @@ void main() {
   vec4 c = texture(_MainTex, v_uv);
   vec3 rgb = mix(c.rgb * c.a, c.rgb, step(0.5, _Premultiplied));
   // Two-colour tint: the texel's colour runs from the dark colour (at black) to the tint (at
-  // white); the material colour darkens both.
+  // white); the material colour darkens both. Like the tint, it applies after greying.
   vec3 dark = clamp(_DarkColor.rgb * _Color.rgb, 0.0, 1.0);
 #ifdef SATURATION
   // Greying is linear, so it works on premultiplied colour as it is.
   float grey = dot(rgb, vec3(0.299, 0.587, 0.114));
   rgb = vec3(grey) + (rgb - vec3(grey)) * _Saturation;
-  float darkGrey = dot(dark, vec3(0.299, 0.587, 0.114));
-  dark = vec3(darkGrey) + (dark - vec3(darkGrey)) * _Saturation;
 #endif
   vec4 tint = clamp(v_color, 0.0, 1.0);
   fragColor = vec4((rgb * tint.rgb + (c.a - rgb) * dark) * tint.a, c.a * tint.a * (1.0 - _Additive));

@@ -93,6 +93,7 @@ std::optional<Filter> ReadFilter(const std::string& name) {
 Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std::vector<std::shared_ptr<Texture2D>>& textures,
                                              const std::shared_ptr<Material>& templateMaterial) {
   using R = Result<std::shared_ptr<Atlas>>;
+  if (text.size() > ReadLimits::kMaxDocumentBytes) return R::Fail("atlas text is larger than the reader's limit");
   auto atlas = std::make_shared<Atlas>();
   std::stringstream in(text);
   std::string raw;
@@ -333,6 +334,7 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
                                                        float scale, const std::string& name) {
   const std::string& skeletonName = name;
   using R = Result<std::shared_ptr<SkeletonData>>;
+  if (text.size() > ReadLimits::kMaxDocumentBytes) return R::Fail("skeleton JSON is larger than the reader's limit");
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
   if (!root.is_object()) return R::Fail("skeleton JSON is not an object");
@@ -340,6 +342,7 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
   data->atlas = atlas;
   auto bones = root.find("bones");
   if (bones == root.end() || !bones->is_array() || bones->empty()) return R::Fail("skeleton has no bones");
+  if (bones->size() > ReadLimits::kMaxBones) return R::Fail("skeleton has more bones than the reader's limit");
   for (const json& b : *bones) {
     if (!b.is_object()) return R::Fail("a bone is not an object");
     BoneData bone;
@@ -368,6 +371,7 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
   }
   if (auto slots = root.find("slots"); slots != root.end()) {
     if (!slots->is_array()) return R::Fail("slots are not a list");
+    if (slots->size() > ReadLimits::kMaxSlots) return R::Fail("skeleton has more slots than the reader's limit");
     for (const json& s : *slots) {
       if (!s.is_object()) return R::Fail("a slot is not an object");
       SlotData slot;

@@ -31,6 +31,15 @@
 
 namespace kestrova::skeletal::spine {
 
+// What the readers accept; bigger files and counts are refused with an error.
+struct ReadLimits {
+  static constexpr size_t kMaxDocumentBytes = size_t{64} << 20;  // a skeleton JSON or atlas text
+  static constexpr size_t kMaxBones = 4096;
+  static constexpr size_t kMaxSlots = 4096;
+  static constexpr size_t kMaxVertices = 65536;  // per attachment
+  static constexpr size_t kMaxClippingVertices = 256;  // per clipping polygon
+};
+
 class Atlas {
  public:
   struct Page {

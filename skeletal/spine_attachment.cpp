@@ -11,6 +11,25 @@ namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
 
+void RegionAttachment::ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4], glm::vec2 uvs[4]) const {
+  const Region& r = region;
+  const float w = width, h = height;
+  const float fl = r.width > 0 ? r.offsetX / r.width : 0.0f;
+  const float fr = r.width > 0 ? (r.offsetX + r.keptWidth) / r.width : 1.0f;
+  const float fb = r.height > 0 ? r.offsetY / r.height : 0.0f;
+  const float ft = r.height > 0 ? (r.offsetY + r.keptHeight) / r.height : 1.0f;
+  const float left = -w * 0.5f + fl * w, right = -w * 0.5f + fr * w;
+  const float bottom = -h * 0.5f + fb * h, top = -h * 0.5f + ft * h;
+  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+  // Picture fractions run y down.
+  const glm::vec2 picture[4] = {{fl, 1 - fb}, {fr, 1 - fb}, {fl, 1 - ft}, {fr, 1 - ft}};
+  const Affine2D m = bone * placement.Matrix();
+  for (int i = 0; i < 4; ++i) {
+    positions[i] = m.Apply(local[i]);
+    uvs[i] = r.PictureUv(picture[i]);
+  }
+}
+
 void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, float* out) const {
   const Skeleton::Slot& s = skeleton.slots[static_cast<size_t>(slot)];
   if (bones.empty()) {
@@ -114,6 +133,7 @@ Status ReadVertices(const json& a, size_t count, const SkeletonData& data, float
   auto values = Floats(a, "vertices");
   if (!values) return Status::Fail("its vertices are not a list of numbers");
   const std::vector<float>& v = *values;
+  if (count > ReadLimits::kMaxVertices) return Status::Fail("it has more vertices than the reader's limit");
   att.worldVerticesLength = static_cast<int>(count * 2);
   if (v.size() == count * 2) {
     att.vertices = v;
@@ -187,9 +207,9 @@ Status ReadMesh(const json& a, bool linked, const std::string& name, int slot, c
     }
     mesh->triangles.push_back(static_cast<uint32_t>(t));
   }
-  mesh->hullLength = static_cast<int>(Num(a, "hull", 0)) * 2;
+  mesh->hullLength = static_cast<int>(std::clamp(Num(a, "hull", 0), 0.0f, static_cast<float>(count))) * 2;
   if (auto edges = Floats(a, "edges")) {
-    for (float e : *edges) mesh->edges.push_back(static_cast<int>(e));
+    for (float e : *edges) mesh->edges.push_back(static_cast<int>(std::clamp(e, 0.0f, static_cast<float>(count * 2))));
   }
   mesh->UpdateUVs();
   out = std::move(mesh);
@@ -199,7 +219,7 @@ Status ReadMesh(const json& a, bool linked, const std::string& name, int slot, c
 Status ReadAttachment(const json& a, const std::string& name, int slot, const SkeletonData& data, const Atlas* atlas,
                       float scale, std::unique_ptr<Attachment>& out, std::vector<LinkedMesh>& links) {
   const std::string type = Str(a, "type").value_or("region");
-  const size_t vertexCount = static_cast<size_t>(std::max(0.0f, Num(a, "vertexCount", 0)));
+  const size_t vertexCount = static_cast<size_t>(std::clamp(Num(a, "vertexCount", 0), 0.0f, 1e9f));
   if (type == "region") {
     auto att = std::make_unique<RegionAttachment>();
     att->name = name;
@@ -236,6 +256,10 @@ Status ReadAttachment(const json& a, const std::string& name, int slot, const Sk
       if (att->endSlot < 0) return Status::Fail("its end slot is not found: " + *end);
     }
     if (vertexCount < 3) return Status::Fail("a clipping polygon needs three vertices");
+    // Concave polygons are cut into triangles every frame.
+    if (vertexCount > ReadLimits::kMaxClippingVertices) {
+      return Status::Fail("its polygon has more vertices than the reader's limit");
+    }
     if (Status s = ReadVertices(a, vertexCount, data, scale, *att); !s.ok()) return s;
     out = std::move(att);
     return Status::Ok();

@@ -40,6 +40,11 @@ struct RegionAttachment : Attachment {
   float width = 0, height = 0;
   Color color = Color::White();
   Region region;
+
+  // The four drawn corners (bottom left, bottom right, top left, top right) placed on the
+  // bone's world matrix, with their page uvs: only the pixels the atlas kept, where they
+  // lay in the picture before its blank edges were stripped.
+  void ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4], glm::vec2 uvs[4]) const;
 };
 
 struct VertexAttachment : Attachment {

@@ -8,27 +8,6 @@ namespace {
 
 constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
 
-// A region attachment's quad: only the packed pixels are drawn, where they lay in the
-// original picture before its blank edges were stripped.
-void RegionQuadOf(const RegionAttachment& att, const Affine2D& m, std::vector<glm::vec2>& positions,
-                  std::vector<glm::vec2>& uvs) {
-  const Region& r = att.region;
-  const float w = att.width, h = att.height;
-  const float fl = r.width > 0 ? r.offsetX / r.width : 0.0f;
-  const float fr = r.width > 0 ? (r.offsetX + r.keptWidth) / r.width : 1.0f;
-  const float fb = r.height > 0 ? r.offsetY / r.height : 0.0f;
-  const float ft = r.height > 0 ? (r.offsetY + r.keptHeight) / r.height : 1.0f;
-  const float left = -w * 0.5f + fl * w, right = -w * 0.5f + fr * w;
-  const float bottom = -h * 0.5f + fb * h, top = -h * 0.5f + ft * h;
-  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
-  // Picture fractions run y down.
-  const glm::vec2 picture[4] = {{fl, 1 - fb}, {fr, 1 - fb}, {fl, 1 - ft}, {fr, 1 - ft}};
-  for (int i = 0; i < 4; ++i) {
-    positions.push_back(m.Apply(local[i]));
-    uvs.push_back(r.PictureUv(picture[i]));
-  }
-}
-
 }  // namespace
 
 void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
@@ -57,7 +36,9 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
     uvs_.clear();
     if (const auto* r = As<RegionAttachment>(attachment)) {
       const Affine2D& bone = skeleton.bones[static_cast<size_t>(slotData.bone)].world;
-      RegionQuadOf(*r, bone * r->placement.Matrix(), positions_, uvs_);
+      positions_.resize(4);
+      uvs_.resize(4);
+      r->ComputeWorldVertices(bone, positions_.data(), uvs_.data());
       region = &r->region;
       color = color * r->color;
       indices = kQuad;
