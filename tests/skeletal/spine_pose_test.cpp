@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/world.h"
 #include "skeletal/skeleton_spine.h"
 
 namespace kestrova::skeletal::spine {
@@ -457,12 +458,17 @@ TEST(SpinePoses, ColourTimelinesSetLightAndDark) {
 TEST(SpinePoses, SkinConstraintsActOnlyWhileTheirSkinIsOn) {
   // "aim" turns the arm to the target above it, but only in the armed skin; the spare bone
   // belongs to that skin too.
+  platform::World world;
   auto data = Load(R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "length": 10},
-      {"name": "target", "parent": "root", "y": 10}, {"name": "spare", "parent": "root", "skin": true}],
+      {"name": "target", "parent": "root", "y": 10}, {"name": "spare", "parent": "root", "skin": true, "x": 50}],
+    "slots": [{"name": "base", "bone": "root", "attachment": "block"}, {"name": "extra", "bone": "spare", "attachment": "block"}],
     "ik": [{"name": "aim", "bones": ["arm"], "target": "target", "skin": true}],
-    "skins": [{"name": "default"}, {"name": "armed", "bones": ["spare"], "ik": ["aim"]}, {"name": "plain"}]})");
+    "skins": [{"name": "default", "attachments": {"base": {"block": {"width": 4, "height": 4}},
+                                                  "extra": {"block": {"width": 4, "height": 4}}}},
+              {"name": "armed", "bones": ["spare"], "ik": ["aim"]}, {"name": "plain"}]})");
   ASSERT_TRUE(data);
   Posed p(data);
+  SkeletonAnimation* drawn = SkeletonAnimation::NewSkeletonAnimationObject(data).value();
   struct Case {
     const char* skin;
     float angle;
@@ -476,6 +482,11 @@ TEST(SpinePoses, SkinConstraintsActOnlyWhileTheirSkinIsOn) {
     EXPECT_NEAR(Degrees(p.World("arm").a, p.World("arm").b), c.angle, 1e-3f);
     EXPECT_EQ(p.skeleton.bones[3].active, c.spare);
     EXPECT_EQ(p.skeleton.ik[0].active, c.spare);
+    // The spare bone's slot draws only with its skin.
+    if (*c.skin) ASSERT_TRUE(drawn->skeleton().SetSkin(c.skin).ok());
+    drawn->AdvanceTime(0);
+    drawn->UpdateMesh();
+    EXPECT_EQ(drawn->drawBuffers().positions.size(), c.spare ? 8u : 4u);
   }
 }
 
