@@ -167,10 +167,16 @@ void Animation::IndexProperties() {
   properties_.erase(std::unique(properties_.begin(), properties_.end()), properties_.end());
 }
 
-void Animation::Apply(Skeleton& skeleton, float time, float alpha, const Animation* over, float overAlpha) const {
+void Animation::Apply(Skeleton& skeleton, float time, float alpha, const Over* over, size_t overCount) const {
   using K = Timeline::Kind;
   const SkeletonData& data = skeleton.data();
-  auto weight = [&](Property p, int target) { return over && over->Keys(Id(p, target)) ? overAlpha : alpha; };
+  auto weight = [&](Property p, int target) {
+    float w = alpha;
+    for (size_t i = 0; i < overCount; ++i) {
+      if (!over[i].animation->Keys(Id(p, target))) w *= over[i].share;
+    }
+    return w;
+  };
   for (const Timeline& tl : timelines) {
     if (tl.kind == K::Event) continue;
     const int i = tl.FrameAt(time);

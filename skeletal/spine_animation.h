@@ -82,11 +82,15 @@ class Animation {
   float duration = 0;
   std::vector<Timeline> timelines;
 
+  // An entry mixing in over this one: properties it keys keep this animation's full share,
+  // the others keep `share` of it.
+  struct Over {
+    const Animation* animation;
+    float share;
+  };
   // Poses `skeleton` at `time`: each property moves from its current value to the animation's
-  // by `alpha`. Properties that `over` also keys move by `overAlpha` instead: an entry being
-  // mixed out keys them at full weight under the entry mixing in.
-  void Apply(Skeleton& skeleton, float time, float alpha, const Animation* over = nullptr,
-             float overAlpha = 1) const;
+  // by `alpha`, times the shares `over` leaves it (the entries mixing in over this one).
+  void Apply(Skeleton& skeleton, float time, float alpha, const Over* over = nullptr, size_t overCount = 0) const;
   // Events with lastTime < time <= t <= time, in order; lastTime < 0 includes time 0.
   void CollectEvents(float lastTime, float time, std::vector<Event>& out) const;
   bool Keys(uint32_t property) const;

@@ -26,6 +26,15 @@ const Animation& EmptyAnimation() {
 // Loops a frame may run through before the rest is skipped, so a huge step cannot stall.
 constexpr int kMaxLoopsPerUpdate = 64;
 
+// Entries of one track applied together: the current one and those it still mixes from.
+constexpr int kMaxMixDepth = 4;
+
+// The share of the entry it mixes from that `e` has taken so far.
+float MixShare(const TrackEntry& e) {
+  if (!e.mixingFrom || e.mixDuration <= 0) return 1;
+  return std::clamp(e.mixTime / e.mixDuration, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 float TrackEntry::AnimationTime() const {
@@ -55,9 +64,12 @@ TrackEntry* AnimationState::Begin(int track, std::unique_ptr<TrackEntry> entry) 
   auto& slot = tracks_[static_cast<size_t>(track)];
   if (slot) {
     Notify(TrackEventType::Interrupt, slot.get());
-    // Queued entries of the replaced one are dropped; one level of mixing is kept.
+    // Queued entries of the replaced one are dropped. An interrupted mix goes on under the new
+    // one, up to a few deep.
     Retire(std::move(slot->next));
-    Retire(std::move(slot->mixingFrom));
+    TrackEntry* deep = slot.get();
+    for (int depth = 2; deep->mixingFrom && depth < kMaxMixDepth; ++depth) deep = deep->mixingFrom.get();
+    Retire(std::move(deep->mixingFrom));
     entry->mixingFrom = std::move(slot);
   }
   slot = std::move(entry);
@@ -235,17 +247,24 @@ void AnimationState::Update(float dt) {
         t->trackTime = after;
         CollectEvents(*t);
         next->trackTime = over * next->timeScale;
-        t = Begin(next->trackIndex, std::move(next));
+        const int track = next->trackIndex;
+        t = Begin(track, std::move(next));
         CollectEvents(*t);
         continue;
       }
     }
     t->trackTime += dt * t->timeScale;
     CollectEvents(*t);
-    if (t->mixingFrom) {
-      t->mixingFrom->trackTime += dt * t->mixingFrom->timeScale;
-      t->mixTime += dt;
-      if (t->mixTime >= t->mixDuration) Retire(std::move(t->mixingFrom));
+    // Entries being mixed from run on until the entry above has taken them over.
+    for (TrackEntry* above = t; above->mixingFrom;) {
+      TrackEntry& from = *above->mixingFrom;
+      from.trackTime += dt * from.timeScale;
+      above->mixTime += dt;
+      if (above->mixTime >= above->mixDuration) {
+        Retire(std::move(above->mixingFrom));
+        break;
+      }
+      above = &from;
     }
   }
   Drain();
@@ -255,12 +274,20 @@ void AnimationState::Apply(Skeleton& skeleton) const {
   skeleton.SetBonesToSetupPose();
   for (const auto& t : tracks_) {
     if (!t || !t->animation) continue;
-    float alpha = 1;
-    if (t->mixingFrom && t->mixDuration > 0) {
-      alpha = std::clamp(t->mixTime / t->mixDuration, 0.0f, 1.0f);
-      t->mixingFrom->animation->Apply(skeleton, t->mixingFrom->AnimationTime(), 1 - alpha, t->animation, 1.0f);
+    // The oldest entry first; each one above takes its share of what it keys.
+    const TrackEntry* chain[kMaxMixDepth];
+    size_t depth = 0;
+    for (const TrackEntry* e = t.get(); e && depth < static_cast<size_t>(kMaxMixDepth); e = e->mixingFrom.get()) {
+      chain[depth++] = e;
+      if (e->mixDuration <= 0) break;  // the entry below no longer shows
     }
-    t->animation->Apply(skeleton, t->AnimationTime(), alpha);
+    Animation::Over over[kMaxMixDepth];
+    for (size_t i = 0; i < depth; ++i) over[i] = {chain[i]->animation, 1 - MixShare(*chain[i])};
+    for (size_t i = depth; i-- > 0;) {
+      const TrackEntry& e = *chain[i];
+      const float alpha = i + 1 < depth ? MixShare(e) : 1.0f;
+      e.animation->Apply(skeleton, e.AnimationTime(), alpha, over, i);
+    }
   }
 }
 

@@ -677,6 +677,23 @@ TEST(SpineState, MixingCrossFadesSharedKeysAndFadesTheRest) {
   p.state.Apply(p.skeleton);
   EXPECT_NEAR(p.skeleton.bones[1].local.rotation, 65, 1e-3f);
   EXPECT_NEAR(p.skeleton.bones[1].local.x, 10, 1e-3f);
+  {
+    // A third entry set in the middle of the mix starts from the mixed pose, not from wave alone.
+    Posed q(data);
+    TrackEntry* a = q.state.SetAnimation(0, "walk", false).value();
+    a->trackTime = 1;
+    q.state.SetAnimation(0, "wave", true).value()->mixDuration = 1;
+    q.state.Update(0.5f);
+    TrackEntry* again = q.state.SetAnimation(0, "walk", true).value();
+    again->mixDuration = 1;
+    q.state.Apply(q.skeleton);
+    EXPECT_NEAR(q.skeleton.bones[1].local.rotation, 65, 1e-3f);
+    EXPECT_NEAR(q.skeleton.bones[1].local.x, 10, 1e-3f);
+    q.state.Update(2.0f);
+    q.state.Apply(q.skeleton);
+    EXPECT_EQ(again->mixingFrom, nullptr);
+    EXPECT_NEAR(q.skeleton.bones[1].local.rotation, 0, 1e-3f) << "walk again, at time 0 of its second pass";
+  }
   p.state.Update(0.5f);
   p.state.Apply(p.skeleton);
   EXPECT_NEAR(p.skeleton.bones[1].local.rotation, 40, 1e-3f);
