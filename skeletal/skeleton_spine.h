@@ -1,23 +1,23 @@
 #pragma once
 // A small runtime for skeleton JSON files (format 4.0) with their text atlases:
 //   Atlas                  pages (texture + material) and regions read from atlas text
-//   SkeletonData           bones, slots, skins with region attachments, animations
+//   SkeletonData           bones, slots, skins with their attachments (spine_attachment.h), animations
 //   Skeleton               a posed instance: bones with world transforms, slots with attachments
 //   AnimationState         numbered tracks of TrackEntry, looping or not, mixed over mixDuration
 //   SkeletonAnimation      the component: advances the state each frame and draws the slots
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region attachments, from stripped, turned and premultiplied atlas
-// regions; bone rotate/translate/scale timelines, slot attachment and colour
-// ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0 arrays or
-// older objects. Animation durations count every timeline of the file.
-// Left out, each logged once when read: mesh, linked mesh, clipping, path and
-// point attachments (bounding boxes are skipped: never drawn); IK, transform
-// and path constraints and their timelines; shear, split (x/y), alpha, rgb,
-// two-colour, deform, draw order and event timelines; bezier curves (played
-// linear); inherit modes, slot blend modes and dark colours. Binary skeleton
-// files are not read.
+// Supported: region and mesh attachments (weighted, linked) drawn from stripped,
+// turned and premultiplied atlas regions, cut by clipping attachments, with slot
+// blend modes and dark colours (SkeletonDrawer); bounding box, path and point
+// attachments kept as data; bone rotate/translate/scale timelines, slot attachment
+// and colour ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0
+// arrays or older objects. Animation durations count every timeline of the file.
+// Left out, each logged once when read: IK, transform and path constraints and
+// their timelines; shear, split (x/y), alpha, rgb, two-colour, deform, draw order
+// and event timelines; bezier curves (played linear); inherit modes. Binary
+// skeleton files are not read.
 
 #include <map>
 #include <memory>

@@ -11,7 +11,6 @@ constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
 }  // namespace
 
 void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
-  out.Clear();
   const SkeletonData& data = skeleton.data();
   const Atlas* atlas = data.atlas.get();
   for (const int slotIndex : skeleton.drawOrder) {

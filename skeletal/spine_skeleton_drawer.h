@@ -14,7 +14,7 @@ class Skeleton;
 
 class SkeletonDrawer {
  public:
-  // Clears `out` and fills it with the skeleton's drawn slots, in skeleton space (y up).
+  // Appends the skeleton's drawn slots to `out`, in skeleton space (y up).
   void Draw(const Skeleton& skeleton, DrawBuffers& out);
 
  private:

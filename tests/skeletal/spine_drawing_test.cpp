@@ -281,12 +281,14 @@ TEST(SpineMaterials, BlendModesGetTheirOwnFactorsAndDarkColoursReachTheBuffers) 
   auto dark = Read(ReadText("dark.json"), skeletal);
   ASSERT_TRUE(dark);
   Skeleton tinted(dark);
+  buffers.Clear();
   drawer.Draw(tinted, buffers);
   ASSERT_EQ(buffers.items.size(), 3u);
   EXPECT_EQ(buffers.items[0].dark, Color::Black()) << "slots without a dark colour draw none";
   EXPECT_EQ(buffers.items[1].dark, Color(1, 0, 0, 1));
   EXPECT_EQ(buffers.items[1].color, Color(0, 1, 0, 1));
   tinted.slots[2].dark = Color(0, 1, 0, 1);  // as a two-colour key sets it
+  buffers.Clear();
   drawer.Draw(tinted, buffers);
   EXPECT_EQ(buffers.items[2].dark, Color(0, 1, 0, 1));
 }
