@@ -1,23 +1,17 @@
 #pragma once
 // A small runtime for skeleton JSON files (format 4.0) with their text atlases:
 //   Atlas                  pages (texture + material) and regions read from atlas text
-//   SkeletonData           bones, slots, skins with their attachments (spine_attachment.h), animations
-//   Skeleton               a posed instance: bones with world transforms, slots with attachments
-//   AnimationState         numbered tracks of TrackEntry, looping or not, mixed over mixDuration
+//   SkeletonData           bones, slots, skins with their attachments, animations
+//   Skeleton               a posed instance: bones with world transforms, slots with attachments,
+//                          draw order and constraint values
 //   SkeletonAnimation      the component: advances the state each frame and draws the slots
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region and mesh attachments (weighted, linked) drawn from stripped,
-// turned and premultiplied atlas regions, cut by clipping attachments, with slot
-// blend modes and dark colours (SkeletonDrawer); bounding box, path and point
-// attachments kept as data; bone rotate/translate/scale timelines, slot attachment
-// and colour ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0
-// arrays or older objects. Animation durations count every timeline of the file.
-// Left out, each logged once when read: IK, transform and path constraints and
-// their timelines; shear, split (x/y), alpha, rgb, two-colour, deform, draw order
-// and event timelines; bezier curves (played linear); inherit modes. Binary
-// skeleton files are not read.
+// Animations, curves and the animation state: spine_animation*.h; constraints and their update
+// order: spine_constraint.h; inherit modes: spine_bone.h; attachments: spine_attachment.h;
+// drawing (meshes, clipping, blend modes, dark colours): spine_skeleton_drawer.h.
+// Binary skeleton files are not read.
 
 #include <map>
 #include <memory>
@@ -28,7 +22,11 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/result.h"
 #include "skeletal/skeleton_pose.h"
+#include "skeletal/spine_animation.h"
+#include "skeletal/spine_animation_state.h"
 #include "skeletal/spine_attachment.h"
+#include "skeletal/spine_bone.h"
+#include "skeletal/spine_constraint.h"
 #include "skeletal/spine_skeleton_drawer.h"
 #include "platform/gfx/texture.h"
 
@@ -75,6 +73,9 @@ struct BoneData {
   std::string name;
   int parent = -1;
   BoneLocal setup;
+  float length = 0;
+  Inherit inherit = Inherit::Normal;
+  bool skinRequired = false;  // acts only while a skin listing it is on
 };
 
 struct SlotData {
@@ -94,35 +95,16 @@ struct Skin {
   const Attachment* GetAttachment(int slot, const std::string& name) const;
 };
 
-enum class CurveKind { Linear, Stepped };
-
-struct Key {
-  float time = 0;
-  float v[4] = {0, 0, 0, 0};
-  CurveKind curve = CurveKind::Linear;
-  std::optional<std::string> name;  // attachment keys
-  bool bezier = false;  // its curve to the next key is a bezier, played as linear
-};
-
-struct Timeline {
-  enum class Kind { Rotate, Translate, Scale, Attachment, Color };
-  Kind kind = Kind::Rotate;
-  int target = 0;  // bone or slot index
-  std::vector<Key> keys;
-};
-
-struct Animation {
-  std::string name;
-  float duration = 0;
-  std::vector<Timeline> timelines;
-};
-
 class SkeletonData {
  public:
   std::vector<BoneData> bones;
   std::vector<SlotData> slots;
   std::vector<std::shared_ptr<Skin>> skins;
   std::vector<Animation> animations;
+  std::vector<std::unique_ptr<EventData>> events;
+  std::vector<IkConstraintData> ik;
+  std::vector<TransformConstraintData> transform;
+  std::vector<PathConstraintData> path;
   std::shared_ptr<Atlas> atlas;
 
   const Skin* defaultSkin() const;
@@ -130,6 +112,7 @@ class SkeletonData {
   const Animation* FindAnimation(const std::string& name) const;
   int FindBone(const std::string& name) const;
   int FindSlot(const std::string& name) const;
+  const EventData* FindEvent(const std::string& name) const;
 };
 
 // Reads skeleton JSON text; region attachments take their regions from the atlas. What the
@@ -140,8 +123,10 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
 class Skeleton {
  public:
   struct Bone {
-    BoneLocal local;
+    BoneLocal local;    // as the animations pose it
+    BoneLocal applied;  // as constraints leave it; the world transform comes from these
     Affine2D world;
+    bool active = true;  // false for a skin's bone while that skin is off
   };
   struct Slot {
     const Attachment* attachment = nullptr;
@@ -158,49 +143,30 @@ class Skeleton {
   // Fails with an argument error when the skeleton has no skin of that name.
   Status SetSkin(const std::string& name);
   const Skin* skin() const { return skin_; }
+  // Bones and constraint values.
   void SetBonesToSetupPose();
+  // Slot colours, attachments, deform offsets and the draw order.
   void SetSlotsToSetupPose();
+  // Poses bones and constraints in their update order.
   void UpdateWorldTransform();
+  // One bone's world transform from its applied values and its parent's world transform.
+  void UpdateBone(int bone);
+  // Shows `attachment` in the slot; deform offsets are kept only for the same deform target.
+  void SetAttachment(int slot, const Attachment* attachment);
   // The attachment of that name for the slot in the current skin, else in the default skin.
   const Attachment* GetAttachment(int slot, const std::string& name) const;
 
   std::vector<Bone> bones;
   std::vector<Slot> slots;
   std::vector<int> drawOrder;  // slot indices, back to front; the setup order until a key changes it
+  std::vector<IkConstraint> ik;
+  std::vector<TransformConstraint> transform;
+  std::vector<PathConstraint> path;
 
  private:
   std::shared_ptr<const SkeletonData> data_;
   const Skin* skin_ = nullptr;
-};
-
-struct TrackEntry {
-  const Animation* animation = nullptr;
-  int trackIndex = 0;
-  bool loop = false;
-  float timeScale = 1;
-  float mixDuration = 0;
-  float trackTime = 0;
-  float mixTime = 0;
-  std::unique_ptr<TrackEntry> mixingFrom;
-  // Time within the animation: wrapped when looping, held at the end otherwise.
-  float AnimationTime() const;
-};
-
-class AnimationState {
- public:
-  explicit AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
-  // The new entry on the track, mixing from what the track played; an error for an unknown animation.
-  Result<TrackEntry*> SetAnimation(int track, const std::string& name, bool loop);
-  void ClearTracks();
-  TrackEntry* GetCurrent(int track) const;
-  // Entries of the tracks that hold one, in track order.
-  std::vector<TrackEntry*> tracks() const;
-  void Update(float dt);
-  void Apply(Skeleton& skeleton) const;
-
- private:
-  std::shared_ptr<const SkeletonData> data_;
-  std::vector<std::unique_ptr<TrackEntry>> tracks_;
+  std::vector<UpdateStep> updateOrder_;
 };
 
 class SkeletonAnimation : public Behaviour {

@@ -17,6 +17,11 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
     const auto s = static_cast<size_t>(slotIndex);
     const Skeleton::Slot& slot = skeleton.slots[s];
     const SlotData& slotData = data.slots[s];
+    // Slots on a skin's bones show only while that skin is on.
+    if (!skeleton.bones[static_cast<size_t>(slotData.bone)].active) {
+      clipping_.End(slotIndex);
+      continue;
+    }
     const Attachment* attachment = slot.attachment;
     if (const auto* clip = As<ClippingAttachment>(attachment)) {
       if (!clipping_.active()) {

@@ -117,7 +117,8 @@ TEST_F(SpineRuntime, ANonLoopingEntryHoldsItsEndAndMixingBlendsTracks) {
   Step(0.5f);
   // nod still holds y + 10 at half weight; spin at 0.5 s turns body by 45 degrees at half weight.
   EXPECT_NEAR(skeleton->bones[1].local.rotation, 22.5f, 1e-3f);
-  EXPECT_NEAR(skeleton->bones[2].local.y, 20.0f + 10.0f, 1e-3f) << "spin does not key the head: nod's value stays";
+  EXPECT_NEAR(skeleton->bones[2].local.y, 20.0f + 5.0f, 1e-3f)
+      << "spin does not key the head: nod's lift fades out with it instead of dropping at the mix's end";
   Step(0.6f);
   EXPECT_EQ(spin->mixingFrom, nullptr);
 
@@ -176,7 +177,11 @@ TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
   auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
   ASSERT_TRUE(atlas.ok());
   // The rotate key ends at 1 s; the other timelines reach further.
-  const std::string skeleton = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "aimer", "parent": "root"}],
+    "slots": [{"name": "s", "bone": "root"}], "ik": [{"name": "aim", "bones": ["aimer"], "target": "root"}],
+    "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "block",
+      "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 0, 0, 1]}}}}],
+    "events": {"step": {}, "no time": {}},
     "animations": {
       "events": {"bones": {"root": {"rotate": [{"value": 0}, {"time": 1, "value": 90}]}},
                  "events": [{"time": 3, "name": "step"}]},
@@ -211,16 +216,17 @@ TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
   EXPECT_NEAR(posed.bones[0].local.rotation, 90.0f, 1e-4f);
 }
 
-TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
+TEST(SpineFiles, EveryKindOfTheFormatReadsAndUnknownTimelinesAreLoggedOnceEach) {
   World world;
   auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
   ASSERT_TRUE(atlas.ok());
-  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "transform": "noScale"}],
+  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "transform": "noScale", "length": 4}],
     "slots": [{"name": "s", "bone": "root", "attachment": "block"},
               {"name": "m", "bone": "arm", "attachment": "skin", "blend": "additive", "dark": "000000"}],
     "ik": [{"name": "aim", "bones": ["arm"], "target": "root"}],
     "transform": [{"name": "follow", "bones": ["arm"], "target": "root"}],
     "path": [{"name": "rail", "bones": ["arm"], "target": "s"}],
+    "events": {"step": {"int": 2, "string": "left", "audio": "step.ogg"}},
     "skins": [{"name": "default", "attachments": {
       "s": {"block": {"width": 16, "height": 16}, "hit": {"type": "boundingbox", "vertexCount": 3,
                                                           "vertices": [0, 0, 1, 0, 0, 1]}},
@@ -231,33 +237,24 @@ TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
             "tip": {"type": "point"}}}}],
     "animations": {"walk": {
       "bones": {"root": {"rotate": [{"time": 0, "curve": [0.2, 0, 0.8, 90]}, {"time": 1, "value": 90}],
-                         "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}]}},
-      "slots": {"s": {"alpha": [{"time": 1, "value": 0.5}], "rgba2": [{"time": 1}]}},
+                         "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}],
+                         "wobble": [{"time": 1}]}},
+      "slots": {"s": {"alpha": [{"time": 1, "value": 0.5}], "rgba2": [{"time": 1, "light": "ffffffff", "dark": "000000"}],
+                      "glow": [{"time": 1}]}},
       "ik": {"aim": [{"time": 1}]}, "transform": {"follow": [{"time": 1}]}, "path": {"rail": {"position": [{"time": 1}]}},
       "deform": {"default": {"m": {"skin": [{"time": 1, "vertices": [1]}]}}},
-      "drawOrder": [{"time": 1}], "events": [{"time": 1, "name": "step"}]}}})";
+      "drawOrder": [{"time": 1}], "events": [{"time": 1, "name": "step"}], "sounds": []}}})";
   LogCapture log;
   auto read = ReadSkeletonJson(skeleton, atlas.value(), 1.0f, "hero");
   ASSERT_TRUE(read.ok()) << read.error();
   const char* lines[] = {
-      R"(Skeleton "hero": bone "arm" inherit mode "noScale" is not applied)",
-      R"(Skeleton "hero": IK constraint "aim" is not applied)",
-      R"(Skeleton "hero": transform constraint "follow" is not applied)",
-      R"(Skeleton "hero": path constraint "rail" is not applied)",
-      R"(Skeleton "hero": animation "walk": bone "root" shear timeline is not played)",
-      R"(Skeleton "hero": animation "walk": bone "root" translatex timeline is not played)",
-      R"(Skeleton "hero": animation "walk": slot "s" alpha timeline is not played)",
-      R"(Skeleton "hero": animation "walk": slot "s" rgba2 timeline is not played)",
-      R"(Skeleton "hero": animation "walk": ik constraint "aim" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": transform constraint "follow" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": path constraint "rail" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": deform timeline of attachment "skin" (skin "default", slot "m") is not played)",
-      R"(Skeleton "hero": animation "walk": drawOrder timeline is not played)",
-      R"(Skeleton "hero": animation "walk": events timeline is not played)",
-      R"(Skeleton "hero": animation "walk": bezier curves are played as linear)",
+      R"(Skeleton "hero": animation "walk": bone "root" wobble timeline is not played)",
+      R"(Skeleton "hero": animation "walk": slot "s" glow timeline is not played)",
+      R"(Skeleton "hero": animation "walk": sounds timeline is not played)",
   };
+
   for (const char* line : lines) EXPECT_EQ(log.Count(line), 1u) << line;
-  EXPECT_EQ(log.entries().size(), std::size(lines)) << "attachments of every kind are read without warnings";
+  EXPECT_EQ(log.entries().size(), std::size(lines)) << "every kind the format has is read without warnings";
   EXPECT_FALSE(log.Contains("is not drawn"));
 
   // What is read still plays.
