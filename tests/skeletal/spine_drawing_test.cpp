@@ -312,21 +312,26 @@ class SpineGolden : public ::testing::Test {
     auto* camera = eye->AddComponent<platform::Camera>();
     camera->orthographicSize = kSize / 2.0f;
     camera->backgroundColor = platform::Color(0, 0, 0, 1);
-    const std::string bytes = ReadText("page.png");
+    atlas_ = LoadAtlas("page.atlas", "page.png", "page");
+  }
+  // An atlas with its page image, drawn with the skeletal shader.
+  static std::shared_ptr<Atlas> LoadAtlas(const std::string& atlas, const std::string& png, const std::string& page) {
+    const std::string bytes = ReadText(png);
     auto texture = Texture2D::Create(1, 1);
-    ASSERT_TRUE(texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
-    texture->name = "page";
-    auto atlas = Atlas::Create(ReadText("page.atlas"), {texture}, Material::Create(SkeletalShader::Get()));
-    ASSERT_TRUE(atlas.ok()) << atlas.error();
-    atlas_ = atlas.value();
+    EXPECT_TRUE(texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    texture->name = page;
+    auto made = Atlas::Create(ReadText(atlas), {texture}, Material::Create(SkeletalShader::Get()));
+    EXPECT_TRUE(made.ok()) << made.error();
+    return made.ok() ? made.value() : nullptr;
   }
   void TearDown() override {
     world_.reset();
     device_.reset();
     platform::Log::SetConsoleEnabled(true);
   }
-  SkeletonAnimation* Show(const std::string& name, const std::string& animation, float time) {
-    auto data = Read(ReadText(name + ".json"), atlas_);
+  SkeletonAnimation* Show(const std::string& name, const std::string& animation, float time,
+                          const std::shared_ptr<Atlas>& atlas = nullptr) {
+    auto data = Read(ReadText(name + ".json"), atlas ? atlas : atlas_);
     if (!data) return nullptr;
     auto made = SkeletonAnimation::NewSkeletonAnimationObject(data);
     if (!made.ok()) return nullptr;
@@ -368,6 +373,11 @@ TEST_F(SpineGolden, Fixtures) {
     anim->sceneObject()->Destroy();
     world_->Step();
   }
+  // The example character, a quarter into its spin, at half size.
+  SkeletonAnimation* hero = Show("../../nodes/hero", "spin", 0.25f, LoadAtlas("../../nodes/hero.atlas", "../../nodes/parts.png", "parts"));
+  ASSERT_NE(hero, nullptr);
+  hero->sceneObject()->SetLocalScale({0.5f, 0.5f, 1});
+  Expect(Frame(), "hero_spin");
 }
 
 TEST_F(SpineGolden, LayerColourAndSaturationReachEverySlotAndItsDarkColour) {
