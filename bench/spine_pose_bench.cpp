@@ -1,11 +1,13 @@
 // Posing 50 skeletons of 31 bones, ten regions and two weighted meshes each for one frame
-// (animation applied, world transforms, weighted vertices and the drawn geometry) in the
-// Spine runtime, against our DragonBones runtime posing an equivalent rig (same bones,
-// slots, weights and keys) in the same run. Also counts allocations per frame once warm.
+// (animation applied with linear and curved keys and a deformed mesh, world transforms,
+// weighted vertices and the drawn geometry) in the Spine runtime, against our DragonBones
+// runtime posing an equivalent rig (same bones, slots, weights and keys) in the same run.
+// Also counts allocations per frame once warm.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -82,11 +84,20 @@ json SpineSkeleton() {
   root["skins"].push_back({{"name", "default"}, {"attachments", attachments}});
   json bones;
   for (int i = 0; i < kBones; ++i) {
-    bones[Name("b", i)] = {
-        {"rotate", {{{"time", 0}, {"value", -10 - i}}, {{"time", 1}, {"value", 10 + i}}, {{"time", 2}, {"value", -10 - i}}}},
-        {"translate", {{{"time", 0}}, {{"time", 1}, {"x", 3}}, {{"time", 2}}}}};
+    json first = {{"time", 0}, {"value", -10 - i}}, second = {{"time", 1}, {"value", 10 + i}};
+    if (i % 3 == 2) {
+      // The armature rig's curve [0.3, 0, 0.7, 1] over each span, in times and values.
+      first["curve"] = {0.3, -10 - i, 0.7, 10 + i};
+      second["curve"] = {1.3, 10 + i, 1.7, -10 - i};
+    }
+    bones[Name("b", i)] = {{"rotate", {first, second, {{"time", 2}, {"value", -10 - i}}}},
+                           {"translate", {{{"time", 0}}, {{"time", 1}, {"x", 3}}, {{"time", 2}}}}};
   }
   root["animations"]["move"]["bones"] = bones;
+  // One mesh wobbles: weighted deform keys hold an x, y offset per weight entry.
+  std::vector<float> wave;
+  for (int k = 0; k < kRows * kCols * 4; ++k) wave.push_back(std::sin(static_cast<float>(k)) * 2.0f);
+  root["animations"]["move"]["deform"]["default"]["m0"]["a"] = {{{"time", 0}}, {{"time", 1}, {"vertices", wave}}, {{"time", 2}}};
   return root;
 }
 
@@ -136,13 +147,21 @@ json DragonBonesSkeleton() {
   }
   json anim = {{"name", "move"}, {"duration", 60}, {"playTimes", 0}};
   for (int i = 0; i < kBones; ++i) {
-    json a = {{"duration", 30}, {"tweenEasing", 0}, {"rotate", -10 - i}};
-    json b = {{"duration", 30}, {"tweenEasing", 0}, {"rotate", 10 + i}};
+    json easing = i % 3 == 2 ? json{{"curve", {0.3, 0, 0.7, 1}}} : json{{"tweenEasing", 0}};
+    json a = easing, b = easing;
+    a["duration"] = 30;
+    a["rotate"] = -10 - i;
+    b["duration"] = 30;
+    b["rotate"] = 10 + i;
     json c = {{"duration", 0}, {"rotate", -10 - i}};
     json t0 = {{"duration", 30}, {"tweenEasing", 0}, {"x", 0}}, t1 = {{"duration", 30}, {"tweenEasing", 0}, {"x", 3}},
          t2 = {{"duration", 0}, {"x", 0}};
     anim["bone"].push_back({{"name", Name("b", i)}, {"rotateFrame", {a, b, c}}, {"translateFrame", {t0, t1, t2}}});
   }
+  std::vector<float> wave;
+  for (int k = 0; k < kRows * kCols * 2; ++k) wave.push_back(std::sin(static_cast<float>(k)) * 2.0f);
+  anim["ffd"].push_back({{"name", "a"}, {"slot", "m0"},
+                         {"frame", {{{"duration", 30}, {"tweenEasing", 0}}, {{"duration", 30}, {"tweenEasing", 0}, {"vertices", wave}}, {{"duration", 0}}}}});
   arm["animation"].push_back(anim);
   return {{"version", "5.5"}, {"name", "bench"}, {"frameRate", 30}, {"armature", {arm}}};
 }

@@ -20,7 +20,7 @@ class SkeletonDrawer {
  private:
   SkeletonClipping clipping_;
   std::vector<float> world_;
-  std::vector<glm::vec2> positions_, uvs_;
+  std::vector<glm::vec2> positions_;  // of a clipped slot, before its cut
 };
 
 }  // namespace kestrova::skeletal::spine
