@@ -13,6 +13,14 @@ constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
 void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
   const SkeletonData& data = skeleton.data();
   const Atlas* atlas = data.atlas.get();
+  // Pages whose texture was released or destroyed (their skeleton unloaded while shown) draw
+  // nothing rather than white.
+  pageDrawn_.resize(atlas ? atlas->pages().size() : 0);
+  for (size_t p = 0; p < pageDrawn_.size(); ++p) {
+    const auto texture = atlas->pages()[p].material->mainTexture();
+    const auto* page = dynamic_cast<const Texture2D*>(texture.get());
+    pageDrawn_[p] = texture && !(page && page->destroyed());
+  }
   for (const int slotIndex : skeleton.drawOrder) {
     const auto s = static_cast<size_t>(slotIndex);
     const Skeleton::Slot& slot = skeleton.slots[s];
@@ -55,7 +63,8 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
       uvs = mesh->uvs.data();
       vertexCount = mesh->uvs.size();
     }
-    if (!region || !atlas || color.a <= 0 || static_cast<size_t>(region->page) >= atlas->pages().size()) {
+    if (!region || !atlas || color.a <= 0 || static_cast<size_t>(region->page) >= pageDrawn_.size() ||
+        !pageDrawn_[static_cast<size_t>(region->page)]) {
       clipping_.End(slotIndex);
       continue;
     }

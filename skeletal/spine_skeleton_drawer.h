@@ -21,6 +21,7 @@ class SkeletonDrawer {
   SkeletonClipping clipping_;
   std::vector<float> world_;
   std::vector<glm::vec2> positions_;  // of a clipped slot, before its cut
+  std::vector<char> pageDrawn_;  // per atlas page: its texture is there to draw with
 };
 
 }  // namespace kestrova::skeletal::spine

@@ -380,6 +380,35 @@ TEST_F(SpineGolden, Fixtures) {
   Expect(Frame(), "hero_spin");
 }
 
+TEST_F(SpineGolden, PremultipliedPagesBlendOnceAndReleasedPagesStopDrawing) {
+  // A half-transparent white page stored premultiplied.
+  auto texture = Texture2D::Create(4, 4);
+  ASSERT_TRUE(texture->SetPixels32(std::vector<platform::Color32>(16, {128, 128, 128, 128})).ok());
+  ASSERT_TRUE(texture->Apply(false, false).ok());
+  texture->name = "pma";
+  auto atlas = Atlas::Create("pma.png\nsize: 4, 4\npma: true\nsoft\n  bounds: 0, 0, 4, 4\n", {texture},
+                             Material::Create(SkeletalShader::Get()));
+  ASSERT_TRUE(atlas.ok()) << atlas.error();
+  auto data = Read(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "soft"},
+      {"name": "m", "bone": "root", "attachment": "mesh", "blend": "additive"}],
+    "skins": [{"name": "default", "attachments": {"s": {"soft": {"width": 32, "height": 32}},
+      "m": {"mesh": {"type": "mesh", "path": "soft", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                     "vertices": [30, 30, 50, 30, 30, 50]}}}}]})",
+                   atlas.value());
+  ASSERT_TRUE(data);
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(data).value();
+  ASSERT_NE(anim, nullptr);
+  platform::Image frame = Frame();
+  // Half grey over black, not a quarter (alpha applied twice) nor full white.
+  EXPECT_NEAR(frame.At(kSize / 2, kSize / 2).r, 128, 3);
+  EXPECT_NEAR(frame.At(kSize / 2 + 33, kSize / 2 + 33).r, 128, 3) << "the additive mesh on the same page";
+  // The skeleton's resources released while it is shown: page textures are dropped.
+  for (const auto& m : atlas.value()->materials()) m->SetMainTexture(nullptr);
+  frame = Frame();
+  EXPECT_EQ(frame.At(kSize / 2, kSize / 2).r, 0) << "no white quad";
+  EXPECT_EQ(frame.At(kSize / 2 + 33, kSize / 2 + 33).r, 0);
+}
+
 TEST_F(SpineGolden, LayerColourAndSaturationReachEverySlotAndItsDarkColour) {
   SkeletonAnimation* dark = Show("dark", "still", 0);
   SkeletonAnimation* blend = Show("blend", "still", 0);
