@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       state.Update(dt);
       state.Apply(skeleton);
       skeleton.UpdateWorldTransform();
+      buffers.Clear();
       drawer.Draw(skeleton, buffers);
       for (size_t i = 0; i < skeleton.slots.size(); ++i) {
         if (const auto* v = sp::As<sp::VertexAttachment>(skeleton.slots[i].attachment)) {

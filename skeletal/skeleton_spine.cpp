@@ -569,6 +569,7 @@ void SkeletonAnimation::AdvanceTime(float dt) {
 }
 
 void SkeletonAnimation::UpdateMesh() {
+  buffers_.Clear();
   drawer_.Draw(*skeleton_, buffers_);
   drawList_.WriteBatched(buffers_, false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A small runtime for skeleton JSON files (format 4.0) with their text atlases:
 //   Atlas                  pages (texture + material) and regions read from atlas text
-//   SkeletonData           bones, slots, skins with region attachments, animations
+//   SkeletonData           bones, slots, skins with their attachments, animations
 //   Skeleton               a posed instance: bones with world transforms, slots with attachments,
 //                          draw order and constraint values
 //   SkeletonAnimation      the component: advances the state each frame and draws the slots
@@ -9,7 +9,8 @@
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
 // Animations, curves and the animation state: spine_animation*.h; constraints and their update
-// order: spine_constraint.h; inherit modes: spine_bone.h; attachments: spine_attachment.h.
+// order: spine_constraint.h; inherit modes: spine_bone.h; attachments: spine_attachment.h;
+// drawing (meshes, clipping, blend modes, dark colours): spine_skeleton_drawer.h.
 // Binary skeleton files are not read.
 
 #include <map>

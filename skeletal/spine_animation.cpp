@@ -96,18 +96,25 @@ float BezierValue(float x, float x1, float y1, float cx1, float cy1, float cx2, 
   if (x >= x2) return y2;
   cx1 = std::clamp(cx1, x1, x2);
   cx2 = std::clamp(cx2, x1, x2);
-  // x(s) grows with s once the handles lie within the span: bisect for s, then read y(s).
+  // x(s) grows with s once the handles lie within the span: solve x(s) = x by Newton steps
+  // kept inside a shrinking bracket (a bisection where a step would leave it), then read y(s).
   auto at = [](float s, float p0, float p1, float p2, float p3) {
     const float u = 1 - s;
     return u * u * u * p0 + 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s * p3;
   };
-  float lo = 0, hi = 1;
-  for (int i = 0; i < 40 && hi - lo > 1e-7f; ++i) {
-    const float mid = (lo + hi) * 0.5f;
-    if (at(mid, x1, cx1, cx2, x2) < x) lo = mid;
-    else hi = mid;
+  const float tolerance = (x2 - x1) * 1e-7f;
+  float lo = 0, hi = 1, s = (x - x1) / (x2 - x1);
+  for (int i = 0; i < 40; ++i) {
+    const float error = at(s, x1, cx1, cx2, x2) - x;
+    if (std::abs(error) <= tolerance || hi - lo <= 1e-7f) break;
+    if (error < 0) lo = s;
+    else hi = s;
+    const float u = 1 - s;
+    const float slope = 3 * u * u * (cx1 - x1) + 6 * u * s * (cx2 - cx1) + 3 * s * s * (x2 - cx2);
+    const float next = slope > 0 ? s - error / slope : lo - 1;
+    s = next > lo && next < hi ? next : (lo + hi) * 0.5f;
   }
-  return at((lo + hi) * 0.5f, y1, cy1, cy2, y2);
+  return at(s, y1, cy1, cy2, y2);
 }
 
 int Timeline::FrameAt(float time) const {

@@ -11,7 +11,7 @@ namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
 
-void RegionAttachment::ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4], glm::vec2 uvs[4]) const {
+void RegionAttachment::UpdateRegion() {
   const Region& r = region;
   const float w = width, h = height;
   const float fl = r.width > 0 ? r.offsetX / r.width : 0.0f;
@@ -23,15 +23,25 @@ void RegionAttachment::ComputeWorldVertices(const Affine2D& bone, glm::vec2 posi
   const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
   // Picture fractions run y down.
   const glm::vec2 picture[4] = {{fl, 1 - fb}, {fr, 1 - fb}, {fl, 1 - ft}, {fr, 1 - ft}};
-  const Affine2D m = bone * placement.Matrix();
+  const Affine2D m = placement.Matrix();
   for (int i = 0; i < 4; ++i) {
-    positions[i] = m.Apply(local[i]);
+    offsets[i] = m.Apply(local[i]);
     uvs[i] = r.PictureUv(picture[i]);
   }
 }
 
-void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, float* out) const {
+void RegionAttachment::ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4]) const {
+  for (int i = 0; i < 4; ++i) positions[i] = bone.Apply(offsets[i]);
+}
+
+namespace {
+
+// Skeleton-space vertices of a vertex attachment, each handed to put(index, x, y).
+template <class Put>
+void WorldVertices(const VertexAttachment& att, const Skeleton& skeleton, int slot, Put put) {
   const Skeleton::Slot& s = skeleton.slots[static_cast<size_t>(slot)];
+  const std::vector<float>& vertices = att.vertices;
+  const std::vector<int>& bones = att.bones;
   if (bones.empty()) {
     const Affine2D& m = skeleton.bones[static_cast<size_t>(skeleton.data().slots[static_cast<size_t>(slot)].bone)].world;
     const bool deformed = s.deform.size() == vertices.size();
@@ -41,8 +51,7 @@ void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, 
         x += s.deform[i];
         y += s.deform[i + 1];
       }
-      out[i] = m.a * x + m.c * y + m.tx;
-      out[i + 1] = m.b * x + m.d * y + m.ty;
+      put(i / 2, m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty);
     }
     return;
   }
@@ -63,9 +72,21 @@ void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, 
       wx += (m.a * x + m.c * y + m.tx) * w;
       wy += (m.b * x + m.d * y + m.ty) * w;
     }
-    out[o++] = wx;
-    out[o++] = wy;
+    put(o++, wx, wy);
   }
+}
+
+}  // namespace
+
+void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, float* out) const {
+  WorldVertices(*this, skeleton, slot, [out](size_t i, float x, float y) {
+    out[i * 2] = x;
+    out[i * 2 + 1] = y;
+  });
+}
+
+void VertexAttachment::ComputeWorldVertices(const Skeleton& skeleton, int slot, glm::vec2* out) const {
+  WorldVertices(*this, skeleton, slot, [out](size_t i, float x, float y) { out[i] = {x, y}; });
 }
 
 void MeshAttachment::UpdateUVs() {
@@ -233,6 +254,7 @@ Status ReadAttachment(const json& a, const std::string& name, int slot, const Sk
     att->height = Num(a, "height", 32) * scale;
     att->color = ColorOf(a);
     if (Status s = ReadRegion(atlas, att->path, att->region); !s.ok()) return s;
+    att->UpdateRegion();
     out = std::move(att);
     return Status::Ok();
   }

@@ -41,10 +41,16 @@ struct RegionAttachment : Attachment {
   Color color = Color::White();
   Region region;
 
-  // The four drawn corners (bottom left, bottom right, top left, top right) placed on the
-  // bone's world matrix, with their page uvs: only the pixels the atlas kept, where they
-  // lay in the picture before its blank edges were stripped.
-  void ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4], glm::vec2 uvs[4]) const;
+  // The drawn corners (bottom left, bottom right, top left, top right) in the bone's space
+  // and their page uvs: only the pixels the atlas kept, where they lay in the picture
+  // before its blank edges were stripped. Set by UpdateRegion.
+  glm::vec2 offsets[4] = {};
+  glm::vec2 uvs[4] = {};
+
+  // Places the corners and uvs for the current size, placement and region.
+  void UpdateRegion();
+  // The four corners placed on the bone's world matrix.
+  void ComputeWorldVertices(const Affine2D& bone, glm::vec2 positions[4]) const;
 };
 
 struct VertexAttachment : Attachment {
@@ -61,6 +67,7 @@ struct VertexAttachment : Attachment {
   // Skeleton-space x, y of every vertex into `out` (worldVerticesLength floats), with the
   // slot's deform offsets added when it holds one per vertex value (or weight entry).
   void ComputeWorldVertices(const Skeleton& skeleton, int slot, float* out) const;
+  void ComputeWorldVertices(const Skeleton& skeleton, int slot, glm::vec2* out) const;
 
  protected:
   using Attachment::Attachment;

@@ -11,9 +11,16 @@ constexpr uint32_t kQuad[6] = {0, 1, 2, 2, 1, 3};
 }  // namespace
 
 void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
-  out.Clear();
   const SkeletonData& data = skeleton.data();
   const Atlas* atlas = data.atlas.get();
+  // Pages whose texture was released or destroyed (their skeleton unloaded while shown) draw
+  // nothing rather than white.
+  pageDrawn_.resize(atlas ? atlas->pages().size() : 0);
+  for (size_t p = 0; p < pageDrawn_.size(); ++p) {
+    const auto texture = atlas->pages()[p].material->mainTexture();
+    const auto* page = dynamic_cast<const Texture2D*>(texture.get());
+    pageDrawn_[p] = texture && !(page && page->destroyed());
+  }
   for (const int slotIndex : skeleton.drawOrder) {
     const auto s = static_cast<size_t>(slotIndex);
     const Skeleton::Slot& slot = skeleton.slots[s];
@@ -37,31 +44,34 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
     Color color = slot.color;
     const uint32_t* indices = nullptr;
     uint32_t indexCount = 0;
-    positions_.clear();
-    uvs_.clear();
-    if (const auto* r = As<RegionAttachment>(attachment)) {
-      const Affine2D& bone = skeleton.bones[static_cast<size_t>(slotData.bone)].world;
-      positions_.resize(4);
-      uvs_.resize(4);
-      r->ComputeWorldVertices(bone, positions_.data(), uvs_.data());
-      region = &r->region;
-      color = color * r->color;
+    const glm::vec2* uvs = nullptr;
+    size_t vertexCount = 0;
+    const auto* quad = As<RegionAttachment>(attachment);
+    const auto* mesh = As<MeshAttachment>(attachment);
+    if (quad) {
+      region = &quad->region;
+      color = color * quad->color;
       indices = kQuad;
       indexCount = 6;
-    } else if (const auto* mesh = As<MeshAttachment>(attachment)) {
-      world_.resize(static_cast<size_t>(mesh->worldVerticesLength));
-      mesh->ComputeWorldVertices(skeleton, slotIndex, world_.data());
-      for (size_t i = 0; i + 1 < world_.size(); i += 2) positions_.emplace_back(world_[i], world_[i + 1]);
-      uvs_.assign(mesh->uvs.begin(), mesh->uvs.end());
+      uvs = quad->uvs;
+      vertexCount = 4;
+    } else if (mesh && mesh->uvs.size() * 2 == static_cast<size_t>(mesh->worldVerticesLength)) {
       region = &mesh->region;
       color = color * mesh->color;
       indices = mesh->triangles.data();
       indexCount = static_cast<uint32_t>(mesh->triangles.size());
+      uvs = mesh->uvs.data();
+      vertexCount = mesh->uvs.size();
     }
-    if (!region || !atlas || color.a <= 0 || static_cast<size_t>(region->page) >= atlas->pages().size()) {
+    if (!region || !atlas || color.a <= 0 || static_cast<size_t>(region->page) >= pageDrawn_.size() ||
+        !pageDrawn_[static_cast<size_t>(region->page)]) {
       clipping_.End(slotIndex);
       continue;
     }
+    const auto place = [&](glm::vec2* to) {
+      if (quad) quad->ComputeWorldVertices(skeleton.bones[static_cast<size_t>(slotData.bone)].world, to);
+      else mesh->ComputeWorldVertices(skeleton, slotIndex, to);
+    };
     const Atlas::Page& page = atlas->pages()[static_cast<size_t>(region->page)];
     DrawItem item;
     item.material = page.blended[static_cast<int>(slotData.blend)];
@@ -73,10 +83,14 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
     item.firstVertex = static_cast<uint32_t>(out.positions.size());
     item.firstIndex = static_cast<uint32_t>(out.indices.size());
     if (clipping_.active()) {
-      clipping_.Clip(positions_.data(), uvs_.data(), indices, indexCount, out.positions, out.uvs, out.indices);
+      positions_.resize(vertexCount);
+      place(positions_.data());
+      clipping_.Clip(positions_.data(), uvs, indices, indexCount, out.positions, out.uvs, out.indices);
     } else {
-      out.positions.insert(out.positions.end(), positions_.begin(), positions_.end());
-      out.uvs.insert(out.uvs.end(), uvs_.begin(), uvs_.end());
+      // Unclipped geometry is written straight into the buffers.
+      out.positions.resize(item.firstVertex + vertexCount);
+      place(out.positions.data() + item.firstVertex);
+      out.uvs.insert(out.uvs.end(), uvs, uvs + vertexCount);
       out.indices.insert(out.indices.end(), indices, indices + indexCount);
     }
     item.vertexCount = static_cast<uint32_t>(out.positions.size()) - item.firstVertex;

@@ -14,13 +14,14 @@ class Skeleton;
 
 class SkeletonDrawer {
  public:
-  // Clears `out` and fills it with the skeleton's drawn slots, in skeleton space (y up).
+  // Appends the skeleton's drawn slots to `out`, in skeleton space (y up).
   void Draw(const Skeleton& skeleton, DrawBuffers& out);
 
  private:
   SkeletonClipping clipping_;
   std::vector<float> world_;
-  std::vector<glm::vec2> positions_, uvs_;
+  std::vector<glm::vec2> positions_;  // of a clipped slot, before its cut
+  std::vector<char> pageDrawn_;  // per atlas page: its texture is there to draw with
 };
 
 }  // namespace kestrova::skeletal::spine

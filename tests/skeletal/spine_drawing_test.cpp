@@ -281,12 +281,14 @@ TEST(SpineMaterials, BlendModesGetTheirOwnFactorsAndDarkColoursReachTheBuffers) 
   auto dark = Read(ReadText("dark.json"), skeletal);
   ASSERT_TRUE(dark);
   Skeleton tinted(dark);
+  buffers.Clear();
   drawer.Draw(tinted, buffers);
   ASSERT_EQ(buffers.items.size(), 3u);
   EXPECT_EQ(buffers.items[0].dark, Color::Black()) << "slots without a dark colour draw none";
   EXPECT_EQ(buffers.items[1].dark, Color(1, 0, 0, 1));
   EXPECT_EQ(buffers.items[1].color, Color(0, 1, 0, 1));
   tinted.slots[2].dark = Color(0, 1, 0, 1);  // as a two-colour key sets it
+  buffers.Clear();
   drawer.Draw(tinted, buffers);
   EXPECT_EQ(buffers.items[2].dark, Color(0, 1, 0, 1));
 }
@@ -310,21 +312,26 @@ class SpineGolden : public ::testing::Test {
     auto* camera = eye->AddComponent<platform::Camera>();
     camera->orthographicSize = kSize / 2.0f;
     camera->backgroundColor = platform::Color(0, 0, 0, 1);
-    const std::string bytes = ReadText("page.png");
+    atlas_ = LoadAtlas("page.atlas", "page.png", "page");
+  }
+  // An atlas with its page image, drawn with the skeletal shader.
+  static std::shared_ptr<Atlas> LoadAtlas(const std::string& atlas, const std::string& png, const std::string& page) {
+    const std::string bytes = ReadText(png);
     auto texture = Texture2D::Create(1, 1);
-    ASSERT_TRUE(texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
-    texture->name = "page";
-    auto atlas = Atlas::Create(ReadText("page.atlas"), {texture}, Material::Create(SkeletalShader::Get()));
-    ASSERT_TRUE(atlas.ok()) << atlas.error();
-    atlas_ = atlas.value();
+    EXPECT_TRUE(texture->LoadImage({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+    texture->name = page;
+    auto made = Atlas::Create(ReadText(atlas), {texture}, Material::Create(SkeletalShader::Get()));
+    EXPECT_TRUE(made.ok()) << made.error();
+    return made.ok() ? made.value() : nullptr;
   }
   void TearDown() override {
     world_.reset();
     device_.reset();
     platform::Log::SetConsoleEnabled(true);
   }
-  SkeletonAnimation* Show(const std::string& name, const std::string& animation, float time) {
-    auto data = Read(ReadText(name + ".json"), atlas_);
+  SkeletonAnimation* Show(const std::string& name, const std::string& animation, float time,
+                          const std::shared_ptr<Atlas>& atlas = nullptr) {
+    auto data = Read(ReadText(name + ".json"), atlas ? atlas : atlas_);
     if (!data) return nullptr;
     auto made = SkeletonAnimation::NewSkeletonAnimationObject(data);
     if (!made.ok()) return nullptr;
@@ -366,6 +373,40 @@ TEST_F(SpineGolden, Fixtures) {
     anim->sceneObject()->Destroy();
     world_->Step();
   }
+  // The example character, a quarter into its spin, at half size.
+  SkeletonAnimation* hero = Show("../../nodes/hero", "spin", 0.25f, LoadAtlas("../../nodes/hero.atlas", "../../nodes/parts.png", "parts"));
+  ASSERT_NE(hero, nullptr);
+  hero->sceneObject()->SetLocalScale({0.5f, 0.5f, 1});
+  Expect(Frame(), "hero_spin");
+}
+
+TEST_F(SpineGolden, PremultipliedPagesBlendOnceAndReleasedPagesStopDrawing) {
+  // A half-transparent white page stored premultiplied.
+  auto texture = Texture2D::Create(4, 4);
+  ASSERT_TRUE(texture->SetPixels32(std::vector<platform::Color32>(16, {128, 128, 128, 128})).ok());
+  ASSERT_TRUE(texture->Apply(false, false).ok());
+  texture->name = "pma";
+  auto atlas = Atlas::Create("pma.png\nsize: 4, 4\npma: true\nsoft\n  bounds: 0, 0, 4, 4\n", {texture},
+                             Material::Create(SkeletalShader::Get()));
+  ASSERT_TRUE(atlas.ok()) << atlas.error();
+  auto data = Read(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root", "attachment": "soft"},
+      {"name": "m", "bone": "root", "attachment": "mesh", "blend": "additive"}],
+    "skins": [{"name": "default", "attachments": {"s": {"soft": {"width": 32, "height": 32}},
+      "m": {"mesh": {"type": "mesh", "path": "soft", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+                     "vertices": [30, 30, 50, 30, 30, 50]}}}}]})",
+                   atlas.value());
+  ASSERT_TRUE(data);
+  SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(data).value();
+  ASSERT_NE(anim, nullptr);
+  platform::Image frame = Frame();
+  // Half grey over black, not a quarter (alpha applied twice) nor full white.
+  EXPECT_NEAR(frame.At(kSize / 2, kSize / 2).r, 128, 3);
+  EXPECT_NEAR(frame.At(kSize / 2 + 33, kSize / 2 + 33).r, 128, 3) << "the additive mesh on the same page";
+  // The skeleton's resources released while it is shown: page textures are dropped.
+  for (const auto& m : atlas.value()->materials()) m->SetMainTexture(nullptr);
+  frame = Frame();
+  EXPECT_EQ(frame.At(kSize / 2, kSize / 2).r, 0) << "no white quad";
+  EXPECT_EQ(frame.At(kSize / 2 + 33, kSize / 2 + 33).r, 0);
 }
 
 TEST_F(SpineGolden, LayerColourAndSaturationReachEverySlotAndItsDarkColour) {

@@ -120,8 +120,8 @@ class SpineFormat : public SkeletonFormat {
       out.color = slot.color;
       if (slot.attachment) out.display = slot.attachment->name;
       if (const auto* region = sp::As<sp::RegionAttachment>(slot.attachment)) {
-        glm::vec2 corners[4], uvs[4];
-        region->ComputeWorldVertices(skeleton_->bones[static_cast<size_t>(data_->slots[i].bone)].world, corners, uvs);
+        glm::vec2 corners[4];
+        region->ComputeWorldVertices(skeleton_->bones[static_cast<size_t>(data_->slots[i].bone)].world, corners);
         out.vertices.assign(corners, corners + 4);
       } else if (const auto* vertices = sp::As<sp::VertexAttachment>(slot.attachment)) {
         std::vector<float> world(static_cast<size_t>(vertices->worldVerticesLength));
