@@ -296,6 +296,43 @@ TEST(SpinePoses, TransformConstraintMixesRotation) {
   EXPECT_NEAR(Degrees(p.World("b").a, p.World("b").b), 0, 1e-3f) << "the setup pose restores the setup mixes";
 }
 
+TEST(SpinePoses, TransformConstraintMixesTranslationAndScale) {
+  // The target sits at (0, 20), turned by 90 degrees and scaled by 2; the bone starts at (10, 0)
+  // unscaled. Offsets are in the target's space: 5 along its x axis is 10 up. Y mixes default to
+  // the x ones.
+  struct Case {
+    const char* fields;
+    float x, y, scaleX, scaleY;
+  };
+  const Case cases[] = {
+      {R"("mixX": 1)", 0, 20, 1, 1},
+      {R"("mixX": 0.5)", 5, 10, 1, 1},
+      {R"("mixX": 1, "x": 5)", 0, 30, 1, 1},
+      {R"("mixScaleX": 1)", 10, 0, 2, 2},
+      {R"("mixScaleX": 0.5, "scaleX": 1)", 10, 0, 2, 1.5f},
+      {R"("mixX": 1, "mixScaleX": 1, "relative": true)", 10, 20, 2, 2},
+      {R"("mixX": 1, "local": true)", 0, 20, 1, 1},
+      {R"("mixScaleX": 1, "local": true, "relative": true)", 10, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    auto data = Load(std::string(R"({"bones": [{"name": "root"},
+        {"name": "t", "parent": "root", "y": 20, "rotation": 90, "scaleX": 2, "scaleY": 2},
+        {"name": "b", "parent": "root", "x": 10}],
+      "transform": [{"name": "pull", "bones": ["b"], "target": "t", "mixRotate": 0, "mixX": 0, "mixScaleX": 0,
+                     "mixShearY": 0, )") + c.fields + "}]}");
+    ASSERT_TRUE(data);
+    Posed p(data);
+    p.At("", 0);
+    const Affine2D& w = p.World("b");
+    EXPECT_NEAR(w.tx, c.x, 1e-3f);
+    EXPECT_NEAR(w.ty, c.y, 1e-3f);
+    EXPECT_NEAR(std::hypot(w.a, w.b), c.scaleX, 1e-4f);
+    EXPECT_NEAR(std::hypot(w.c, w.d), c.scaleY, 1e-4f);
+    EXPECT_NEAR(Degrees(w.a, w.b), 0, 1e-3f) << "no rotation mix";
+  }
+}
+
 TEST(SpinePoses, PathConstraintPlacesBonesAlongTheCurve) {
   // A straight path from (0, 0) to (30, 0) whose handles lie a third of the way along, so distance
   // along it is even in the curve parameter; turned upright by its slot's bone in the second case.
