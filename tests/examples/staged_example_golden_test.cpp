@@ -156,7 +156,7 @@ void StillScene(nlohmann::ordered_json& scene) {
 // The first chapter, smiling back: the scene fades in, is set up (images in
 // groups with their blend modes, the scrolling sky, the text node, the
 // breathing plant, the fountain), the camera zooms in (the far sign fading
-// by the camera's scale) and back, the mood variant turns from happy to sad,
+// by the camera's scale), the mood variant turns from happy to sad,
 // and a popup opens.
 TEST_F(StagedExample, FirstChapterSmilingBack) {
   Pack(kSource / "examples" / "drama" / "ep1" / "ch1_scene.json", "ep1/ch1_still.tbsd", StillScene);
@@ -166,7 +166,7 @@ TEST_F(StagedExample, FirstChapterSmilingBack) {
          {18, "ch1_set_up"},
          {26, "ch1_camera_zoom_midway"},
          {32, "ch1_zoomed_far_sign_faded_variant_happy"},
-         {39, "ch1_camera_back_midway_variant_sad"},
+         {39, "ch1_variant_sad"},
          {"popup", "ch1_popup"},
          {57, "ch1_fountain_late"}}});
 }
