@@ -171,10 +171,11 @@ TEST_F(StagedExample, FirstChapterSmilingBack) {
          {57, "ch1_fountain_late"}}});
 }
 
-// Buying her a coffee: the heart sequence.
+// Buying her a coffee: the heart sequence, then the good ending's blend
+// transition with the camera colour on the back and middle layers.
 TEST_F(StagedExample, FirstChapterBuyingACoffee) {
   Pack(kSource / "examples" / "drama" / "ep1" / "ch1_scene.json", "ep1/ch1_still.tbsd", StillScene);
-  Play({"coffee", "ep1/ch1.tbsd", "ep1/ch1_still.tbsd", {2}, {{45, "ch1_sequence_hearts"}}});
+  Play({"coffee", "ep1/ch1.tbsd", "ep1/ch1_still.tbsd", {2}, {{45, "ch1_sequence_hearts"}, {65, "ch1_blend_midway_camera_colour"}}});
 }
 
 // The video alone on the first chapter's first text: its first frame is the
@@ -200,7 +201,7 @@ TEST_F(StagedExample, TheVideosFirstFrame) {
 // transitions half-way.
 TEST_F(StagedExample, SecondChapterFollowingHer) {
   Play({"follow", "ep1/ch2.tbsd", "ep1/ch2_scene.tbsd", {},
-        {{6, "ch2_mask_midway"}, {20, "ch2_page_curl_midway"}, {85, "ch2_zoom_midway"}, {101, "ch2_swirl_midway"}}});
+        {{6, "ch2_mask_midway"}, {20, "ch2_page_curl_midway"}, {85, "ch2_zoom_midway"}, {99, "ch2_swirl_midway"}}});
 }
 
 // Staying behind: the water-drop transition half-way (the reader answers yes,
