@@ -997,8 +997,10 @@ void GlDevice::ToggleFullscreen() {
 #endif
 
 #ifdef KESTROVA_ASAN
-// Mesa keeps a few allocations for the life of the process that it never frees.
+// Mesa keeps a few allocations for the life of the process that it never frees,
+// and so do the desktop session libraries a window brings in (D-Bus, fontconfig's cache).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\n";
+  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\nleak:libdbus-1.so\n"
+         "leak:libfontconfig.so\n";
 }
 #endif
