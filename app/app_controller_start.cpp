@@ -48,10 +48,11 @@ void AppController::StartSequence() {
     runSettings_ = settings;
     Localize(services_.packageName, settings, [this, current, settings](std::vector<std::string> languages) {
       if (!current()) return;
-      Login([this, current, settings, languages](GS::DramaPtr drama, GS::Constants, GS::Bonus bonus,
+      Login([this, current, settings, languages](GS::DramaPtr drama, GS::Constants constants, GS::Bonus bonus,
                                                  OptionalStatus status) {
         if (!current()) return;
         drama_ = drama;
+        if (services_.menuController) services_.menuController->OpenAppDelay = constants.appOpenTimeout;
         InitUI(bonus, status, settings, languages, [this, current, drama, status, settings] {
           if (!current()) return;
           InitShop([this, current, drama, status, settings] {
@@ -145,6 +146,7 @@ void AppController::InitUI(const GS::Bonus& bonus, const OptionalStatus& status,
     menus->SetOnMenuOpened([] { Engine::SetPaused(true); });
     menus->SetOnMenuClosed([](bool) { Engine::SetPaused(false); });
     menus->SetOnQuit([] { platform::Application::Quit(); });
+    if (services_.installMenuActions) services_.installMenuActions(bonus, settings);
   }
   if (done) done();
 }
@@ -168,6 +170,18 @@ void AppController::SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDo
     LoadSaveData(drama, std::move(done));
     return;
   }
+  // The list waits for its pictures.
+  auto alive = alive_;
+  auto thumbnails = std::make_shared<SeasonThumbnails>();
+  thumbnails_ = thumbnails;
+  thumbnails->Load(*drama, [this, alive, thumbnails, drama, done] {
+    if (*alive && thumbnails_ == thumbnails) ListSeasons(drama, done);
+  });
+}
+
+void AppController::ListSeasons(std::shared_ptr<drama::DramaData> drama, SaveDone done) {
+  ui::MenuController* menus = services_.menuController;
+  const int count = static_cast<int>(drama->episodes.size());
   auto alive = alive_;
   std::vector<ui::SeasonSelectionUI::Season> seasons;
   for (int i = 0; i < count; ++i) {
@@ -175,7 +189,8 @@ void AppController::SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDo
     ui::SeasonSelectionUI::Season season;
     season.id = episode.id.value_or("");
     season.name = episode.name;
-    if (!season.name || season.name->empty()) season.name = "Season " + std::to_string(i + 1);
+    season.image = thumbnails_ ? thumbnails_->Get(episode.thumbnail) : nullptr;
+    if (!season.image && (!season.name || season.name->empty())) season.name = "Season " + std::to_string(i + 1);
     const std::optional<std::string> id = episode.id;
     season.onSelect = [this, alive, id, count, done] {
       if (!*alive) return;

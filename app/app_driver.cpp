@@ -29,6 +29,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "shop/game_modal_ui.h"
+#include "shop/minigames.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_view.h"
@@ -76,6 +77,7 @@ void AppDriver::Emit(const std::string& line) {
 }
 
 std::string AppDriver::ScreenName() const {
+  if (Minigames::IsPlaying()) return "minigame";
   ui::LoadingUI* loading = ui::LoadingUI::instance();
   if (loading && Shown(loading->_modal.get()) && loading->_modal->HasModals() && Shown(loading->_modal->_list.get()))
     return "language list";

@@ -41,6 +41,9 @@ struct AppOptions {
   int width = 0;   // 0: the default for the mode
   int height = 0;
   double fixedStep = 1.0 / 30.0;  // headless frame time; windows measure theirs
+  // Above 0: stand-in ad SDKs (a rewarded video and an offer wall that play
+  // this many seconds and succeed) switched on where the configuration names none.
+  double standInAds = 0;
 };
 
 class AppRoot {
@@ -65,7 +68,8 @@ class AppRoot {
   ui::GameModalUI* gameModal();
   const AppOptions& options() const { return options_; }
 
-  // Story texts and choices as the text reader prints them ("TEXT speaker|text", "CHOICE i text").
+  // Story texts and choices as the text reader prints them ("TEXT speaker|text", "CHOICE i text"),
+  // and the ads shown ("AD <placement>").
   std::function<void(const std::string& line)> onStoryLine;
   // The chapter is running.
   std::function<void()> onPlaying;
