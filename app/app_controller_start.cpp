@@ -8,6 +8,7 @@
 #include "app/loading_ui.h"
 #include "app/menu_controller.h"
 #include "app/menu_controller_adapter.h"
+#include "app/menu_ui.h"
 #include "content/provider_data_source.h"
 #include "engine/engine.h"
 #include "platform/core/application.h"
@@ -350,6 +351,9 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
     return;
   }
   const drama::DramaData::Chapter chapter = *found;
+  // The end dialog of the chapter before stays up while the reader picks a
+  // season from it: the chapter now played starts clear of it.
+  if (services_.gameUI) services_.gameUI->DismissModals();
 
   // A new recorder for every chapter; the engine may still hold the old one
   // until the new one replaces it.
@@ -395,6 +399,10 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
               PlaySessionServices parts = services_.playServices;
               parts.save = &saveAdapter_;
               parts.backlog = backlog_.get();
+              parts.toMenus = [this, alive] {
+                if (!*alive || !services_.menuController) return;
+                if (ui::MenuUI* menu = services_.menuController->menu()) menu->ShowMainMenu();
+              };
               services_.playSession->Init(
                   drama,
                   [this, alive] {

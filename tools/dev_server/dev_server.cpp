@@ -702,6 +702,22 @@ void DevServer::HandleContent(const httplib::Request& req, httplib::Response& re
     res.set_content(body, "application/xml");
     return;
   }
+  // Faults for a content file are named "content:" and its path.
+  FaultRule fault;
+  bool faulty = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string name = "content:" + path;
+    if (const FaultRule* f = options_.faults.Find(name, ++requestCounts_[name])) {
+      fault = *f;
+      faulty = true;
+    }
+  }
+  if (faulty && fault.stallSeconds > 0) Stall(fault.stallSeconds);
+  if (faulty && fault.httpStatus != 0) {
+    res.status = fault.httpStatus;
+    return;
+  }
   // Only the files the scan listed: a request names no other path.
   auto it = catalogue_.files.find(path);
   if (it == catalogue_.files.end()) {
