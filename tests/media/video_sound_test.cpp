@@ -229,7 +229,7 @@ class VideoSound : public testing::VideoTest {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (voice && voice->playing() && std::chrono::steady_clock::now() < deadline) {
       const auto at = voice->position();
-      if (at.finished || at.bufferedSeconds * kRate >= render) break;
+      if (at.finished || at.bufferedSeconds * AudioDevice::frequency() >= render) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     (void)AudioDevice::Render(render);
