@@ -61,6 +61,27 @@ TEST_F(LanguageTest, FirstStartWithoutTextsOrNetworkShowsTheFallbackErrorAndRetr
   EXPECT_EQ(server->calls.size(), 2u);
 }
 
+TEST_F(LanguageTest, BuiltInTableCoversTheAppsOwnDialogs) {
+  StartLocalize(std::nullopt);
+  // Prompts the app and its dialogs raise before any table came from the server.
+  for (const char* key :
+       {"TXT_CONFIRM_EXIT", "BUTTON_CLOSE", "BUTTON_LATER", "BUTTON_SUBMIT", "BUTTON_GET_RUBY", "BUTTON_GET_TICKET",
+        "MS_NOT_ENOUGH_RUBY", "MS_NOT_ENOUGH_POINT", "NOT_ENOUGH_RUBY_TO_CHOICE", "GET_TICKET_NOW", "LOGIN_BONUS_TITLE",
+        "LOGIN_BONUS_RUBY_MESSAGE", "LOGIN_BONUS_RUBIES_MESSAGE", "CHAPTER_COMPLETE_BONUS_TITLE",
+        "CHAPTER_COMPLETE_BONUS_RUBY_MESSAGE", "CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", "EPISODE_DATA_RESET",
+        "RESTART_CHAPTER", "RESTART_EPISODE", "RESTART_FROM_FIRST", "RESTART_FINAL_CHAPTER", "RESTART_CONFIRM_MESSAGE",
+        "EXCHANGE_COMPLETE", "EXCHANGE_FAILED", "GET_ADBONUS_POINT", "GET_ADBONUS_MULTIPLE_POINT",
+        "POINT_GET_COMPLETE", "NO_AD_ERROR", "NO_AD_ERROR_2", "REVIEW_TITLE", "REVIEW_MESSAGE",
+        "REVIEW_THANK_YOU_MESSAGE", "BUTTON_OK", "BUTTON_CANCEL", "BUTTON_RESTART_GAME"}) {
+    EXPECT_TRUE(LocalizedText::HasKey(key)) << key;
+  }
+  // Counted texts keep the place their count goes.
+  for (const char* key : {"LOGIN_BONUS_RUBIES_MESSAGE", "CHAPTER_COMPLETE_BONUS_RUBIES_MESSAGE", "GET_ADBONUS_POINT",
+                          "GET_ADBONUS_MULTIPLE_POINT", "POINT_GET_COMPLETE"}) {
+    EXPECT_NE(LocalizedText(key).GetText().find("{0}"), std::string::npos) << key;
+  }
+}
+
 TEST_F(LanguageTest, StoredTextTableOfAnEarlierRunIsInstalledFirst) {
   server->storedTexts = std::map<std::string, std::string>{{"NETWORK_DEFAULT_ERROR", "Stored error"}};
   StartLocalize(std::nullopt);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_controller.h"
 #include "app/countdown_label_ui.h"
 #include "app/menu_controller.h"
 #include "menu_fixture.h"
@@ -143,6 +144,14 @@ TEST_F(MenuRootTest, ExitConfirmationRunsQuitAndASecondBackClosesItInstead) {
   menu->backHandler = [] { return true; };  // the story took the key
   Back();
   EXPECT_FALSE(menu->_modal->HasModals());
+}
+
+TEST_F(MenuRootTest, ExitConfirmationReadsAsTextWithOnlyTheBuiltInTable) {
+  LocalizedText::Reset();
+  LocalizedText::SetI18N(AppController::FallbackTexts());
+  Back();
+  ASSERT_TRUE(menu->_modal->HasModals());
+  EXPECT_EQ(menu->_modal->_confirm->_message->text(), "Do you want to quit?");
 }
 
 TEST_F(MenuRootTest, ClosableSeasonListNoLongerCountsOnceHidden) {
