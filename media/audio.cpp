@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "content/audio_resource.h"
 #include "data/story_records.h"
@@ -251,7 +252,7 @@ bool Audio::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourc
   }
   if (auto c = std::dynamic_pointer_cast<audio_commands::StopAmbient>(command)) {
     timeline.AddEvent(c->id, c->startTime, [self, c](float) {
-      if (auto* a = self.get()) a->_ambient->Stop(c->fadeTime);
+      if (auto* a = self.get()) a->StopLoop(*a->_ambient, c->fadeTime);
     });
     return true;
   }
@@ -263,7 +264,7 @@ bool Audio::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourc
   }
   if (auto c = std::dynamic_pointer_cast<audio_commands::StopBGM>(command)) {
     timeline.AddEvent(c->id, c->startTime, [self, c](float) {
-      if (auto* a = self.get()) a->_bgm->Stop(c->fadeTime);
+      if (auto* a = self.get()) a->StopLoop(*a->_bgm, c->fadeTime);
     });
     return true;
   }
@@ -302,11 +303,13 @@ void Audio::Begin(CommandTimeline& timeline, const std::vector<CommandPtr>&, IRe
   if (_begunTimeline == &timeline && _begunFrame == frame) return;
   _begunTimeline = &timeline;
   _begunFrame = frame;
+  SettleCatchUp();
   if (_ambient) _ambient->Begin();
   if (_bgm) _bgm->Begin();
 }
 
 void Audio::UpdateModule(CommandTimeline&, float) {
+  SettleCatchUp();
   if (_ambient) _ambient->Update();
   if (_bgm) _bgm->Update();
 }
@@ -322,6 +325,8 @@ void Audio::ApplySettings(const GameSettings& settings) {
 
 void Audio::OnReset() {
   _played.clear();
+  _ambientAfterCatchUp.reset();
+  _bgmAfterCatchUp.reset();
   if (_ambient) _ambient->Stop(0.0f);
   if (_bgm) _bgm->Stop(0.0f);
   if (auto* s = _sfxAudioSource.get()) s->Stop();
@@ -345,6 +350,8 @@ void Audio::PlayAudio(IResourceLookup& lookup, const std::optional<std::string>&
     WarnMissing(name);
     return;
   }
+  // Lines and effects before a resumed command were heard before the save.
+  if (Engine::IsCatchingUp()) return;
   // Passed over by a jump: only while it would still be sounding, from its start.
   if (timeSinceEvent < clip->length()) controller.PlayOneShot(clip);
 }
@@ -353,7 +360,37 @@ void Audio::PlayAudioLoop(IResourceLookup& lookup, const std::optional<std::stri
                           FadingAudioChannel& channel, float fadeTime) {
   const ClipPtr clip = lookup.Get<ClipPtr>(name.value_or(""));
   if (!clip) WarnMissing(name);
+  if (Engine::IsCatchingUp()) {
+    (&channel == _bgm.get() ? _bgmAfterCatchUp : _ambientAfterCatchUp) = clip;
+    return;
+  }
+  SettleCatchUp();
   channel.Play(clip, fadeTime);  // none: the channel stops over half the fade
+}
+
+void Audio::StopLoop(FadingAudioChannel& channel, float fadeTime) {
+  if (Engine::IsCatchingUp()) {
+    (&channel == _bgm.get() ? _bgmAfterCatchUp : _ambientAfterCatchUp) = ClipPtr{};
+    return;
+  }
+  SettleCatchUp();
+  channel.Stop(fadeTime);
+}
+
+void Audio::SettleCatchUp() {
+  if (Engine::IsCatchingUp()) return;
+  // The state the saved point had, at once: no fade from a block already played.
+  auto settle = [](std::optional<ClipPtr>& after, FadingAudioChannel* channel) {
+    if (!after || !channel) return;
+    const ClipPtr clip = *std::exchange(after, std::nullopt);
+    if (clip) {
+      channel->Play(clip, 0.0f);
+    } else {
+      channel->Stop(0.0f);
+    }
+  };
+  settle(_ambientAfterCatchUp, _ambient.get());
+  settle(_bgmAfterCatchUp, _bgm.get());
 }
 
 }  // namespace kestrova::player

@@ -124,6 +124,8 @@ class Audio : public platform::Behaviour, public IModule, public ISettingsListen
   void PlayAudioLoop(IResourceLookup& lookup, const std::optional<std::string>& name,
                      FadingAudioChannel& channel, float fadeTime);
   void Once(const Command* command, const std::function<void()>& after);
+  void StopLoop(FadingAudioChannel& channel, float fadeTime);
+  void SettleCatchUp();
   static void WarnMissing(const std::optional<std::string>& name);
 
   std::unique_ptr<FadingAudioChannel> _bgm;
@@ -131,6 +133,10 @@ class Audio : public platform::Behaviour, public IModule, public ISettingsListen
   std::unique_ptr<OneShotAudioChannel> _sfx;
   std::unique_ptr<OneShotAudioChannel> _voice;
   std::set<const Command*> _played;  // by identity
+  // While a load passes over the blocks before the saved command, the looping
+  // channels only note where they end (null: stopped); the last note starts once after.
+  std::optional<ClipPtr> _ambientAfterCatchUp;
+  std::optional<ClipPtr> _bgmAfterCatchUp;
   const CommandTimeline* _begunTimeline = nullptr;  // the segment Begin last ran for, and in which frame
   int64_t _begunFrame = -1;
 };

@@ -156,18 +156,66 @@ TEST_F(AudioFixture, EffectsAndVoicesOverlapUntilTheirStopAll) {
 }
 
 TEST_F(AudioFixture, PassedOverEffectsPlayOnlyWhileTheyWouldStillSound) {
-  // Started at the mark past the block's end, 1 s after both: "hit" (0.5 s)
+  // A jump at 0.1 s to the mark passes both 1.1 s after them: "hit" (0.5 s)
   // is over, "ramp" (4 s) is not.
   Start(MakeChapter({{"s1",
-                      {Play<audio::PlaySFX>("short", 0.2f, "hit"), Play<audio::PlaySFX>("long", 0.2f, "ramp"),
-                       JumpTo("end", 1.2f, "mark"), Mark("mark", 1.3f)}}}),
-        std::string("s1"), std::string("mark"));
-  Step();
+                      {Mark("top", 0.05f), JumpTo("skip", 0.1f, "mark"), Play<audio::PlaySFX>("short", 0.2f, "hit"),
+                       Play<audio::PlaySFX>("long", 0.2f, "ramp"), JumpTo("end", 1.2f, "mark"), Mark("mark", 1.3f)}}}));
+  for (int i = 0; i < 10 && effects->oneShotCount() == 0; ++i) Step();
   EXPECT_EQ(effects->oneShotCount(), 1);
   // Played from its start: the ramp's first frames.
   EXPECT_NEAR(last[0], 0.0f, 1e-6);
   EXPECT_NEAR(last[99], 99 / 32768.0f, 1e-6);
   EXPECT_EQ(module->played().size(), 2u) << "the dropped one counts as played";
+}
+
+// Resumed at a saved command: what the blocks before it said and sounded was
+// heard before the save. Effects and voices stay silent; music and ambience
+// are as the last command before the point left them, at full volume at once.
+TEST_F(AudioFixture, ResumingAtASavedCommandSettlesTheLoopsAndSkipsEarlierLines) {
+  using audio::PlayAmbient;
+  using audio::PlayBGM;
+  using audio::PlaySFX;
+  using audio::PlayVoice;
+  using audio::StopAmbient;
+  using audio::StopBGM;
+  struct Case {
+    const char* what;
+    std::vector<CommandPtr> commands;  // resumed at "saved"
+    const char* music;
+    const char* ambience;
+    float out;  // last sample of the first frame
+    int effects;
+    int voices;
+  };
+  const Case cases[] = {
+      {"lines before the point stay silent",
+       {Play<PlaySFX>("fx", 0.1f, "hit"), Play<PlayVoice>("v", 0.2f, "line1"), Mark("saved", 0.3f)},
+       "-", "-", 0.0f, 0, 0},
+      {"the last music wins, without its cross-fade",
+       {Play<PlayBGM>("m1", 0, "a"), Play<PlayBGM>("m2", 0.2f, "b", 2), Mark("saved", 0.3f)},
+       "b", "-", 0.25f, 0, 0},
+      {"stopped music and ambience stay stopped; a later ambience plays",
+       {Play<PlayBGM>("m1", 0, "a"), StopLoop<StopBGM>("m-", 0.1f, 2), Play<PlayAmbient>("r1", 0.1f, "rain"),
+        StopLoop<StopAmbient>("r-", 0.2f, 1), Play<PlayAmbient>("r2", 0.25f, "rain", 2), Mark("saved", 0.3f)},
+       "-", "rain", 0.125f, 0, 0},
+      {"the saved command itself plays",
+       {Play<PlayBGM>("m1", 0, "a"), Play<PlaySFX>("fx", 0.1f, "hit"), Play<PlayVoice>("saved", 0.3f, "line2")},
+       "a", "-", 0.75f, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(MakeChapter({{"s1", c.commands}}), std::string("s1"), std::string("saved"));
+    const float out = Step();
+    EXPECT_EQ(ClipName(music), c.music);
+    EXPECT_EQ(ClipName(ambience), c.ambience);
+    EXPECT_EQ(effects->oneShotCount(), c.effects);
+    EXPECT_EQ(voice->oneShotCount(), c.voices);
+    EXPECT_NEAR(out, c.out, 1e-4);
+    EXPECT_NEAR(Steps(20), c.music[0] == '-' && c.ambience[0] == '-' ? 0.0f : c.out - (c.voices ? 0.25f : 0.0f),
+                1e-4)
+        << "steady afterwards";
+  }
 }
 
 TEST_F(AudioFixture, AnEffectPlaysOnceAPreparationEvenWhenItsEventFiresAgain) {
