@@ -41,10 +41,24 @@ class DialogBase : public platform::Behaviour {
   void SetVisible(bool visible) {
     visible_ = visible;
     SetObjectActive(sceneObject(), visible);
+    // Shown in the middle of a frame, the dialog starts only next frame: its
+    // labels get their texts now, before this frame draws them.
+    if (visible) EnsureLocalized();
+  }
+
+ protected:
+  // Localises the labels whose keys the layout typed in; runs once, on Start or
+  // on the first show, whichever comes first.
+  virtual void LocalizeLabels() {}
+  void EnsureLocalized() {
+    if (localized_) return;
+    localized_ = true;
+    LocalizeLabels();
   }
 
  private:
   bool visible_ = false;
+  bool localized_ = false;
 };
 
 }  // namespace kestrova::player::ui

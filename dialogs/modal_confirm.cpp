@@ -16,9 +16,13 @@ void ModalConfirm::SetMessage(const std::optional<std::string>& text) {
 }
 
 void ModalConfirm::Start() {
+  EnsureLocalized();
+  SetVisible(visible());
+}
+
+void ModalConfirm::LocalizeLabels() {
   Localize(_confirmText);
   Localize(_cancelText);
-  SetVisible(visible());
 }
 
 void ConfirmModalRequest::Show() {

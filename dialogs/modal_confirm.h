@@ -26,6 +26,7 @@ class ModalConfirm : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class ConfirmModalRequest : public ModalRequest {

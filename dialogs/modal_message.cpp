@@ -16,9 +16,11 @@ void ModalMessage::SetMessage(const std::optional<std::string>& text) {
 }
 
 void ModalMessage::Start() {
-  Localize(_buttonText);
+  EnsureLocalized();
   SetVisible(visible());
 }
+
+void ModalMessage::LocalizeLabels() { Localize(_buttonText); }
 
 void MessageModalRequest::Show() {
   ModalMessage* dialog = dialog_.get();

@@ -27,6 +27,7 @@ class ModalMessage : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class MessageModalRequest : public ModalRequest {

@@ -59,7 +59,8 @@ class DialogTest : public ::testing::Test {
 
 TEST_F(DialogTest, MessageLocalisesItsButtonOnStartAndFillsItsTexts) {
   stack->ShowMessage("Offline", "Check the network", nullptr);
-  EXPECT_EQ(message->_buttonText->text(), "BUTTON_OK");  // not started yet
+  // Not started yet, yet the frame that shows it draws the text, not the key.
+  EXPECT_EQ(message->_buttonText->text(), "OK");
   world.Step();
   EXPECT_EQ(message->_buttonText->text(), "OK");
   EXPECT_TRUE(Shown(message));
@@ -182,6 +183,18 @@ TEST_F(DialogTest, ConfirmComesBackWithItsOwnTextsAfterAMessageAbove) {
   EXPECT_EQ(confirm->_message->text(), "Leave the story?");
   confirm->OnOK();
   EXPECT_EQ(heard, (std::vector<bool>{true}));
+}
+
+TEST_F(DialogTest, ConfirmShownBeforeItsStartHasItsButtonTextsAtOnce) {
+  auto* confirm = BuildConfirmDialog(layer);
+  ShowConfirm(*stack, confirm, std::nullopt, "Quit?", [](bool) {});
+  EXPECT_EQ(confirm->_confirmText->text(), "OK");
+  EXPECT_EQ(confirm->_cancelText->text(), "Cancel");
+  world.Step();  // Start does not take the texts for keys a second time
+  EXPECT_EQ(confirm->_confirmText->text(), "OK");
+  LocalizedText::SetI18N({{"BUTTON_OK", "Oui"}, {"BUTTON_CANCEL", "Non"}});
+  EXPECT_EQ(confirm->_confirmText->text(), "Oui");
+  EXPECT_EQ(confirm->_cancelText->text(), "Non");
 }
 
 TEST_F(DialogTest, ChapterEndButtonsAndRestartKinds) {
