@@ -172,6 +172,8 @@ TEST_F(AudioFixture, PassedOverEffectsPlayOnlyWhileTheyWouldStillSound) {
 // Resumed at a saved command: what the blocks before it said and sounded was
 // heard before the save. Effects and voices stay silent; music and ambience
 // are as the last command before the point left them, at full volume at once.
+// Inside the saved command's own block the commands before it run as a jump
+// passes them.
 TEST_F(AudioFixture, ResumingAtASavedCommandSettlesTheLoopsAndSkipsEarlierLines) {
   using audio::PlayAmbient;
   using audio::PlayBGM;
@@ -179,42 +181,48 @@ TEST_F(AudioFixture, ResumingAtASavedCommandSettlesTheLoopsAndSkipsEarlierLines)
   using audio::PlayVoice;
   using audio::StopAmbient;
   using audio::StopBGM;
+  // Ends a block; a reader who went on past it was sent on to the saved point.
+  auto end = [](std::string id, float t) { return JumpTo(std::move(id), t, "saved"); };
   struct Case {
     const char* what;
     std::vector<CommandPtr> commands;  // resumed at "saved"
     const char* music;
     const char* ambience;
-    float out;  // last sample of the first frame
+    float out;  // last sample once resumed
     int effects;
     int voices;
   };
   const Case cases[] = {
-      {"lines before the point stay silent",
-       {Play<PlaySFX>("fx", 0.1f, "hit"), Play<PlayVoice>("v", 0.2f, "line1"), Mark("saved", 0.3f)},
+      {"lines of earlier blocks stay silent",
+       {Play<PlaySFX>("fx", 0.1f, "ramp"), end("e1", 0.2f), Play<PlayVoice>("v", 0.3f, "line1"), end("e2", 0.4f),
+        Mark("saved", 0.5f)},
        "-", "-", 0.0f, 0, 0},
       {"the last music wins, without its cross-fade",
-       {Play<PlayBGM>("m1", 0, "a"), Play<PlayBGM>("m2", 0.2f, "b", 2), Mark("saved", 0.3f)},
+       {Play<PlayBGM>("m1", 0, "a"), end("e1", 0.1f), Play<PlayBGM>("m2", 0.2f, "b", 2), end("e2", 0.3f),
+        Mark("saved", 0.4f)},
        "b", "-", 0.25f, 0, 0},
       {"stopped music and ambience stay stopped; a later ambience plays",
-       {Play<PlayBGM>("m1", 0, "a"), StopLoop<StopBGM>("m-", 0.1f, 2), Play<PlayAmbient>("r1", 0.1f, "rain"),
-        StopLoop<StopAmbient>("r-", 0.2f, 1), Play<PlayAmbient>("r2", 0.25f, "rain", 2), Mark("saved", 0.3f)},
+       {Play<PlayBGM>("m1", 0, "a"), Play<PlayAmbient>("r1", 0, "rain"), end("e1", 0.1f),
+        StopLoop<StopBGM>("m-", 0.2f, 2), StopLoop<StopAmbient>("r-", 0.2f, 1), end("e2", 0.3f),
+        Play<PlayAmbient>("r2", 0.4f, "rain", 2), end("e3", 0.5f), Mark("saved", 0.6f)},
        "-", "rain", 0.125f, 0, 0},
       {"the saved command itself plays",
-       {Play<PlayBGM>("m1", 0, "a"), Play<PlaySFX>("fx", 0.1f, "hit"), Play<PlayVoice>("saved", 0.3f, "line2")},
+       {Play<PlayBGM>("m1", 0, "a"), Play<PlaySFX>("fx", 0.05f, "ramp"), end("e1", 0.1f),
+        Play<PlayVoice>("saved", 0.2f, "line2")},
        "a", "-", 0.75f, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Start(MakeChapter({{"s1", c.commands}}), std::string("s1"), std::string("saved"));
-    const float out = Step();
+    float out = 0.0f;
+    for (int i = 0; i < 10 && !Engine::IsLive(); ++i) out = Step();
+    out = Step();
     EXPECT_EQ(ClipName(music), c.music);
     EXPECT_EQ(ClipName(ambience), c.ambience);
     EXPECT_EQ(effects->oneShotCount(), c.effects);
     EXPECT_EQ(voice->oneShotCount(), c.voices);
     EXPECT_NEAR(out, c.out, 1e-4);
-    EXPECT_NEAR(Steps(20), c.music[0] == '-' && c.ambience[0] == '-' ? 0.0f : c.out - (c.voices ? 0.25f : 0.0f),
-                1e-4)
-        << "steady afterwards";
+    EXPECT_NEAR(Steps(20), c.out - (c.voices ? 0.25f : 0.0f), 1e-4) << "steady afterwards";
   }
 }
 
