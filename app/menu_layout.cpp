@@ -63,9 +63,11 @@ SceneObject* Panel(SceneObject* parent, const char* name, const MenuLayout& l) {
   return object;
 }
 
-TextLabel* Title(SceneObject* panel, const char* key, const MenuLayout& l) {
+// The panel's title row, its top edge `below` under the panel's top padding.
+TextLabel* Title(SceneObject* panel, const char* key, const MenuLayout& l, float below = 0) {
   const DialogLayout& s = l.style;
-  const Box box{0, s.canvasHeight / 2 - l.titleHeight / 2 - s.padding, s.canvasWidth - 2 * s.padding, l.titleHeight};
+  const Box box{0, s.canvasHeight / 2 - l.titleHeight / 2 - s.padding - below, s.canvasWidth - 2 * s.padding,
+                l.titleHeight};
   TextLabel* title = LayoutLabel(panel, "Title", box, key, l.titleFontSize, s.text, s);
   // The panels are built before the text table arrives.
   LocalizedText::Localize(title);
@@ -234,8 +236,11 @@ SeasonSelectionUI* SeasonPanel(SceneObject* panels, MenuUI* menu, const MenuLayo
   const DialogLayout& s = l.style;
   SceneObject* object = Panel(panels, "SeasonSelection", l);
   auto* panel = object->AddComponent<SeasonSelectionUI>();
-  panel->_title = Title(object, "SELECT_SEASON", l);
-  const float top = s.canvasHeight / 2 - s.padding - l.titleHeight - s.gap;
+  // The season list also opens over a story's chapter end with the ticket
+  // counter shown: the title row, its close button and the list start under the header.
+  const float headerRoom = l.shop.headerHeight + s.gap - s.padding;
+  panel->_title = Title(object, "SELECT_SEASON", l, headerRoom);
+  const float top = s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap;
   const float bottom = -s.canvasHeight / 2 + s.padding + l.barButtonSize + s.gap;
   const Box area{0, (top + bottom) / 2, l.tileWidth, top - bottom};
   panel->_content = Column(object, "Content", area, l.tileGap);
@@ -281,7 +286,8 @@ SeasonSelectionUI* SeasonPanel(SceneObject* panels, MenuUI* menu, const MenuLayo
                                  "BUTTON_BACK", l);
   OnClick(back, menu, &MenuUI::OnHomeBtn);
   panel->_backBtn = back;
-  panel->_closeBtn = CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l);
+  const float titleRow = headerRoom + s.padding / 2 + l.titleHeight / 2 - l.barButtonSize / 2;
+  panel->_closeBtn = CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l, "Close", titleRow);
   return panel;
 }
 

@@ -151,6 +151,8 @@ TEST_F(MenuGolden, SeasonListWithTheSecondSeasonMarked) {
     menu->SetCurrentEpisode(std::string("2"));
     menu->ShowMainMenu();
     menu->ShowSeasonSelection(true);
+    menu->SetTickets(3);
+    menu->SetTicketCounterVisible(true);  // as over a chapter's end
     menu->SetSeasons(seasons);
     return nullptr;
   });

@@ -210,6 +210,38 @@ TEST_F(MenuRootTest, MainMenuButtonLabelsShowTheTableTextAndFollowALanguageSwitc
   EXPECT_EQ(label(ID::Shop), "Laden");
 }
 
+// Left, bottom, right, top of an object's laid-out rect.
+std::array<float, 4> Bounds(platform::SceneObject* object) {
+  glm::vec3 c[4];
+  platform::RectOf(object)->GetWorldCorners(c);
+  return std::array<float, 4>{c[0].x, c[0].y, c[2].x, c[2].y};
+}
+bool Overlap(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+  return a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3];
+}
+
+// Opened from a chapter's end, with the ticket counter over the menus: the
+// title, the close button and the list are laid out under the header.
+TEST_F(MenuRootTest, SeasonListOpenedWithTheTicketCounterStaysClearOfIt) {
+  menu->SetTicketCounterVisible(true);
+  menu->ShowSeasonSelection(true);
+  menu->SetSeasons(SeasonSelectionUI::Seasons{{{"1", "A", nullptr, nullptr}, {"2", "B", nullptr, nullptr}}});
+  Step(2);
+  platform::SceneObject* header = menu->_shopHeader->sceneObject();
+  ASSERT_TRUE(header->activeInHierarchy());
+  SeasonSelectionUI* seasons = menu->_seasonSelection.get();
+  platform::SceneObject* title = seasons->_title->sceneObject();
+  ASSERT_TRUE(title->activeInHierarchy());
+  EXPECT_FALSE(Overlap(Bounds(title), Bounds(header)));
+  platform::SceneObject* close = seasons->_closeBtn.get();
+  ASSERT_TRUE(close->activeInHierarchy());
+  EXPECT_FALSE(Overlap(Bounds(close), Bounds(header)));
+  platform::SceneObject* list = seasons->_content.get();
+  ASSERT_TRUE(list->activeInHierarchy());
+  EXPECT_FALSE(Overlap(Bounds(list), Bounds(header)));
+  EXPECT_FALSE(Overlap(Bounds(list), Bounds(title)));
+}
+
 // Laid out in frames: the refill countdown sits in the header's ticket group,
 // clear of the shop title, and the shop's close button is not under the header.
 TEST_F(MenuRootTest, ShopTitleAndCloseButtonStayClearOfTheHeader) {
