@@ -40,21 +40,12 @@ struct Params {
   bool operator==(const Params&) const = default;
 };
 KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id))
-struct Request {
-  static constexpr std::string_view kName = "Api012002.Request";
-  static constexpr RecordForm kForm = RecordForm::Array;
-  std::optional<Params> params = Params{};
-  std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
-  bool operator==(const Request&) const = default;
+struct RequestNames {
+  static constexpr std::string_view kRequest = "Api012002.Request";
+  static constexpr std::string_view kResponse = "Api012002.Response";
 };
-KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("status", status))
-struct Response {
-  static constexpr std::string_view kName = "Api012002.Response";
-  static constexpr RecordForm kForm = RecordForm::Map;
-  std::optional<UserStatus> status;
-  bool operator==(const Response&) const = default;
-};
-KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status))
+using Request = StatusRequest<Params, RequestNames>;
+using Response = StatusResponse<RequestNames>;
 }  // namespace Api012002
 
 namespace Api012003 {
@@ -69,21 +60,12 @@ struct Params {
 };
 KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("asset_id", asset_id),
                  KESTROVA_KEY("asset_num", asset_num))
-struct Request {
-  static constexpr std::string_view kName = "Api012003.Request";
-  static constexpr RecordForm kForm = RecordForm::Array;
-  std::optional<Params> params = Params{};
-  std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
-  bool operator==(const Request&) const = default;
+struct RequestNames {
+  static constexpr std::string_view kRequest = "Api012003.Request";
+  static constexpr std::string_view kResponse = "Api012003.Response";
 };
-KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("status", status))
-struct Response {
-  static constexpr std::string_view kName = "Api012003.Response";
-  static constexpr RecordForm kForm = RecordForm::Map;
-  std::optional<UserStatus> status;
-  bool operator==(const Response&) const = default;
-};
-KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status))
+using Request = StatusRequest<Params, RequestNames>;
+using Response = StatusResponse<RequestNames>;
 }  // namespace Api012003
 
 namespace Api012004 {

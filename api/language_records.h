@@ -103,21 +103,12 @@ struct Params {
   bool operator==(const Params&) const = default;
 };
 KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("language_id", language_id))
-struct Request {
-  static constexpr std::string_view kName = "SetLanguageApi.Request";
-  static constexpr RecordForm kForm = RecordForm::Array;
-  std::optional<Params> params = Params{};
-  std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
-  bool operator==(const Request&) const = default;
+struct RequestNames {
+  static constexpr std::string_view kRequest = "SetLanguageApi.Request";
+  static constexpr std::string_view kResponse = "SetLanguageApi.Response";
 };
-KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("status", status))
-struct Response {
-  static constexpr std::string_view kName = "SetLanguageApi.Response";
-  static constexpr RecordForm kForm = RecordForm::Map;
-  std::optional<UserStatus> status;
-  bool operator==(const Response&) const = default;
-};
-KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status))
+using Request = StatusRequest<Params, RequestNames>;
+using Response = StatusResponse<RequestNames>;
 }  // namespace SetLanguageApi
 
 }  // namespace kestrova::api

@@ -120,21 +120,12 @@ KESTROVA_MEMBERS(Params, void, KESTROVA_API_ID("id", id), KESTROVA_KEY("asset_id
                  KESTROVA_KEY("asset_num", asset_num),
                  KESTROVA_KEY("exchange_asset_group_id", exchange_asset_group_id),
                  KESTROVA_KEY("exchange_asset_num", exchange_asset_num))
-struct Request {
-  static constexpr std::string_view kName = "ExchangeApi.Request";
-  static constexpr RecordForm kForm = RecordForm::Array;
-  std::optional<Params> params = Params{};
-  std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
-  bool operator==(const Request&) const = default;
+struct RequestNames {
+  static constexpr std::string_view kRequest = "ExchangeApi.Request";
+  static constexpr std::string_view kResponse = "ExchangeApi.Response";
 };
-KESTROVA_MEMBERS(Request, void, KESTROVA_INDEX("params", params), KESTROVA_INDEX("status", status))
-struct Response {
-  static constexpr std::string_view kName = "ExchangeApi.Response";
-  static constexpr RecordForm kForm = RecordForm::Map;
-  std::optional<UserStatus> status;
-  bool operator==(const Response&) const = default;
-};
-KESTROVA_MEMBERS(Response, void, KESTROVA_KEY("050001", status))
+using Request = StatusRequest<Params, RequestNames>;
+using Response = StatusResponse<RequestNames>;
 }  // namespace ExchangeApi
 
 namespace ItemPurchaseApi {

@@ -65,4 +65,36 @@ KESTROVA_MEMBERS(Response, AnalyticsApi::EventList, KESTROVA_KEY("050001", statu
 
 }  // namespace UserStatusApi
 
+// A call that asks for the user's status beside its own parameters and is
+// answered with the status alone. Names holds the wire names of the two
+// records (kRequest, kResponse).
+template <class ParamsT, class Names>
+struct StatusRequest {
+  static constexpr std::string_view kName = Names::kRequest;
+  static constexpr RecordForm kForm = RecordForm::Array;
+  std::optional<ParamsT> params = ParamsT{};
+  std::optional<UserStatusApi::Params> status = UserStatusApi::Params{};
+  bool operator==(const StatusRequest&) const = default;
+};
+template <class ParamsT, class Names>
+constexpr auto DescribeMembers(const StatusRequest<ParamsT, Names>*,
+                               ::kestrova::records::detail::Exact<StatusRequest<ParamsT, Names>>) {
+  using Self [[maybe_unused]] = StatusRequest<ParamsT, Names>;
+  return ::kestrova::records::MakeMemberTable<Self, void>(KESTROVA_INDEX("params", params),
+                                                          KESTROVA_INDEX("status", status));
+}
+
+template <class Names>
+struct StatusResponse {
+  static constexpr std::string_view kName = Names::kResponse;
+  static constexpr RecordForm kForm = RecordForm::Map;
+  std::optional<UserStatus> status;
+  bool operator==(const StatusResponse&) const = default;
+};
+template <class Names>
+constexpr auto DescribeMembers(const StatusResponse<Names>*, ::kestrova::records::detail::Exact<StatusResponse<Names>>) {
+  using Self [[maybe_unused]] = StatusResponse<Names>;
+  return ::kestrova::records::MakeMemberTable<Self, void>(KESTROVA_KEY("050001", status));
+}
+
 }  // namespace kestrova::api
