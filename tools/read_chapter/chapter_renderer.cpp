@@ -237,7 +237,11 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   platform::Ref<ui::QuestionChoiceUI> picked;
   int code = 2;
   for (int frame = 0; frame < options.maxFrames && !failed; ++frame) {
-    world.Step();
+    if (render.stepFrame) {
+      render.stepFrame(world);
+    } else {
+      world.Step();
+    }
     if (!render.window && render.every > 0 && frame % render.every == 0) capture(fmt::format("frame{:05d}", frame));
     if (render.window) {
       if (world.quitRequested() || quit) {
