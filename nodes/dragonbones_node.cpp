@@ -63,8 +63,12 @@ void LoadAtlas(const std::shared_ptr<LoadJoin>& join, const std::string& atlasPa
     if (!explicitPaths) imagePath = DragonbonesDataResource::ImagePath(atlasPath, imagePath) + ".png";
     TextureResource::Load(
         imagePath,
-        [join, doc](TexturePtr texture) {
-          if (!texture) texture = platform::Texture2D::Create(2, 2, platform::TextureFormat::RGBA32, false);
+        [join, doc, atlasPath, imagePath](TexturePtr texture) {
+          if (!texture) {
+            // The armature still builds, but draws nothing of this atlas: say where it looked.
+            platform::Log::Warning("DragonBones atlas " + atlasPath + ": no page image at " + imagePath);
+            texture = platform::Texture2D::Create(2, 2, platform::TextureFormat::RGBA32, false);
+          }
           join->record->atlases.emplace_back(doc, std::move(texture));
           join->Finish();
         },

@@ -84,6 +84,8 @@ TEST_F(DragonbonesData, BadAtlasesAreLeftOutAndMissingImagesGetAPlaceholder) {
   auto placeholder = Load({"bad/one_ske.json", "bad/three_tex.json"});
   ASSERT_EQ(placeholder->atlases.size(), 1u);
   EXPECT_EQ(placeholder->atlases.front().second->width(), 2);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "DragonBones atlas bad/three_tex.json: no page image at gone.png"))
+      << "an armature that will draw nothing of an atlas says which image it missed";
 
   provider->Put("bad/four_ske.json", "[1, 2]");
   EXPECT_EQ(Load({"bad/four_ske.json"}), nullptr) << "a document must be an object";

@@ -1,7 +1,7 @@
 // The armature runtime on small exports of the editor's 5.x format
 // (tests/fixtures/skeletal): hand-worked poses, events to a listener, what is
 // refused, premultiplied and additive drawing, and golden pictures of every
-// fixture (KESTROVA_UPDATE_GOLDEN=1 rewrites them). The same fixtures are
+// fixture and of the example drama's character (KESTROVA_UPDATE_GOLDEN=1 rewrites them). The same fixtures are
 // posed against the reference JS runtime by oracle/compare.mjs.
 
 #include <gtest/gtest.h>
@@ -333,6 +333,41 @@ TEST_F(DragonbonesGolden, FixturesAndTheExampleCharacters) {
   display->armature()->animation().Play("idle", -1);
   display->armature()->AdvanceTime(0.5f);
   Expect("hero_idle");
+}
+
+// The example drama's own character (examples/drama/chars, made by
+// tools/drama_assets): each animation at two times, and its second skin.
+TEST_F(DragonbonesGolden, TheExampleDramasCharacter) {
+  struct Case {
+    const char* golden;
+    const char* animation;
+    float time;
+    const char* skin;  // replaces the default skin's slots it names
+  };
+  const Case cases[] = {{"ai_idle_0", "idle", 0.0f, nullptr},   {"ai_idle_1", "idle", 1.0f, nullptr},
+                        {"ai_wave_0", "wave", 0.0f, nullptr},   {"ai_wave_1", "wave", 0.5f, nullptr},
+                        {"ai_green", "idle", 0.5f, "green"}};
+  auto page = Page("../../examples/drama/chars/ai_tex.png");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    ArmatureDisplay* display =
+        Show("../../examples/drama/chars/ai_ske.json", "../../examples/drama/chars/ai_tex.json", page, 0.4f);
+    ASSERT_NE(display, nullptr);
+    // The armature's origin is at its feet: stand them near the frame's bottom.
+    display->sceneObject()->SetLocalPosition({0, -60, 0});
+    if (c.skin) {
+      const SkinData* skin = nullptr;
+      for (const auto& s : factory_.GetDragonBonesData("g")->GetArmature("ai")->skins) {
+        if (s->name == c.skin) skin = s.get();
+      }
+      ASSERT_NE(skin, nullptr);
+      factory_.ReplaceSkin(*display->armature(), *skin);
+    }
+    display->armature()->animation().Play(c.animation, -1);
+    display->armature()->AdvanceTime(c.time);
+    Expect(c.golden);
+    display->Dispose();
+  }
 }
 
 TEST_F(DragonbonesGolden, PremultipliedPagesAndAdditiveSlotsBlendAsTheyShould) {

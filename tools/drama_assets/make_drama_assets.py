@@ -114,9 +114,12 @@ def video(id, path, layer, x, y, w, h):
                 ("separateAlpha", 0)])
 
 
-def dragonbones(id, path, atlas, armature, layer, animation):
+def dragonbones(id, path, armature, layer, animation):
+    # No atlas paths: the node derives NAME_tex.json from NAME_ske.json and finds
+    # the page beside it. Listed atlas paths would take each atlas's imagePath as a
+    # path in the content as it stands, and the editor writes it relative to the atlas.
     return rec(NODE + "DragonbonesNode+Description",
-               [("id", id), ("path", path), ("atlasPaths", [atlas]), ("armature", armature), ("layer", layer),
+               [("id", id), ("path", path), ("atlasPaths", None), ("armature", armature), ("layer", layer),
                 ("animation", animation), ("interaction", None)])
 
 
@@ -469,7 +472,7 @@ def make_characters(out):
 
 def characters():
     return [
-        dragonbones("ai", "chars/ai_ske.json", "chars/ai_tex.json", "ai", "front", "idle"),
+        dragonbones("ai", "chars/ai_ske.json", "ai", "front", "idle"),
         spine("ren", "chars/ren.json", "chars/ren.atlas", "front", "default", "idle"),
     ]
 
