@@ -1,7 +1,7 @@
 // A headless frame of the first chapter of the example drama, staged (its 2D
 // scene, music and video under the in-game UI), in the player against the
 // same chapter through the chapter reader's renderer: the mean wall time of a
-// frame's step from the chapter's first text to its end, and the player's
+// frame's step from the chapter's start to its end, and the player's
 // process CPU time per frame as a share of a 30 fps frame.
 // Prints the ratio (goal <= 1.1) and the share (goal <= 10%).
 
@@ -17,10 +17,13 @@
 #include <string>
 
 #include "app/app_driver.h"
+#include "api/api_client.h"
 #include "app/app_root.h"
 #include "bench/ratio_reporter.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/gfx/graphics_device.h"
 #include "tools/dev_server/dev_server.h"
 #include "tools/read_chapter/chapter_renderer.h"
 
@@ -44,14 +47,18 @@ struct FrameTimes {
   int frames = 0;
   double wall = 0;
   double cpu = 0;
+  long drawCalls = 0;
   template <typename Step>
   void Time(Step&& step) {
+    platform::GraphicsDevice* device = platform::GraphicsDevice::Current();
+    if (device) device->ResetStats();
     const auto start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
     step();
     cpu += ProcessCpuSeconds() - cpuStart;
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     ++frames;
+    if (device) drawCalls += device->stats().drawCalls;
   }
 };
 
@@ -66,7 +73,8 @@ double cpuSharePerFrame = 0;
 
 // The player from its start against the local game server: it signs in,
 // takes the first language, season and episode, downloads the chapter and
-// plays it by itself; the frames from the chapter's first text to its end count.
+// plays it by itself; the frames from the chapter's start (its save point
+// loaded) to its end count, as the reader's count from its start.
 FrameTimes PlayFirstChapter() {
   using namespace kestrova::player;
   const fs::path folder = FreshFolder("player");
@@ -77,6 +85,9 @@ FrameTimes PlayFirstChapter() {
     std::fprintf(stderr, "the local game server did not start\n");
     std::exit(1);
   }
+  // Each run starts as a fresh process would: no transport or request slots
+  // held by the last run's requests still in flight.
+  kestrova::api::ApiClient::ResetForTesting();
   platform::Application::SetPersistentDataPath((folder / "data").string());
   platform::Application::SetTemporaryCachePath((folder / "cache").string());
   AppOptions options;
@@ -89,8 +100,8 @@ FrameTimes PlayFirstChapter() {
   }
   AppRoot& app = *root.value();
   bool reading = false, ended = false;
-  app.onStoryLine = [&](const std::string& line) {
-    if (line.rfind("TEXT ", 0) == 0) reading = true;
+  app.onPlaying = [&reading] { reading = true; };
+  app.onStoryLine = [&ended](const std::string& line) {
     if (line == "CHAPTER_END" || line == "EPISODE_END") ended = true;
   };
   AppDriver::Options driverOptions;
@@ -98,7 +109,8 @@ FrameTimes PlayFirstChapter() {
   AppDriver driver(app, driverOptions);
   FrameTimes times;
   app.Start();
-  for (int frame = 0; frame < 30 * 60 * 5 && !ended && !driver.done(); ++frame) {
+  int frame = 0;
+  for (; frame < 30 * 60 * 5 && !ended && !driver.done(); ++frame) {
     if (reading) {
       times.Time([&app] { app.Step(); });
     } else {
@@ -107,7 +119,8 @@ FrameTimes PlayFirstChapter() {
     driver.AfterFrame();
   }
   if (!ended) {
-    std::fprintf(stderr, "the player did not reach the chapter's end\n");
+    std::fprintf(stderr, "the player did not reach the chapter's end (frame %d, screen %s, status %d)\n", frame,
+                 driver.ScreenName().c_str(), driver.exitCode());
     std::exit(1);
   }
   return times;
@@ -137,32 +150,38 @@ FrameTimes RenderFirstChapter() {
 void BM_PlayerChapterFrame(benchmark::State& state) {
   double cpu = 0;
   int frames = 0;
+  long draws = 0;
   for (auto _ : state) {
     const FrameTimes times = PlayFirstChapter();
     state.SetIterationTime(times.wall / times.frames);
     cpu += times.cpu;
     frames += times.frames;
+    draws += times.drawCalls;
   }
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
+  state.counters["draws"] = draws / static_cast<double>(frames);
   cpuSharePerFrame = cpu / frames * 30.0;
 }
 BENCHMARK(BM_PlayerChapterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderChapterFrame(benchmark::State& state) {
   int frames = 0;
+  long draws = 0;
   for (auto _ : state) {
     const FrameTimes times = RenderFirstChapter();
     state.SetIterationTime(times.wall / times.frames);
     frames += times.frames;
+    draws += times.drawCalls;
   }
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
+  state.counters["draws"] = draws / static_cast<double>(frames);
 }
 BENCHMARK(BM_ReaderChapterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  platform::Log::SetConsoleEnabled(false);
+  platform::Log::SetConsoleEnabled(std::getenv("KESTROVA_BENCH_LOG") != nullptr);
   benchmark::Initialize(&argc, argv);
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
