@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_controller_services.h"
+#include "app/season_thumbnails.h"
 #include "data/story_data_loader.h"
 #include "story_ui/backlog_recorder.h"
 #include "story_ui/play_session.h"
@@ -62,6 +63,10 @@ class AppController {
     std::function<void(const std::shared_ptr<drama::Scene2DData>&)> setScene;
     // Called when the chapter is running (the engine loaded the save point).
     std::function<void()> onPlaying;
+    // Installs the menus' bonus, ad and minigame actions at the end of each
+    // run's menu step (MenuActions); none leaves those buttons without actions.
+    std::function<void(const api::GameService::Bonus&, std::shared_ptr<lisquet::LocalUserSettings>)>
+        installMenuActions;
     // Link schemes opened besides http and https (the social apps' deep links).
     std::vector<std::string> deepLinkSchemes{"fb", "twitter", "instagram"};
   };
@@ -165,6 +170,7 @@ class AppController {
 
  private:
   platform::Routine TicketUpdateRoutine(Status status, std::shared_ptr<bool> alive);
+  void ListSeasons(std::shared_ptr<drama::DramaData> drama, SaveDone done);
   void StopTicketRoutine();
 
   // The local save as the play session's save point.
@@ -202,6 +208,7 @@ class AppController {
   std::unique_ptr<BacklogRecorder> backlog_;
   std::shared_ptr<BacklogRecorder> retiredBacklog_;
   std::optional<platform::RoutineHandle> settingsWrite_;
+  std::shared_ptr<SeasonThumbnails> thumbnails_;  // the season list's pictures of this run
   uint64_t run_ = 0;  // start-sequence runs: answers of an earlier run are dropped
 
   std::unique_ptr<lisquet::LocalSaveManager> localSave_;

@@ -8,6 +8,7 @@
 #include "app/loading_ui.h"
 #include "app/menu_controller.h"
 #include "app/menu_controller_adapter.h"
+#include "app/menu_ui.h"
 #include "content/provider_data_source.h"
 #include "engine/engine.h"
 #include "platform/core/application.h"
@@ -48,10 +49,11 @@ void AppController::StartSequence() {
     runSettings_ = settings;
     Localize(services_.packageName, settings, [this, current, settings](std::vector<std::string> languages) {
       if (!current()) return;
-      Login([this, current, settings, languages](GS::DramaPtr drama, GS::Constants, GS::Bonus bonus,
+      Login([this, current, settings, languages](GS::DramaPtr drama, GS::Constants constants, GS::Bonus bonus,
                                                  OptionalStatus status) {
         if (!current()) return;
         drama_ = drama;
+        if (services_.menuController) services_.menuController->OpenAppDelay = constants.appOpenTimeout;
         InitUI(bonus, status, settings, languages, [this, current, drama, status, settings] {
           if (!current()) return;
           InitShop([this, current, drama, status, settings] {
@@ -145,6 +147,7 @@ void AppController::InitUI(const GS::Bonus& bonus, const OptionalStatus& status,
     menus->SetOnMenuOpened([] { Engine::SetPaused(true); });
     menus->SetOnMenuClosed([](bool) { Engine::SetPaused(false); });
     menus->SetOnQuit([] { platform::Application::Quit(); });
+    if (services_.installMenuActions) services_.installMenuActions(bonus, settings);
   }
   if (done) done();
 }
@@ -168,6 +171,18 @@ void AppController::SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDo
     LoadSaveData(drama, std::move(done));
     return;
   }
+  // The list waits for its pictures.
+  auto alive = alive_;
+  auto thumbnails = std::make_shared<SeasonThumbnails>();
+  thumbnails_ = thumbnails;
+  thumbnails->Load(*drama, [this, alive, thumbnails, drama, done] {
+    if (*alive && thumbnails_ == thumbnails) ListSeasons(drama, done);
+  });
+}
+
+void AppController::ListSeasons(std::shared_ptr<drama::DramaData> drama, SaveDone done) {
+  ui::MenuController* menus = services_.menuController;
+  const int count = static_cast<int>(drama->episodes.size());
   auto alive = alive_;
   std::vector<ui::SeasonSelectionUI::Season> seasons;
   for (int i = 0; i < count; ++i) {
@@ -175,7 +190,8 @@ void AppController::SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDo
     ui::SeasonSelectionUI::Season season;
     season.id = episode.id.value_or("");
     season.name = episode.name;
-    if (!season.name || season.name->empty()) season.name = "Season " + std::to_string(i + 1);
+    season.image = thumbnails_ ? thumbnails_->Get(episode.thumbnail) : nullptr;
+    if (!season.image && (!season.name || season.name->empty())) season.name = "Season " + std::to_string(i + 1);
     const std::optional<std::string> id = episode.id;
     season.onSelect = [this, alive, id, count, done] {
       if (!*alive) return;
@@ -335,6 +351,9 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
     return;
   }
   const drama::DramaData::Chapter chapter = *found;
+  // The end dialog of the chapter before stays up while the reader picks a
+  // season from it: the chapter now played starts clear of it.
+  if (services_.gameUI) services_.gameUI->DismissModals();
 
   // A new recorder for every chapter; the engine may still hold the old one
   // until the new one replaces it.
@@ -380,6 +399,10 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
               PlaySessionServices parts = services_.playServices;
               parts.save = &saveAdapter_;
               parts.backlog = backlog_.get();
+              parts.toMenus = [this, alive] {
+                if (!*alive || !services_.menuController) return;
+                if (ui::MenuUI* menu = services_.menuController->menu()) menu->ShowMainMenu();
+              };
               services_.playSession->Init(
                   drama,
                   [this, alive] {

@@ -29,6 +29,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "shop/game_modal_ui.h"
+#include "shop/minigames.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_view.h"
@@ -50,8 +51,12 @@ std::vector<ui::ModalUI*> Layers(AppRoot& root) {
 }
 
 ui::ModalUI* TopLayer(AppRoot& root) {
-  for (ui::ModalUI* layer : Layers(root))
+  ui::MenuUI* menu = ui::MenuUI::Instance();
+  for (ui::ModalUI* layer : Layers(root)) {
+    // An open menu covers the dialogs over the story (an end dialog stays up below the season list).
+    if (layer == root.gameModal() && menu && menu->IsOpen()) continue;
     if (layer && layer->HasModals() && layer->sceneObject()->activeInHierarchy()) return layer;
+  }
   return nullptr;
 }
 
@@ -76,10 +81,15 @@ void AppDriver::Emit(const std::string& line) {
 }
 
 std::string AppDriver::ScreenName() const {
+  if (Minigames::IsPlaying()) return "minigame";
   ui::LoadingUI* loading = ui::LoadingUI::instance();
   if (loading && Shown(loading->_modal.get()) && loading->_modal->HasModals() && Shown(loading->_modal->_list.get()))
     return "language list";
-  if (loading && Shown(loading->_loadingScreen.get())) return "loading";
+  if (loading && Shown(loading->_loadingScreen.get())) {
+    // A chapter's download under way, once a part of it has arrived.
+    const platform::Slider* bar = loading->_loadingScreen->_progressBar.get();
+    return bar && bar->sceneObject()->activeInHierarchy() && bar->value() > 0 ? "download" : "loading";
+  }
   if (ui::MenuUI* menu = ui::MenuUI::Instance()) {
     if (Shown(menu->_seasonSelection.get())) return "seasons";
     if (Shown(menu->_shop.get())) return "shop";

@@ -13,6 +13,7 @@
 #include "app/app_controller.h"
 #include "app/game_service_adapter.h"
 #include "app/loading_ui.h"
+#include "app/menu_actions.h"
 #include "app/menu_controller.h"
 #include "app/menu_controller_adapter.h"
 #include "app/menu_layout.h"
@@ -38,7 +39,14 @@
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic_raycaster.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/native/offer_wall_sdk.h"
+#include "platform/native/rewarded_video_sdk.h"
+#include "services/ads.h"
 #include "services/localized_text.h"
+#include "services/stand_in_ads.h"
+#include "shop/jackpot_art.h"
+#include "shop/jackpot_layout.h"
 #include "shop/game_modal_ui.h"
 #include "shop/minigames.h"
 #include "shop/play_session_adapters.h"
@@ -217,6 +225,21 @@ class TranscribedFileIo : public data::FileIo {
   static data::FileIo& io() { return data::FileIo::System(); }
 };
 
+// The ad SDK keys of the configuration store; the stand-ins fill the ones it leaves empty.
+ServiceKeys AdKeys(bool standIns) {
+  ServiceKeys keys;
+  keys.offerWallKey = api::ConfigStrings::GetOfferWallSdkKey().value_or("");
+  keys.interstitialAppId = api::ConfigStrings::GetInterstitialAppId().value_or("");
+  keys.interstitialUnitId = api::ConfigStrings::GetInterstitialUnitId().value_or("");
+  keys.interstitialUnitIdSegmented = api::ConfigStrings::GetInterstitialUnitIdSegmented().value_or("");
+  keys.rewardedVideoGameId = api::ConfigStrings::GetRewardedVideoGameId().value_or("");
+  if (standIns) {
+    if (keys.offerWallKey.empty()) keys.offerWallKey = "stand-in";
+    if (keys.rewardedVideoGameId.empty()) keys.rewardedVideoGameId = "stand-in";
+  }
+  return keys;
+}
+
 platform::SceneObject* MakeCanvas(const char* name, int order) {
   auto* root = platform::SceneObject::Create(name);
   root->AddComponent<platform::Canvas>()->sortingOrder = order;
@@ -249,6 +272,10 @@ struct AppRoot::Parts {
   RegisteredMinigames minigames;
   std::unique_ptr<PlaySession> playSession;
   std::unique_ptr<AppController> controller;
+  std::unique_ptr<Ads> ads;
+  lisquet::Jackpot* jackpot = nullptr;
+  std::unique_ptr<GameServiceMenuServer> menuServer;
+  std::unique_ptr<MenuActions> menuActions;
   std::optional<api::GameService::Status> lastStatus;
   TranscribedListener listener;
 };
@@ -260,6 +287,13 @@ AppRoot::~AppRoot() {
   // The controller and session first: their callbacks reach into the rest.
   if (parts_->controller) parts_->controller->FlushLocalSave();
   parts_->controller.reset();
+  parts_->menuActions.reset();
+  parts_->ads.reset();
+  Minigames::Reset();
+  if (options_.standInAds > 0) {
+    platform::RewardedVideoSdk::Reset();
+    platform::OfferWallSdk::Reset();
+  }
   Content::listener = parts_->listener.target;
   parts_->listener.target = nullptr;
   parts_->playSession.reset();
@@ -371,6 +405,30 @@ platform::Status AppRoot::Build() {
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
   p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
 
+  // ---- ads and the minigame behind the menus' buttons
+  if (options_.standInAds > 0) {
+    auto video = std::make_shared<StandInRewardedVideoSdk>(options_.standInAds);
+    auto wall = std::make_shared<StandInOfferWallSdk>(options_.standInAds);
+    video->onShow = wall->onShow = [this](const std::string& placement) {
+      if (onStoryLine) onStoryLine("AD " + placement);
+    };
+    platform::RewardedVideoSdk::Set(video);
+    platform::OfferWallSdk::Set(wall);
+  }
+  p.ads = std::make_unique<Ads>(p.identity->userName(), AdKeys(options_.standInAds > 0));
+  {
+    lisquet::JackpotParts art;
+    art.symbols = lisquet::JackpotArt::Symbols();
+    art.names = lisquet::JackpotArt::IconNames();
+    art.mixer = platform::AudioMixer::Create("Jackpot");
+    art.mixer->ExposeVolume(art.volumeParameter, art.mixer->master());
+    lisquet::JackpotLayout layout;
+    layout.sortingOrder = 150;  // over the story, under the menus' dialogs (prize messages, the ad offer)
+    Minigames::Reset();
+    p.jackpot = lisquet::BuildJackpot(nullptr, art, layout);
+  }
+  p.menuServer = std::make_unique<GameServiceMenuServer>(p.gameService);
+
   AppController::Services services;
   services.server = p.server;
   services.loading = p.loading;
@@ -400,8 +458,26 @@ platform::Status AppRoot::Build() {
   p.listener.onStoryEnd = [this] {
     if (onStoryEnd) onStoryEnd();
   };
+  services.installMenuActions = [this](const api::GameService::Bonus& bonus,
+                                       std::shared_ptr<lisquet::LocalUserSettings> settings) {
+    if (parts_->menuActions) parts_->menuActions->Install(bonus, settings);
+  };
   p.controller = std::make_unique<AppController>(std::move(services));
   AppController* controller = p.controller.get();
+  MenuActions::Services actions;
+  actions.server = p.menuServer.get();
+  actions.menus = p.menus.get();
+  actions.ads = p.ads.get();
+  actions.updateStatus = [controller](const api::GameService::OptionalStatus& status, Action done) {
+    controller->UpdateUserStatus(status, std::move(done));
+  };
+  actions.showError = [controller](const std::string& text, Action onOk) { controller->ShowError(text, std::move(onOk)); };
+  actions.setHudVisible = [](bool visible) { ui::LoadingUI::SetHudVisible(visible); };
+  actions.nowUnixSeconds = [controller] { return controller->NowUnixSeconds(); };
+  // Game time: an ad's length in frames, so headless runs measure it as a window does.
+  actions.clock = [] { return platform::Time::time(); };
+  actions.jackpot = p.jackpot;
+  p.menuActions = std::make_unique<MenuActions>(std::move(actions));
   p.client->onStatus = [controller](const api::GameService::Status& status) {
     controller->UpdateUserStatus(status, nullptr);
   };

@@ -46,6 +46,9 @@ struct AppOptions {
   // Headless runs also draw from a fixed seed (particles, shakes), so that a
   // run and its pictures repeat themselves.
   uint64_t headlessSeed = 1;
+  // Above 0: stand-in ad SDKs (a rewarded video and an offer wall that play
+  // this many seconds and succeed) switched on where the configuration names none.
+  double standInAds = 0;
 };
 
 class AppRoot {
@@ -70,7 +73,8 @@ class AppRoot {
   ui::GameModalUI* gameModal();
   const AppOptions& options() const { return options_; }
 
-  // Story texts and choices as the text reader prints them ("TEXT speaker|text", "CHOICE i text").
+  // Story texts and choices as the text reader prints them ("TEXT speaker|text", "CHOICE i text"),
+  // and the ads shown ("AD <placement>").
   std::function<void(const std::string& line)> onStoryLine;
   // What the app does beside the screen, a line each: "REQUEST <API id>" as a
   // request goes out, "SAVE <file>" when a save file is written,

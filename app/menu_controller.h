@@ -61,6 +61,9 @@ class MenuController : public IMenuController {
   void SetTicketCounterVisible(bool visible) override;
   void SetMenuButtonsVisible(bool visible) override;
   void SetMenuVisible(bool visible) override;
+  void SetBarCovered(bool covered) {
+    if (menu_) menu_->SetBarCovered(covered);
+  }
   void ShowSeasonSelection(bool closable) override;
   void SetCurrentEpisode(const std::optional<std::string>& episodeId);
 

@@ -66,7 +66,10 @@ SceneObject* Panel(SceneObject* parent, const char* name, const MenuLayout& l) {
 TextLabel* Title(SceneObject* panel, const char* key, const MenuLayout& l) {
   const DialogLayout& s = l.style;
   const Box box{0, s.canvasHeight / 2 - l.titleHeight / 2 - s.padding, s.canvasWidth - 2 * s.padding, l.titleHeight};
-  return LayoutLabel(panel, "Title", box, key, l.titleFontSize, s.text, s);
+  TextLabel* title = LayoutLabel(panel, "Title", box, key, l.titleFontSize, s.text, s);
+  // The panels are built before the text table arrives.
+  LocalizedText::Localize(title);
+  return title;
 }
 
 SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float spacing) {
@@ -350,7 +353,9 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
-  const Box video{-s.canvasWidth / 2 + s.padding / 2 + 80, s.canvasHeight / 2 - s.padding / 2 - size / 2, 160, size};
+  const float videoWidth = l.videoButtonWidth;
+  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2,
+                  videoWidth, size};
   SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);

@@ -47,6 +47,7 @@ struct MenuLayout {
   float tileTitleHeight = 64;
   float selectionHeight = 10;
   float barButtonSize = 88;
+  float videoButtonWidth = 240;  // room for the video button's label, clear of a centred title
   float progressWidth = 560;
   float progressHeight = 28;
 

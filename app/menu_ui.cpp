@@ -162,6 +162,22 @@ void MenuUI::SetButtonsVisible(bool visible) {
   if (platform::SceneObject* buttons = _buttons.get()) buttons->SetActive(visible);
 }
 
+void MenuUI::SetBarCovered(bool covered) {
+  if (covered == barCovered_) return;
+  barCovered_ = covered;
+  platform::SceneObject* buttons = _buttons.get();
+  platform::SceneObject* video = _videoBtn ? _videoBtn->sceneObject() : nullptr;
+  if (covered) {
+    buttonsWereShown_ = buttons && buttons->activeSelf();
+    videoWasShown_ = video && video->activeSelf();
+    if (buttons) buttons->SetActive(false);
+    if (video) video->SetActive(false);
+  } else {
+    if (buttons) buttons->SetActive(buttonsWereShown_);
+    if (video) video->SetActive(videoWasShown_);
+  }
+}
+
 void MenuUI::UpdateHeaderVisible() {
   if (ShopHeaderUI* header = _shopHeader.get()) {
     header->SetVisible((_shop && _shop->IsVisible()) || rubyCounterWanted_ || ticketCounterWanted_);

@@ -89,6 +89,9 @@ class MenuUI : public platform::Behaviour {
 
   void SetVisible(bool visible) { sceneObject()->SetActive(visible); }
   void SetButtonsVisible(bool visible);
+  // The bar and the video button step aside while something covers the story
+  // (the minigame) and come back as they were.
+  void SetBarCovered(bool covered);
   void SetRubyCounterVisible(bool visible);
   void SetTicketCounterVisible(bool visible);
   void SetVideoAdAction(std::function<void()> action);
@@ -131,6 +134,9 @@ class MenuUI : public platform::Behaviour {
   bool returnToMainMenu_ = false;
   bool rubyCounterWanted_ = false;
   bool ticketCounterWanted_ = false;
+  bool barCovered_ = false;
+  bool buttonsWereShown_ = false;
+  bool videoWasShown_ = false;
 };
 
 }  // namespace kestrova::player::ui

@@ -64,6 +64,12 @@ platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string&
     } else if (StartsWith(line, "wait screen ")) {
       step.kind = Step::Kind::WaitScreen;
       step.argument = Trim(line.substr(12));
+    } else if (StartsWith(line, "wait frames ")) {
+      step.kind = Step::Kind::WaitFrames;
+      step.argument = Trim(line.substr(12));
+      std::istringstream count(step.argument);
+      if (!(count >> step.frames) || step.frames < 1)
+        return R::Fail(fmt::format("taps line {}: wait frames wants a count", number));
     } else if (StartsWith(line, "wait text ")) {
       step.kind = Step::Kind::WaitText;
       step.argument = Trim(line.substr(10));
@@ -71,6 +77,9 @@ platform::Result<std::unique_ptr<TapScript>> TapScript::Parse(const std::string&
       step.kind = Step::Kind::Tap;
       std::istringstream xy(line.substr(4));
       if (!(xy >> step.x >> step.y)) return R::Fail(fmt::format("taps line {}: tap wants <x> <y>", number));
+    } else if (StartsWith(line, "shot ")) {
+      step.kind = Step::Kind::Shot;
+      step.argument = Trim(line.substr(5));
     } else if (line == "quit") {
       step.kind = Step::Kind::Quit;
     } else if (StartsWith(line, "key ")) {
@@ -122,6 +131,8 @@ bool TapScript::Run(const Step& step) {
   switch (step.kind) {
     case Step::Kind::WaitScreen:
       return driver_ && driver_->ScreenName() == step.argument;
+    case Step::Kind::WaitFrames:
+      return waited_ >= step.frames;
     case Step::Kind::WaitText:
       for (platform::Text* t : ShownTexts())
         if (t->text().find(step.argument) != std::string::npos) return true;
@@ -151,6 +162,9 @@ bool TapScript::Run(const Step& step) {
     }
     case Step::Kind::Quit:
       platform::Application::Quit();
+      return true;
+    case Step::Kind::Shot:
+      if (driver_) driver_->Shot(step.argument);
       return true;
     case Step::Kind::Key: {
       platform::InputEvent key;

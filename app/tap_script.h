@@ -6,6 +6,8 @@
 //   press <words>        click the shown button whose label holds the words
 //   wait screen <name>   until the screen has that name (see AppDriver)
 //   wait text <words>    until a shown story text or dialog holds the words
+//   wait frames <n>      n frames
+//   shot <name>          a picture of this frame in the shots folder
 //   tap <x> <y>          a tap now (bottom-left pixels)
 //   key escape|space|enter
 //   quit                 ends the run as closing the window does
@@ -25,10 +27,11 @@ class AppDriver;
 class TapScript {
  public:
   struct Step {
-    enum class Kind { Press, WaitScreen, WaitText, Tap, Key, Quit } kind;
+    enum class Kind { Press, WaitScreen, WaitText, WaitFrames, Tap, Key, Shot, Quit } kind;
     std::string argument;
     float x = 0, y = 0;
     int line = 0;
+    int frames = 0;
   };
 
   static platform::Result<std::unique_ptr<TapScript>> Parse(const std::string& text);

@@ -345,9 +345,14 @@ bool CommandTimeline::JumpStep(const OptionalId& commandID, bool isPlaying) {
 
   if (currentBlock_ == B && isPlaying) return true;
 
+  struct PassingOver {
+    bool& flag;
+    ~PassingOver() { flag = false; }
+  } passing{passingOver_};
   int32_t i;
   if (currentBlock_ < B) {
     const int32_t end = GetEndMs();
+    passingOver_ = true;
     if (startPending_) {
       Advance(-1, end);
       startPending_ = false;
@@ -361,6 +366,7 @@ bool CommandTimeline::JumpStep(const OptionalId& commandID, bool isPlaying) {
   }
 
   for (; i <= B && i < static_cast<int32_t>(blocks_.size()); ++i) {
+    passingOver_ = i < B;
     const std::shared_ptr<Block> block = blocks_[i];
     const size_t n = (i == B && !isPlaying) ? targetIndex + 1 : block->events.size();
     const int32_t from = SaturateToInt32(static_cast<int64_t>(block->startTime) - 1);

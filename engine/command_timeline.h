@@ -137,6 +137,9 @@ class CommandTimeline {
   int32_t currentBlock() const { return currentBlock_; }
   bool startPending() const { return startPending_; }
   bool jumping() const { return jumping_; }
+  // True while a jump fires the events of blocks before its target's block
+  // (the blocks it passes over, as opposed to the target's own block).
+  bool passingOver() const { return passingOver_; }
   int32_t rangeStart() const { return rangeStart_; }
   int32_t rangeLength() const { return rangeLength_; }
   bool looping() const { return looping_; }
@@ -159,6 +162,7 @@ class CommandTimeline {
   bool looping_ = false;
   bool startPending_ = true;
   bool jumping_ = false;
+  bool passingOver_ = false;
   OptionalId pendingJump_;
 };
 

@@ -161,6 +161,10 @@ bool Engine::IsPreparing() { return instance_ && instance_->pending_ != nullptr;
 
 bool Engine::IsLive() { return instance_ && instance_->running_ && !instance_->pending_; }
 
+bool Engine::IsCatchingUp() {
+  return instance_ && instance_->resuming_ && instance_->current_ && instance_->current_->passingOver();
+}
+
 bool Engine::SkipToEnd() {
   if (!instance_ || !instance_->running_) return false;
   bool moved = false;
@@ -509,7 +513,14 @@ void Engine::LoadImpl(const OptionalId& stateIdIn, const OptionalId& commandId, 
     std::weak_ptr<bool> alive = alive_;
     JumpImpl(stateId, true, false, [this, alive, commandId, onReady = std::move(onReady)]() mutable {
       if (alive.expired() || !*alive.lock()) return;
-      JumpImpl(commandId, true, true, std::move(onReady));
+      struct Resuming {
+        bool& flag;
+        ~Resuming() { flag = false; }
+      } resuming{resuming_};
+      resuming_ = true;
+      JumpImpl(commandId, true, true, nullptr);
+      resuming_ = false;
+      if (onReady) onReady();
     });
   } else {
     JumpImpl(stateId, true, true, std::move(onReady));

@@ -94,6 +94,11 @@ class Engine : public platform::Behaviour {
   static bool IsPaused();
   static bool IsPreparing();
   static bool IsLive();
+  // True while Load lands on a saved command and fires the blocks before the
+  // command's block to rebuild the scene: those were already read, so their
+  // popups, questions, quick-time events, jumps, expressions and ends are not
+  // played again (the saved variables already hold what they did).
+  static bool IsCatchingUp();
   static bool SkipToEnd();
   static void SetEnabled(bool enabled);
   static void RequestTap();
@@ -203,6 +208,7 @@ class Engine : public platform::Behaviour {
   std::shared_ptr<CommandTimeline> next_;
   std::shared_ptr<Chapter> chapter_;
   bool running_ = false;
+  bool resuming_ = false;
   std::set<const Command*> executedExpressions_;
   VariableStore variables_;
   std::map<std::string, std::string> variablesSnapshot_;

@@ -17,20 +17,23 @@ void General::OnDisable() { Engine::UnregisterModule(this); }
 bool General::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
   if (auto jump = std::dynamic_pointer_cast<commands::Jump>(command)) {
     timeline.AddEvent(jump->id, jump->startTime, [jump](float) {
-      if (Engine::IsLive()) Engine::Jump(jump->nextID, true);
+      // A jump already taken before a resumed command is not taken again.
+      if (Engine::IsLive() && !Engine::IsCatchingUp()) Engine::Jump(jump->nextID, true);
     });
     timeline.AddBreak();
     return true;
   }
   if (auto expression = std::dynamic_pointer_cast<commands::Expression>(command)) {
     timeline.AddEvent(expression->id, expression->startTime, [expression](float) {
-      if (Engine::IsLive()) Engine::ExecuteExpression(expression.get(), expression->expression.value_or(""));
+      // Before a resumed command the saved variables already hold its effect.
+      if (Engine::IsLive() && !Engine::IsCatchingUp())
+        Engine::ExecuteExpression(expression.get(), expression->expression.value_or(""));
     });
     return true;
   }
   if (auto condition = std::dynamic_pointer_cast<commands::Condition>(command)) {
     timeline.AddEvent(condition->id, condition->startTime, [condition](float) {
-      if (!Engine::IsLive()) return;
+      if (!Engine::IsLive() || Engine::IsCatchingUp()) return;
       Engine::Jump(Engine::EvalCondition(condition->condition.value_or("")) ? condition->nextID : condition->elseID, true);
     });
     timeline.AddBreak();

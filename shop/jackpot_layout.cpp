@@ -15,6 +15,7 @@
 #include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
 #include "dialogs/dialog_base.h"
+#include "shop/jackpot_art.h"
 
 namespace kestrova::player::lisquet {
 
@@ -153,10 +154,18 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
 
   const float reelsY = s.canvasHeight * 0.08f;
   const Box glow{0, reelsY, l.glowSize, l.glowSize};
+  // One soft round picture for the four; the machine tints and turns each.
+  std::shared_ptr<platform::Texture2D> glowPicture = JackpotArt::Glow();
+  auto glowSprite = platform::Sprite::Create(
+      glowPicture, platform::Rect{0, 0, static_cast<float>(glowPicture->width()), static_cast<float>(glowPicture->height())},
+      {0.5f, 0.5f}, 100.0f);
   machine->_glow0 = Image(canvasObject, "Glow0", glow, l.glow);
   machine->_glow1 = Image(canvasObject, "Glow1", glow, l.glow);
   machine->_glow2 = Image(canvasObject, "Glow2", glow, l.glow);
   machine->_glow3 = Image(canvasObject, "Glow3", glow, l.glow);
+  for (platform::UiImage* image : {machine->_glow0.get(), machine->_glow1.get(), machine->_glow2.get(),
+                                   machine->_glow3.get()})
+    image->SetSprite(glowSprite);
 
   machine->_slotImages = parts.symbols;
   machine->_slotNames = parts.names;
@@ -208,7 +217,7 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
                             Box{-s.canvasWidth / 2 + s.padding + small / 2, topY, small, small}, "X", s);
   machine->_exitBtn = exit;
   Bind(exit, machine, &Jackpot::OnExit);
-  const Box sound{s.canvasWidth / 2 - s.padding - small / 2, topY, small, small};
+  const Box sound{s.canvasWidth / 2 - s.padding - l.soundButtonWidth / 2, topY, l.soundButtonWidth, small};
   auto* mute = LayoutButton(canvasObject, "MuteButton", sound, "JACKPOT_SOUND_ON", s);
   auto* unmute = LayoutButton(canvasObject, "UnmuteButton", sound, "JACKPOT_SOUND_OFF", s);
   machine->_muteBtn = mute->GetComponent<platform::UiImage>();

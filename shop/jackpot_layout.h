@@ -46,10 +46,11 @@ struct JackpotLayout {
   float reelSize = 180;
   float reelGap = 24;
   float glowSize = 560;
+  float soundButtonWidth = 220;  // room for "Sound", "On" or "Off" in the caption font
   float chestSize = 240;
   platform::Color background{0.20f, 0.10f, 0.28f, 1.0f};
   platform::Color reel{1.0f, 1.0f, 1.0f, 1.0f};
-  platform::Color glow{1.0f, 0.85f, 0.35f, 0.5f};
+  platform::Color glow{1.0f, 0.85f, 0.35f, 0.7f};
   platform::Color chest{0.75f, 0.45f, 0.20f, 1.0f};
   platform::Color label{1.0f, 1.0f, 1.0f, 1.0f};
 

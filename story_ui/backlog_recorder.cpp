@@ -47,6 +47,7 @@ bool BacklogRecorder::Apply(CommandTimeline& timeline, const CommandPtr& command
   auto text = std::dynamic_pointer_cast<commands::ui::Text>(command);
   if (!text) return false;
   timeline.AddEvent(std::nullopt, text->startTime, [this, text](float) {
+    if (Engine::IsCatchingUp()) return;  // read before the resumed command: already in the saved backlog
     if (text->disableTyping && lastText_ == text->text) return;
     lastText_ = text->text;
     pending_ += FormatLine(Engine::SubstituteVariables(text->speaker.value_or("")),

@@ -76,7 +76,11 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
     return true;
   }
   if (auto wait = std::dynamic_pointer_cast<ui::WaitInput>(command)) {
-    timeline.AddEvent(wait->id, t, [this, wait](float) { nextId = wait->nextID; });
+    timeline.AddEvent(wait->id, t, [this, wait](float) {
+      // A wait already passed leads nowhere now: the resumed block sets its own.
+      if (Engine::IsCatchingUp()) nextId.reset();
+      else nextId = wait->nextID;
+    });
     timeline.AddBreak();
     return true;
   }
@@ -88,6 +92,7 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
     SwitchAutoOffForChoice();
     const std::string afterPopup = Command::NewId();
     timeline.AddEvent(popup->id, t, [this, popup, afterPopup](float) {
+      if (Engine::IsCatchingUp()) return;
       ++openPopups;
       if (!textUI_) return;
       textUI_->ShowPopup(Or(popup->title), Or(popup->text), [this, afterPopup] {
@@ -113,6 +118,7 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (auto yesNo = std::dynamic_pointer_cast<ui::PopupYesNo>(command)) {
     timeline.AddEvent(yesNo->id, t, [this, yesNo](float) {
+      if (Engine::IsCatchingUp()) return;
       ++openPopups;
       if (!textUI_) return;
       auto answer = [this](const std::optional<std::string>& target) {
@@ -127,6 +133,7 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (std::dynamic_pointer_cast<ui::ChapterEnd>(command)) {
     timeline.AddEvent(command->id, t, [this, id = command->id](float) {
+      if (Engine::IsCatchingUp()) return;
       SetAutoMode(false);
       if (listener) listener->OnChapterEnd(id);
     });
@@ -135,6 +142,7 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (auto jump = std::dynamic_pointer_cast<ui::JumpToChapter>(command)) {
     timeline.AddEvent(jump->id, t, [this, jump](float) {
+      if (Engine::IsCatchingUp()) return;
       SetAutoMode(false);
       if (listener) listener->OnJumpToChapter(jump->id, jump->chapterId);
     });
@@ -143,6 +151,7 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
   }
   if (std::dynamic_pointer_cast<ui::EpisodeEnd>(command)) {
     timeline.AddEvent(command->id, t, [this, id = command->id](float) {
+      if (Engine::IsCatchingUp()) return;
       SetAutoMode(false);
       if (listener) listener->OnEpisodeEnd(id);
     });
@@ -169,7 +178,7 @@ void Content::ShowTextEvent(const std::shared_ptr<ui::Text>& text) {
 }
 
 void Content::ChoiceEvent(const std::shared_ptr<ui::Choice>& choice) {
-  if (!textUI_) return;
+  if (!textUI_ || Engine::IsCatchingUp()) return;
   if (!Or(choice->condition).empty() && !Engine::EvalCondition(Or(choice->condition))) return;
   SwitchAutoOffForChoice();
   auto id = choice->id;

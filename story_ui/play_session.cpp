@@ -28,6 +28,7 @@ struct PlaySession::State {
   bool purchaseInFlight = false;
   bool optionTaken = false;  // an option of the list on screen was taken: no purchase for it
   bool textboxVisible = false, choicesVisible = false, chapterEndVisible = false, backlogVisible = false;
+  bool episodeEnd = false;  // the end reached closes its episode, whichever chapter it is in
 
   void Hud(bool on) const {
     if (s.loading) s.loading->SetHudVisible(on);
@@ -209,7 +210,12 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
         });
   }
 
-  void OnEpisodeEnd(const std::optional<std::string>&) override {}
+  // The end of an episode is the end of its chapter too: reported, with its
+  // bonus, then the episode's own end menu.
+  void OnEpisodeEnd(const std::optional<std::string>& commandId) override {
+    st_->episodeEnd = true;
+    OnChapterEnd(commandId);
+  }
 
   void OnPaused(bool paused) override {
     if (st_->s.menu) st_->s.menu->SetMenuVisible(!paused);
@@ -314,10 +320,29 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
         },
         [this, st](const Message& message) {
           if (st->retired) return;
-          st->ShowError(message, [this, st] {
-            if (!st->retired) ProcessEndChapter();
-          });
+          EndChapterFailed(st, message);
         });
+  }
+
+  // Offline the report can fail for as long as the reader cares to retry, so
+  // nothing waits behind the busy indicator: the reader retries or goes back
+  // to the menus. The save already holds this chapter end, so playing the
+  // chapter again later lands here and reports it then.
+  void EndChapterFailed(const StatePtr& st, const Message& message) {
+    st->Hud(false);
+    auto retry = [this, st] {
+      if (!st->retired) ProcessEndChapter();
+    };
+    if (!st->s.menu || !st->s.toMenus) {
+      st->ShowError(message, retry);
+      return;
+    }
+    platform::Log::Error("The chapter end was not reported: " + message);
+    st->s.menu->ShowConfirm("", st->L("NETWORK_DEFAULT_ERROR"), [st, retry](bool again) {
+      if (st->retired) return;
+      if (again) retry();
+      else if (st->s.toMenus) st->s.toMenus();
+    });
   }
 
   void AfterBonus() {
@@ -325,7 +350,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
     SavePtr save = st->Save();
     if (!save || !st->drama) return;
     PlaySession* session = st->session;
-    if (IsLastChapter(*st->drama, *save)) {
+    if (st->episodeEnd || IsLastChapter(*st->drama, *save)) {
       if (st->s.menu) st->s.menu->ShowReview(nullptr);
       auto restartChapter = [st] { Process(st, 1, "RESTART_EPISODE", "RESTART_FINAL_CHAPTER", RestartChapterRequest(st)); };
       auto restartEpisode = [st] { Process(st, 1, "RESTART_CHAPTER", "RESTART_FROM_FIRST", RestartEpisodeRequest(st)); };

@@ -25,6 +25,9 @@ struct PlaySessionServices {
   ILocalizedText* text = nullptr;
   ILoadingUI* loading = nullptr;
   IMinigames* minigames = nullptr;
+  // Back to the menus, the story left where it stands: the way out of a
+  // chapter end the server cannot be told of.
+  std::function<void()> toMenus;
 };
 
 class PlaySession {

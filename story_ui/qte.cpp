@@ -39,6 +39,7 @@ bool QTE::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceL
       if (!frames.back()) platform::Log::Warning(fmt::format("QTE {}: rhythm frame \"{}\" did not load", rythm->id.value_or(""), frame));
     }
     timeline.AddEvent(rythm->id, rythm->startTime, [this, rythm, frames = std::move(frames)](float) {
+      if (Engine::IsCatchingUp()) return;  // an event already played is not run again
       const auto beats = static_cast<int32_t>(rythm->frames.size());
       const float duration = rythm->speed > 0 && rythm->width > 0
                                  ? static_cast<float>(beats) * rythm->width / rythm->speed
@@ -55,6 +56,7 @@ bool QTE::Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceL
   }
   if (auto count = std::dynamic_pointer_cast<qte::Count>(command)) {
     timeline.AddEvent(count->id, count->startTime, [this, count](float) {
+      if (Engine::IsCatchingUp()) return;  // an event already played is not run again
       event_ = std::make_unique<CountEvent>(count->count, count->time);
       kind_ = "count";
       successTarget_ = count->nextID;

@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", dataDir, "persistent data folder (default: $KESTROVA_DATA_DIR or XDG data home)");
   cli.add_option("--cache-dir", cacheDir, "temporary cache folder");
   cli.add_option("--assets-dir", assetsDir, "bundled assets folder");
+  cli.add_option("--stand-in-ads", options.standInAds,
+                 "stand-in rewarded video and offer wall that play SECONDS and succeed (no ad SDK here)")
+      ->check(CLI::NonNegativeNumber);
   cli.add_option("--size", content, "window size WxH (default: 9:16 within 90% of the display's height)");
   CLI11_PARSE(cli, argc, argv);
 

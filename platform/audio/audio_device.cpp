@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
@@ -18,6 +19,8 @@ struct DeviceState {
   int frequency = AudioDevice::kDefaultFrequency;
   int channels = AudioDevice::kDefaultChannels;
   std::vector<std::shared_ptr<detail::AudioSourceState>> sources;
+  std::vector<std::shared_ptr<detail::AudioStreamState>> streams;
+  AudioDevice::Capture capture;
   std::vector<float> scratch;  // clip frames fetched for one block
   int64_t rendered = 0;
   SDL_AudioDeviceID device = 0;
@@ -110,6 +113,33 @@ VoiceState MixVoice(detail::AudioVoice& voice, bool loop, float gain, float* out
   return loop || voice.position < static_cast<double>(length) ? VoiceState::Playing : VoiceState::Ended;
 }
 
+// Adds what a stream voice has buffered, as far as it goes; an underrun is
+// silence and the voice's clock waits for it. A voice in another format than
+// the output's is not heard, but its time passes.
+void MixStream(detail::AudioStreamState& stream, float* out, int frames, int outChannels, int outRate) {
+  if (!stream.playing || stream.frequency <= 0 || stream.channels <= 0) return;
+  const int64_t buffered = stream.written - stream.consumed;
+  if (buffered <= 0) return;
+  int64_t take = 0;
+  if (stream.frequency != outRate || stream.channels != outChannels) {
+    stream.pending += static_cast<double>(frames) * stream.frequency / outRate;
+    take = std::min(buffered, static_cast<int64_t>(stream.pending));
+    stream.pending -= static_cast<double>(take);
+  } else {
+    take = std::min<int64_t>(buffered, frames);
+    const float* src = stream.samples.data() + stream.head;
+    const size_t count = static_cast<size_t>(take) * static_cast<size_t>(outChannels);
+    for (size_t i = 0; i < count; ++i) out[i] += src[i] * stream.volume;
+  }
+  stream.head += static_cast<size_t>(take) * static_cast<size_t>(stream.channels);
+  stream.consumed += take;
+  // Keep the buffer from growing: drop the played part once it is half of it.
+  if (stream.head > 0 && stream.head * 2 >= stream.samples.size()) {
+    stream.samples.erase(stream.samples.begin(), stream.samples.begin() + static_cast<std::ptrdiff_t>(stream.head));
+    stream.head = 0;
+  }
+}
+
 void RenderLocked(DeviceState& state, float* out, int frames) {
   const int outChannels = state.channels;
   std::fill(out, out + static_cast<size_t>(frames) * outChannels, 0.0f);
@@ -130,8 +160,10 @@ void RenderLocked(DeviceState& state, float* out, int frames) {
                                }),
                 shots.end());
   }
+  for (const auto& stream : state.streams) MixStream(*stream, out, frames, outChannels, state.frequency);
   for (size_t i = 0; i < static_cast<size_t>(frames) * outChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
   state.rendered += frames;
+  if (state.capture) state.capture(out, frames, outChannels);
 }
 
 void Callback(void*, Uint8* stream, int length) {
@@ -238,6 +270,7 @@ void AudioDevice::Reset() {
   State().frequency = kDefaultFrequency;
   State().channels = kDefaultChannels;
   State().rendered = 0;
+  State().capture = nullptr;
 }
 
 void AudioDevice::Add(const std::shared_ptr<detail::AudioSourceState>& source) {
@@ -250,6 +283,25 @@ void AudioDevice::Remove(const detail::AudioSourceState* source) {
   auto& sources = State().sources;
   sources.erase(std::remove_if(sources.begin(), sources.end(), [source](const auto& s) { return s.get() == source; }),
                 sources.end());
+}
+
+void AudioDevice::Add(const std::shared_ptr<detail::AudioStreamState>& stream) {
+  auto lock = Lock();
+  State().streams.push_back(stream);
+}
+
+void AudioDevice::Remove(const detail::AudioStreamState* stream) {
+  auto lock = Lock();
+  auto& streams = State().streams;
+  streams.erase(std::remove_if(streams.begin(), streams.end(), [stream](const auto& s) { return s.get() == stream; }),
+                streams.end());
+}
+
+void AudioDevice::SetCapture(Capture capture) {
+  Capture previous;  // released outside the lock
+  auto lock = Lock();
+  previous = std::exchange(State().capture, std::move(capture));
+  lock.unlock();
 }
 
 }  // namespace platform

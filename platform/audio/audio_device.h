@@ -1,6 +1,6 @@
 #pragma once
 // The audio output: sums every playing AudioSource (and its one-shots) through
-// their mixer groups into interleaved float frames.
+// their mixer groups, and every AudioStreamVoice, into interleaved float frames.
 //
 //   Render(out, frames)   mixes the next frames on the caller's thread: the
 //                         headless entry, and what the device callback runs
@@ -14,6 +14,7 @@
 // output takes the mean of a clip's channels. The sum is limited to -1..1.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -44,6 +45,24 @@ struct AudioSourceState {
   std::vector<AudioVoice> oneShots;
 };
 
+// What the mixer reads of one AudioStreamVoice; guarded by AudioDevice::Lock().
+// Frame indices count from the last restart: [consumed, written) is buffered.
+struct AudioStreamState {
+  int frequency = 0;
+  int channels = 0;
+  std::vector<float> samples;  // interleaved; the unplayed frames start at `head`
+  size_t head = 0;             // in floats
+  double startTime = 0.0;      // timeline time of frame 0
+  int64_t consumed = 0;        // frames heard or skipped
+  int64_t written = 0;         // frames placed on the timeline
+  int64_t skipTo = 0;          // frames before this are dropped as they arrive
+  double pending = 0.0;        // a part of a frame owed while the formats differ
+  uint64_t serial = 0;
+  bool playing = false;
+  bool finished = false;
+  float volume = 1.0f;
+};
+
 }  // namespace detail
 
 class AudioDevice {
@@ -71,9 +90,16 @@ class AudioDevice {
 
   static std::unique_lock<std::mutex> Lock();
 
-  // Sources join while they exist.
+  // Sources and stream voices join while they exist.
   static void Add(const std::shared_ptr<detail::AudioSourceState>& source);
   static void Remove(const detail::AudioSourceState* source);
+  static void Add(const std::shared_ptr<detail::AudioStreamState>& stream);
+  static void Remove(const detail::AudioStreamState* stream);
+
+  // Tests: sees every block the device mixes (frames × channels floats), from
+  // the device's thread or Render's caller, with Lock() held. Empty: none.
+  using Capture = std::function<void(const float* samples, int frames, int channels)>;
+  static void SetCapture(Capture capture);
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -16,17 +17,32 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include "platform/audio/audio_device.h"
+#include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/core/world.h"
 
 namespace platform {
 
 namespace {
 
 constexpr size_t kQueuedFrames = 4;
+// Sound decoded ahead of what the device has taken.
+constexpr double kSoundAhead = 0.25;
+// How often a decoder with sound to feed looks whether the device took some.
+constexpr auto kSoundPoll = std::chrono::milliseconds(5);
+// Sound packets failing in a row before the track is given up: at its start,
+// and once some of it played (about 1.5 s of common tracks).
+constexpr int kMaxSoundErrorsFirst = 8;
+constexpr int kMaxSoundErrorsLater = 64;
+// Packets read ahead for one stream while the other is wanted.
+constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 constexpr int kMaxDimension = 16384;
 // How long a player that does not skip frames waits for the decoder in one Update.
 constexpr auto kFrameWait = std::chrono::seconds(3);
@@ -47,6 +63,8 @@ void InitFfmpegOnce() {
   });
 }
 
+enum class SoundState { Unknown, None, Playing, Failed };
+
 struct Frame {
   uint64_t serial = 0;
   double time = 0.0;    // continuous: loop offset + frame time
@@ -57,7 +75,8 @@ struct Frame {
 }  // namespace
 
 struct VideoPlayer::Decoder {
-  explicit Decoder(std::string source) : url(std::move(source)) {}
+  Decoder(std::string source, std::shared_ptr<AudioStreamVoice> sound)
+      : url(std::move(source)), voice(std::move(sound)) {}
   ~Decoder() {
     {
       std::lock_guard lock(mutex);
@@ -70,6 +89,7 @@ struct VideoPlayer::Decoder {
   void Begin() { thread = std::thread([this] { Run(); }); }
 
   const std::string url;
+  const std::shared_ptr<AudioStreamVoice> voice;  // null: the sound is not wanted
   std::atomic<bool> loop{false};
 
   std::mutex mutex;
@@ -86,6 +106,8 @@ struct VideoPlayer::Decoder {
   double length = 0.0;
   std::optional<std::string> error;
   bool atEnd = false;
+  SoundState sound = SoundState::Unknown;
+  std::vector<std::string> soundNotes;  // log lines for the main thread
   std::thread thread;
 
   void Recycle(std::vector<uint8_t>&& pixels) {
@@ -107,15 +129,42 @@ namespace {
 struct AvHandles {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
+  AVCodecContext* soundCodec = nullptr;
   SwsContext* scaler = nullptr;
+  SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  std::deque<AVPacket*> videoPackets;
+  std::deque<AVPacket*> soundPackets;
   ~AvHandles() {
+    DropPackets(videoPackets);
+    DropPackets(soundPackets);
     av_frame_free(&frame);
     av_packet_free(&packet);
+    swr_free(&resampler);
     sws_freeContext(scaler);
+    avcodec_free_context(&soundCodec);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+  }
+  static void DropPackets(std::deque<AVPacket*>& packets) {
+    for (AVPacket* p : packets) av_packet_free(&p);
+    packets.clear();
+  }
+};
+
+// The device's format and where the resampler was set up from.
+struct SoundFormat {
+  int outRate = 0;
+  int outChannels = 0;
+  int inRate = 0;
+  int inFormat = -1;
+  AVChannelLayout inLayout{};
+  SoundFormat() = default;
+  SoundFormat(const SoundFormat&) = delete;
+  ~SoundFormat() { av_channel_layout_uninit(&inLayout); }
+  bool Matches(const AVFrame& f) const {
+    return inRate == f.sample_rate && inFormat == f.format && av_channel_layout_compare(&inLayout, &f.ch_layout) == 0;
   }
 };
 
@@ -172,6 +221,47 @@ void VideoPlayer::Decoder::Run() {
   if (stream->duration != AV_NOPTS_VALUE) length = stream->duration * timeBase;
   else if (av.format->duration > 0) length = double(av.format->duration) / AV_TIME_BASE;
 
+  // Track 0: the file's first audio stream.
+  int soundIndex = -1;
+  for (unsigned i = 0; voice && i < av.format->nb_streams; ++i) {
+    if (av.format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      soundIndex = int(i);
+      break;
+    }
+  }
+  std::string soundProblem;
+  if (soundIndex >= 0) {
+    const AVCodecParameters* params = av.format->streams[soundIndex]->codecpar;
+    const AVCodec* soundDecoder = avcodec_find_decoder(params->codec_id);
+    if (!soundDecoder) {
+      soundProblem = fmt::format("no decoder for its format {}", avcodec_get_name(params->codec_id));
+    } else {
+      av.soundCodec = avcodec_alloc_context3(soundDecoder);
+      int opened = AVERROR(ENOMEM);
+      if (av.soundCodec && (opened = avcodec_parameters_to_context(av.soundCodec, params)) >= 0) {
+        av.soundCodec->pkt_timebase = av.format->streams[soundIndex]->time_base;
+        opened = avcodec_open2(av.soundCodec, soundDecoder, nullptr);
+      }
+      if (opened < 0) {
+        soundProblem = fmt::format("its {} decoder does not open: {}", soundDecoder->name, AvError(opened));
+        avcodec_free_context(&av.soundCodec);
+      }
+    }
+    if (!soundProblem.empty()) soundIndex = -1;
+  }
+  const double origin = startPts * timeBase;  // both streams count from the first picture
+  double soundTimeBase = 0.0;
+  // Where the track ends; encoders pad the last packet past it.
+  double soundEnd = std::numeric_limits<double>::infinity();
+  if (soundIndex >= 0) {
+    const AVStream* track = av.format->streams[soundIndex];
+    soundTimeBase = av_q2d(track->time_base);
+    if (track->duration != AV_NOPTS_VALUE && track->duration > 0) {
+      const int64_t first = track->start_time == AV_NOPTS_VALUE ? 0 : track->start_time;
+      soundEnd = double(first + track->duration) * soundTimeBase - origin;
+    }
+  }
+
   uint64_t mySerial;
   {
     std::lock_guard lock(mutex);
@@ -180,12 +270,28 @@ void VideoPlayer::Decoder::Run() {
     height = h;
     this->length = length;
     mySerial = serial;
+    sound = soundIndex >= 0 ? SoundState::Playing : soundProblem.empty() ? SoundState::None : SoundState::Failed;
+    if (!soundProblem.empty()) {
+      soundNotes.push_back(fmt::format(
+          "Video {}: the sound track cannot be played ({}); the pictures play on without sound", url, soundProblem));
+    }
   }
+  if (voice && soundIndex < 0) voice->Finish(mySerial);
 
-  double offset = 0.0;       // added to frame times on this pass through the file
-  double passEnd = 0.0;      // end of the latest frame of this pass
-  double skipBefore = -1.0;  // after a seek: frames that end before this are not shown
+  double offset = 0.0;        // added to frame times on this pass through the file
+  double passEnd = 0.0;       // end of the latest frame of this pass
+  double soundPassEnd = 0.0;  // end of the latest sound of this pass
+  double skipBefore = -1.0;   // after a seek: frames that end before this are not shown
   const size_t rowBytes = size_t(w) * 4;
+  bool demuxEnd = false, videoDrained = false, soundDrained = soundIndex < 0;
+  size_t queuedBytes = 0;
+  int soundErrors = 0;        // failed sound packets in a row
+  bool soundDecoded = false;  // some sound decoded
+  std::string damage;         // the first decoding error
+  bool damageNoted = false;
+  SoundFormat soundFormat;
+  std::vector<float> converted;
+  double soundNext = std::numeric_limits<double>::quiet_NaN();  // time after the last sound written
 
   auto emit = [&](AVFrame* decoded) {
     int64_t pts = decoded->best_effort_timestamp;
@@ -223,17 +329,157 @@ void VideoPlayer::Decoder::Run() {
     }
   };
 
+  auto dropSound = [&](std::string why) {
+    avcodec_free_context(&av.soundCodec);
+    swr_free(&av.resampler);
+    for (AVPacket* p : av.soundPackets) queuedBytes -= size_t(p->size);
+    AvHandles::DropPackets(av.soundPackets);
+    soundIndex = -1;
+    soundDrained = true;
+    voice->Finish(mySerial);
+    std::lock_guard lock(mutex);
+    sound = SoundState::Failed;
+    soundNotes.push_back(
+        fmt::format("Video {}: the sound track cannot be played ({}); the pictures play on without sound", url, why));
+  };
+
+  // Converts one decoded sound frame (null: what the resampler holds back)
+  // to the device's format and hands it to the voice at its time.
+  auto playSound = [&](AVFrame* decoded) {
+    const int outRate = AudioDevice::frequency();
+    const int outChannels = AudioDevice::channels();
+    if (outRate != soundFormat.outRate || outChannels != soundFormat.outChannels) {
+      // The device opened in another format than the one the voice was made in.
+      if ((voice->frequency() != outRate || voice->channels() != outChannels) &&
+          !voice->Reformat(mySerial, outRate, outChannels)) {
+        return;  // a seek is on its way
+      }
+      swr_free(&av.resampler);
+      soundFormat.outRate = outRate;
+      soundFormat.outChannels = outChannels;
+    }
+    if (decoded && (!av.resampler || !soundFormat.Matches(*decoded))) {
+      swr_free(&av.resampler);
+      AVChannelLayout in{};
+      if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoded->ch_layout.nb_channels <= 0) {
+        av_channel_layout_default(&in, std::max(decoded->ch_layout.nb_channels, 1));
+      } else if (av_channel_layout_copy(&in, &decoded->ch_layout) < 0) {
+        return;
+      }
+      // A mono track feeds every channel at full level, as mono clips do;
+      // other layouts are mixed to the device's.
+      AVChannelLayout out{};
+      av_channel_layout_default(&out, in.nb_channels == 1 ? 1 : outChannels);
+      const int made = swr_alloc_set_opts2(&av.resampler, &out, AV_SAMPLE_FMT_FLT, outRate, &in,
+                                           AVSampleFormat(decoded->format), decoded->sample_rate, 0, nullptr);
+      av_channel_layout_uninit(&out);
+      av_channel_layout_uninit(&soundFormat.inLayout);
+      soundFormat.inLayout = in;
+      soundFormat.inRate = decoded->sample_rate;
+      soundFormat.inFormat = decoded->format;
+      if (made < 0 || swr_init(av.resampler) < 0) {
+        swr_free(&av.resampler);
+        return dropSound("its samples cannot be converted");
+      }
+    }
+    if (!av.resampler) return;
+    const int inSamples = decoded ? decoded->nb_samples : 0;
+    const int room = swr_get_out_samples(av.resampler, inSamples);
+    if (room <= 0) return;
+    const bool spread = soundFormat.inLayout.nb_channels == 1 && outChannels > 1;
+    converted.resize(size_t(room) * size_t(outChannels));
+    uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(converted.data())};
+    const int got = swr_convert(av.resampler, outPlanes, room,
+                                decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr, inSamples);
+    if (got <= 0) return;
+    if (spread) {
+      for (int i = got - 1; i >= 0; --i) {
+        std::fill_n(converted.begin() + std::ptrdiff_t(i) * outChannels, outChannels, converted[size_t(i)]);
+      }
+    }
+    double t = soundNext;  // what the resampler held back follows on
+    if (decoded) {
+      int64_t pts = decoded->best_effort_timestamp;
+      if (pts == AV_NOPTS_VALUE) pts = decoded->pts;
+      if (pts != AV_NOPTS_VALUE) {
+        const double at = pts * soundTimeBase - origin;
+        soundPassEnd =
+            std::max(soundPassEnd, std::min(soundEnd, at + double(inSamples) / std::max(decoded->sample_rate, 1)));
+        t = offset + at;
+      }
+    }
+    int64_t keep = got;
+    if (std::isfinite(t)) {
+      const double room = (offset + soundEnd - t) * outRate;
+      if (room < double(got)) keep = room > 0.0 ? std::llround(room) : 0;
+      soundNext = t + double(keep) / outRate;
+    }
+    if (keep > 0) voice->Write(mySerial, t, converted.data(), keep);
+  };
+
+  // Damage is bridged by silence and logged once; a track that never
+  // decodes, or stops for good, is given up.
+  auto noteDamage = [&] {
+    if (damageNoted || damage.empty()) return;
+    damageNoted = true;
+    std::lock_guard lock(mutex);
+    soundNotes.push_back(
+        fmt::format("Video {}: the sound track is damaged ({}); the damaged parts are silent", url, damage));
+  };
+  auto soundDamaged = [&](int code) {
+    if (damage.empty()) damage = AvError(code);
+    if (soundDecoded) noteDamage();
+    if (++soundErrors >= (soundDecoded ? kMaxSoundErrorsLater : kMaxSoundErrorsFirst)) {
+      dropSound(fmt::format("it does not decode: {}", AvError(code)));
+    }
+  };
+
+  auto decodeSound = [&](AVPacket* packet) {
+    int result = avcodec_send_packet(av.soundCodec, packet);
+    if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) return soundDamaged(result);
+    while ((result = avcodec_receive_frame(av.soundCodec, av.frame)) == 0) {
+      soundErrors = 0;
+      soundDecoded = true;
+      noteDamage();  // a damaged start
+      playSound(av.frame);
+      av_frame_unref(av.frame);
+      if (soundIndex < 0) return;  // dropped while converting
+    }
+    if (result != AVERROR(EAGAIN) && result != AVERROR_EOF) soundDamaged(result);
+  };
+
   auto seekTo = [&](double seconds) {
     int64_t ts = startPts + int64_t(seconds / timeBase);
     av_seek_frame(av.format, streamIndex, ts, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(av.codec);
+    if (av.soundCodec) avcodec_flush_buffers(av.soundCodec);
+    swr_free(&av.resampler);  // its held-back samples belong before the seek
+    AvHandles::DropPackets(av.videoPackets);
+    AvHandles::DropPackets(av.soundPackets);
+    queuedBytes = 0;
+    demuxEnd = false;
+    videoDrained = false;
+    soundDrained = soundIndex < 0;
   };
 
   for (;;) {
     std::optional<double> seek;
+    bool wantVideo = false, wantSound = false;
     {
       std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return quit || seekPending || (frames.size() < kQueuedFrames && !atEnd); });
+      auto wants = [&] {
+        wantVideo = !videoDrained && frames.size() < kQueuedFrames;
+        wantSound = !soundDrained && voice->position().bufferedSeconds < kSoundAhead;
+        return wantVideo || wantSound;
+      };
+      // A pass whose streams are both drained ends (or loops) at once.
+      auto ready = [&] { return quit || seekPending || (!atEnd && ((videoDrained && soundDrained) || wants())); };
+      // Nothing tells this thread when the device takes sound: look again now and then.
+      if (!soundDrained) {
+        while (!ready()) changed.wait_for(lock, kSoundPoll);
+      } else {
+        changed.wait(lock, ready);
+      }
       if (quit) return;
       if (seekPending) {
         seekPending = false;
@@ -244,30 +490,82 @@ void VideoPlayer::Decoder::Run() {
     }
     if (seek) {
       seekTo(*seek);
+      soundNext = std::numeric_limits<double>::quiet_NaN();
       offset = 0.0;
       passEnd = 0.0;
+      soundPassEnd = 0.0;
       skipBefore = *seek;
       continue;
     }
-    status = av_read_frame(av.format, av.packet);
-    if (status < 0) {
-      // End of file, or a damaged tail: show what decoded, then loop or stop.
-      avcodec_send_packet(av.codec, nullptr);
-      receiveAll();
-      if (loop.load() && passEnd > 0.0) {
-        seekTo(0.0);
-        offset += passEnd;
-        passEnd = 0.0;
-        skipBefore = -1.0;
-      } else {
-        std::lock_guard lock(mutex);
-        if (serial == mySerial) atEnd = true;
-        changed.notify_all();
-      }
+    if (wantVideo && !av.videoPackets.empty()) {
+      AVPacket* p = av.videoPackets.front();
+      av.videoPackets.pop_front();
+      queuedBytes -= size_t(p->size);
+      if (avcodec_send_packet(av.codec, p) >= 0) receiveAll();
+      av_packet_free(&p);
       continue;
     }
-    if (av.packet->stream_index == streamIndex && avcodec_send_packet(av.codec, av.packet) >= 0) receiveAll();
-    av_packet_unref(av.packet);
+    if (wantSound && !av.soundPackets.empty()) {
+      AVPacket* p = av.soundPackets.front();
+      av.soundPackets.pop_front();
+      queuedBytes -= size_t(p->size);
+      decodeSound(p);
+      av_packet_free(&p);
+      continue;
+    }
+    if (!demuxEnd) {
+      // Packets of the stream not wanted yet wait in their queue; a file whose
+      // sound lies far from its pictures plays without it.
+      if (queuedBytes > kMaxQueuedBytes && soundIndex >= 0) {
+        dropSound("it is stored too far from the pictures");
+        continue;
+      }
+      status = av_read_frame(av.format, av.packet);
+      if (status < 0) {
+        demuxEnd = true;  // end of file, or a damaged tail: play what came, then loop or stop
+        continue;
+      }
+      if (av.packet->stream_index == streamIndex || av.packet->stream_index == soundIndex) {
+        AVPacket* kept = av_packet_clone(av.packet);
+        if (kept) {
+          queuedBytes += size_t(kept->size);
+          (kept->stream_index == streamIndex ? av.videoPackets : av.soundPackets).push_back(kept);
+        }
+      }
+      av_packet_unref(av.packet);
+      continue;
+    }
+    // The file is read and the wanted queue is empty: drain the decoders.
+    if (!videoDrained && av.videoPackets.empty()) {
+      avcodec_send_packet(av.codec, nullptr);
+      receiveAll();
+      videoDrained = true;
+      continue;
+    }
+    if (!soundDrained && av.soundPackets.empty()) {
+      // The pass's sound is all there: the voice ends once drained, and the
+      // frames keep the time until a next pass brings sound again.
+      decodeSound(nullptr);
+      if (soundIndex >= 0) {
+        playSound(nullptr);
+        voice->Finish(mySerial);
+      }
+      soundDrained = true;
+      continue;
+    }
+    if (!videoDrained || !soundDrained) continue;
+    if (loop.load() && passEnd > 0.0) {
+      const double passLength = std::max(passEnd, soundPassEnd);
+      seekTo(0.0);
+      offset += passLength;
+      passEnd = 0.0;
+      soundPassEnd = 0.0;
+      skipBefore = -1.0;
+    } else {
+      std::lock_guard lock(mutex);
+      if (serial == mySerial) atEnd = true;
+      changed.notify_all();
+    }
   }
 }
 
@@ -279,15 +577,29 @@ float VideoPlayer::GetDirectAudioVolume(uint16_t track) const {
   return it == volumes_.end() ? 1.0f : it->second;
 }
 
+void VideoPlayer::SetDirectAudioVolume(uint16_t track, float volume) {
+  volumes_[track] = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN too
+  if (track == 0 && voice_) voice_->SetVolume(volumes_[track]);
+}
+
 void VideoPlayer::Prepare() {
   if (decoder_) return;
   prepared_ = false;
   errorReported_ = false;
+  soundOn_ = false;
+  soundClock_ = false;
   clock_ = 0.0;
   shownOffset_ = 0.0;
   serial_ = 0;
   showNext_ = true;
-  decoder_ = std::make_shared<Decoder>(url);
+  lastRendered_ = AudioDevice::renderedFrames();
+  voice_.reset();
+  if (audioOutputMode == VideoAudioOutputMode::Direct) {
+    voice_ = std::make_shared<AudioStreamVoice>(AudioDevice::frequency(), AudioDevice::channels());
+    voice_->SetVolume(GetDirectAudioVolume(0));
+    voice_->Restart(0, 0.0);
+  }
+  decoder_ = std::make_shared<Decoder>(url, voice_);
   decoder_->loop = isLooping;
   if (url.empty()) {
     decoder_->error = "No video source set";
@@ -299,12 +611,17 @@ void VideoPlayer::Prepare() {
 void VideoPlayer::Play() {
   if (!decoder_) Prepare();
   playing_ = true;
+  SyncVoice();
 }
 
-void VideoPlayer::Pause() { playing_ = false; }
+void VideoPlayer::Pause() {
+  playing_ = false;
+  SyncVoice();
+}
 
 void VideoPlayer::Stop() {
   playing_ = false;
+  SyncVoice();
   if (decoder_) SetTime(0.0);
 }
 
@@ -316,6 +633,8 @@ void VideoPlayer::SetTime(double seconds) {
   {
     std::lock_guard lock(decoder_->mutex);
     serial_ = ++decoder_->serial;
+    // The sound starts over before the decoder can hear of the seek.
+    if (voice_) voice_->Restart(serial_, seconds);
     decoder_->seekPending = true;
     decoder_->seekTarget = seconds;
     decoder_->atEnd = false;
@@ -338,20 +657,52 @@ void VideoPlayer::Update() {
   if (!decoder_) return;
   decoder_->loop = isLooping;
   std::optional<std::string> error;
+  std::vector<std::string> notes;
   {
     std::lock_guard lock(decoder_->mutex);
     if (decoder_->error && !errorReported_) {
       errorReported_ = true;
       error = decoder_->error;
     }
+    soundOn_ = voice_ && decoder_->sound == SoundState::Playing;
+    notes.swap(decoder_->soundNotes);
   }
+  for (const std::string& note : notes) Log::Warning(note);
   if (error) {
     playing_ = false;
+    SyncVoice();
     errorReceived.Invoke(*error);
     return;
   }
-  if (playing_ && prepared_) clock_ += Time::deltaTime();
+  soundClock_ = false;
+  if (playing_ && prepared_) AdvanceClock();
+  lastRendered_ = AudioDevice::renderedFrames();
   ShowDueFrame();
+  SyncVoice();
+}
+
+void VideoPlayer::AdvanceClock() {
+  // The sound keeps the time while the device takes it in step with the
+  // frames: an open device plays in real time, so only frames measured in
+  // real time follow it (headless runs step fixed frames and keep to them);
+  // without a device, whoever renders the mixer by hand is the device.
+  const World* world = World::TryCurrent();
+  const bool realTime = !world || world->settings().fixedDeltaTime <= 0.0;
+  const bool deviceRuns = AudioDevice::isOpen() ? realTime : AudioDevice::renderedFrames() != lastRendered_;
+  if (soundOn_ && deviceRuns) {
+    const AudioStreamVoice::Position heard = voice_->position();
+    if (heard.serial == serial_ && !heard.ended) {
+      soundClock_ = true;
+      clock_ = std::max(clock_, heard.time);
+      return;
+    }
+  }
+  clock_ += Time::deltaTime();
+  if (soundOn_) voice_->SkipTo(clock_);
+}
+
+void VideoPlayer::SyncVoice() {
+  if (voice_) voice_->SetPlaying(playing_ && prepared_ && soundOn_);
 }
 
 void VideoPlayer::ShowDueFrame() {
@@ -379,6 +730,7 @@ void VideoPlayer::ShowDueFrame() {
   }
   const bool ended = d.atEnd && d.frames.empty();
   if (d.opened) length_ = d.length;
+  soundOn_ = voice_ && d.sound == SoundState::Playing;  // it may have opened while this waited
   const int w = d.width;
   const int h = d.height;
   lock.unlock();
@@ -397,11 +749,13 @@ void VideoPlayer::ShowDueFrame() {
     std::lock_guard relock(d.mutex);
     d.Recycle(std::move(due.pixels));
   }
-  if (ended && playing_ && !isLooping) playing_ = false;
+  // With the sound as the clock the video ends when the sound has played out too.
+  if (ended && playing_ && !isLooping && !soundClock_) playing_ = false;
 }
 
 void VideoPlayer::OnDestroy() {
   decoder_.reset();
+  voice_.reset();
   playing_ = false;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // VideoPlayer: the engine's own video player component. FFmpeg opens and
 // decodes on a thread of the player's own; the main thread advances the
-// playback clock by the frame time in Update and uploads the frame due into
-// the player's texture. Nothing renders to a camera or material: callers draw
-// `texture()` themselves.
+// playback clock in Update and uploads the frame due into the player's
+// texture. Nothing renders to a camera or material: callers draw `texture()`
+// themselves.
 //
 //   url, isLooping, playOnAwake (true: Play at Start), skipOnDrop
 //   Prepare()          open and decode the first frame, asynchronously
@@ -11,11 +11,17 @@
 //   errorReceived      a message when the source cannot be opened or decoded
 //   Play / Pause / Stop (pause and rewind to the start) / isPlaying
 //   time / SetTime     position in seconds; SetTime seeks and shows the frame there
-//   SetDirectAudioVolume(track, v)
+//   SetDirectAudioVolume(track, v)   0..1, 1 until set
 //
-// Audio: direct output is where the audio tracks go to the mixer. The mixer is
-// not part of this build yet, so audio tracks are not decoded; the per-track
-// volumes are kept for it.
+// Sound: with direct output the video's first audio track (track 0) is
+// decoded beside the pictures, converted to the audio device's format and
+// played through an AudioStreamVoice at track 0's volume, past every mixer
+// group; other tracks are not played. The clock is the sound's while the
+// device takes it in step with the frames (an open device while the frames
+// follow the wall clock, or, with no device open, the mixer rendered by hand
+// since the last frame) and the track has not ended; otherwise it is the
+// frame time, and sound the clock has passed is skipped. A sound track that
+// cannot be played is logged once and the pictures play on alone.
 //
 // skipOnDrop false (tests, captures): Update waits for the decoder to deliver
 // the frame due instead of showing the latest one it has.
@@ -25,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_stream_voice.h"
 #include "platform/core/behaviour.h"
 #include "platform/gfx/texture.h"
 #include "platform/core/ui_event.h"
@@ -61,8 +68,12 @@ class VideoPlayer : public Behaviour {
   double time() const;
   void SetTime(double seconds);
 
-  void SetDirectAudioVolume(uint16_t track, float volume) { volumes_[track] = volume; }
+  void SetDirectAudioVolume(uint16_t track, float volume);
   float GetDirectAudioVolume(uint16_t track) const;
+  // The video has a sound track that plays (known once prepared), and the
+  // voice it plays through (tests feed the device from it).
+  bool hasSound() const { return soundOn_; }
+  const std::shared_ptr<AudioStreamVoice>& soundVoice() const { return voice_; }
 
   // Frames uploaded into texture() so far.
   int64_t framesShown() const { return framesShown_; }
@@ -75,9 +86,12 @@ class VideoPlayer : public Behaviour {
   void OnDestroy() override;
 
  private:
+  void AdvanceClock();
   void ShowDueFrame();
+  void SyncVoice();
 
   std::shared_ptr<Decoder> decoder_;
+  std::shared_ptr<AudioStreamVoice> voice_;  // direct output of track 0
   std::shared_ptr<Texture2D> texture_;
   std::map<uint16_t, float> volumes_;
   double clock_ = 0.0;           // continuous playback time (loops add up)
@@ -89,6 +103,9 @@ class VideoPlayer : public Behaviour {
   bool playing_ = false;
   bool showNext_ = false;        // the next frame shows whatever its time (first one, after a seek)
   bool errorReported_ = false;
+  bool soundOn_ = false;         // the decoder plays a sound track
+  bool soundClock_ = false;      // this frame's clock came from the sound
+  int64_t lastRendered_ = 0;     // the device's frame count at the last Update
 };
 
 }  // namespace platform

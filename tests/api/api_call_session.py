@@ -69,7 +69,7 @@ check(by_step["GetShopProducts"]["status"] is None, "no status where the operati
 
 with open(state) as f:
     account = json.load(f)
-check((account["ruby"], account["ticket"], account["point"]) == (65, 20, 20),
+check((account["ruby"], account["ticket"], account["point"]) == (60, 20, 25),
       "state balances: %s" % [account["ruby"], account["ticket"], account["point"]])
 counts = account["counts"]
 for key in ("purchases", "exchanges", "spins", "refills", "video_bonuses", "ad_bonuses", "chapter_ends"):
@@ -83,7 +83,7 @@ check(account["user_name"] != "", "the grant's user name is kept")
 server, origin = start_server()
 again = run_steps(origin, ["GetUserStatus", "RequestLocalPurchase", "coffee", "1"])
 stop_server(server)
-check(again and again[0]["status"] == {"ruby": 65, "ticket": 20, "point": 20}, "after a restart: %s" % again[:1])
+check(again and again[0]["status"] == {"ruby": 60, "ticket": 20, "point": 25}, "after a restart: %s" % again[:1])
 # No login in this run: the service holds no story items, so it refuses without sending.
 check(len(again) == 2 and again[1]["ok"] is False and again[1]["error"], "a purchase before a login fails: %s" % again[1:])
 with open(state) as f:

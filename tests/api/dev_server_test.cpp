@@ -317,7 +317,8 @@ TEST_F(DevServerTest, TheStateFileKeepsTheAccountAcrossRestarts) {
 TEST(FaultRulesTest, ParseAndMatch) {
   auto rules = FaultRules::Parse(
       R"([{"api":"060004","nth":2,"http_status":503},{"api":"060004","x_status":"4"},
-          {"api":"050001","maintenance":{"till":1900000000,"fb":"f"}},{"api":"oauth","stall":1.5}])");
+          {"api":"050001","maintenance":{"till":1900000000,"fb":"f"}},{"api":"oauth","stall":1.5},
+          {"api":"content:images/sky.png","nth":1,"stall":3}])");
   ASSERT_TRUE(rules) << rules.error();
   EXPECT_EQ(rules->Find("060004", 1)->xStatus, "4");
   EXPECT_EQ(rules->Find("060004", 2)->httpStatus, 503);
@@ -325,6 +326,8 @@ TEST(FaultRulesTest, ParseAndMatch) {
   EXPECT_EQ(rules->Find("050001", 7)->maintenanceTill, 1900000000);
   EXPECT_DOUBLE_EQ(rules->Find("oauth", 1)->stallSeconds, 1.5);
   EXPECT_EQ(rules->Find("013001", 1), nullptr);
+  EXPECT_DOUBLE_EQ(rules->Find("content:images/sky.png", 1)->stallSeconds, 3.0);
+  EXPECT_EQ(rules->Find("content:images/sky.png", 2), nullptr);
   for (const char* bad : {"{}", "[{\"nth\":1}]", "[{\"api\":\"1\",\"http_status\":42}]", "not json"}) {
     EXPECT_FALSE(FaultRules::Parse(bad)) << bad;
   }

@@ -49,12 +49,15 @@ class DevServerProcess {
   }
   static bool Available() { return access(Binary().c_str(), X_OK) == 0; }
 
+  static fs::path ExampleContent() { return fs::path(KESTROVA_BINARY_DIR) / "examples" / "content"; }
+
   // Starts the server; origin() is empty when it did not come up.
-  DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0) {
+  DevServerProcess(const fs::path& folder, const std::string& faults = "", int port = 0,
+                   const fs::path& content = ExampleContent()) {
     fs::create_directories(folder);
     out_ = folder / "server.out";
-    std::vector<std::string> args = {Binary(), "--content",
-                                     std::string(KESTROVA_BINARY_DIR) + "/examples/content", "--state",
+    fs::remove(out_);  // a server run before in this folder left its address there
+    std::vector<std::string> args = {Binary(), "--content", content.string(), "--state",
                                      (folder / "state.json").string()};
     if (port > 0) {
       args.push_back("--port");
@@ -155,6 +158,16 @@ inline bool WaitForLine(const fs::path& file, const std::string& prefix, double 
     usleep(50'000);
   }
   return false;
+}
+
+// Whether a line starts with `prefix`, and the index of the first that does (-1: none).
+inline int FindLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(prefix, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& prefix) {
+  return FindLine(lines, prefix) >= 0;
 }
 
 inline int WaitExit(pid_t pid) {

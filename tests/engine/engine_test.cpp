@@ -311,7 +311,10 @@ TEST_F(EngineTest, LoadStartsAtStatesAndCommands) {
     const char* first;  // the first say after the load
     int32_t block;
   };
-  const Case cases[] = {{std::nullopt, "say:s1", 0}, {"s2", "say:s2", 0}, {"c2", "say:s3 start", 1}, {"c1", "say:s3 start", 0}};
+  const Case cases[] = {{std::nullopt, "say:s1", 0},
+                       {"s2", "say:s2", 0},
+                       {"c2", "say:s3 start (caught up)", 1},
+                       {"c1", "say:s3 start", 0}};
   for (const auto& c : cases) {
     trace.Clear();
     Start(chapter(), c.at);
@@ -336,6 +339,48 @@ TEST_F(EngineTest, LoadStartsAtStatesAndCommands) {
   Engine::Load("nowhere", [&] { ready = true; });
   EXPECT_TRUE(ready);
   EXPECT_EQ(trace.Joined(" "), "story.OnReset");
+}
+
+// Landing on a saved command fires the blocks before its own as caught up:
+// their jumps and conditions are not taken again and their expressions not
+// run on the saved variables again; the command's own block plays as ever. A jump in play passes over blocks as it always has.
+TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutPlayingThemAgain) {
+  auto chapter = [] {
+    return MakeChapter({{"s1",
+                         {MakeSay("a", 0.0f, "one"), MakeExpression("e", 0.005f, "love = love + 1"),
+                          MakeCondition("k", 0.01f, "1 > 0", "a", "a"),
+                          MakeSay("b", 0.02f, "two"), MakeJump("j", 0.03f, "c"), MakeSay("c", 0.04f, "three"),
+                          MakeWait("w", 0.05f, "s2")}},
+                        {"s2", {MakeSay("d", 0.0f, "four")}}});
+  };
+  struct Case {
+    const char* at;
+    const char* says;  // the first three says from the load on
+    const char* love;  // the saved 1, after the load
+  };
+  const Case cases[] = {
+      // In play the condition leads back to where playback stands: nothing moves.
+      {"a", "say:one", "2"},
+      {"b", "say:one (caught up)|say:two|say:three", "1"},
+      {"c", "say:one (caught up)|say:two (caught up)|say:three", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    trace.Clear();
+    Engine::SetChapter(chapter(), nullptr);
+    Engine::EditVariables()["love"] = "1";
+    Engine::Load(std::string(c.at), nullptr);
+    Frames(6);
+    std::string says;  // the first three
+    int n = 0;
+    for (const auto& line : trace.lines) {
+      if (line.rfind("say:", 0) != 0 || n == 3) continue;
+      says += (n++ ? "|" : "") + line;
+    }
+    EXPECT_EQ(says, c.says) << trace.Joined(" ");
+    EXPECT_EQ(Engine::EditVariables()["love"], c.love);
+    EXPECT_FALSE(Engine::IsCatchingUp());
+  }
 }
 
 TEST_F(EngineTest, JumpWithPlayEndsAPauseEvenWhenNothingMatches) {

@@ -102,7 +102,8 @@ class StoryModule : public NamedModule<1> {
     onApply = [this](CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) -> bool {
       if (auto say = std::dynamic_pointer_cast<Say>(command)) {
         timeline.AddEvent(say->id, say->startTime, [this, say](float) {
-          this->trace->Add(fmt::format("say:{}{}", say->text, Engine::IsLive() ? "" : " (not live)"));
+          this->trace->Add(fmt::format("say:{}{}{}", say->text, Engine::IsLive() ? "" : " (not live)",
+                                       Engine::IsCatchingUp() ? " (caught up)" : ""));
         });
         return true;
       }

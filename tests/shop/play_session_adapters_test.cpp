@@ -164,13 +164,15 @@ TEST_F(PlaySessionDialogs, NetworkErrorsShowLocalisedTextsAndCloseOnce) {
     EXPECT_FALSE(loading.stack->HasModals());
   }
 
-  // The chapter-end report retries when its message is closed.
+  // A failed chapter-end report asks whether to retry (or go back to the menus).
   fakes.service.failWith = "NETWORK_TIMEOUT";
   session->listener()->OnChapterEnd(std::string("end"));
   fakes.service.Run();
+  ASSERT_TRUE(menus.Shows(menus.confirm));
+  EXPECT_FALSE(loading.stack->HasModals());
   fakes.service.failWith.reset();
   log.lines.clear();
-  loading.message->OnOK();
+  menus.confirm->OnOK();
   fakes.service.Run();
   EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 H:0 M.bonus:0,2");
   EXPECT_TRUE(GameShows(game->_chapterEnd.get()));

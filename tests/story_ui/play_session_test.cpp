@@ -248,20 +248,77 @@ TEST_F(PlaySessionTest, ChapterEndThroughBonusAndMenus) {
   }
 }
 
-TEST_F(PlaySessionTest, ChapterEndFailureKeepsTheHudAndRetriesOnClose) {
+// A chapter end the server is not told of leaves no busy indicator behind:
+// the reader retries (as often as it fails) or goes back to the menus with the
+// save still at the chapter end.
+TEST_F(PlaySessionTest, ChapterEndFailureOffersARetryAndAWayBackToTheMenus) {
   fakes.service.failWith = "NETWORK";
   EndChapter();
-  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 A.error:NETWORK");
-  EXPECT_TRUE(fakes.loading.hud);
-  ASSERT_TRUE(fakes.retryOnClose);
-  fakes.retryOnClose();  // fails again
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 M.confirm:|[NETWORK_DEFAULT_ERROR]");
+  EXPECT_FALSE(fakes.loading.hud);
+  ASSERT_TRUE(fakes.menu.confirm);
+  fakes.menu.confirm(true);  // fails again
   fakes.service.Run();
-  EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 A.error:NETWORK");
+  EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 H:0 M.confirm:|[NETWORK_DEFAULT_ERROR]");
+  fakes.menu.confirm(false);
+  EXPECT_EQ(log.Take(), "A.menus");
+  EXPECT_FALSE(fakes.loading.hud);
+  EXPECT_EQ(fakes.save.save->commandId, "end");
+
+  // Played again later, the chapter end is reported then.
+  Reinit();
+  fakes.service.failWith.reset();
+  EndChapter();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 M.ticket:1 A.status:20 "
+            "M.bonus:0,2 U.chapterEnd:free N.chapterDone:1");
+
+  // Without a way to the menus the app's error prompt retries on close.
+  fakes.withToMenus = false;
+  Reinit();
+  fakes.service.failWith = "NETWORK";
+  EndChapter();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 A.error:NETWORK");
+  ASSERT_TRUE(fakes.retryOnClose);
   fakes.service.failWith.reset();
   fakes.retryOnClose();
   fakes.service.Run();
   EXPECT_EQ(log.Take(), "H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 M.ticket:1 A.status:20 M.bonus:0,2 U.chapterEnd:free "
             "N.chapterDone:1");
+}
+
+// An episode end is its chapter's end as well, and always the episode's own:
+// reported, bonus, then the episode-end menu (no season choice after the last).
+TEST_F(PlaySessionTest, EpisodeEndReportsTheChapterAndShowsTheEpisodeEndMenu) {
+  fakes.menu.logCounters = false;
+  struct Case {
+    const char* episode;
+    const char* chapter;
+    const char* expected;
+  } cases[] = {
+      {"ep1", "ep1_ch2", "M.review:none U.gameEnd:season N.episodeDone:1"},
+      // Not the episode's last chapter: still the end of the episode.
+      {"ep1", "ep1_ch1", "M.review:none U.gameEnd:season N.episodeDone:1"},
+      {"ep2", "ep2_ch2", "M.review:none U.gameEnd:noseason N.episodeDone:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chapter);
+    Reinit();
+    At(c.episode, c.chapter);
+    fakes.service.bonus = {0, 0};
+    listener()->OnEpisodeEnd(std::string("end2"));
+    EXPECT_EQ(log.Take(), fmt::format("M.buttons:1 P.command:end2 H:1 S.endChapter:{}", c.chapter));
+    fakes.service.Run();
+    EXPECT_EQ(log.Take(), fmt::format("H:0 A.status:20 M.bonus:0,0 {}", c.expected));
+  }
+  // Its select-season option opens the closable season list.
+  Reinit();
+  At("ep1", "ep1_ch2");
+  listener()->OnEpisodeEnd(std::string("end2"));
+  fakes.service.Run();
+  log.lines.clear();
+  ASSERT_TRUE(fakes.ui.gameEnd.selectSeason);
+  fakes.ui.gameEnd.selectSeason();
+  EXPECT_EQ(log.Take(), "M.seasons:1");
 }
 
 // The restart, continue and season options of the three end menus: ticket
@@ -374,7 +431,6 @@ TEST_F(PlaySessionTest, ScreenReportsDriveTheMenuBarAndPause) {
   listener()->OnPaused(true);
   listener()->OnPaused(false);
   listener()->OnInput(std::string("s2"));
-  listener()->OnEpisodeEnd(std::string("e"));
   EXPECT_EQ(log.Take(), "M.menu:0 M.menu:1 P.command:s2 deferred");
   session.SetLanguage("日本語");
   session.SetLanguage("");

@@ -175,7 +175,20 @@ std::vector<std::pair<std::string, std::string>> DevCatalogue::Texts(int32_t lan
   if (languageId == 2) {
     return {{"DEFAULT_FEMALE_NAME", "Alex"}, {"DEFAULT_MALE_NAME", "Alex"}, {"OK", "OK"}, {"CANCEL", "Abbrechen"}};
   }
-  return {{"DEFAULT_FEMALE_NAME", "Alex"}, {"DEFAULT_MALE_NAME", "Alex"}, {"OK", "OK"}, {"CANCEL", "Cancel"}};
+  return {{"DEFAULT_FEMALE_NAME", "Alex"},
+          {"DEFAULT_MALE_NAME", "Alex"},
+          {"OK", "OK"},
+          {"CANCEL", "Cancel"},
+          {"GET_ADBONUS_POINT", "Watch a video for {0} points?"},
+          {"GET_ADBONUS_MULTIPLE_POINT", "Watch a video to win {0} times the points?"},
+          {"NO_AD_ERROR", "No video is ready. Please try again later."},
+          {"NO_AD_ERROR_2", "The video ended too soon."},
+          {"POINT_GET_COMPLETE", "You got {0} points!"},
+          {"JACKPOT_AVAILABLE", "Tap to spin!"},
+          {"JACKPOT_UNAVAILABLE", "Come back tomorrow"},
+          {"JACKPOT_LOSE", "So close!"},
+          {"JACKPOT_SOUND_ON", "Sound"},
+          {"JACKPOT_SOUND_OFF", "Muted"}};
 }
 
 }  // namespace kestrova::tools

@@ -32,7 +32,7 @@ using namespace kestrova::api;
 
 constexpr int32_t kRefillTickets = 5;
 constexpr int32_t kRefillWaitSeconds = 3600;
-constexpr int32_t kVideoBonusRubies = 5;
+constexpr int32_t kVideoBonusPoints = 5;
 constexpr int32_t kVideoBonusWaitSeconds = 600;
 constexpr int32_t kSpinTicketCost = 1;
 constexpr int32_t kChapterBonusTickets = 1;
@@ -379,7 +379,8 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     r.loginBonus.emplace().bonus = CurrencyAmount{};
     AdBanner banner;
     banner.url = "https://example.org/another-story";
-    banner.image = "https://example.org/banner.png";
+    // The picture comes from this server, so runs against it fetch nothing from elsewhere.
+    banner.image = Origin() + "/content/images/room.png";
     banner.package_name = "dev.other.story";
     banner.weight = 1;
     banner.at = std::vector<String>{std::string("menu")};
@@ -403,9 +404,10 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     r.catalogue.emplace();
     r.constants = OrderedMap<String>{{"constants_version", String("1")}, {"max_name_size", String("10")}};
     auto& minigame = r.minigame.emplace();
-    minigame.game = "jackpot";
+    minigame.game = "slot";
     minigame.is_available = true;
-    r.deeplinkBonus.emplace();
+    // The points a rewarded video earns, which the menus offer.
+    r.deeplinkBonus.emplace().bonus = kVideoBonusPoints;
     r.languages = std::vector<std::optional<LanguageInfo>>(catalogue_.languages.begin(), catalogue_.languages.end());
     r.products = std::vector<std::optional<ShopProduct>>(catalogue_.products.begin(), catalogue_.products.end());
     r.offers = std::vector<std::optional<ExchangeOffer>>(catalogue_.offers.begin(), catalogue_.offers.end());
@@ -554,7 +556,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     VideoBonusApi::Response r;
     const int32_t now = Now();
     if (now >= a.videoBonusTimeStamp) {
-      a.ruby += kVideoBonusRubies;
+      a.point += kVideoBonusPoints;
       a.videoBonusTimeStamp = now + kVideoBonusWaitSeconds;
       r.granted = true;
       ++a.counts["video_bonuses"];
@@ -698,6 +700,22 @@ void DevServer::HandleContent(const httplib::Request& req, httplib::Response& re
     body = catalogue_.manifestXml;
     res.set_header("x-amz-meta-customhash", catalogue_.manifestMd5);
     res.set_content(body, "application/xml");
+    return;
+  }
+  // Faults for a content file are named "content:" and its path.
+  FaultRule fault;
+  bool faulty = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string name = "content:" + path;
+    if (const FaultRule* f = options_.faults.Find(name, ++requestCounts_[name])) {
+      fault = *f;
+      faulty = true;
+    }
+  }
+  if (faulty && fault.stallSeconds > 0) Stall(fault.stallSeconds);
+  if (faulty && fault.httpStatus != 0) {
+    res.status = fault.httpStatus;
     return;
   }
   // Only the files the scan listed: a request names no other path.

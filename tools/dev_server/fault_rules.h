@@ -9,7 +9,10 @@
 //    {"api": "050004", "nil_body": true},
 //    {"api": "060004", "lost_after_apply": true}]
 //
-// "api" is the request's first command id ("oauth" for the token grant);
+//   [{"api": "content:images/sky.png", "nth": 1, "stall": 3}]
+//
+// "api" is the request's first command id ("oauth" for the token grant, and
+// "content:" with the path for a content file, where stalls and statuses apply);
 // "nth" the 1-based count of that id's requests the rule hits (absent or 0:
 // every one). A stall waits before the request is handled; a status, "X-Status"
 // value or maintenance answer refuses it unapplied; a close mid-body, nil body

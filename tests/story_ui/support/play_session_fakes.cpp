@@ -230,6 +230,7 @@ player::PlaySessionServices PlaySessionFakes::Services() {
   s.text = &text;
   s.loading = &loading;
   s.minigames = &minigames;
+  if (withToMenus) s.toMenus = [l = log] { l->Add("A.menus"); };
   return s;
 }
 

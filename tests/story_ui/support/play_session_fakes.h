@@ -155,8 +155,8 @@ class FakeMinigames : public player::IMinigames {
 
 // Everything a PlaySession needs, wired to one log. Init hands the fakes to
 // the session; the app's callbacks log "A.upload", "A.playFromSave",
-// "A.status:<rubies>" (or "A.status:null") and "A.error:<message>" and keep
-// the error's close action in retryOnClose.
+// "A.status:<rubies>" (or "A.status:null"), "A.error:<message>" and "A.menus"
+// and keep the error's close action in retryOnClose.
 struct PlaySessionFakes {
   explicit PlaySessionFakes(CallLog* log)
       : log(log), service(log), menu(log), save(log), ui(log), analytics(log), loading(log), minigames(log) {}
@@ -171,6 +171,7 @@ struct PlaySessionFakes {
   FakeMinigames minigames;
   player::BacklogRecorder* backlog = nullptr;
   player::Action retryOnClose;
+  bool withToMenus = true;  // the app's way back to the menus ("A.menus")
 
   player::PlaySessionServices Services();
   void Init(player::PlaySession& session, std::shared_ptr<player::drama::DramaData> drama);
