@@ -29,7 +29,6 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene_object.h"
 #include "platform/gfx/camera.h"
-#include "platform/gfx/shader.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene2d.h"
 #include "scene2d/scene_transitions.h"
@@ -93,8 +92,6 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   parts.scene = sceneObject->AddComponent<Scene2D>();
   parts.scene->_root = platform::SceneObject::Create("scene root");
   parts.scene->_mainCamera = camera;
-  // An object's fade (and the transitions without a shader of their own) draws its captured picture.
-  parts.scene->_objectFadeShader = platform::Shader::Find("Sprites/Default");
   // Transitions capture the scene, and object transitions the object, through
   // cameras that draw only when asked to.
   auto captureCamera = [camera](const char* name) {

@@ -73,8 +73,8 @@ class ReadingRenderer final : public platform::Behaviour, public particles::Part
     float sum = 0;
     for (size_t i = 0; i < view.size(); ++i) {
       bool rotated = false;
-      const glm::vec4 uv = view.frameSource[i]->GetUVRect(view.age[i], rotated);
-      const glm::vec4 quad = view.frameSource[i]->GetQuadRect();
+      const glm::vec4 uv = view.frameSource[i]->UVRect(view.age[i], rotated);
+      const glm::vec4 quad = view.frameSource[i]->QuadRect();
       sum += uv.x + quad.x * view.scale[i].x + view.position[i].x + view.rotation[i] + view.color[i].a +
              view.blend[i];
     }

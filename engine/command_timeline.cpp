@@ -109,8 +109,10 @@ void CommandTimeline::Insert(const std::shared_ptr<Event>& entry) {
 
 void CommandTimeline::AddEvent(const OptionalId& id, float startTime, Callback onEvent) {
   Block& block = *blocks_.back();
-  const int32_t t = ToMs(startTime);
-  if (t < block.startTime) return;
+  // An event earlier than its block's start (a lerp before a break ran past
+  // it) fires at the block's start: dropping it lost what followed a popup,
+  // and a segment whose wait was lost never went on.
+  const int32_t t = std::max(ToMs(startTime), block.startTime);
   if (block.end < t) block.end = t;
   Insert(std::make_shared<Event>(id, t, std::move(onEvent)));
 }

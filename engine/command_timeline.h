@@ -100,7 +100,8 @@ class CommandTimeline {
   static int32_t ToMs(float seconds);
   static float ToSeconds(int32_t ms) { return static_cast<float>(ms) * 0.001f; }
 
-  // Building.
+  // Building. An event before the start of the block it goes into is moved
+  // to that start.
   void AddEvent(const OptionalId& id, float startTime, Callback onEvent);
   // Runs onEvent only when the story condition holds when the event fires.
   void AddEvent(const OptionalId& id, const std::string& condition, float startTime, Callback onEvent);

@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "scene2d/scene2d.h"
+#include "skeletal/skeleton_shader.h"
 
 namespace kestrova::player {
 
@@ -44,7 +45,7 @@ struct PageJoin {
 
 void Build(const std::shared_ptr<PageJoin>& join) {
   auto templateMaterial = SpineSkeletonResource::shader() ? platform::Material::Create(SpineSkeletonResource::shader())
-                                                          : platform::Material::Create("Sprites/Default");
+                                                          : platform::Material::Create(kestrova::skeletal::SkeletalShader::Get());
   auto atlas = sp::Atlas::Create(join->atlasText, join->textures, templateMaterial);
   if (!atlas.ok()) {
     platform::Log::Warning("Skeleton \"" + join->name + "\": atlas not read: " + atlas.error());

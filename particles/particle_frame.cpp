@@ -22,6 +22,10 @@ ParticleFrame::ParticleFrame(const AtlasData::Frame& f, glm::vec2 pivot) {
   quadRect_ = glm::vec4(0.5f * w, 0.5f * h, 0.5f * w - ox, 0.5f * h - oy);
   uvRect_ = glm::vec4(fw, fh, x, y);
   rotated_ = f.rotated;
+  table_.count = 1;
+  table_.quad = quadRect_;
+  table_.single = uvRect_;
+  table_.singleRotated = rotated_;
 }
 
 ParticleFrameAnimation::ParticleFrameAnimation(const std::vector<const AtlasData::Frame*>& atlasFrames,
@@ -30,20 +34,34 @@ ParticleFrameAnimation::ParticleFrameAnimation(const std::vector<const AtlasData
   assert(!atlasFrames.empty());
   frames_.reserve(atlasFrames.size());
   for (const auto* f : atlasFrames) frames_.emplace_back(*f, pivot);
+  for (const ParticleFrame& frame : frames_) {
+    bool rotated = false;
+    uvRects_.push_back(frame.GetUVRect(0, rotated));
+    rotatedFlags_.push_back(rotated ? 1 : 0);
+  }
+  table_.uv = uvRects_.data();
+  table_.rotated = rotatedFlags_.data();
+  table_.count = uvRects_.size();
+  table_.frameRate = frameRate_;
+  table_.loop = loop_;
+  table_.quad = frames_.front().GetQuadRect();
+  bool rotated = false;
+  table_.single = frames_.front().GetUVRect(0, rotated);
+  table_.singleRotated = rotated;
 }
 
-size_t ParticleFrameAnimation::FrameIndex(float time) const {
-  const size_t n = frames_.size();
-  const float x = frameRate_ * time;
+size_t ParticleFrameSource::FrameAt(float time) const {
+  const size_t n = table_.count;
+  const float x = table_.frameRate * time;
   // Checked before the conversion: a negative, huge or undefined product
   // (a tiny speed gives an infinite rate) must still pick a real frame.
   if (!(x >= 0)) return 0;  // negative time or not a number
   if (x < 2147483648.0f) {
     const auto i = static_cast<size_t>(static_cast<int32_t>(x));
     if (i < n) return i;
-    return loop_ ? i % n : n - 1;
+    return table_.loop ? i % n : n - 1;
   }
-  if (!loop_) return n - 1;
+  if (!table_.loop) return n - 1;
   if (std::isinf(x)) return 0;
   return static_cast<size_t>(std::fmod(static_cast<double>(x), static_cast<double>(n)));
 }

@@ -5,6 +5,7 @@
 // no per-particle state, the time asked for is the particle's age.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -26,6 +27,38 @@ class ParticleFrameSource {
   virtual glm::vec4 GetQuadRect() const = 0;
   // (width, height, x, y) of the atlas rectangle; rotated gets the frame's flag.
   virtual glm::vec4 GetUVRect(float time, bool& rotated) const = 0;
+
+  // The same two without a virtual call, for renderers reading every
+  // particle; other sources than the two below go through the virtual ones.
+  glm::vec4 QuadRect() const { return table_.count ? table_.quad : GetQuadRect(); }
+  glm::vec4 UVRect(float time, bool& rotated) const {
+    if (table_.count == 1) {
+      rotated = table_.singleRotated;
+      return table_.single;
+    }
+    if (!table_.count) return GetUVRect(time, rotated);
+    const size_t i = FrameAt(time);
+    rotated = table_.rotated[i] != 0;
+    return table_.uv[i];
+  }
+
+ protected:
+  // The frames' rectangles, set by the sources below: one frame held here
+  // (a copy of the source stays right), more in the source's own arrays.
+  struct Table {
+    const glm::vec4* uv = nullptr;
+    const uint8_t* rotated = nullptr;
+    size_t count = 0;
+    float frameRate = 0;  // frames per second; 0: the first frame for ever
+    bool loop = false;
+    glm::vec4 quad{0.0f};
+    glm::vec4 single{0.0f};
+    bool singleRotated = false;
+  };
+  // The frame shown at this time; always a valid index of a non-empty table.
+  size_t FrameAt(float time) const;
+
+  Table table_;
 };
 
 // One atlas frame, worked out once.
@@ -57,6 +90,9 @@ class ParticleFrameAnimation final : public ParticleFrameSource {
   // or not a number: the first frame for ever).
   ParticleFrameAnimation(const std::vector<const AtlasData::Frame*>& atlasFrames, glm::vec2 pivot,
                          float speed, bool loop);
+  // Its table points into its own arrays.
+  ParticleFrameAnimation(const ParticleFrameAnimation&) = delete;
+  ParticleFrameAnimation& operator=(const ParticleFrameAnimation&) = delete;
 
   const std::array<glm::vec2, 4>& GetPositions() const override { return frames_.front().GetPositions(); }
   const std::array<glm::vec2, 4>& GetUVs(float time) const override {
@@ -71,10 +107,12 @@ class ParticleFrameAnimation final : public ParticleFrameSource {
   bool loop() const { return loop_; }
   size_t frameCount() const { return frames_.size(); }
   // The frame shown at this time; always a valid index.
-  size_t FrameIndex(float time) const;
+  size_t FrameIndex(float time) const { return FrameAt(time); }
 
  private:
   std::vector<ParticleFrame> frames_;
+  std::vector<glm::vec4> uvRects_;
+  std::vector<uint8_t> rotatedFlags_;
   float frameRate_;
   bool loop_;
 };

@@ -99,8 +99,8 @@ void ShaderUniformRendrer::UpdateParticles(const ParticleView& particles) {
     glm::vec4 quad(0.0f), rect(0.0f);
     bool rotated = false;
     if (const ParticleFrameSource* source = particles.frameSource[i]) {
-      quad = source->GetQuadRect();
-      rect = source->GetUVRect(particles.age[i], rotated);
+      quad = source->QuadRect();
+      rect = source->UVRect(particles.age[i], rotated);
     }
     const float c = std::cos(rotation), sn = std::sin(rotation);
     const float cx = p.x + c * (quad.z * s.x) - sn * (quad.w * s.y);

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "scene2d/anchor_node.h"
+#include "scene2d/object_transition_shaders.h"
 #include "scene2d/scene2d.h"
 #include "scene2d/scene_imposter.h"
 
@@ -245,10 +246,11 @@ bool Scene2D::ApplyObjectCommand(CommandTimeline& timeline, const CommandPtr& co
       return true;
     }
     std::shared_ptr<platform::Material> material;
+    object_transition_shaders::Register();
     if (type == Type::Blur) {
-      material = CreateMaterial("ObjectTransition/Blur");
+      material = CreateMaterial(object_transition_shaders::kBlur);
     } else if (type == Type::WipeBottom || type == Type::WipeLeft || type == Type::WipeRight) {
-      material = CreateMaterial("ObjectTransition/Wipe");
+      material = CreateMaterial(object_transition_shaders::kWipe);
       if (material) {
         const glm::vec4 direction = type == Type::WipeBottom ? glm::vec4(0, 1, 0, 0)
                                     : type == Type::WipeLeft ? glm::vec4(1, 0, 0, 0)
@@ -256,7 +258,10 @@ bool Scene2D::ApplyObjectCommand(CommandTimeline& timeline, const CommandPtr& co
         material->SetVector("_direction", direction);
       }
     }
-    if (!material) material = platform::Material::Create(_objectFadeShader);
+    // Without a fade shader of the scene's own, the built-in one: a material
+    // with no shader draws the fallback's solid magenta.
+    if (!material && _objectFadeShader) material = platform::Material::Create(_objectFadeShader);
+    if (!material) material = CreateMaterial(object_transition_shaders::kFade);
     timeline.AddEvent(c->id, c->startTime, guarded([this, c, material](float) {
       SceneObject* object = FindObject(c->objectID);
       if (!object) return;

@@ -141,6 +141,33 @@ void main() {
 }
 )";
 
+// The old picture twists around the centre, tighter towards half-way, while
+// the new one, twisting back the other way, takes its place.
+const char* kSwirlFragment = R"(
+uniform sampler2D _MainTex;
+uniform sampler2D _ToTexture;
+uniform float progress;
+uniform float ratio;
+in vec2 v_uv;
+out vec4 fragColor;
+vec2 Twist(vec2 uv, float amount, float aspect) {
+  vec2 p = (uv - 0.5) * vec2(aspect, 1.0);
+  float d = length(p);
+  float radius = 0.5 * max(aspect, 1.0);
+  float a = amount * max(radius - d, 0.0) / radius;
+  float c = cos(a), s = sin(a);
+  p = vec2(c * p.x - s * p.y, s * p.x + c * p.y);
+  return clamp(p / vec2(aspect, 1.0) + 0.5, 0.0, 1.0);
+}
+void main() {
+  float aspect = max(ratio, 0.0001);
+  float turn = sin(progress * 3.14159265) * 6.0;
+  vec3 from = texture(_MainTex, Twist(v_uv, turn, aspect)).rgb;
+  vec3 to = texture(_ToTexture, Twist(v_uv, -turn, aspect)).rgb;
+  fragColor = vec4(mix(from, to, smoothstep(0.3, 0.7, progress)), 1.0);
+}
+)";
+
 platform::ShaderSource Overlay(const char* name, const char* fragment, std::vector<ShaderProperty> properties,
                                bool opaque) {
   platform::ShaderSource s;
@@ -173,6 +200,7 @@ void Register() {
   Shader::Register(Overlay(kPageCurl, kPageCurlFragment, library, true));
   Shader::Register(Overlay(kWaterDrop, kWaterDropFragment, library, true));
   Shader::Register(Overlay(kSimpleZoom, kSimpleZoomFragment, library, true));
+  Shader::Register(Overlay(kSwirl, kSwirlFragment, library, true));
 }
 
 }  // namespace kestrova::player::transition_shaders

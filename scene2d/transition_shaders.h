@@ -14,8 +14,10 @@ inline constexpr const char* kBlend = "Hidden/SceneTransition/Blend";  // cross-
 inline constexpr const char* kPageCurl = "GL-Transitions/InvertedPageCurl";
 inline constexpr const char* kWaterDrop = "GL-Transitions/WaterDrop";
 inline constexpr const char* kSimpleZoom = "GL-Transitions/SimpleZoom";
+// Not played by a command of its own: the Shader transition names it.
+inline constexpr const char* kSwirl = "Kestrova/Transition Swirl";
 
-// Adds the six to the shader registry; later calls do nothing.
+// Adds the seven to the shader registry; later calls do nothing.
 void Register();
 
 }  // namespace kestrova::player::transition_shaders

@@ -130,17 +130,19 @@ void SlotDrawList::BuildBatched(SceneObject* display) {
   objects_.clear();
   renderers_.clear();
   meshes_.clear();
+  runStates_.clear();
   display_ = display;
 }
 
 void SlotDrawList::WriteBatched(const DrawBuffers& buffers, bool flipY) {
   static const int kAdditive = Shader::PropertyId("_Additive");
+  static const int kDark = Shader::PropertyId("_DarkColor");
   size_t run = 0;
   for (size_t i = 0; i < buffers.items.size();) {
     const DrawItem& first = buffers.items[i];
     size_t end = i + 1;
     while (end < buffers.items.size() && buffers.items[end].material == first.material &&
-           buffers.items[end].additive == first.additive) {
+           buffers.items[end].additive == first.additive && buffers.items[end].dark == first.dark) {
       ++end;
     }
     if (!first.material || PageDestroyed(*first.material)) {
@@ -162,8 +164,10 @@ void SlotDrawList::WriteBatched(const DrawBuffers& buffers, bool flipY) {
       objects_.emplace_back(o);
       renderers_.emplace_back(r);
       meshes_.push_back(std::move(mesh));
+      runStates_.emplace_back();
     }
     MeshRenderer* r = renderers_[run].get();
+    RunState& state = runStates_[run];
     Mesh& mesh = *meshes_[run];
     ++run;
     if (!r) continue;
@@ -191,14 +195,17 @@ void SlotDrawList::WriteBatched(const DrawBuffers& buffers, bool flipY) {
     (void)mesh.SetIndices(indices_);
     mesh.MarkChanged();
     if (r->sharedMaterial() != first.material) r->SetSharedMaterial(first.material);
-    if (first.additive != (r->propertyBlock() != nullptr)) {
-      if (first.additive) {
+    const RunState wanted{first.additive, first.dark};
+    if (wanted != state || (wanted != RunState{}) != (r->propertyBlock() != nullptr)) {
+      if (wanted != RunState{}) {
         MaterialPropertyBlock block;
-        block.SetFloat(kAdditive, 1.0f);
+        if (first.additive) block.SetFloat(kAdditive, 1.0f);
+        if (first.dark != Color::Black()) block.SetColor(kDark, first.dark);
         r->SetPropertyBlock(block);
       } else {
         r->ClearPropertyBlock();
       }
+      state = wanted;
     }
     r->SetEnabled(true);
     i = end;

@@ -100,6 +100,7 @@ struct DrawItem {
   std::shared_ptr<Material> material;
   bool additive = false;
   Color color = Color::White();
+  Color dark = Color::Black();  // two-colour tint: what the texels' black turns into; black is none
   uint32_t firstVertex = 0, vertexCount = 0;  // into DrawBuffers
   uint32_t firstIndex = 0, indexCount = 0;    // indices count from firstVertex
   int slot = -1;
@@ -131,7 +132,7 @@ class SlotDrawList {
   // Batched drawing: one child per run of items with equal material and blend,
   // children made as needed and kept (hidden) when fewer runs draw.
   void BuildBatched(SceneObject* display);
-  // Additive runs set "_Additive" 1 in their renderer's property block.
+  // Additive runs set "_Additive" 1 in their renderer's property block, dark colours "_DarkColor".
   void WriteBatched(const DrawBuffers& buffers, bool flipY);
   // Slots whose material's page texture was destroyed stop drawing.
   void HideDestroyedTextures();
@@ -144,6 +145,12 @@ class SlotDrawList {
   std::vector<Ref<MeshRenderer>> renderers_;
   std::vector<std::shared_ptr<Mesh>> meshes_;
   SceneObject* display_ = nullptr;
+  struct RunState {
+    bool additive = false;
+    Color dark = Color::Black();
+    friend bool operator==(const RunState&, const RunState&) = default;
+  };
+  std::vector<RunState> runStates_;  // what each run's property block holds
   std::vector<glm::vec3> positions_;
   std::vector<Color> colors_;
   std::vector<uint32_t> indices_;

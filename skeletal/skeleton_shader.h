@@ -6,6 +6,7 @@
 // the page's texels already carry their alpha. "SATURATION" mixes the texel
 // towards its grey by "_Saturation"; vertex colour times "_Color" tints it.
 // "_Additive" 1 drops the output alpha, which under that blend adds the colour.
+// "_DarkColor" is a two-colour tint's dark half: texel black turns into it (black: none).
 
 #include <memory>
 

@@ -11,6 +11,8 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/gfx/shader.h"
+#include "skeletal/spine_animation_json.h"
+#include "skeletal/spine_attachment_json.h"
 
 namespace kestrova::skeletal::spine {
 
@@ -76,100 +78,12 @@ std::optional<Color> HexColor(const std::string& hex) {
   return Color(c[0], c[1], c[2], c[3]);
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-
 enum class Filter { Nearest, Linear, MipMap };
 std::optional<Filter> ReadFilter(const std::string& name) {
   if (name == "Nearest") return Filter::Nearest;
   if (name == "Linear") return Filter::Linear;
   if (name.rfind("MipMap", 0) == 0) return Filter::MipMap;
   return std::nullopt;
-}
-
-// A region attachment's quad: only the packed pixels are drawn, where they lay in the
-// original picture before its blank edges were stripped. The page holds the picture
-// turned counter-clockwise by the region's degrees.
-void PlaceAttachment(RegionQuad& quad, const Region& r, const Affine2D& m, float w, float h) {
-  const float sx = r.width > 0 ? w / r.width : 0.0f, sy = r.height > 0 ? h / r.height : 0.0f;
-  const float left = -w * 0.5f + r.offsetX * sx, bottom = -h * 0.5f + r.offsetY * sy;
-  const float right = left + r.keptWidth * sx, top = bottom + r.keptHeight * sy;
-  const glm::vec2 local[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
-  const glm::vec2 picture[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-  for (int i = 0; i < 4; ++i) {
-    quad.corners[i] = m.Apply(local[i]);
-    const float s = picture[i].x, t = picture[i].y;
-    glm::vec2 page{s, t};
-    if (r.degrees == 90) page = {1 - t, s};
-    else if (r.degrees == 180) page = {1 - s, 1 - t};
-    else if (r.degrees == 270) page = {t, 1 - s};
-    quad.uv[i] = r.uvMin + (r.uvMax - r.uvMin) * page;
-  }
-  quad.material = r.material;
-  quad.visible = true;
-}
-
-// Index of the last key at or before t (-1 before the first), with the blend towards the next key.
-int KeyAt(const std::vector<Key>& keys, float t, float& blend) {
-  blend = 0;
-  if (keys.empty() || t < keys.front().time) return -1;
-  size_t i = 0;
-  while (i + 1 < keys.size() && keys[i + 1].time <= t) ++i;
-  if (i + 1 < keys.size() && keys[i].curve == CurveKind::Linear) {
-    const float span = keys[i + 1].time - keys[i].time;
-    blend = span > 0 ? std::clamp((t - keys[i].time) / span, 0.0f, 1.0f) : 0.0f;
-  }
-  return static_cast<int>(i);
-}
-
-void Sample(const std::vector<Key>& keys, int i, float blend, float out[4]) {
-  const Key& k = keys[static_cast<size_t>(i)];
-  for (int c = 0; c < 4; ++c) {
-    out[c] = blend > 0 ? Lerp(k.v[c], keys[static_cast<size_t>(i) + 1].v[c], blend) : k.v[c];
-  }
-}
-
-void ApplyAnimation(const Animation& anim, float time, float alpha, Skeleton& skeleton) {
-  const SkeletonData& data = skeleton.data();
-  for (const Timeline& tl : anim.timelines) {
-    float blend = 0;
-    const int i = KeyAt(tl.keys, time, blend);
-    if (i < 0) continue;
-    float v[4];
-    Sample(tl.keys, i, blend, v);
-    switch (tl.kind) {
-      case Timeline::Kind::Rotate: {
-        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
-        b.rotation = Lerp(b.rotation, data.bones[static_cast<size_t>(tl.target)].setup.rotation + v[0], alpha);
-        break;
-      }
-      case Timeline::Kind::Translate: {
-        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
-        const BoneLocal& s = data.bones[static_cast<size_t>(tl.target)].setup;
-        b.x = Lerp(b.x, s.x + v[0], alpha);
-        b.y = Lerp(b.y, s.y + v[1], alpha);
-        break;
-      }
-      case Timeline::Kind::Scale: {
-        BoneLocal& b = skeleton.bones[static_cast<size_t>(tl.target)].local;
-        const BoneLocal& s = data.bones[static_cast<size_t>(tl.target)].setup;
-        b.scaleX = Lerp(b.scaleX, s.scaleX * v[0], alpha);
-        b.scaleY = Lerp(b.scaleY, s.scaleY * v[1], alpha);
-        break;
-      }
-      case Timeline::Kind::Attachment: {
-        if (alpha < 0.5f) break;
-        const auto& name = tl.keys[static_cast<size_t>(i)].name;
-        skeleton.slots[static_cast<size_t>(tl.target)].attachment =
-            name ? skeleton.GetAttachment(tl.target, *name) : nullptr;
-        break;
-      }
-      case Timeline::Kind::Color: {
-        Color& c = skeleton.slots[static_cast<size_t>(tl.target)].color;
-        c = Color(Lerp(c.r, v[0], alpha), Lerp(c.g, v[1], alpha), Lerp(c.b, v[2], alpha), Lerp(c.a, v[3], alpha));
-        break;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -179,6 +93,7 @@ void ApplyAnimation(const Animation& anim, float time, float alpha, Skeleton& sk
 Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std::vector<std::shared_ptr<Texture2D>>& textures,
                                              const std::shared_ptr<Material>& templateMaterial) {
   using R = Result<std::shared_ptr<Atlas>>;
+  if (text.size() > ReadLimits::kMaxDocumentBytes) return R::Fail("atlas text is larger than the reader's limit");
   auto atlas = std::make_shared<Atlas>();
   std::stringstream in(text);
   std::string raw;
@@ -245,11 +160,6 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
         page.height = n[1];
       } else if (key == "pma") {
         page.premultiplied = value == "true";
-        if (page.premultiplied) {
-          // The page's colours already carry their alpha.
-          page.material->SetInt("_SrcBlend", static_cast<int>(platform::BlendFactor::One));
-          page.material->SetInt("_DstBlend", static_cast<int>(platform::BlendFactor::OneMinusSrcAlpha));
-        }
       } else if (key == "filter") {
         const size_t comma = value.find(',');
         if (comma == std::string::npos) return bad();
@@ -305,6 +215,24 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
     }
     // "index", "split" and "pad" (nine-patch data) are not used by skeletons.
   }
+  for (Page& page : atlas->pages_) {
+    // Blend factors for each slot blend mode over the colour the shader puts out: premultiplied
+    // from our skeletal shader or from a premultiplied page, straight otherwise.
+    using F = platform::BlendFactor;
+    page.shaderPremultiplies = page.material->HasProperty("_Premultiplied");
+    if (page.shaderPremultiplies && page.premultiplied) page.material->SetFloat("_Premultiplied", 1.0f);
+    const bool premultipliedOut = page.shaderPremultiplies || page.premultiplied;
+    const F factors[kBlendModes][2] = {{premultipliedOut ? F::One : F::SrcAlpha, F::OneMinusSrcAlpha},
+                                       {premultipliedOut ? F::One : F::SrcAlpha, F::One},
+                                       {F::DstColor, F::OneMinusSrcAlpha},
+                                       {F::One, F::OneMinusSrcColor}};
+    for (int mode = 0; mode < kBlendModes; ++mode) {
+      auto m = mode == 0 ? page.material : page.material->Clone();
+      m->SetInt("_SrcBlend", static_cast<int>(factors[mode][0]));
+      m->SetInt("_DstBlend", static_cast<int>(factors[mode][1]));
+      page.blended[mode] = std::move(m);
+    }
+  }
   for (const Pending& p : pending) {
     const Page& page = atlas->pages_[static_cast<size_t>(p.page)];
     const float pw = page.width > 0 ? page.width : 1, ph = page.height > 0 ? page.height : 1;
@@ -316,6 +244,7 @@ Result<std::shared_ptr<Atlas>> Atlas::Create(const std::string& text, const std:
     region.material = page.material;
     region.degrees = p.degrees;
     region.premultiplied = page.premultiplied;
+    region.page = p.page;
     region.uvMin = {p.x / pw, 1.0f - (p.y + sh) / ph};
     region.uvMax = {(p.x + sw) / pw, 1.0f - p.y / ph};
     region.width = p.origW >= 0 ? p.origW : p.w;
@@ -338,7 +267,7 @@ const Region* Atlas::FindRegion(const std::string& name) const {
 
 std::vector<std::shared_ptr<Material>> Atlas::materials() const {
   std::vector<std::shared_ptr<Material>> out;
-  for (const auto& p : pages_) out.push_back(p.material);
+  for (const auto& p : pages_) out.insert(out.end(), std::begin(p.blended), std::end(p.blended));
   return out;
 }
 
@@ -372,6 +301,13 @@ int SkeletonData::FindBone(const std::string& name) const {
   return -1;
 }
 
+const EventData* SkeletonData::FindEvent(const std::string& name) const {
+  for (const auto& e : events) {
+    if (e->name == name) return e.get();
+  }
+  return nullptr;
+}
+
 int SkeletonData::FindSlot(const std::string& name) const {
   for (size_t i = 0; i < slots.size(); ++i) {
     if (slots[i].name == name) return static_cast<int>(i);
@@ -379,9 +315,9 @@ int SkeletonData::FindSlot(const std::string& name) const {
   return -1;
 }
 
-const RegionAttachment* Skin::GetAttachment(int slot, const std::string& name) const {
+const Attachment* Skin::GetAttachment(int slot, const std::string& name) const {
   auto it = attachments.find({slot, name});
-  return it == attachments.end() ? nullptr : &it->second;
+  return it == attachments.end() ? nullptr : it->second.get();
 }
 
 namespace {
@@ -392,114 +328,13 @@ void Refuse(const std::string& skeleton, const std::string& what) {
   platform::Log::Warning("Skeleton \"" + skeleton + "\": " + what);
 }
 
-Status ReadSkin(SkeletonData& data, const std::string& skinName, const json& slots, const Atlas* atlas, float scale,
-                const std::string& skeletonName) {
-  if (!slots.is_object()) return Status::Fail("skin \"" + skinName + "\" attachments are not an object");
-  auto skin = std::make_shared<Skin>();
-  skin->name = skinName;
-  for (const auto& [slotName, entries] : slots.items()) {
-    const int slot = data.FindSlot(slotName);
-    if (slot < 0) return Status::Fail("skin \"" + skinName + "\" names an unknown slot \"" + slotName + "\"");
-    if (!entries.is_object()) return Status::Fail("skin \"" + skinName + "\" slot \"" + slotName + "\" is not an object");
-    for (const auto& [name, a] : entries.items()) {
-      if (!a.is_object()) return Status::Fail("attachment \"" + name + "\" is not an object");
-      const std::string type = Str(a, "type").value_or("region");
-      if (type == "boundingbox") continue;  // never drawn; hit areas come from the drawn slots
-      if (type != "region") {
-        Refuse(skeletonName, type + " attachment \"" + name + "\" (skin \"" + skinName + "\", slot \"" + slotName +
-                                 "\") is not drawn");
-        continue;
-      }
-      RegionAttachment att;
-      att.name = Str(a, "name").value_or(name);
-      att.placement.x = Num(a, "x", 0) * scale;
-      att.placement.y = Num(a, "y", 0) * scale;
-      att.placement.rotation = Num(a, "rotation", 0);
-      att.placement.scaleX = Num(a, "scaleX", 1);
-      att.placement.scaleY = Num(a, "scaleY", 1);
-      att.width = Num(a, "width", 32) * scale;
-      att.height = Num(a, "height", 32) * scale;
-      if (auto c = Str(a, "color")) att.color = HexColor(*c).value_or(Color::White());
-      const std::string path = Str(a, "path").value_or(att.name);
-      const Region* region = atlas ? atlas->FindRegion(path) : nullptr;
-      if (!region) return Status::Fail("region not found in atlas: " + path + " (region attachment: " + name + ")");
-      att.region = *region;
-      skin->attachments[{slot, name}] = std::move(att);
-    }
-  }
-  data.skins.push_back(std::move(skin));
-  return Status::Ok();
-}
-
-Status ReadKeys(const json& list, Timeline& tl, const std::string& where) {
-  if (!list.is_array()) return Status::Fail(where + " is not a list");
-  for (const json& k : list) {
-    if (!k.is_object()) return Status::Fail(where + ": a key is not an object");
-    Key key;
-    key.time = Num(k, "time", 0);
-    if (!std::isfinite(key.time) || key.time < 0) return Status::Fail(where + ": a key has a bad time");
-    if (!tl.keys.empty() && key.time < tl.keys.back().time) return Status::Fail(where + ": keys are out of order");
-    auto curve = k.find("curve");
-    if (curve != k.end() && curve->is_string() && curve->get<std::string>() == "stepped") key.curve = CurveKind::Stepped;
-    key.bezier = curve != k.end() && curve->is_array();
-    switch (tl.kind) {
-      case Timeline::Kind::Rotate:
-        key.v[0] = Num(k, "value", Num(k, "angle", 0));
-        break;
-      case Timeline::Kind::Translate:
-        key.v[0] = Num(k, "x", 0);
-        key.v[1] = Num(k, "y", 0);
-        break;
-      case Timeline::Kind::Scale:
-        key.v[0] = Num(k, "x", 1);
-        key.v[1] = Num(k, "y", 1);
-        break;
-      case Timeline::Kind::Attachment:
-        key.name = Str(k, "name");
-        key.curve = CurveKind::Stepped;
-        break;
-      case Timeline::Kind::Color: {
-        const Color c = HexColor(Str(k, "color").value_or("ffffffff")).value_or(Color::White());
-        key.v[0] = c.r;
-        key.v[1] = c.g;
-        key.v[2] = c.b;
-        key.v[3] = c.a;
-        break;
-      }
-    }
-    tl.keys.push_back(std::move(key));
-  }
-  return Status::Ok();
-}
-
-// The latest key time anywhere under an animation. Keys are objects in lists; the
-// nesting of the deepest timeline sections (skin, slot, attachment, kind) stays well under the cap.
-float LastKeyTime(const json& j, int depth) {
-  float last = 0;
-  if (depth > 8) return last;
-  if (j.is_array()) {
-    for (const json& e : j) {
-      if (!e.is_structured()) continue;
-      if (e.is_object()) {
-        const float t = Num(e, "time", 0);
-        if (std::isfinite(t) && t > last) last = t;
-      }
-      last = std::max(last, LastKeyTime(e, depth + 1));
-    }
-  } else if (j.is_object()) {
-    for (const auto& [key, value] : j.items()) {
-      if (value.is_structured()) last = std::max(last, LastKeyTime(value, depth + 1));
-    }
-  }
-  return last;
-}
-
 }  // namespace
 
 Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, const std::shared_ptr<Atlas>& atlas,
                                                        float scale, const std::string& name) {
   const std::string& skeletonName = name;
   using R = Result<std::shared_ptr<SkeletonData>>;
+  if (text.size() > ReadLimits::kMaxDocumentBytes) return R::Fail("skeleton JSON is larger than the reader's limit");
   json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
   if (!root.is_object()) return R::Fail("skeleton JSON is not an object");
@@ -507,6 +342,7 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
   data->atlas = atlas;
   auto bones = root.find("bones");
   if (bones == root.end() || !bones->is_array() || bones->empty()) return R::Fail("skeleton has no bones");
+  if (bones->size() > ReadLimits::kMaxBones) return R::Fail("skeleton has more bones than the reader's limit");
   for (const json& b : *bones) {
     if (!b.is_object()) return R::Fail("a bone is not an object");
     BoneData bone;
@@ -524,13 +360,18 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
     bone.setup.scaleY = Num(b, "scaleY", 1);
     bone.setup.shearX = Num(b, "shearX", 0);
     bone.setup.shearY = Num(b, "shearY", 0);
-    if (auto mode = Str(b, "transform"); mode && *mode != "normal") {
-      Refuse(skeletonName, "bone \"" + bone.name + "\" inherit mode \"" + *mode + "\" is not applied (drawn as normal)");
+    bone.length = Num(b, "length", 0) * scale;
+    bone.skinRequired = b.contains("skin") && b["skin"].is_boolean() && b["skin"].get<bool>();
+    if (auto mode = Str(b, "transform")) {
+      const auto inherit = ReadInherit(*mode);
+      if (!inherit) return R::Fail("bone \"" + bone.name + "\" has an unknown transform mode \"" + *mode + "\"");
+      bone.inherit = *inherit;
     }
     data->bones.push_back(std::move(bone));
   }
   if (auto slots = root.find("slots"); slots != root.end()) {
     if (!slots->is_array()) return R::Fail("slots are not a list");
+    if (slots->size() > ReadLimits::kMaxSlots) return R::Fail("skeleton has more slots than the reader's limit");
     for (const json& s : *slots) {
       if (!s.is_object()) return R::Fail("a slot is not an object");
       SlotData slot;
@@ -542,131 +383,46 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
       if (auto c = Str(s, "color")) slot.color = HexColor(*c).value_or(Color::White());
       slot.attachment = Str(s, "attachment");
       if (auto blend = Str(s, "blend"); blend && *blend != "normal") {
-        Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not applied (drawn as normal)");
+        if (*blend == "additive") slot.blend = BlendMode::Additive;
+        else if (*blend == "multiply") slot.blend = BlendMode::Multiply;
+        else if (*blend == "screen") slot.blend = BlendMode::Screen;
+        else Refuse(skeletonName, "slot \"" + slot.name + "\" blend mode \"" + *blend + "\" is not known (drawn as normal)");
       }
-      if (Str(s, "dark")) Refuse(skeletonName, "slot \"" + slot.name + "\" dark colour is not applied");
+      if (auto dark = Str(s, "dark")) {
+        // Dark colours are rgb; their alpha is unused.
+        slot.dark = HexColor(*dark);
+        if (slot.dark) slot.dark->a = 1;
+      }
       data->slots.push_back(std::move(slot));
     }
   }
-  for (const char* kind : {"ik", "transform", "path"}) {
-    auto list = root.find(kind);
-    if (list == root.end() || !list->is_array()) continue;
-    for (const json& c : *list) {
-      const std::string cname = c.is_object() ? Str(c, "name").value_or("") : "";
-      Refuse(skeletonName, std::string(kind == std::string("ik") ? "IK" : kind) + " constraint \"" + cname +
-                               "\" is not applied");
-    }
-  }
+  if (Status s = ReadConstraints(root, *data, scale); !s.ok()) return R::Fail(s.error());
   if (auto skins = root.find("skins"); skins != root.end()) {
+    std::vector<LinkedMesh> links;
     if (skins->is_array()) {
       for (const json& k : *skins) {
         if (!k.is_object()) return R::Fail("a skin is not an object");
         auto attachments = k.find("attachments");
         const json empty = json::object();
-        Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty,
-                            atlas.get(), scale, skeletonName);
+        Status s = ReadSkin(*data, Str(k, "name").value_or(""), attachments != k.end() ? *attachments : empty, &k,
+                            atlas.get(), scale, skeletonName, links);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else if (skins->is_object()) {
       for (const auto& [name, slots] : skins->items()) {
-        Status s = ReadSkin(*data, name, slots, atlas.get(), scale, skeletonName);
+        Status s = ReadSkin(*data, name, slots, nullptr, atlas.get(), scale, skeletonName, links);
         if (!s.ok()) return R::Fail(s.error());
       }
     } else {
       return R::Fail("skins are neither a list nor an object");
     }
+    if (Status s = LinkMeshes(*data, std::move(links)); !s.ok()) return R::Fail(s.error());
+  }
+  if (auto events = root.find("events"); events != root.end()) {
+    if (Status s = ReadEvents(*events, *data); !s.ok()) return R::Fail(s.error());
   }
   if (auto animations = root.find("animations"); animations != root.end()) {
-    if (!animations->is_object()) return R::Fail("animations are not an object");
-    for (const auto& [name, a] : animations->items()) {
-      if (!a.is_object()) return R::Fail("animation \"" + name + "\" is not an object");
-      Animation anim;
-      anim.name = name;
-      if (auto bt = a.find("bones"); bt != a.end() && bt->is_object()) {
-        for (const auto& [boneName, kinds] : bt->items()) {
-          const int bone = data->FindBone(boneName);
-          if (bone < 0) return R::Fail("animation \"" + name + "\": bone not found: " + boneName);
-          if (!kinds.is_object()) continue;
-          for (const auto& [kind, keys] : kinds.items()) {
-            Timeline tl;
-            tl.target = bone;
-            if (kind == "rotate") tl.kind = Timeline::Kind::Rotate;
-            else if (kind == "translate") tl.kind = Timeline::Kind::Translate;
-            else if (kind == "scale") tl.kind = Timeline::Kind::Scale;
-            else {
-              Refuse(skeletonName, "animation \"" + name + "\": bone \"" + boneName + "\" " + kind +
-                                       " timeline is not played");
-              continue;
-            }
-            Status s = ReadKeys(keys, tl, "animation \"" + name + "\" bone \"" + boneName + "\" " + kind);
-            if (!s.ok()) return R::Fail(s.error());
-            for (auto& k : tl.keys) {
-              if (tl.kind == Timeline::Kind::Translate) {
-                k.v[0] *= scale;
-                k.v[1] *= scale;
-              }
-            }
-            anim.timelines.push_back(std::move(tl));
-          }
-        }
-      }
-      if (auto st = a.find("slots"); st != a.end() && st->is_object()) {
-        for (const auto& [slotName, kinds] : st->items()) {
-          const int slot = data->FindSlot(slotName);
-          if (slot < 0) return R::Fail("animation \"" + name + "\": slot not found: " + slotName);
-          if (!kinds.is_object()) continue;
-          for (const auto& [kind, keys] : kinds.items()) {
-            Timeline tl;
-            tl.target = slot;
-            if (kind == "attachment") tl.kind = Timeline::Kind::Attachment;
-            else if (kind == "rgba" || kind == "color") tl.kind = Timeline::Kind::Color;
-            else {
-              Refuse(skeletonName, "animation \"" + name + "\": slot \"" + slotName + "\" " + kind +
-                                       " timeline is not played");
-              continue;
-            }
-            Status s = ReadKeys(keys, tl, "animation \"" + name + "\" slot \"" + slotName + "\" " + kind);
-            if (!s.ok()) return R::Fail(s.error());
-            anim.timelines.push_back(std::move(tl));
-          }
-        }
-      }
-      for (const auto& [section, body] : a.items()) {
-        if (section == "bones" || section == "slots") continue;
-        if (section == "ik" || section == "transform" || section == "path") {
-          if (!body.is_object()) continue;
-          for (const auto& [constraint, keys] : body.items()) {
-            Refuse(skeletonName, "animation \"" + name + "\": " + section + " constraint \"" + constraint +
-                                     "\" timeline is not played");
-          }
-        } else if (section == "deform" || section == "attachments") {
-          // skin -> slot -> attachment
-          if (!body.is_object()) continue;
-          for (const auto& [skinName, slots] : body.items()) {
-            if (!slots.is_object()) continue;
-            for (const auto& [slotName, attachments] : slots.items()) {
-              if (!attachments.is_object()) continue;
-              for (const auto& [attachment, keys] : attachments.items()) {
-                Refuse(skeletonName, "animation \"" + name + "\": deform timeline of attachment \"" + attachment +
-                                         "\" (skin \"" + skinName + "\", slot \"" + slotName + "\") is not played");
-              }
-            }
-          }
-        } else {
-          Refuse(skeletonName, "animation \"" + name + "\": " + section + " timeline is not played");
-        }
-      }
-      for (const auto& tl : anim.timelines) {
-        const bool bezier = std::any_of(tl.keys.begin(), tl.keys.end(), [](const Key& k) { return k.bezier; });
-        if (bezier) {
-          Refuse(skeletonName, "animation \"" + name + "\": bezier curves are played as linear");
-          break;
-        }
-      }
-      // Every timeline counts, played here or not, so loops and scrubbing keep the authored length.
-      anim.duration = LastKeyTime(a, 0);
-      data->animations.push_back(std::move(anim));
-    }
+    if (Status s = ReadAnimations(*animations, *data, scale, skeletonName); !s.ok()) return R::Fail(s.error());
   }
   return data;
 }
@@ -676,6 +432,11 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
   bones.resize(data_->bones.size());
   slots.resize(data_->slots.size());
+  drawOrder.resize(slots.size());
+  ik.resize(data_->ik.size());
+  transform.resize(data_->transform.size());
+  path.resize(data_->path.size());
+  BuildUpdateOrder(*this, updateOrder_);
   SetBonesToSetupPose();
   SetSlotsToSetupPose();
   UpdateWorldTransform();
@@ -687,10 +448,10 @@ Status Skeleton::SetSkin(const std::string& name) {
   if (skin_) {
     // Attached attachments of the old skin give way to the new skin's of the same name.
     for (size_t i = 0; i < slots.size(); ++i) {
-      const RegionAttachment* current = slots[i].attachment;
+      const Attachment* current = slots[i].attachment;
       if (!current) continue;
       for (const auto& [key, att] : skin_->attachments) {
-        if (key.first == static_cast<int>(i) && &att == current) {
+        if (key.first == static_cast<int>(i) && att.get() == current) {
           if (const auto* replaced = next->GetAttachment(key.first, key.second)) slots[i].attachment = replaced;
           break;
         }
@@ -704,10 +465,12 @@ Status Skeleton::SetSkin(const std::string& name) {
     }
   }
   skin_ = next;
+  // The skin decides which of its bones and constraints act.
+  BuildUpdateOrder(*this, updateOrder_);
   return Status::Ok();
 }
 
-const RegionAttachment* Skeleton::GetAttachment(int slot, const std::string& name) const {
+const Attachment* Skeleton::GetAttachment(int slot, const std::string& name) const {
   if (skin_) {
     if (const auto* att = skin_->GetAttachment(slot, name)) return att;
   }
@@ -717,88 +480,71 @@ const RegionAttachment* Skeleton::GetAttachment(int slot, const std::string& nam
 
 void Skeleton::SetBonesToSetupPose() {
   for (size_t i = 0; i < bones.size(); ++i) bones[i].local = data_->bones[i].setup;
+  for (size_t i = 0; i < ik.size(); ++i) {
+    const IkConstraintData& d = data_->ik[i];
+    ik[i].mix = d.mix;
+    ik[i].softness = d.softness;
+    ik[i].bendDirection = d.bendDirection;
+    ik[i].compress = d.compress;
+    ik[i].stretch = d.stretch;
+  }
+  for (size_t i = 0; i < transform.size(); ++i) {
+    const TransformConstraintData& d = data_->transform[i];
+    TransformConstraint& t = transform[i];
+    t.mixRotate = d.mixRotate;
+    t.mixX = d.mixX;
+    t.mixY = d.mixY;
+    t.mixScaleX = d.mixScaleX;
+    t.mixScaleY = d.mixScaleY;
+    t.mixShearY = d.mixShearY;
+  }
+  for (size_t i = 0; i < path.size(); ++i) {
+    const PathConstraintData& d = data_->path[i];
+    path[i].position = d.position;
+    path[i].spacing = d.spacing;
+    path[i].mixRotate = d.mixRotate;
+    path[i].mixX = d.mixX;
+    path[i].mixY = d.mixY;
+  }
+}
+
+void Skeleton::SetAttachment(int slot, const Attachment* attachment) {
+  Slot& s = slots[static_cast<size_t>(slot)];
+  if (s.attachment == attachment) return;
+  const auto* before = As<VertexAttachment>(s.attachment);
+  const auto* after = As<VertexAttachment>(attachment);
+  if (!before || !after || before->timelineAttachment != after->timelineAttachment) s.deform.clear();
+  s.attachment = attachment;
 }
 
 void Skeleton::SetSlotsToSetupPose() {
+  drawOrder.resize(slots.size());
+  for (size_t i = 0; i < slots.size(); ++i) drawOrder[i] = static_cast<int>(i);
   for (size_t i = 0; i < slots.size(); ++i) {
     const SlotData& s = data_->slots[i];
     slots[i].color = s.color;
+    slots[i].dark = s.dark.value_or(Color::Black());
+    slots[i].deform.clear();
     slots[i].attachment = s.attachment ? GetAttachment(static_cast<int>(i), *s.attachment) : nullptr;
   }
 }
 
+void Skeleton::UpdateBone(int bone) {
+  const size_t i = static_cast<size_t>(bone);
+  const BoneData& d = data_->bones[i];
+  bones[i].world = BoneWorld(bones[i].applied, d.parent >= 0 ? &bones[static_cast<size_t>(d.parent)].world : nullptr,
+                             d.inherit);
+}
+
 void Skeleton::UpdateWorldTransform() {
-  for (size_t i = 0; i < bones.size(); ++i) {
-    const int parent = data_->bones[i].parent;
-    const Affine2D local = bones[i].local.Matrix();
-    bones[i].world = parent >= 0 ? bones[static_cast<size_t>(parent)].world * local : local;
-  }
-}
-
-// ---- animation state
-
-float TrackEntry::AnimationTime() const {
-  const float d = animation ? animation->duration : 0.0f;
-  if (d <= 0) return 0;
-  if (loop) return std::fmod(trackTime, d);
-  return std::min(trackTime, d);
-}
-
-Result<TrackEntry*> AnimationState::SetAnimation(int track, const std::string& name, bool loop) {
-  if (track < 0) return Result<TrackEntry*>::Fail(fmt::format("track index must be >= 0: {}", track));
-  const Animation* anim = data_->FindAnimation(name);
-  if (!anim) return Result<TrackEntry*>::Fail("Animation not found: " + name);
-  if (tracks_.size() <= static_cast<size_t>(track)) tracks_.resize(static_cast<size_t>(track) + 1);
-  auto entry = std::make_unique<TrackEntry>();
-  entry->animation = anim;
-  entry->trackIndex = track;
-  entry->loop = loop;
-  auto& slot = tracks_[static_cast<size_t>(track)];
-  if (slot) {
-    slot->mixingFrom.reset();  // one level of mixing is kept
-    entry->mixingFrom = std::move(slot);
-  }
-  slot = std::move(entry);
-  return slot.get();
-}
-
-void AnimationState::ClearTracks() { tracks_.clear(); }
-
-TrackEntry* AnimationState::GetCurrent(int track) const {
-  if (track < 0 || static_cast<size_t>(track) >= tracks_.size()) return nullptr;
-  return tracks_[static_cast<size_t>(track)].get();
-}
-
-std::vector<TrackEntry*> AnimationState::tracks() const {
-  std::vector<TrackEntry*> out;
-  for (const auto& t : tracks_) {
-    if (t) out.push_back(t.get());
-  }
-  return out;
-}
-
-void AnimationState::Update(float dt) {
-  for (auto& t : tracks_) {
-    if (!t) continue;
-    t->trackTime += dt * t->timeScale;
-    if (t->mixingFrom) {
-      t->mixingFrom->trackTime += dt * t->mixingFrom->timeScale;
-      t->mixTime += dt;
-      if (t->mixTime >= t->mixDuration) t->mixingFrom.reset();
+  for (Bone& b : bones) b.applied = b.local;
+  for (const UpdateStep& step : updateOrder_) {
+    switch (step.kind) {
+      case UpdateStep::Kind::Bone: UpdateBone(step.index); break;
+      case UpdateStep::Kind::Ik: ApplyIk(*this, step.index); break;
+      case UpdateStep::Kind::Transform: ApplyTransform(*this, step.index); break;
+      case UpdateStep::Kind::Path: ApplyPath(*this, step.index); break;
     }
-  }
-}
-
-void AnimationState::Apply(Skeleton& skeleton) const {
-  skeleton.SetBonesToSetupPose();
-  for (const auto& t : tracks_) {
-    if (!t || !t->animation) continue;
-    float alpha = 1;
-    if (t->mixingFrom && t->mixDuration > 0) {
-      ApplyAnimation(*t->mixingFrom->animation, t->mixingFrom->AnimationTime(), 1.0f, skeleton);
-      alpha = std::clamp(t->mixTime / t->mixDuration, 0.0f, 1.0f);
-    }
-    ApplyAnimation(*t->animation, t->AnimationTime(), alpha, skeleton);
   }
 }
 
@@ -811,9 +557,7 @@ Result<SkeletonAnimation*> SkeletonAnimation::NewSkeletonAnimationObject(const s
   component->data_ = data;
   component->skeleton_ = std::make_unique<Skeleton>(data);
   component->state_ = std::make_unique<AnimationState>(data);
-  std::vector<std::string> names;
-  for (const auto& s : data->slots) names.push_back(s.name);
-  component->drawList_.Build(object, names);
+  component->drawList_.BuildBatched(object);
   component->UpdateMesh();
   return component;
 }
@@ -825,21 +569,9 @@ void SkeletonAnimation::AdvanceTime(float dt) {
 }
 
 void SkeletonAnimation::UpdateMesh() {
-  std::vector<RegionQuad> quads(skeleton_->slots.size());
-  for (size_t i = 0; i < quads.size(); ++i) {
-    const Skeleton::Slot& slot = skeleton_->slots[i];
-    if (!slot.attachment) continue;
-    const RegionAttachment& att = *slot.attachment;
-    const int bone = data_->slots[i].bone;
-    const Affine2D m = skeleton_->bones[static_cast<size_t>(bone)].world * att.placement.Matrix();
-    PlaceAttachment(quads[i], att.region, m, att.width, att.height);
-    const float a = slot.color.a * att.color.a;
-    // Premultiplied pages take premultiplied tints, so fading darkens the colours with the alpha.
-    const float k = att.region.premultiplied ? a : 1.0f;
-    quads[i].color = Color(slot.color.r * att.color.r * k, slot.color.g * att.color.g * k,
-                           slot.color.b * att.color.b * k, a);
-  }
-  drawList_.Write(quads, false);
+  buffers_.Clear();
+  drawer_.Draw(*skeleton_, buffers_);
+  drawList_.WriteBatched(buffers_, false);
 }
 
 void SkeletonAnimation::Update() { AdvanceTime(platform::Time::deltaTime()); }

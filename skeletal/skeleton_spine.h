@@ -1,23 +1,17 @@
 #pragma once
 // A small runtime for skeleton JSON files (format 4.0) with their text atlases:
 //   Atlas                  pages (texture + material) and regions read from atlas text
-//   SkeletonData           bones, slots, skins with region attachments, animations
-//   Skeleton               a posed instance: bones with world transforms, slots with attachments
-//   AnimationState         numbered tracks of TrackEntry, looping or not, mixed over mixDuration
+//   SkeletonData           bones, slots, skins with their attachments, animations
+//   Skeleton               a posed instance: bones with world transforms, slots with attachments,
+//                          draw order and constraint values
 //   SkeletonAnimation      the component: advances the state each frame and draws the slots
 //
 // Skeleton space is y-up with counter-clockwise degrees, like the scene.
 //
-// Supported: region attachments, from stripped, turned and premultiplied atlas
-// regions; bone rotate/translate/scale timelines, slot attachment and colour
-// ("rgba"/"color") timelines, stepped or linear keys; skins as 4.0 arrays or
-// older objects. Animation durations count every timeline of the file.
-// Left out, each logged once when read: mesh, linked mesh, clipping, path and
-// point attachments (bounding boxes are skipped: never drawn); IK, transform
-// and path constraints and their timelines; shear, split (x/y), alpha, rgb,
-// two-colour, deform, draw order and event timelines; bezier curves (played
-// linear); inherit modes, slot blend modes and dark colours. Binary skeleton
-// files are not read.
+// Animations, curves and the animation state: spine_animation*.h; constraints and their update
+// order: spine_constraint.h; inherit modes: spine_bone.h; attachments: spine_attachment.h;
+// drawing (meshes, clipping, blend modes, dark colours): spine_skeleton_drawer.h.
+// Binary skeleton files are not read.
 
 #include <map>
 #include <memory>
@@ -28,16 +22,23 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/result.h"
 #include "skeletal/skeleton_pose.h"
+#include "skeletal/spine_animation.h"
+#include "skeletal/spine_animation_state.h"
+#include "skeletal/spine_attachment.h"
+#include "skeletal/spine_bone.h"
+#include "skeletal/spine_constraint.h"
+#include "skeletal/spine_skeleton_drawer.h"
 #include "platform/gfx/texture.h"
 
 namespace kestrova::skeletal::spine {
 
-// An atlas region as the packer stored it.
-struct Region : AtlasRegion {
-  int degrees = 0;  // counter-clockwise turn of the picture in the page: 0, 90, 180 or 270
-  float offsetX = 0, offsetY = 0;  // blank pixels stripped left of and below the kept ones
-  float keptWidth = 0, keptHeight = 0;  // kept pixels, picture upright
-  bool premultiplied = false;  // its page's colours carry their alpha
+// What the readers accept; bigger files and counts are refused with an error.
+struct ReadLimits {
+  static constexpr size_t kMaxDocumentBytes = size_t{64} << 20;  // a skeleton JSON or atlas text
+  static constexpr size_t kMaxBones = 4096;
+  static constexpr size_t kMaxSlots = 4096;
+  static constexpr size_t kMaxVertices = 65536;  // per attachment
+  static constexpr size_t kMaxClippingVertices = 256;  // per clipping polygon
 };
 
 class Atlas {
@@ -46,8 +47,11 @@ class Atlas {
     std::string name;  // file name as written in the atlas
     std::shared_ptr<Texture2D> texture;
     std::shared_ptr<Material> material;
+    // Copies of `material` for each slot blend mode (normal is `material` itself).
+    std::shared_ptr<Material> blended[kBlendModes];
     float width = 0, height = 0;
     bool premultiplied = false;  // "pma": drawn with One, OneMinusSrcAlpha
+    bool shaderPremultiplies = false;  // its shader turns straight tints into premultiplied colour
   };
 
   // Pages find their texture by file name without extension; each page material is a copy of `templateMaterial`.
@@ -57,6 +61,7 @@ class Atlas {
 
   const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
+  // Every page material, blend mode copies included: layer colour and saturation go to all.
   std::vector<std::shared_ptr<Material>> materials() const;
 
  private:
@@ -68,50 +73,26 @@ struct BoneData {
   std::string name;
   int parent = -1;
   BoneLocal setup;
+  float length = 0;
+  Inherit inherit = Inherit::Normal;
+  bool skinRequired = false;  // acts only while a skin listing it is on
 };
 
 struct SlotData {
   std::string name;
   int bone = 0;
   Color color = Color::White();
+  std::optional<Color> dark;  // two-colour tint: the colour texels' black turns into
   std::optional<std::string> attachment;  // setup attachment
-};
-
-struct RegionAttachment {
-  std::string name;
-  BoneLocal placement;  // relative to the slot's bone
-  float width = 0, height = 0;
-  Color color = Color::White();
-  Region region;
+  BlendMode blend = BlendMode::Normal;
 };
 
 struct Skin {
   std::string name;
-  std::map<std::pair<int, std::string>, RegionAttachment> attachments;  // (slot, name)
-  const RegionAttachment* GetAttachment(int slot, const std::string& name) const;
-};
-
-enum class CurveKind { Linear, Stepped };
-
-struct Key {
-  float time = 0;
-  float v[4] = {0, 0, 0, 0};
-  CurveKind curve = CurveKind::Linear;
-  std::optional<std::string> name;  // attachment keys
-  bool bezier = false;  // its curve to the next key is a bezier, played as linear
-};
-
-struct Timeline {
-  enum class Kind { Rotate, Translate, Scale, Attachment, Color };
-  Kind kind = Kind::Rotate;
-  int target = 0;  // bone or slot index
-  std::vector<Key> keys;
-};
-
-struct Animation {
-  std::string name;
-  float duration = 0;
-  std::vector<Timeline> timelines;
+  std::map<std::pair<int, std::string>, std::unique_ptr<Attachment>> attachments;  // (slot, name)
+  // Bones and constraints that act only while this skin is on, by name as the file lists them.
+  std::vector<std::string> bones, ik, transform, path;
+  const Attachment* GetAttachment(int slot, const std::string& name) const;
 };
 
 class SkeletonData {
@@ -120,6 +101,10 @@ class SkeletonData {
   std::vector<SlotData> slots;
   std::vector<std::shared_ptr<Skin>> skins;
   std::vector<Animation> animations;
+  std::vector<std::unique_ptr<EventData>> events;
+  std::vector<IkConstraintData> ik;
+  std::vector<TransformConstraintData> transform;
+  std::vector<PathConstraintData> path;
   std::shared_ptr<Atlas> atlas;
 
   const Skin* defaultSkin() const;
@@ -127,6 +112,7 @@ class SkeletonData {
   const Animation* FindAnimation(const std::string& name) const;
   int FindBone(const std::string& name) const;
   int FindSlot(const std::string& name) const;
+  const EventData* FindEvent(const std::string& name) const;
 };
 
 // Reads skeleton JSON text; region attachments take their regions from the atlas. What the
@@ -137,12 +123,18 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
 class Skeleton {
  public:
   struct Bone {
-    BoneLocal local;
+    BoneLocal local;    // as the animations pose it
+    BoneLocal applied;  // as constraints leave it; the world transform comes from these
     Affine2D world;
+    bool active = true;  // false for a skin's bone while that skin is off
   };
   struct Slot {
-    const RegionAttachment* attachment = nullptr;
+    const Attachment* attachment = nullptr;
     Color color = Color::White();
+    Color dark = Color::Black();  // drawn only when the slot's data has a dark colour
+    // Deform offsets of the attachment's vertex values (for weighted meshes, of each weight
+    // entry's x, y), as deform keys store them; empty when none.
+    std::vector<float> deform;
   };
 
   explicit Skeleton(std::shared_ptr<const SkeletonData> data);
@@ -151,48 +143,30 @@ class Skeleton {
   // Fails with an argument error when the skeleton has no skin of that name.
   Status SetSkin(const std::string& name);
   const Skin* skin() const { return skin_; }
+  // Bones and constraint values.
   void SetBonesToSetupPose();
+  // Slot colours, attachments, deform offsets and the draw order.
   void SetSlotsToSetupPose();
+  // Poses bones and constraints in their update order.
   void UpdateWorldTransform();
+  // One bone's world transform from its applied values and its parent's world transform.
+  void UpdateBone(int bone);
+  // Shows `attachment` in the slot; deform offsets are kept only for the same deform target.
+  void SetAttachment(int slot, const Attachment* attachment);
   // The attachment of that name for the slot in the current skin, else in the default skin.
-  const RegionAttachment* GetAttachment(int slot, const std::string& name) const;
+  const Attachment* GetAttachment(int slot, const std::string& name) const;
 
   std::vector<Bone> bones;
   std::vector<Slot> slots;
+  std::vector<int> drawOrder;  // slot indices, back to front; the setup order until a key changes it
+  std::vector<IkConstraint> ik;
+  std::vector<TransformConstraint> transform;
+  std::vector<PathConstraint> path;
 
  private:
   std::shared_ptr<const SkeletonData> data_;
   const Skin* skin_ = nullptr;
-};
-
-struct TrackEntry {
-  const Animation* animation = nullptr;
-  int trackIndex = 0;
-  bool loop = false;
-  float timeScale = 1;
-  float mixDuration = 0;
-  float trackTime = 0;
-  float mixTime = 0;
-  std::unique_ptr<TrackEntry> mixingFrom;
-  // Time within the animation: wrapped when looping, held at the end otherwise.
-  float AnimationTime() const;
-};
-
-class AnimationState {
- public:
-  explicit AnimationState(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {}
-  // The new entry on the track, mixing from what the track played; an error for an unknown animation.
-  Result<TrackEntry*> SetAnimation(int track, const std::string& name, bool loop);
-  void ClearTracks();
-  TrackEntry* GetCurrent(int track) const;
-  // Entries of the tracks that hold one, in track order.
-  std::vector<TrackEntry*> tracks() const;
-  void Update(float dt);
-  void Apply(Skeleton& skeleton) const;
-
- private:
-  std::shared_ptr<const SkeletonData> data_;
-  std::vector<std::unique_ptr<TrackEntry>> tracks_;
+  std::vector<UpdateStep> updateOrder_;
 };
 
 class SkeletonAnimation : public Behaviour {
@@ -204,10 +178,13 @@ class SkeletonAnimation : public Behaviour {
   AnimationState& state() { return *state_; }
   // Advances the state by dt, applies it and poses the skeleton.
   void AdvanceTime(float dt);
-  // Rebuilds the drawn quads from the current pose.
+  // Rebuilds the drawn meshes from the current pose.
   void UpdateMesh();
   bool SlotBounds(Bounds& bounds) const { return drawList_.WorldBounds(bounds); }
+  // One child per run of slots with equal material, blend and dark colour.
   const SlotDrawList& drawList() const { return drawList_; }
+  // The pose as last drawn, in skeleton space.
+  const DrawBuffers& drawBuffers() const { return buffers_; }
 
  protected:
   void Update() override;
@@ -218,6 +195,8 @@ class SkeletonAnimation : public Behaviour {
   std::unique_ptr<Skeleton> skeleton_;
   std::unique_ptr<AnimationState> state_;
   SlotDrawList drawList_;
+  SkeletonDrawer drawer_;
+  DrawBuffers buffers_;
 };
 
 }  // namespace kestrova::skeletal::spine

@@ -102,18 +102,9 @@ bool Content::Apply(CommandTimeline& timeline, const CommandPtr& command, IResou
       });
     });
     timeline.AddBreak();
-    // The resume label must lie inside the new block, or the timeline drops
-    // it: an earlier lerp running past the popup can push the block start later.
-    float labelTime = t;
-    const auto& blocks = timeline.blocks();
-    if (!blocks.empty()) {
-      const int32_t blockStart = blocks.back()->startTime;
-      if (CommandTimeline::ToMs(labelTime) < blockStart) {
-        labelTime = CommandTimeline::ToSeconds(blockStart);
-        while (CommandTimeline::ToMs(labelTime) < blockStart) labelTime = std::nextafter(labelTime, 1e30f);
-      }
-    }
-    timeline.AddEvent(afterPopup, labelTime, [](float) {});
+    // When an earlier lerp runs past the popup, the new block starts later and
+    // the label (like what follows the popup) lands at its start.
+    timeline.AddEvent(afterPopup, t, [](float) {});
     return true;
   }
   if (auto yesNo = std::dynamic_pointer_cast<ui::PopupYesNo>(command)) {

@@ -172,20 +172,22 @@ const TraceCase kTraceCases[] = {
        t.Tick(0.5f);
      },
      "s=1.000 e=1.000", 99, 0},
-    {"EventBeforeTheLastBlockStartIsDroppedButASpanIsKept",
+    {"EventBeforeTheLastBlockStartMovesToItsStartAndASpanKeepsItsTime",
      [](CommandTimeline& t, Log& l) {
        t.AddEvent("first", 1.0f, l.Event("first"));
        t.AddBreak();
-       t.AddEvent("dropped", 0.5f, l.Event("dropped"));
+       t.AddEvent("moved", 0.5f, l.Event("moved"));
        t.AddLerp("span", 0.5f, 1.0f, l.Span("span"));
        t.AddEvent("target", 1.2f, l.Event("target"));
      },
      [](CommandTimeline& t, Log&) {
-       EXPECT_FALSE(t.HasEvent("dropped"));
+       EXPECT_TRUE(t.HasEvent("moved"));
+       for (const auto& e : t.blocks()[1]->events)
+         if (e->id == "moved") EXPECT_EQ(e->startTime, t.blocks()[1]->startTime);
        EXPECT_TRUE(t.HasEvent("span"));
        t.Jump("target", true);
      },
-     "first@0 span=0.701 target@0", 1200, 1},
+     "first@0 span=0.701 moved@201 target@0", 1200, 1},
     {"TwoBreaksInARowStartTheSecondNewBlockAtZero",
      [](CommandTimeline& t, Log& l) {
        t.AddEvent("a", 1.0f, l.Event("a"));

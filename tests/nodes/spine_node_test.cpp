@@ -51,7 +51,8 @@ class SpineNodes : public SkeletalScene {
   }
   std::string Head(SpineNodeInstance* node) {
     const auto* a = node->skeleton->skeleton().slots[1].attachment;
-    return a ? a->region.name : "";
+    const auto* r = kestrova::skeletal::spine::As<kestrova::skeletal::spine::RegionAttachment>(a);
+    return r ? r->region.name : "";
   }
 };
 
@@ -80,7 +81,7 @@ TEST_F(SpineNodes, CreatedWithSkinAndLoopingAnimationAndDrawnUnderItsLayer) {
   ASSERT_NE(node->currentEntry, nullptr);
   EXPECT_TRUE(node->currentEntry->loop);
   EXPECT_EQ(node->GetLayers(), std::vector<std::string>{"front"});
-  EXPECT_EQ(node->materials.size(), 1u);
+  EXPECT_EQ(node->materials.size(), 4u) << "the page material and its blend mode copies";
 
   // Posed at the start, the 200 x 200 block sits 10 right of the centre: screen x 27..47.
   node->Animate("spin", 0.0f);

@@ -53,6 +53,13 @@ TEST(ParticleFrame, TextureCornersShiftByOneForRotatedFrames) {
   ExpectCorners(turned.GetUVs(0), {{{40, 60}, {40, 20}, {10, 20}, {10, 60}}});
   EXPECT_EQ(turned.GetUVRect(0, rotated), glm::vec4(30, 40, 10, 20));
   EXPECT_TRUE(rotated);
+
+  // A copy (frames are held in arrays) answers the renderers' lookup as its original.
+  std::vector<ParticleFrame> copies(3, turned);
+  rotated = false;
+  EXPECT_EQ(copies[2].UVRect(5, rotated), glm::vec4(30, 40, 10, 20));
+  EXPECT_TRUE(rotated);
+  EXPECT_EQ(copies[2].QuadRect(), turned.GetQuadRect());
 }
 
 TEST(ParticleFrameAnimation, ChoosesTheFrameByTime) {
@@ -73,9 +80,16 @@ TEST(ParticleFrameAnimation, ChoosesTheFrameByTime) {
       {-1, 0, 0},      // negative times stay on the first frame
       {NAN, 0, 0},     {inf, 3, 0},    {3e9f, 3, 0},   // 3e9 * 8 is past int range: 2.4e10 mod 4
   };
+  // The renderers' lookup without a virtual call gives the same frame's rectangle.
+  const glm::vec4 rects[] = {{8, 8, 0, 0}, {4, 4, 10, 0}, {8, 8, 20, 0}, {8, 8, 30, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(once.FrameIndex(c.time), c.once) << c.time;
     EXPECT_EQ(looped.FrameIndex(c.time), c.looped) << c.time;
+    bool rotated = false;
+    EXPECT_EQ(once.UVRect(c.time, rotated), rects[c.once]) << c.time;
+    EXPECT_EQ(rotated, c.once == 1) << c.time;
+    EXPECT_EQ(looped.UVRect(c.time, rotated), rects[c.looped]) << c.time;
+    EXPECT_EQ(looped.QuadRect(), glm::vec4(4, 4, 0, 0));
   }
 
   // The quad stays the first frame's; texture and rotated flag follow the time.

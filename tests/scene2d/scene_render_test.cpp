@@ -176,3 +176,62 @@ TEST_F(SceneRender, AnImposterShowsTheCapturedObjectWhereItWasDrawn) {
 
 }  // namespace
 }  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+// Without a fade shader given to the scene, every material transition draws
+// the captured object with a built-in shader, half-way as half of it: never
+// the fallback's magenta.
+TEST_F(SceneRender, MaterialTransitionsDrawTheCaptureWithBuiltInShaders) {
+  using Type = cmd::ObjectTransition::Type;
+  struct Case {
+    Type type;
+    const char* name;
+    // At half-way, the red of the box's left and right quarters: 0 hidden,
+    // 1 half-transparent, 2 whole.
+    int left, right;
+  };
+  const Case cases[] = {{Type::Fade, "fade", 1, 1},
+                        {Type::Blur, "blur", 1, 1},
+                        {Type::WipeLeft, "wipe from the left", 2, 0},
+                        {Type::WipeRight, "wipe from the right", 0, 2}};
+  auto* impObject = platform::SceneObject::Create("imposter camera");
+  impObject->SetLocalPosition({0, 0, -100});
+  impObject->SetLayer(5);
+  auto* impCam = impObject->AddComponent<platform::Camera>();
+  impCam->orthographicSize = 6.4f;
+  impCam->cullingMask = 1u << 5;
+  impCam->backgroundColor = platform::Color(0, 0, 0, 0);
+  impCam->SetEnabled(false);
+  mainCamera->cullingMask = ~(1u << 5);
+  scene->_imposterRenderCamera = impCam;
+  SetScene({{"l", 1.0f}}, {Quad("box", "l", Color(1, 0, 0), 100, 200, 200, 300)});
+  std::vector<CommandPtr> commands{Add(0.0f, "a", "box")};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto c = Cmd<cmd::ObjectTransition>(0.1f + 2.0f * static_cast<float>(i));
+    c->objectID = "a";
+    c->type = cases[i].type;
+    c->time = 1.0f;
+    commands.push_back(c);
+  }
+  Play({{"s", commands}});
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    Until(0.6f + 2.0f * static_cast<float>(i));
+    Frames(1);
+    ASSERT_NE(Object("a")->imposter, nullptr);
+    // The box covers screen pixels 10..30 × 20..50.
+    for (auto [x, shown] : {std::pair{13, cases[i].left}, std::pair{27, cases[i].right}}) {
+      const Color32 p = Pixel(x, 35);
+      EXPECT_LT(p.b, 20) << "no magenta at x " << x;
+      EXPECT_LT(p.g, 20) << x;
+      if (shown == 0) EXPECT_LT(p.r, 20) << x;
+      if (shown == 1) EXPECT_TRUE(p.r > 60 && p.r < 200) << "half of it at x " << x << ": " << int(p.r);
+      if (shown == 2) EXPECT_GT(p.r, 230) << x;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::player::test

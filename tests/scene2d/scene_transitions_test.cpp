@@ -296,6 +296,8 @@ TEST_F(SceneTransitionsTest, EachCommandShowsTheFrozenPictureAndEasesItAway) {
       {"water drop", [] { return Transition<st::WaterDrop>(0.5f, 1.0f, Ease::InQuad); },
        &SceneTransitions::_shaderTransition},
       {"zoom", [] { return Transition<st::Zoom>(0.5f, 1.0f, Ease::InQuad); }, &SceneTransitions::_shaderTransition},
+      {"swirl by name", [] { return ShaderCmd(0.5f, 1.0f, transition_shaders::kSwirl, Ease::InQuad); },
+       &SceneTransitions::_shaderTransition},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

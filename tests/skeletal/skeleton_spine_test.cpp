@@ -61,7 +61,8 @@ class SpineRuntime : public ::testing::Test {
   }
   std::string Attached(const std::string& slot) const {
     const auto* a = skeleton->slots[static_cast<size_t>(data->FindSlot(slot))].attachment;
-    return a ? a->region.name : "";
+    const auto* r = As<RegionAttachment>(a);
+    return r ? r->region.name : "";
   }
 
   std::shared_ptr<SkeletonData> data;
@@ -78,7 +79,7 @@ TEST_F(SpineRuntime, AtlasRegionsComeFromBoundsOrXyAndSize) {
   EXPECT_FLOAT_EQ(cyan->uvMin.y, 0.0f);
   EXPECT_FLOAT_EQ(cyan->uvMax.y, 1.0f);
   EXPECT_FLOAT_EQ(cyan->width, 8.0f);
-  EXPECT_EQ(data->atlas->materials().size(), 1u);
+  EXPECT_EQ(data->atlas->materials().size(), 4u) << "one material per slot blend mode";
   EXPECT_EQ(yellow->material->mainTexture()->name, "parts");
 }
 
@@ -116,7 +117,8 @@ TEST_F(SpineRuntime, ANonLoopingEntryHoldsItsEndAndMixingBlendsTracks) {
   Step(0.5f);
   // nod still holds y + 10 at half weight; spin at 0.5 s turns body by 45 degrees at half weight.
   EXPECT_NEAR(skeleton->bones[1].local.rotation, 22.5f, 1e-3f);
-  EXPECT_NEAR(skeleton->bones[2].local.y, 20.0f + 10.0f, 1e-3f) << "spin does not key the head: nod's value stays";
+  EXPECT_NEAR(skeleton->bones[2].local.y, 20.0f + 5.0f, 1e-3f)
+      << "spin does not key the head: nod's lift fades out with it instead of dropping at the mix's end";
   Step(0.6f);
   EXPECT_EQ(spin->mixingFrom, nullptr);
 
@@ -175,7 +177,11 @@ TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
   auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
   ASSERT_TRUE(atlas.ok());
   // The rotate key ends at 1 s; the other timelines reach further.
-  const std::string skeleton = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "aimer", "parent": "root"}],
+    "slots": [{"name": "s", "bone": "root"}], "ik": [{"name": "aim", "bones": ["aimer"], "target": "root"}],
+    "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "block",
+      "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2], "vertices": [0, 0, 1, 0, 0, 1]}}}}],
+    "events": {"step": {}, "no time": {}},
     "animations": {
       "events": {"bones": {"root": {"rotate": [{"value": 0}, {"time": 1, "value": 90}]}},
                  "events": [{"time": 3, "name": "step"}]},
@@ -210,66 +216,51 @@ TEST(SpineFiles, DurationsCountEveryTimelineTheFileHolds) {
   EXPECT_NEAR(posed.bones[0].local.rotation, 90.0f, 1e-4f);
 }
 
-TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
+TEST(SpineFiles, EveryKindOfTheFormatReadsAndUnknownTimelinesAreLoggedOnceEach) {
   World world;
   auto atlas = Atlas::Create("parts.png\nsize: 16,16\nblock\n  bounds: 0, 0, 16, 16\n", {Page("parts")}, nullptr);
   ASSERT_TRUE(atlas.ok());
-  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "transform": "noScale"}],
+  const std::string skeleton = R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "transform": "noScale", "length": 4}],
     "slots": [{"name": "s", "bone": "root", "attachment": "block"},
               {"name": "m", "bone": "arm", "attachment": "skin", "blend": "additive", "dark": "000000"}],
     "ik": [{"name": "aim", "bones": ["arm"], "target": "root"}],
     "transform": [{"name": "follow", "bones": ["arm"], "target": "root"}],
     "path": [{"name": "rail", "bones": ["arm"], "target": "s"}],
+    "events": {"step": {"int": 2, "string": "left", "audio": "step.ogg"}},
     "skins": [{"name": "default", "attachments": {
       "s": {"block": {"width": 16, "height": 16}, "hit": {"type": "boundingbox", "vertexCount": 3,
                                                           "vertices": [0, 0, 1, 0, 0, 1]}},
-      "m": {"skin": {"type": "mesh", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
+      "m": {"skin": {"type": "mesh", "path": "block", "uvs": [0, 0, 1, 0, 0, 1], "triangles": [0, 1, 2],
                      "vertices": [0, 0, 1, 0, 0, 1]},
-            "sleeve": {"type": "linkedmesh", "parent": "skin"}, "mask": {"type": "clipping", "vertexCount": 3},
-            "rail": {"type": "path", "vertexCount": 3}, "tip": {"type": "point"}}}}],
+            "sleeve": {"type": "linkedmesh", "path": "block", "parent": "skin"}, "mask": {"type": "clipping", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1]},
+            "rail": {"type": "path", "vertexCount": 3, "vertices": [0, 0, 1, 0, 0, 1], "lengths": [2]},
+            "tip": {"type": "point"}}}}],
     "animations": {"walk": {
       "bones": {"root": {"rotate": [{"time": 0, "curve": [0.2, 0, 0.8, 90]}, {"time": 1, "value": 90}],
-                         "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}]}},
-      "slots": {"s": {"alpha": [{"time": 1, "value": 0.5}], "rgba2": [{"time": 1}]}},
+                         "shear": [{"time": 1, "x": 10}], "translatex": [{"time": 1, "value": 5}],
+                         "wobble": [{"time": 1}]}},
+      "slots": {"s": {"alpha": [{"time": 1, "value": 0.5}], "rgba2": [{"time": 1, "light": "ffffffff", "dark": "000000"}],
+                      "glow": [{"time": 1}]}},
       "ik": {"aim": [{"time": 1}]}, "transform": {"follow": [{"time": 1}]}, "path": {"rail": {"position": [{"time": 1}]}},
       "deform": {"default": {"m": {"skin": [{"time": 1, "vertices": [1]}]}}},
-      "drawOrder": [{"time": 1}], "events": [{"time": 1, "name": "step"}]}}})";
+      "drawOrder": [{"time": 1}], "events": [{"time": 1, "name": "step"}], "sounds": []}}})";
   LogCapture log;
   auto read = ReadSkeletonJson(skeleton, atlas.value(), 1.0f, "hero");
   ASSERT_TRUE(read.ok()) << read.error();
   const char* lines[] = {
-      R"(Skeleton "hero": bone "arm" inherit mode "noScale" is not applied)",
-      R"(Skeleton "hero": slot "m" blend mode "additive" is not applied)",
-      R"(Skeleton "hero": slot "m" dark colour is not applied)",
-      R"(Skeleton "hero": IK constraint "aim" is not applied)",
-      R"(Skeleton "hero": transform constraint "follow" is not applied)",
-      R"(Skeleton "hero": path constraint "rail" is not applied)",
-      R"(Skeleton "hero": mesh attachment "skin" (skin "default", slot "m") is not drawn)",
-      R"(Skeleton "hero": linkedmesh attachment "sleeve")",
-      R"(Skeleton "hero": clipping attachment "mask")",
-      R"(Skeleton "hero": path attachment "rail")",
-      R"(Skeleton "hero": point attachment "tip")",
-      R"(Skeleton "hero": animation "walk": bone "root" shear timeline is not played)",
-      R"(Skeleton "hero": animation "walk": bone "root" translatex timeline is not played)",
-      R"(Skeleton "hero": animation "walk": slot "s" alpha timeline is not played)",
-      R"(Skeleton "hero": animation "walk": slot "s" rgba2 timeline is not played)",
-      R"(Skeleton "hero": animation "walk": ik constraint "aim" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": transform constraint "follow" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": path constraint "rail" timeline is not played)",
-      R"(Skeleton "hero": animation "walk": deform timeline of attachment "skin" (skin "default", slot "m") is not played)",
-      R"(Skeleton "hero": animation "walk": drawOrder timeline is not played)",
-      R"(Skeleton "hero": animation "walk": events timeline is not played)",
-      R"(Skeleton "hero": animation "walk": bezier curves are played as linear)",
+      R"(Skeleton "hero": animation "walk": bone "root" wobble timeline is not played)",
+      R"(Skeleton "hero": animation "walk": slot "s" glow timeline is not played)",
+      R"(Skeleton "hero": animation "walk": sounds timeline is not played)",
   };
-  for (const char* line : lines) EXPECT_EQ(log.Count(line), 1u) << line;
-  EXPECT_EQ(log.entries().size(), std::size(lines)) << "bounding boxes are never drawn and need no warning";
-  EXPECT_FALSE(log.Contains("\"hit\""));
 
-  // What is read still plays and draws; the mesh slot draws nothing rather than something wrong.
+  for (const char* line : lines) EXPECT_EQ(log.Count(line), 1u) << line;
+  EXPECT_EQ(log.entries().size(), std::size(lines)) << "every kind the format has is read without warnings";
+  EXPECT_FALSE(log.Contains("is not drawn"));
+
+  // What is read still plays.
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
-  EXPECT_EQ(anim->skeleton().slots[1].attachment, nullptr);
-  EXPECT_FALSE(anim->drawList().objects()[1]->GetComponent<MeshRenderer>()->enabled());
-  EXPECT_TRUE(anim->drawList().objects()[0]->GetComponent<MeshRenderer>()->enabled());
+  ASSERT_NE(anim->skeleton().slots[1].attachment, nullptr);
+  EXPECT_EQ(anim->skeleton().slots[1].attachment->kind, AttachmentKind::Mesh);
   EXPECT_FLOAT_EQ(read.value()->FindAnimation("walk")->duration, 1.0f);
 
   log.Clear();
@@ -279,8 +270,24 @@ TEST(SpineFiles, WhatIsLeftOutIsLoggedOnceEachAndNotDrawn) {
 }
 
 // The drawn mesh of a slot of a component.
-const Mesh& SlotMesh(const SkeletonAnimation& anim, size_t slot) {
-  return *anim.drawList().objects()[slot]->GetComponent<MeshRenderer>()->mesh;
+// What the component last drew for a slot, in skeleton space.
+struct Drawn {
+  std::vector<glm::vec2> vertices, uv;
+  Color color, dark;
+  std::shared_ptr<Material> material;
+};
+Drawn SlotMesh(const SkeletonAnimation& anim, int slot) {
+  const DrawBuffers& b = anim.drawBuffers();
+  Drawn out;
+  for (const DrawItem& item : b.items) {
+    if (item.slot != slot) continue;
+    out.vertices.assign(b.positions.begin() + item.firstVertex, b.positions.begin() + item.firstVertex + item.vertexCount);
+    out.uv.assign(b.uvs.begin() + item.firstVertex, b.uvs.begin() + item.firstVertex + item.vertexCount);
+    out.color = item.color;
+    out.dark = item.dark;
+    out.material = item.material;
+  }
+  return out;
 }
 
 TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
@@ -309,13 +316,13 @@ TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
   ASSERT_TRUE(read.ok()) << read.error();
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
 
-  const Mesh& stripped = SlotMesh(*anim, 0);
+  const Drawn stripped = SlotMesh(*anim, 0);
   ASSERT_EQ(stripped.vertices.size(), 4u);
   // Corners bottom left, bottom right, top left, top right.
   EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[0]), glm::vec2(-20, -10)), 1e-4f);
   EXPECT_LT(glm::distance(glm::vec2(stripped.vertices[3]), glm::vec2(40, 30)), 1e-4f);
-  EXPECT_EQ(stripped.uv[0], glm::vec2(0, 1 - 40.0f / 64));
-  EXPECT_EQ(stripped.uv[3], glm::vec2(60.0f / 64, 1));
+  EXPECT_LT(glm::distance(stripped.uv[0], glm::vec2(0, 1 - 40.0f / 64)), 1e-6f);
+  EXPECT_LT(glm::distance(stripped.uv[3], glm::vec2(60.0f / 64, 1)), 1e-6f);
 
   // The picture's corners in the page; uv y grows up the page. The unturned region lies
   // at u 0..20/64, v 54/64..1; the quarter-turned ones at u 0..10/64, v 44/64..1.
@@ -337,13 +344,13 @@ TEST(SpineAtlas, StrippedAndTurnedRegionsDrawInPlace) {
     anim->skeleton().slots[1].attachment = anim->skeleton().GetAttachment(1, c.region);
     ASSERT_TRUE(anim->skeleton().slots[1].attachment);
     anim->UpdateMesh();
-    const Mesh& m = SlotMesh(*anim, 1);
+    const Drawn m = SlotMesh(*anim, 1);
     EXPECT_LT(glm::distance(glm::vec2(m.vertices[0]), glm::vec2(-10, -5)), 1e-4f) << "the quad keeps the picture's upright size";
     EXPECT_LT(glm::distance(glm::vec2(m.vertices[3]), glm::vec2(10, 5)), 1e-4f);
-    EXPECT_EQ(m.uv[0], c.bottomLeft);
-    EXPECT_EQ(m.uv[1], c.bottomRight);
-    EXPECT_EQ(m.uv[2], c.topLeft);
-    EXPECT_EQ(m.uv[3], c.topRight);
+    EXPECT_LT(glm::distance(m.uv[0], c.bottomLeft), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[1], c.bottomRight), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[2], c.topLeft), 1e-6f);
+    EXPECT_LT(glm::distance(m.uv[3], c.topRight), 1e-6f);
   }
 
   for (const char* bad : {"parts.png\nr\n  bounds: 0, 0, 2, 2\n  rotate: 45\n",
@@ -376,7 +383,7 @@ TEST(SpineAtlas, PremultipliedPagesBlendAndTintPremultiplied) {
   ASSERT_TRUE(read.ok()) << read.error();
   SkeletonAnimation* anim = SkeletonAnimation::NewSkeletonAnimationObject(read.value()).value();
   const float a = 128.0f / 255;
-  const Color pma = SlotMesh(*anim, 0).colors[0], plain = SlotMesh(*anim, 1).colors[0];
+  const Color pma = SlotMesh(*anim, 0).color, plain = SlotMesh(*anim, 1).color;
   EXPECT_NEAR(pma.r, a, 1e-5f);
   EXPECT_NEAR(pma.g, a * a, 1e-5f);
   EXPECT_NEAR(pma.a, a, 1e-5f);
@@ -435,9 +442,9 @@ TEST_F(SpineFrames, TurnedStrippedAndPremultipliedRegionsDrawUprightInPlace) {
 
   device_->Clear(true, true, Color(0, 0, 0, 1));
   const glm::mat4 centre = glm::translate(glm::mat4(1.0f), glm::vec3(32, 32, 0));
-  for (size_t i = 0; i < 3; ++i) {
-    const auto* r = anim->drawList().objects()[i]->GetComponent<MeshRenderer>();
-    platform::Graphics::DrawMeshNow(*r->mesh, centre, *r->sharedMaterial());
+  for (const auto& run : anim->drawList().objects()) {
+    const auto* r = run->GetComponent<MeshRenderer>();
+    if (r->enabled()) platform::Graphics::DrawMeshNow(*r->mesh, centre, *r->sharedMaterial());
   }
   // "turned" spans x 10..30, y 37..47: red on the left, green on the right.
   EXPECT_TRUE(Near(Pixel(13, 42), Color32{255, 0, 0, 255}));
@@ -469,7 +476,7 @@ TEST(SpineComponent, DrawsOneQuadPerAttachedSlotAndAdvancesOnItsOwn) {
   world.Step();
   world.Step();
   EXPECT_NEAR(anim->state().GetCurrent(0)->trackTime, 0.5f, 1e-5f);
-  EXPECT_EQ(anim->skeleton().slots[1].attachment->region.name, "cyan");
+  EXPECT_EQ(As<RegionAttachment>(anim->skeleton().slots[1].attachment)->region.name, "cyan");
 }
 
 }  // namespace

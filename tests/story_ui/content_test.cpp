@@ -275,3 +275,56 @@ TEST_F(Content_, NoTextUiDeclinesEverything) {
 
 }  // namespace
 }  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+// A segment whose movements run past its popup: the texts and the wait at the
+// popup's time come after it, whether the reader taps while the movements run
+// (skipping to the popup) or waits for it, and closing the popup leads on.
+TEST_F(Content_, MovementsRunningPastAPopupKeepWhatFollowsIt) {
+  struct Slide : Command {};
+  struct Case {
+    float slide;  // seconds the segment's movement runs
+    bool tap;     // the reader taps while it runs
+  };
+  for (const Case c : {Case{1.0f, true}, Case{1.0f, false}, Case{0.4f, true}, Case{0.4f, false}}) {
+    SCOPED_TRACE(testing::Message() << "slide " << c.slide << (c.tap ? ", tapped" : ""));
+    testsupport::Trace trace;
+    testsupport::NamedModule<3> slider("slider", &trace);
+    float progress = 0;
+    slider.onApply = [&](CommandTimeline& timeline, const CommandPtr& command, IResourceLookup&) {
+      if (!dynamic_cast<Slide*>(command.get())) return false;
+      timeline.AddLerp(command->id, command->startTime, c.slide, [&progress](float t) { progress = t; });
+      return true;
+    };
+    slider.Register(false, 0);
+    auto popup = Cmd<ui::Popup>("p1", 0.5f);
+    popup->text = "Tip";
+    Start(MakeChapter({{"s1",
+                        {Cmd<Slide>("sl", 0), Text("t4", 0, "", "first", true), popup, Text("t5", 0.5f, "", "after"),
+                         Wait("w", 0.5f, "s2")}},
+                       {"s2", {Text("t6", 0, "", "next", true), Wait("w2", 0, std::nullopt)}}}));
+    if (c.tap) Tap();  // 0.3 s in
+    Frames(c.tap ? 2 : 10);
+    std::string events = Events();
+    EXPECT_NE(events.find("popup:|Tip"), std::string::npos) << events;
+    ASSERT_EQ(textUI.popupClose.size(), 1u);
+    textUI.popupClose[0]();
+    textUI.popupClose.clear();
+    Frames(20);
+    events = Events();
+    EXPECT_NE(events.find("show:|after"), std::string::npos) << events;
+    EXPECT_NEAR(progress, 1.0f, 0.002f) << "the movement ends";
+    for (int i = 0; i < 2; ++i) {
+      Tap();
+      Frames(3);
+    }
+    events = Events();
+    EXPECT_NE(events.find("show:|next"), std::string::npos) << "stuck after the popup: " << events;
+    slider.Unregister();
+  }
+}
+
+}  // namespace
+}  // namespace kestrova::player::test

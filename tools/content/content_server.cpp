@@ -13,39 +13,19 @@ namespace kestrova::tools {
 using namespace kestrova::player;
 
 ContentServer::ContentServer(std::string root) : root_(std::move(root)) {
-  // One request per connection: stopping never waits on an idle kept-alive client.
-  server_.set_keep_alive_max_count(1);
-  server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+  http_.server().Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
 }
 
 ContentServer::~ContentServer() { Stop(); }
 
-bool ContentServer::Start(int port) {
-  if (port == 0) {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
-  }
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
+bool ContentServer::Start(int port) { return http_.Start(port); }
 
-bool ContentServer::Run(int port) {
-  if (!server_.bind_to_port("127.0.0.1", port)) return false;
-  port_ = port;
-  return server_.listen_after_bind();
-}
+bool ContentServer::Run(int port) { return http_.Run(port); }
 
-void ContentServer::Stop() {
-  stopping_ = true;
-  server_.stop();
-  if (thread_.joinable()) thread_.join();
-}
+void ContentServer::Stop() { http_.Stop(); }
 
 std::string ContentServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") + path;
+  return "http://127.0.0.1:" + std::to_string(http_.port()) + (path.empty() || path[0] != '/' ? "/" : "") + path;
 }
 
 void ContentServer::SetFaults(const ContentServerFaults& faults) {
@@ -125,7 +105,7 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
                                const size_t part = stall ? std::min<size_t>(1, body->size()) : body->size() / 2;
                                sink.write(body->data(), part);
                                if (!stall) return false;  // close with the rest missing
-                               for (int i = 0; i < 100 && !stopping_; ++i) {
+                               for (int i = 0; i < 100 && !http_.stopping(); ++i) {
                                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
                                }
                                return false;

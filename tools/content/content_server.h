@@ -7,6 +7,8 @@
 
 #include <httplib.h>
 
+#include "tools/loopback/loopback_server.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -39,7 +41,7 @@ class ContentServer {
   // Serves on the calling thread until stopped (the command-line tool).
   bool Run(int port);
 
-  int port() const { return port_; }
+  int port() const { return http_.port(); }
   std::string Url(const std::string& path) const;
 
   void SetFaults(const ContentServerFaults& faults);
@@ -52,10 +54,7 @@ class ContentServer {
   void Handle(const httplib::Request& req, httplib::Response& res);
 
   std::string root_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
+  LoopbackServer http_;
   mutable std::mutex mutex_;
   ContentServerFaults faults_;
   std::map<std::string, int> counts_;

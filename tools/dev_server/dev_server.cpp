@@ -114,32 +114,17 @@ platform::Result<std::unique_ptr<DevServer>> DevServer::Create(DevServerOptions 
 
 DevServer::DevServer(DevServerOptions options, DevCatalogue catalogue, DevAccount account)
     : options_(std::move(options)), catalogue_(std::move(catalogue)), account_(std::move(account)) {
-  // One request per connection: stopping never waits on an idle kept-alive client.
-  server_.set_keep_alive_max_count(1);
-  server_.Post("/oauth", [this](const httplib::Request& q, httplib::Response& r) { HandleOauth(q, r); });
-  server_.Post("/api", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
-  server_.Get(R"(/content/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
+  httplib::Server& server = http_.server();
+  server.Post("/oauth", [this](const httplib::Request& q, httplib::Response& r) { HandleOauth(q, r); });
+  server.Post("/api", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
+  server.Get(R"(/content/(.+))", [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
 }
 
 DevServer::~DevServer() { Stop(); }
 
-bool DevServer::Start(int port) {
-  if (port == 0) {
-    port_ = server_.bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = server_.bind_to_port("127.0.0.1", port) ? port : -1;
-  }
-  if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
-}
+bool DevServer::Start(int port) { return http_.Start(port); }
 
-void DevServer::Stop() {
-  stopping_ = true;
-  server_.stop();
-  if (thread_.joinable()) thread_.join();
-}
+void DevServer::Stop() { http_.Stop(); }
 
 DevAccount DevServer::Account() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -170,7 +155,7 @@ void DevServer::Persist() {
 
 void DevServer::Stall(double seconds) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!stopping_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  while (!http_.stopping() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void DevServer::SendBroken(httplib::Response& res, std::string body, bool halfBody) {
@@ -308,6 +293,17 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     s.email = a.email;
     s.identifier = a.identifier;
     return s;
+  };
+  // A grant that comes back after a wait: given once its time stamp has passed.
+  const auto timedGrant = [&a, this](int32_t& balance, int32_t amount, int32_t& timeStamp, int32_t wait,
+                                     const char* count) {
+    const int32_t now = Now();
+    if (now < timeStamp) return false;
+    balance += amount;
+    timeStamp = now + wait;
+    ++a.counts[count];
+    Persist();
+    return true;
   };
   const auto progressList = [&a]() -> List<GameProgress> {
     std::vector<std::optional<GameProgress>> list;
@@ -541,27 +537,13 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
   }
   if (api == ApiIds::TicketRefill) {
     TicketRefillApi::Response r;
-    const int32_t now = Now();
-    if (now >= a.freeTicketTimeStamp) {
-      a.ticket += kRefillTickets;
-      a.freeTicketTimeStamp = now + kRefillWaitSeconds;
-      r.refilled = true;
-      ++a.counts["refills"];
-      Persist();
-    }
+    r.refilled = timedGrant(a.ticket, kRefillTickets, a.freeTicketTimeStamp, kRefillWaitSeconds, "refills");
     r.status = status();
     return {"1", Body(r)};
   }
   if (api == ApiIds::VideoBonus) {
     VideoBonusApi::Response r;
-    const int32_t now = Now();
-    if (now >= a.videoBonusTimeStamp) {
-      a.point += kVideoBonusPoints;
-      a.videoBonusTimeStamp = now + kVideoBonusWaitSeconds;
-      r.granted = true;
-      ++a.counts["video_bonuses"];
-      Persist();
-    }
+    r.granted = timedGrant(a.point, kVideoBonusPoints, a.videoBonusTimeStamp, kVideoBonusWaitSeconds, "video_bonuses");
     r.status = status();
     return {"1", Body(r)};
   }

@@ -12,6 +12,8 @@
 
 #include <httplib.h>
 
+#include "tools/loopback/loopback_server.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -44,8 +46,8 @@ class DevServer {
   bool Start(int port = 0);
   void Stop();
 
-  int port() const { return port_; }
-  std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int port() const { return http_.port(); }
+  std::string Origin() const { return http_.Origin(); }
 
   DevAccount Account() const;
   void SetAccount(DevAccount account);
@@ -73,10 +75,7 @@ class DevServer {
 
   DevServerOptions options_;
   DevCatalogue catalogue_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::atomic<bool> stopping_{false};
+  LoopbackServer http_;
   mutable std::mutex mutex_;
   DevAccount account_;
   std::map<std::string, int32_t> requestCounts_;

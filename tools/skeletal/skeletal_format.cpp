@@ -21,6 +21,7 @@ platform::Result<std::unique_ptr<SkeletonFormat>> OpenSkeleton(const std::string
   const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return R::Fail(file + " is not a JSON object");
   if (doc.contains("armature")) return MakeDragonBonesFormat();
+  if (doc.contains("skeleton") || doc.contains("bones")) return MakeSpineFormat();
   return R::Fail(file + " is not a skeleton format this tool reads");
 }
 

@@ -48,6 +48,7 @@ class SkeletonFormat {
 };
 
 std::unique_ptr<SkeletonFormat> MakeDragonBonesFormat();
+std::unique_ptr<SkeletonFormat> MakeSpineFormat();
 
 // The format of a skeleton document by its content; null and an error when none reads it.
 platform::Result<std::unique_ptr<SkeletonFormat>> OpenSkeleton(const std::string& file);

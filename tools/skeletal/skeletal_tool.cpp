@@ -6,6 +6,8 @@
 //     draw order with their drawn world vertices; all in the skeleton's own space, y as stored.
 //   skeletal render FILE [ATLAS...] --animation NAME --time T --out PNG [--size N] [--scale S]
 //     draws that frame headless, the skeleton's origin in the middle, y up on screen.
+// FILE is an armature "_ske.json" (atlases: its "_tex.json" by default) or a skeleton JSON of
+// the track-based format (one text atlas: the file's ".atlas" by default).
 
 #include <cmath>
 #include <cstdio>
