@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
       platform::Log::Info("quit requested");
       break;
     }
+    root->world().WaitForNextFrame();
     // Headless without a frame limit, autoplay or script has nothing to wait for.
     if (!windowed && frames == 0 && autoplay == 0 && !script && ran >= 30 * 60 * 10) break;
   }

@@ -6,6 +6,8 @@
 //   Screen::SetSize(w, h)               the window layer (or a test) sets it
 //   Screen::orientation / SetOrientation  a portrait <-> landscape change swaps width and height
 //   Screen::autorotateTo*               allowed autorotations, recorded for the window layer
+//   Screen::SetWindowArea(x, y, w, h)   where the screen sits in a larger window (top-left
+//                                       offset, window size): the window layer letterboxes
 
 namespace platform {
 
@@ -19,6 +21,20 @@ class Screen {
     width_ = width;
     height_ = height;
   }
+
+  // A window of another shape shows the screen centred with bars; pointer
+  // positions in window pixels (top-left origin) map through this.
+  static void SetWindowArea(int offsetX, int offsetY, int windowWidth, int windowHeight) {
+    windowOffsetX_ = offsetX;
+    windowOffsetY_ = offsetY;
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
+  }
+  static int windowOffsetX() { return windowOffsetX_; }
+  static int windowOffsetY() { return windowOffsetY_; }
+  // The window's size; the screen's own when no window area is set.
+  static int windowWidth() { return windowWidth_ > 0 ? windowWidth_ : width_; }
+  static int windowHeight() { return windowHeight_ > 0 ? windowHeight_ : height_; }
 
   static ScreenOrientation orientation() { return orientation_; }
   static void SetOrientation(ScreenOrientation o) {
@@ -37,6 +53,7 @@ class Screen {
 
   static void Reset() {
     SetSize(1080, 1920);
+    SetWindowArea(0, 0, 0, 0);
     orientation_ = ScreenOrientation::Portrait;
     autorotateToPortrait = autorotateToPortraitUpsideDown = true;
     autorotateToLandscapeLeft = autorotateToLandscapeRight = true;
@@ -48,6 +65,10 @@ class Screen {
   }
   static inline int width_ = 1080;
   static inline int height_ = 1920;
+  static inline int windowOffsetX_ = 0;
+  static inline int windowOffsetY_ = 0;
+  static inline int windowWidth_ = 0;
+  static inline int windowHeight_ = 0;
   static inline ScreenOrientation orientation_ = ScreenOrientation::Portrait;
 };
 

@@ -6,12 +6,16 @@
 namespace platform {
 namespace {
 
-glm::vec2 FromWindow(int x, int y) {
-  return {static_cast<float>(x), static_cast<float>(Screen::height() - 1 - y)};
+// Window pixels (top-left origin) to screen pixels (bottom-left), past the letterbox bars.
+glm::vec2 FromWindow(float x, float y) {
+  return {x - static_cast<float>(Screen::windowOffsetX()),
+          static_cast<float>(Screen::height() - 1) - (y - static_cast<float>(Screen::windowOffsetY()))};
 }
 
+glm::vec2 FromWindow(int x, int y) { return FromWindow(static_cast<float>(x), static_cast<float>(y)); }
+
 glm::vec2 FromNormalised(float x, float y) {
-  return {x * static_cast<float>(Screen::width()), (1.0f - y) * static_cast<float>(Screen::height())};
+  return FromWindow(x * static_cast<float>(Screen::windowWidth()), y * static_cast<float>(Screen::windowHeight()));
 }
 
 }  // namespace

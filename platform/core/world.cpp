@@ -127,6 +127,19 @@ void World::Run(int64_t frames) {
   }
 }
 
+void World::WaitForNextFrame() {
+  if (settings_.fixedDeltaTime > 0.0 || targetFrameRate_ <= 0) return;
+  using Steady = std::chrono::steady_clock;
+  const double now = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+  const double budget = 1.0 / targetFrameRate_;
+  nextFrameAt_ += budget;
+  if (nextFrameAt_ <= now || nextFrameAt_ > now + budget) {
+    nextFrameAt_ = now;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+}
+
 int World::AddPhaseCallback(FramePhase phase, PhaseCallback callback) {
   const int id = nextHookId_++;
   hooks_.push_back({id, phase, std::make_shared<PhaseCallback>(std::move(callback))});

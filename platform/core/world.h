@@ -68,6 +68,10 @@ class World {
   // after each frame when the delta is measured. -1 = no limit.
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
   int targetFrameRate() const { return targetFrameRate_; }
+  // For loops that call Step themselves: sleeps until the next frame is due
+  // at the target rate (no wait on fixed steps or without a target). A loop
+  // that fell behind starts afresh rather than running frames back to back.
+  void WaitForNextFrame();
   void SetVSyncCount(int count) { vSyncCount_ = count; }  // read by the window layer
   int vSyncCount() const { return vSyncCount_; }
 
@@ -138,6 +142,7 @@ class World {
   std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
   int nextHookId_ = 1;
   double lastClock_ = 0.0;
+  double nextFrameAt_ = 0.0;  // steady-clock seconds
   int targetFrameRate_ = -1;
   int vSyncCount_ = 1;
   bool paused_ = false;

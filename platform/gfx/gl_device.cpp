@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/render_texture.h"
@@ -241,26 +242,46 @@ Status GlDevice::Init() {
   caps_.renderARGB4444 = true;
   caps_.renderHalf = HasExtension("GL_EXT_color_buffer_half_float") || HasExtension("GL_EXT_color_buffer_float");
   glGenFramebuffers(1, &readFbo_);
-  if (options_.headless) {
-    glGenFramebuffers(1, &screenFbo_);
-    glGenRenderbuffers(1, &screenColor_);
-    glGenRenderbuffers(1, &screenDepth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenColor_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glBindRenderbuffer(GL_RENDERBUFFER, screenDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      return Status::Fail("The offscreen frame buffer is incomplete");
-    }
-  }
+  // Windowed frames are drawn offscreen too, so a window of another shape letterboxes.
+  glGenFramebuffers(1, &screenFbo_);
+  glGenRenderbuffers(1, &screenColor_);
+  glGenRenderbuffers(1, &screenDepth_);
+  if (Status allocated = AllocateScreenTarget(); !allocated) return allocated;
   glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
   glViewport(0, 0, width_, height_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   return Status::Ok();
+}
+
+Status GlDevice::AllocateScreenTarget() {
+  glBindRenderbuffer(GL_RENDERBUFFER, screenColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+  glBindRenderbuffer(GL_RENDERBUFFER, screenDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screenColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, screenDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    return Status::Fail(fmt::format("The offscreen frame buffer ({}x{}) is incomplete", width_, height_));
+  }
+  return Status::Ok();
+}
+
+void GlDevice::FitToDrawable(int drawableWidth, int drawableHeight) {
+  drawableWidth_ = drawableWidth;
+  drawableHeight_ = drawableHeight;
+  int w = drawableWidth;
+  int h = static_cast<int>(static_cast<long long>(drawableWidth) * shapeHeight_ / shapeWidth_);
+  if (h > drawableHeight) {
+    h = drawableHeight;
+    w = static_cast<int>(static_cast<long long>(drawableHeight) * shapeWidth_ / shapeHeight_);
+  }
+  width_ = std::max(w, 1);
+  height_ = std::max(h, 1);
+  areaX_ = (drawableWidth - width_) / 2;
+  areaY_ = (drawableHeight - height_) / 2;
+  Screen::SetWindowArea(areaX_, areaY_, drawableWidth, drawableHeight);
 }
 
 Status GlDevice::InitHeadless() {
@@ -318,12 +339,11 @@ Status GlDevice::InitWindowed() {
   } else {
     SDL_GL_SetSwapInterval(options_.swapInterval);
   }
+  shapeWidth_ = options_.width;
+  shapeHeight_ = options_.height;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window, &w, &h);
-  if (w > 0 && h > 0) {
-    width_ = w;
-    height_ = h;
-  }
+  FitToDrawable(w > 0 ? w : width_, h > 0 ? h : height_);
   return Status::Ok();
 }
 
@@ -928,16 +948,34 @@ Result<Image> GlDevice::ReadTexturePixels(const Texture& texture) {
 }
 
 void GlDevice::Present() {
-  if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  if (!window_) return;
+  // The frame into the window, centred; the bars black.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glViewport(0, 0, drawableWidth_, drawableHeight_);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const int bottom = drawableHeight_ - areaY_ - height_;  // GL counts from the bottom
+  glBlitFramebuffer(0, 0, width_, height_, areaX_, bottom, areaX_ + width_, bottom + height_, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+  glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);
+  glViewport(0, 0, targetWidth(), targetHeight());
 }
 
 bool GlDevice::RefreshSize() {
   if (!window_) return false;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &w, &h);
-  if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return false;
-  width_ = w;
-  height_ = h;
+  if (w <= 0 || h <= 0 || (w == drawableWidth_ && h == drawableHeight_)) return false;
+  const int oldWidth = width_, oldHeight = height_;
+  FitToDrawable(w, h);
+  if (width_ == oldWidth && height_ == oldHeight) return false;
+  MakeCurrent();
+  if (Status allocated = AllocateScreenTarget(); !allocated) Log::Error(allocated.error());
+  glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);
+  glViewport(0, 0, targetWidth(), targetHeight());
   return true;
 }
 
@@ -959,8 +997,10 @@ void GlDevice::ToggleFullscreen() {
 #endif
 
 #ifdef KESTROVA_ASAN
-// Mesa keeps a few allocations for the life of the process that it never frees.
+// Mesa keeps a few allocations for the life of the process that it never frees,
+// and so do the desktop session libraries a window brings in (D-Bus, fontconfig's cache).
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\n";
+  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libgallium\nleak:libglapi\nleak:libLLVM\nleak:libdbus-1.so\n"
+         "leak:libfontconfig.so\n";
 }
 #endif

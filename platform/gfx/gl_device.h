@@ -47,8 +47,10 @@ class GlDevice : public GraphicsDevice {
   Image ReadPixels(int x, int y, int width, int height) override;
   void Present() override;
 
-  // A window's drawable size now (after a resize or a full-screen switch);
-  // true when it changed. Headless devices keep their size.
+  // Follows the window's drawable size (after a resize or a full-screen
+  // switch): the screen is the largest rectangle of the first window's shape
+  // inside it, drawn offscreen and copied in centred, with black bars beside.
+  // True when the screen's size changed. Headless devices keep their size.
   bool RefreshSize();
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
@@ -65,6 +67,8 @@ class GlDevice : public GraphicsDevice {
   Status Init();
   Status InitHeadless();
   Status InitWindowed();
+  Status AllocateScreenTarget();
+  void FitToDrawable(int drawableWidth, int drawableHeight);
   void MakeCurrent();
   Program* GetProgram(const Material& material);
   bool BindTexture(int unit, const Texture* texture);
@@ -78,6 +82,12 @@ class GlDevice : public GraphicsDevice {
   int width_ = 0;
   int height_ = 0;
   bool fullscreen_ = false;
+  int shapeWidth_ = 0;  // the screen's width:height in a window
+  int shapeHeight_ = 0;
+  int drawableWidth_ = 0;
+  int drawableHeight_ = 0;
+  int areaX_ = 0;  // the screen's place in the drawable, from its top-left
+  int areaY_ = 0;
   void* eglContext_ = nullptr;
   void* window_ = nullptr;     // SDL_Window*
   void* sdlContext_ = nullptr; // SDL_GLContext

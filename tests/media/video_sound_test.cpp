@@ -229,7 +229,7 @@ class VideoSound : public testing::VideoTest {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (voice && voice->playing() && std::chrono::steady_clock::now() < deadline) {
       const auto at = voice->position();
-      if (at.finished || at.bufferedSeconds * kRate >= render) break;
+      if (at.finished || at.bufferedSeconds * AudioDevice::frequency() >= render) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     (void)AudioDevice::Render(render);
@@ -490,7 +490,10 @@ TEST_F(VideoSound, TheSoundFollowsTheDeviceIntoAnotherFormat) {
   EXPECT_NEAR(changedAt, 15, 1);
   const std::vector<float> heard = PlayedOut(*capture_, start);
   const int64_t onset = Onset(heard);
-  EXPECT_NEAR(double(onset), kMonoRate / 2, kMonoRate / 100);
+  // The switch may cost the first frame's sound (the decoder reformats when it
+  // next decodes); pictures follow the sound's clock, so both move together.
+  EXPECT_NEAR(double(onset), double(changedAt) * (kMonoRate / 30), kMonoRate / 100);
+  EXPECT_NEAR(double(onset), kMonoRate / 2, kMonoRate / 30 + kMonoRate / 100);
   EXPECT_NEAR(Rms(heard, onset + 1000, onset + 9000), kToneRms, kToneRms * 0.05f);
 }
 
