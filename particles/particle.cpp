@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "particles/fast_trig.h"
 #include "platform/core/random.h"
 
 namespace kestrova::player::particles {
@@ -29,7 +30,7 @@ inline float Ease(EaseFunction f, float t, float b, float c, float d) {
   if (f == &Easing::Linear)
     v = c * t / d + b;
   else if (f == &Easing::EaseInSine)
-    v = c - c * std::cos(t / d * kHalfPi) + b;
+    v = c - c * FastTrig::Cos(t / d * kHalfPi) + b;
   else
     v = f(t, b, c, d);
   return std::isfinite(v) ? v : b + c;
@@ -416,17 +417,6 @@ inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
   return Select(ok, v, _mm_add_ps(b, c));
 }
 
-// cos of the lanes in bits (the others give 0), one lane at a time: the
-// scalar cos, so that each lane gets the same bits as the scalar step.
-inline __m128 CosOfLanes(__m128 x, int bits) {
-  alignas(16) float in[4];
-  _mm_store_ps(in, x);
-  float out[4] = {0, 0, 0, 0};
-  for (int p = 0; p < 4; ++p)
-    if (bits & (1 << p)) out[p] = std::cos(in[p]);
-  return _mm_set_ps(out[3], out[2], out[1], out[0]);
-}
-
 // Ease(EaseInSine, t, 0, c, d) on four lanes, from cos(t / d * kHalfPi).
 inline __m128 EaseInSineFromCos4(__m128 cosine, __m128 c, __m128 d) {
   const __m128 v = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(c, cosine)), _mm_setzero_ps());
@@ -561,7 +551,7 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           }
           if (const int bits = fadingBits & ~slowBits; bits != 0 && k.fadeInSine) {
             const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
-            alpha = Select(fading, EaseInSineFromCos4(CosOfLanes(x, bits), start, fadeIn), alpha);
+            alpha = Select(fading, EaseInSineFromCos4(FastTrig::Cos4(x), start, fadeIn), alpha);
           } else if (bits != 0) {
             alignas(16) float ages[4], durations[4];
             _mm_store_ps(ages, age);
@@ -625,7 +615,7 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       }
       if (k.scaleIn) {
         if (const int bits = growingBits & ~slowBits; bits != 0 && k.scaleInSine) {
-          const __m128 cosine = CosOfLanes(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)), bits);
+          const __m128 cosine = FastTrig::Cos4(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)));
           x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
           if (k.uniformScale)
             y = x;
