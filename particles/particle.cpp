@@ -512,21 +512,29 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
         _mm_storeu_ps(to, Select(keep, _mm_loadu_ps(to), v));
     };
 
+    if (k.useGravity) {
+      // Bounce's arithmetic on the particles that went below the floor.
+      if (const __m128 turn = _mm_andnot_ps(slow, bounced); _mm_movemask_ps(turn) != 0) {
+        const Cold* c = &cold_[i];
+        const __m128 factors01 =
+            _mm_set_ps(c[1].bounceFactor, c[1].frictionFactor, c[0].bounceFactor, c[0].frictionFactor);
+        const __m128 factors23 =
+            _mm_set_ps(c[3].bounceFactor, c[3].frictionFactor, c[2].bounceFactor, c[2].frictionFactor);
+        const __m128 turn01 = _mm_unpacklo_ps(turn, turn), turn23 = _mm_unpackhi_ps(turn, turn);
+        const __m128 flipY = _mm_and_ps(yLanes, _mm_set1_ps(-0.0f));
+        velocity01 = Select(turn01, _mm_xor_ps(_mm_mul_ps(velocity01, factors01), flipY), velocity01);
+        velocity23 = Select(turn23, _mm_xor_ps(_mm_mul_ps(velocity23, factors23), flipY), velocity23);
+        position01 = Select(_mm_and_ps(turn01, yLanes), floorY, position01);
+        position23 = Select(_mm_and_ps(turn23, yLanes), floorY, position23);
+      }
+    }
+
     put(&age_[i], slow, age);
     if (k.useGravity) {
       put(&position_[i].x, keep01, position01);
       put(&position_[i + 2].x, keep23, position23);
       put(&velocity_[i].x, keep01, velocity01);
       put(&velocity_[i + 2].x, keep23, velocity23);
-      // Bounce's arithmetic on the particles that went below the floor.
-      if (const int bits = _mm_movemask_ps(bounced) & ~slowBits)
-        for (size_t p = 0; p < 4; ++p) {
-          if (!(bits & (1 << p))) continue;
-          const Cold& c = cold_[i + p];
-          position_[i + p].y = k.floorY;
-          velocity_[i + p].x *= c.frictionFactor;
-          velocity_[i + p].y = -(velocity_[i + p].y * c.bounceFactor);
-        }
     }
 
     if constexpr (kTint || kAlpha) {
