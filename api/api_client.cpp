@@ -57,15 +57,15 @@ constexpr std::array<std::string_view, 14> kRepeatableGroups = {
     "MetricsApi.Request",      "LogReportApi.Request",
 };
 
-// "commands 050004, 050015 (212 bytes)": the API ids of a request's commands.
-std::string CommandSummary(const std::string& requestJson, size_t size) {
+// "050004<separator>050015": the API ids of a request's commands.
+std::string CommandIds(const std::string& requestJson, const char* separator) {
   std::string ids;
   const auto json = nlohmann::json::parse(requestJson, nullptr, false);
-  const auto add = [&ids](const nlohmann::json& command) {
+  const auto add = [&ids, separator](const nlohmann::json& command) {
     if (!command.is_object()) return;
     const auto id = command.find("id");
     if (id == command.end() || !id->is_string()) return;
-    if (!ids.empty()) ids += ", ";
+    if (!ids.empty()) ids += separator;
     ids += id->get<std::string>();
   };
   if (json.is_array()) {
@@ -73,6 +73,12 @@ std::string CommandSummary(const std::string& requestJson, size_t size) {
   } else {
     add(json);
   }
+  return ids;
+}
+
+// "commands 050004, 050015 (212 bytes)".
+std::string CommandSummary(const std::string& requestJson, size_t size) {
+  std::string ids = CommandIds(requestJson, ", ");
   return "commands " + (ids.empty() ? std::string("?") : ids) + " (" + std::to_string(size) + " bytes)";
 }
 
@@ -150,6 +156,11 @@ void ApiClient::Send(const std::shared_ptr<State>& state, std::shared_ptr<Header
                      std::function<void()> onSettled) {
   auto transport = TransportSlot();
   auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(encoded));
+  if (state->onSend) {
+    auto json = MsgPackToJson(*bytes);
+    const std::string ids = json ? CommandIds(*json, " ") : std::string();
+    state->onSend(ids.empty() ? "?" : ids);
+  }
   if (!transport) {
     HandleFailure(state, ApiStatus::ConnectionFailed, "no transport", nullptr, *headers, *bytes, onFailure);
     if (onSettled) onSettled();

@@ -67,6 +67,8 @@ class ApiClient {
   // Read by every failure as it happens; may be replaced at any time.
   void SetOnUpdateRequired(std::function<void()> callback) { state_->onUpdateRequired = std::move(callback); }
   void SetOnMaintenance(MaintenanceHandler handler) { state_->onMaintenance = std::move(handler); }
+  // Told the API ids of every request's commands as it goes out ("050004 050001"), for the app's transcript.
+  void SetOnSend(std::function<void(const std::string& apiIds)> callback) { state_->onSend = std::move(callback); }
 
   UserEnums::AppType appType() const { return state_->appType; }
   UserEnums::OsType osType() const { return state_->osType; }
@@ -147,6 +149,7 @@ class ApiClient {
   struct State {
     std::function<void()> onUpdateRequired;
     MaintenanceHandler onMaintenance;
+    std::function<void(const std::string& apiIds)> onSend;
     UserEnums::AppType appType = UserEnums::AppType::Unknown;
     UserEnums::OsType osType = UserEnums::OsType::Android;
     String appVersion;

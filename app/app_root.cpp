@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "api/config_strings.h"
@@ -15,10 +18,15 @@
 #include "app/menu_controller_adapter.h"
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
+#include "app/story_stage.h"
+#include "data/file_io.h"
+#include "data/file_store.h"
+#include "data/local_save_manager.h"
 #include "engine/engine.h"
 #include "engine/general.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/time.h"
 #include "platform/core/scene_object.h"
@@ -26,6 +34,7 @@
 #include "platform/core/world.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/native/local_notifications_sdk.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/event_system.h"
@@ -167,6 +176,55 @@ class WindowKeys : public platform::Behaviour {
   }
 };
 
+void Tell(const std::function<void(const std::string&)>* sink, const std::string& line) {
+  if (sink && *sink) (*sink)(line);
+}
+
+// The device's notification scheduler (the recording one on this platform)
+// that also tells what was scheduled.
+class TranscribedNotifications : public platform::RecordingNotifications {
+ public:
+  std::function<void(const std::string&)>* sink = nullptr;
+
+  platform::Status Send(const std::string& channelId, const platform::LocalNotification& notification) override {
+    platform::Status sent = platform::RecordingNotifications::Send(channelId, notification);
+    if (sent) Tell(sink, fmt::format("NOTIFICATION {} {}|{}", notification.id, notification.title, notification.text));
+    return sent;
+  }
+};
+
+// The file store's operations on the real files, telling each save file
+// written: the store's last step renames the new copy into place.
+class TranscribedFileIo : public data::FileIo {
+ public:
+  std::function<void(const std::string&)>* sink = nullptr;
+
+  platform::Result<std::vector<uint8_t>> ReadAll(const std::string& path) override { return io().ReadAll(path); }
+  platform::Result<Handle> OpenForWrite(const std::string& path) override { return io().OpenForWrite(path); }
+  platform::Status Write(Handle file, std::span<const uint8_t> bytes) override { return io().Write(file, bytes); }
+  platform::Status Fsync(Handle file) override { return io().Fsync(file); }
+  platform::Status Close(Handle file) override { return io().Close(file); }
+  platform::Status Remove(const std::string& path) override { return io().Remove(path); }
+  platform::Status CreateFolders(const std::string& path) override { return io().CreateFolders(path); }
+  platform::Status FsyncFolder(const std::string& path) override { return io().FsyncFolder(path); }
+  platform::Status Rename(const std::string& from, const std::string& to) override {
+    platform::Status renamed = io().Rename(from, to);
+    const std::string_view tmp = data::FileStore::kTempSuffix;
+    const bool placed = from.size() > tmp.size() && from.compare(from.size() - tmp.size(), tmp.size(), tmp) == 0;
+    const std::string_view saveName = lisquet::LocalSaveManager::kFileName;
+    const std::filesystem::path target(to);
+    if (renamed && placed && target.filename() == saveName) {
+      std::error_code ec;
+      const auto relative = std::filesystem::relative(target, data::FileStore::GetRoot(), ec);
+      Tell(sink, "SAVE " + (ec ? target.filename() : relative).generic_string());
+    }
+    return renamed;
+  }
+
+ private:
+  static data::FileIo& io() { return data::FileIo::System(); }
+};
+
 // The ad SDK keys of the configuration store; the stand-ins fill the ones it leaves empty.
 ServiceKeys AdKeys(bool standIns) {
   ServiceKeys keys;
@@ -197,6 +255,8 @@ platform::SceneObject* MakeCanvas(const char* name, int order) {
 struct AppRoot::Parts {
   std::unique_ptr<platform::GlDevice> device;
   std::unique_ptr<platform::World> world;
+  std::unique_ptr<StoryStage> stage;
+  TranscribedFileIo fileIo;
   std::unique_ptr<api::UserIdentity> identity;
   std::shared_ptr<api::GameService> gameService;
   std::shared_ptr<GameServiceAdapter> server;
@@ -239,11 +299,14 @@ AppRoot::~AppRoot() {
   parts_->playSession.reset();
   parts_->gameUI.reset();
   Engine::ClearRegistry();
+  parts_->stage.reset();
   ui::MenuUI::ResetInstance();
   ui::LoadingUI::Reset();
   parts_->world.reset();
   LocalizedText::Reset();
   parts_->device.reset();
+  data::FileStore::SetFileIo(nullptr);
+  platform::LocalNotificationsSdk::Reset();
 }
 
 platform::Result<std::unique_ptr<AppRoot>> AppRoot::Create(const AppOptions& options) {
@@ -268,6 +331,13 @@ platform::Status AppRoot::Build() {
     api::ConfigStrings::Set(api::ConfigStrings::Id::OAuthUrl, origin + "/oauth");
   }
 
+  // ---- what the transcript tells beside the screen: save files and notifications
+  p.fileIo.sink = &onServiceLine;
+  data::FileStore::SetFileIo(&p.fileIo);
+  auto notifications = std::make_shared<TranscribedNotifications>();
+  notifications->sink = &onServiceLine;
+  platform::LocalNotificationsSdk::Set(notifications);
+
   // ---- device and world
   platform::GlDeviceOptions device;
   device.headless = options_.headless;
@@ -288,10 +358,13 @@ platform::Status AppRoot::Build() {
   p.world->SetTargetFrameRate(30);
   platform::Screen::SetSize(p.device->screenWidth(), p.device->screenHeight());
   platform::RoutineRunner::EnsureHost();
+  if (options_.headless) platform::Random::InitState(options_.headlessSeed);
 
-  auto* camera = platform::SceneObject::Create("Main Camera");
-  camera->SetLocalPosition({0, 0, -10});
-  camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.2f, 0.16f, 0.28f, 1);
+  auto* cameraObject = platform::SceneObject::Create("Main Camera");
+  // Far enough in front of the scene's layers, which stack towards it.
+  cameraObject->SetLocalPosition({0, 0, -100});
+  auto* camera = cameraObject->AddComponent<platform::Camera>();
+  camera->backgroundColor = platform::Color(0.2f, 0.16f, 0.28f, 1);
   platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
   LocalizedText::Reset();
   LocalizedText::SetI18N(AppController::FallbackTexts());
@@ -303,6 +376,9 @@ platform::Status AppRoot::Build() {
   p.gameUI = std::make_unique<TranscribedGameUI>();
   p.gameUI->sink = &onStoryLine;
   platform::SceneObject::Create("Engine")->AddComponent<Engine>();
+  StoryStage::Options stageOptions;
+  stageOptions.headlessAudio = options_.headless;
+  p.stage = StoryStage::Build(camera, stageOptions, [](const std::string& message) { platform::Log::Warning(message); });
   platform::SceneObject::Create("General")->AddComponent<General>();
   platform::SceneObject::Create("Content")->AddComponent<Content>();
   platform::SceneObject::Create("QTE")->AddComponent<QTE>();
@@ -324,6 +400,7 @@ platform::Status AppRoot::Build() {
   p.identity = std::make_unique<api::UserIdentity>();
   p.gameService = std::make_shared<api::GameService>(options_.packageName, p.identity->userName(),
                                                      p.identity->password(), nullptr);
+  p.gameService->apiClient().SetOnSend([this](const std::string& apiId) { Tell(&onServiceLine, "REQUEST " + apiId); });
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
   p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
@@ -373,6 +450,7 @@ platform::Status AppRoot::Build() {
     ui::LoadingUI::SetDataSize(loadedKb, totalKb);
     ui::LoadingUI::SetProgress(totalKb > 0 ? static_cast<float>(loadedKb) / static_cast<float>(totalKb) : 0.0f);
   };
+  services.setScene = [this](const std::shared_ptr<drama::Scene2DData>& scene) { parts_->stage->SetScene(scene); };
   services.onPlaying = [this] {
     if (onPlaying) onPlaying();
   };

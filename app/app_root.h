@@ -1,8 +1,10 @@
 #pragma once
 // AppRoot: the composition root of the player. It builds the world once:
 // configuration, the graphics device (a window, or headless), the scene's
-// camera and event system, the in-game UI with its dialogs, the menus and the
-// loading screen, the story engine and its modules, the user identity and the
+// camera and event system, the story stage (the 2D scene with every node
+// type, its transitions, the story audio and video), the in-game UI with its
+// dialogs, the menus and the loading screen, the story engine and its
+// modules, the user identity and the
 // game service, the play session and the app controller with their adapters.
 // Everything it builds lives as long as it does; nothing else fills the
 // process-wide slots the pieces read (current provider, text table, menus).
@@ -41,6 +43,9 @@ struct AppOptions {
   int width = 0;   // 0: the default for the mode
   int height = 0;
   double fixedStep = 1.0 / 30.0;  // headless frame time; windows measure theirs
+  // Headless runs also draw from a fixed seed (particles, shakes), so that a
+  // run and its pictures repeat themselves.
+  uint64_t headlessSeed = 1;
   // Above 0: stand-in ad SDKs (a rewarded video and an offer wall that play
   // this many seconds and succeed) switched on where the configuration names none.
   double standInAds = 0;
@@ -71,6 +76,10 @@ class AppRoot {
   // Story texts and choices as the text reader prints them ("TEXT speaker|text", "CHOICE i text"),
   // and the ads shown ("AD <placement>").
   std::function<void(const std::string& line)> onStoryLine;
+  // What the app does beside the screen, a line each: "REQUEST <API id>" as a
+  // request goes out, "SAVE <file>" when a save file is written,
+  // "NOTIFICATION <id> <title>|<text>" when a notification is scheduled.
+  std::function<void(const std::string& line)> onServiceLine;
   // The chapter is running.
   std::function<void()> onPlaying;
   // The story reached an episode's end (no chapter-end dialog follows it).

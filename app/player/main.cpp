@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   driverOptions.autoplay = autoplay;
   AppDriver driver(*root, driverOptions);
   root->onStoryLine = sink;
+  root->onServiceLine = sink;
   if (script) script->Attach(*root, driver);
 
   root->Start();

@@ -272,6 +272,21 @@ TEST_F(ApiClientTest, HeadersFromTheNameList) {
   EXPECT_EQ(Client(nullptr, static_cast<ApiClient::AppKind>(7))->appType(), UserEnums::AppType::Unknown);
 }
 
+// The app's transcript names each request by the API ids of its commands, as it goes out.
+TEST_F(ApiClientTest, EveryRequestIsToldByItsCommandsApiIdsAsItGoesOut) {
+  ReplyWith(Encode("UserStatusApi.Response", R"({"050001":{"ruby":1}})"));
+  auto client = Client();
+  std::vector<std::string> sent;
+  client->SetOnSend([&sent](const std::string& ids) { sent.push_back(ids); });
+  int answers = 0;
+  const auto settled = [&answers](const std::string&) { ++answers; };
+  client->GetUserStatus([&](auto) { ++answers; }, settled);
+  client->SetLanguage(4, [&](auto) { ++answers; }, settled);
+  EXPECT_EQ(sent, (std::vector<std::string>{"050001", "050007 050001"}));
+  ASSERT_TRUE(StepUntil([&] { return answers == 2; }));
+  EXPECT_EQ(sent.size(), 2u) << "answers tell nothing";
+}
+
 TEST_F(ApiClientTest, AnalyticsRideWithOneCarrierAtATimeAndAreAcknowledged) {
   auto analytics = std::make_shared<RecordingAnalytics>();
   ReplyWith(Encode("UserStatusApi.Response", R"({"050001":{"ruby":1},"011002":["ev000001"]})"));

@@ -39,7 +39,8 @@ TEST(ScreensTest, DownloadMainMenuAndEpisodeChoiceMatchTheirPictures) {
   const fs::path folder = TempFolder("DownloadMainMenuAndEpisodeChoiceMatchTheirPictures");
 
   // The example drama whose first chapter needs two files of 300 kB; the
-  // server holds back the second for a while, so the bar stands at half.
+  // server holds back the second for a while (within the wait of 1800 fast
+  // headless frames), so the bar stands at half.
   const fs::path content = folder / "content";
   fs::copy(DevServerProcess::ExampleContent(), content, fs::copy_options::recursive);
   fs::create_directories(content / "extra");
@@ -54,7 +55,7 @@ TEST(ScreensTest, DownloadMainMenuAndEpisodeChoiceMatchTheirPictures) {
   std::ofstream(folder / "drama.json") << drama.dump(1);
   ASSERT_TRUE(Shell(std::string(KESTROVA_BINARY_DIR) + "/tools/tbsd/tbsd pack " + Quote((folder / "drama.json").string()) +
                     " " + Quote((content / "drama.tbsd").string()) + " >/dev/null"));
-  DevServerProcess server(folder / "server", R"([{"api": "content:extra/b.bin", "nth": 1, "stall": 3}])", 0, content);
+  DevServerProcess server(folder / "server", R"([{"api": "content:extra/b.bin", "nth": 1, "stall": 1.5}])", 0, content);
   ASSERT_FALSE(server.origin().empty());
 
   std::ofstream(folder / "reader.taps") << "wait screen language list\n"

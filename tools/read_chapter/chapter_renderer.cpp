@@ -1,6 +1,8 @@
 #include "tools/read_chapter/chapter_renderer.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <map>
 #include <memory>
 
@@ -22,13 +24,15 @@
 #include "shop/game_modal_ui.h"
 #include "dialogs/modal_confirm.h"
 #include "dialogs/modal_message.h"
+#include "app/story_stage.h"
+#include "content/resource_provider.h"
+#include "data/story_data_loader.h"
 #include "story_ui/backlog_recorder.h"
 #include "story_ui/content.h"
 #include "story_ui/experimental.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
 #include "story_ui/qte.h"
-#include "tools/read_chapter/scene_stage.h"
 
 namespace kestrova::tools {
 
@@ -75,6 +79,42 @@ class ReaderListener : public Content::IListener {
  private:
   std::function<void()> onEnd_;
 };
+
+std::shared_ptr<Bytes> LoadThroughProvider(platform::World& world, const std::string& name) {
+  std::shared_ptr<Bytes> bytes;
+  bool done = false;
+  if (!ResourceProvider::provider) return nullptr;
+  ResourceProvider::LoadData(ResourceProvider::provider, name, ResourceProvider::OnBytes([&](BytesPtr data) {
+    if (data) bytes = std::make_shared<Bytes>(*data);
+    done = true;
+  }));
+  // Folder and zip providers answer at once; downloads finish on later frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    world.Step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return bytes;
+}
+
+// The chapter's scene staged as the player stages it; null (reported) when
+// the scene file cannot be read or is no scene file.
+std::unique_ptr<StoryStage> StageScene(platform::World& world, platform::Camera* camera, const std::string& scenePath,
+                                       const std::function<void(const std::string&)>& error) {
+  auto stage = StoryStage::Build(camera, StoryStage::Options{}, error);
+  auto bytes = LoadThroughProvider(world, scenePath);
+  if (!bytes) {
+    error(fmt::format("cannot read the scene file {}", scenePath));
+    return nullptr;
+  }
+  auto data = data::StoryDataLoader::LoadScene2DData(bytes->data(), bytes->size());
+  if (!data) {
+    error(fmt::format("{} is not a scene file", scenePath));
+    return nullptr;
+  }
+  stage->SetScene(data);
+  return stage;
+}
 
 // The dialog texts the reader shows (the app loads them from the server).
 const LocalizedText::Table& ReaderTexts() {
@@ -159,9 +199,9 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   Content::listener = &listener;
 
   platform::SceneObject::Create("engine")->AddComponent<Engine>();
-  std::unique_ptr<SceneStage> stage;
+  std::unique_ptr<StoryStage> stage;
   if (!render.scene.empty()) {
-    stage = SceneStage::Build(world, camera, render.scene, error);
+    stage = StageScene(world, camera, render.scene, error);
     if (!stage) return 1;
   }
   platform::SceneObject::Create("general")->AddComponent<General>();
@@ -197,7 +237,11 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   platform::Ref<ui::QuestionChoiceUI> picked;
   int code = 2;
   for (int frame = 0; frame < options.maxFrames && !failed; ++frame) {
-    world.Step();
+    if (render.stepFrame) {
+      render.stepFrame(world);
+    } else {
+      world.Step();
+    }
     if (!render.window && render.every > 0 && frame % render.every == 0) capture(fmt::format("frame{:05d}", frame));
     if (render.window) {
       if (world.quitRequested() || quit) {

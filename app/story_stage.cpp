@@ -1,12 +1,8 @@
-#include "tools/read_chapter/scene_stage.h"
-
-#include <chrono>
-#include <thread>
+#include "app/story_stage.h"
 
 #include <fmt/format.h>
 
-#include "content/resource_provider.h"
-#include "data/story_data_loader.h"
+#include "data/story_records.h"
 #include "media/audio.h"
 #include "media/native_video_player.h"
 #include "nodes/animation_node.h"
@@ -19,6 +15,7 @@
 #include "nodes/dragonbones_variants_node.h"
 #include "nodes/image_node.h"
 #include "nodes/image_scroll_node.h"
+#include "nodes/image_shaders.h"
 #include "nodes/particles_node.h"
 #include "nodes/sequence_node.h"
 #include "nodes/spine_node.h"
@@ -31,15 +28,13 @@
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/scene_object.h"
-#include "platform/core/world.h"
 #include "platform/gfx/camera.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene2d.h"
 #include "scene2d/scene_transitions.h"
 
-namespace kestrova::tools {
+namespace kestrova::player {
 
-using namespace kestrova::player;
 using namespace kestrova::player::scene2dnodes;
 
 namespace {
@@ -47,39 +42,25 @@ namespace {
 // Above the scene's layers and the UI's, drawn by a camera of its own.
 constexpr int kOverlayLayer = 30;
 
-std::shared_ptr<Bytes> LoadThroughProvider(platform::World& world, const std::string& name) {
-  std::shared_ptr<Bytes> bytes;
-  bool done = false;
-  if (!ResourceProvider::provider) return nullptr;
-  ResourceProvider::LoadData(ResourceProvider::provider, name, ResourceProvider::OnBytes([&](BytesPtr data) {
-    if (data) bytes = std::make_shared<Bytes>(*data);
-    done = true;
-  }));
-  // Folder and zip providers answer at once; downloads finish on later frames.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    world.Step();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return bytes;
-}
-
 }  // namespace
 
-struct SceneStage::Parts {
-  std::shared_ptr<player::drama::Scene2DData> data;
+struct StoryStage::Parts {
+  std::shared_ptr<drama::Scene2DData> data;
   std::shared_ptr<platform::AudioMixer> mixer;
   Scene2D* scene = nullptr;
   SceneTransitions* transitions = nullptr;
+  bool audioOpen = false;
 };
 
-SceneStage::~SceneStage() { platform::AudioDevice::Close(); }
+StoryStage::StoryStage() : parts_(std::make_unique<Parts>()) {}
 
-std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::Camera* camera,
-                                              const std::string& scenePath,
+StoryStage::~StoryStage() {
+  if (parts_->audioOpen) platform::AudioDevice::Close();
+}
+
+std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Options& options,
                                               const std::function<void(const std::string&)>& error) {
-  std::unique_ptr<SceneStage> stage(new SceneStage());
-  stage->parts_ = std::make_unique<Parts>();
+  std::unique_ptr<StoryStage> stage(new StoryStage());
   Parts& parts = *stage->parts_;
 
   // Every node type, each the factory of its descriptions while enabled.
@@ -93,8 +74,8 @@ std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::
   types->AddComponent<ImageScrollNode>()->_imageNode = images;
   types->AddComponent<TextNode>();
   types->AddComponent<VideoNode>()->_playerFactory = [] { return std::make_unique<NativeVideoPlayer>(); };
-  types->AddComponent<ParticlesNode>();
-  types->AddComponent<legacy::BreathNode>();
+  types->AddComponent<ParticlesNode>();  // no renderer factory: the bundle's default renderer
+  types->AddComponent<legacy::BreathNode>()->_shader = ImageShaders::Breath();
   types->AddComponent<legacy::CameraAlphaNode>();
   types->AddComponent<AnimationNode>();
   types->AddComponent<DragonbonesNode>()->_hitTestCamera = camera;
@@ -105,20 +86,6 @@ std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::
   types->AddComponent<SpineNode>();
   types->AddComponent<SpineSkinNode>();
   types->SetActive(true);
-
-  // Read once the node types have registered their description records.
-  auto bytes = LoadThroughProvider(world, scenePath);
-  if (!bytes) {
-    error(fmt::format("cannot read the scene file {}", scenePath));
-    return nullptr;
-  }
-  auto data = data::StoryDataLoader::LoadScene2DData(bytes->data(), bytes->size());
-  if (!data) {
-    error(fmt::format("{} is not a scene file", scenePath));
-    return nullptr;
-  }
-
-  parts.data = data;
 
   auto* sceneObject = platform::SceneObject::Create("scene");
   sceneObject->SetActive(false);
@@ -150,11 +117,14 @@ std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::
   overlayEye->SetLocalPosition(camera->sceneObject()->localPosition());
   parts.transitions = SceneTransitions::Build(nullptr, parts.scene, kOverlayLayer);
 
-  // Music, ambience, effects and voices through a mixer onto the audio
-  // device: headless, the device renders into nothing but keeps time.
-  if (platform::Status opened = platform::AudioDevice::Open(true); !opened) {
-    error(fmt::format("no audio device: {}", opened.error()));
+  // Music, ambience, effects and voices through a mixer onto the audio device.
+  platform::Status opened = platform::AudioDevice::Open(options.headlessAudio);
+  if (!opened && !options.headlessAudio) {
+    error(fmt::format("no audio output ({}); the story plays silent", opened.error()));
+    opened = platform::AudioDevice::Open(true);
   }
+  if (!opened) error(fmt::format("no audio device: {}", opened.error()));
+  parts.audioOpen = opened.ok();
   parts.mixer = platform::AudioMixer::Create("story");
   parts.mixer->ExposeVolume("MasterVolume", parts.mixer->master());
   auto source = [&parts](const char* name) {
@@ -172,11 +142,24 @@ std::unique_ptr<SceneStage> SceneStage::Build(platform::World& world, platform::
   audio->_mixer = parts.mixer;
   audio->_mixerMaster = "MasterVolume";
   audioObject->SetActive(true);
-
-  Scene2D::SetCanvasSize(data->width, data->height);
-  Scene2D::SetLayers(&data->layers);
-  Scene2D::SetDescriptions(&data->descriptions);
   return stage;
 }
 
-}  // namespace kestrova::tools
+void StoryStage::SetScene(std::shared_ptr<drama::Scene2DData> data) {
+  if (data) {
+    Scene2D::SetCanvasSize(data->width, data->height);
+    Scene2D::SetLayers(&data->layers);
+    Scene2D::SetDescriptions(&data->descriptions);
+  } else {
+    // The layers first: they take the objects of the last scene with them.
+    Scene2D::SetLayers(nullptr);
+    Scene2D::SetDescriptions(nullptr);
+    Scene2D::SetCanvasSize(0, 0);
+  }
+  parts_->data = std::move(data);
+}
+
+const std::shared_ptr<drama::Scene2DData>& StoryStage::scene() const { return parts_->data; }
+Scene2D* StoryStage::sceneModule() const { return parts_->scene; }
+
+}  // namespace kestrova::player
