@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "particles/fast_trig.h"
+
 namespace kestrova::player::particles {
 namespace {
 
@@ -81,15 +83,15 @@ float Easing::EaseInOutQuint(float t, float b, float c, float d) {
 }
 
 float Easing::EaseInSine(float t, float b, float c, float d) {
-  return c - c * std::cos(t / d * kHalfPi) + b;
+  return c - c * FastTrig::Cos(t / d * kHalfPi) + b;
 }
 
 float Easing::EaseOutSine(float t, float b, float c, float d) {
-  return c * std::sin(t / d * kHalfPi) + b;
+  return c * FastTrig::Sin(t / d * kHalfPi) + b;
 }
 
 float Easing::EaseInOutSine(float t, float b, float c, float d) {
-  return -c / 2 * (std::cos(kPi * t / d) - 1) + b;
+  return -c / 2 * (FastTrig::Cos(kPi * t / d) - 1) + b;
 }
 
 float Easing::EaseInExpo(float t, float b, float c, float d) {
@@ -134,7 +136,7 @@ float Easing::EaseInElastic(float t, float b, float c, float d) {
   const float p = d * 0.3f;
   const float s = p / 4;
   const float w = u - 1;
-  return -c * std::exp2(10 * w) * std::sin((w * d - s) * kTwoPi / p) + b;
+  return -c * std::exp2(10 * w) * FastTrig::Sin((w * d - s) * kTwoPi / p) + b;
 }
 
 float Easing::EaseOutElastic(float t, float b, float c, float d) {
@@ -143,7 +145,7 @@ float Easing::EaseOutElastic(float t, float b, float c, float d) {
   if (u == 1) return b + c;
   const float p = d * 0.3f;
   const float s = p / 4;
-  return c * std::exp2(-10 * u) * std::sin((u * d - s) * kTwoPi / p) + c + b;
+  return c * std::exp2(-10 * u) * FastTrig::Sin((u * d - s) * kTwoPi / p) + c + b;
 }
 
 float Easing::EaseInOutElastic(float t, float b, float c, float d) {
@@ -153,8 +155,8 @@ float Easing::EaseInOutElastic(float t, float b, float c, float d) {
   const float p = d * 0.45000002f;
   const float s = p / 4;
   const float w = v - 1;
-  if (v < 1) return -c / 2 * std::exp2(10 * w) * std::sin((w * d - s) * kTwoPi / p) + b;
-  return c / 2 * std::exp2(-10 * w) * std::sin((w * d - s) * kTwoPi / p) + c + b;
+  if (v < 1) return -c / 2 * std::exp2(10 * w) * FastTrig::Sin((w * d - s) * kTwoPi / p) + b;
+  return c / 2 * std::exp2(-10 * w) * FastTrig::Sin((w * d - s) * kTwoPi / p) + c + b;
 }
 
 float Easing::EaseInBack(float t, float b, float c, float d) {

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "particles/fast_trig.h"
 #include "platform/core/random.h"
 
 namespace kestrova::player::particles {
@@ -29,7 +30,7 @@ inline float Ease(EaseFunction f, float t, float b, float c, float d) {
   if (f == &Easing::Linear)
     v = c * t / d + b;
   else if (f == &Easing::EaseInSine)
-    v = c - c * std::cos(t / d * kHalfPi) + b;
+    v = c - c * FastTrig::Cos(t / d * kHalfPi) + b;
   else
     v = f(t, b, c, d);
   return std::isfinite(v) ? v : b + c;
@@ -416,17 +417,6 @@ inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
   return Select(ok, v, _mm_add_ps(b, c));
 }
 
-// cos of the lanes in bits (the others give 0), one lane at a time: the
-// scalar cos, so that each lane gets the same bits as the scalar step.
-inline __m128 CosOfLanes(__m128 x, int bits) {
-  alignas(16) float in[4];
-  _mm_store_ps(in, x);
-  float out[4] = {0, 0, 0, 0};
-  for (int p = 0; p < 4; ++p)
-    if (bits & (1 << p)) out[p] = std::cos(in[p]);
-  return _mm_set_ps(out[3], out[2], out[1], out[0]);
-}
-
 // Ease(EaseInSine, t, 0, c, d) on four lanes, from cos(t / d * kHalfPi).
 inline __m128 EaseInSineFromCos4(__m128 cosine, __m128 c, __m128 d) {
   const __m128 v = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(c, cosine)), _mm_setzero_ps());
@@ -522,21 +512,29 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
         _mm_storeu_ps(to, Select(keep, _mm_loadu_ps(to), v));
     };
 
+    if (k.useGravity) {
+      // Bounce's arithmetic on the particles that went below the floor.
+      if (const __m128 turn = _mm_andnot_ps(slow, bounced); _mm_movemask_ps(turn) != 0) {
+        const Cold* c = &cold_[i];
+        const __m128 factors01 =
+            _mm_set_ps(c[1].bounceFactor, c[1].frictionFactor, c[0].bounceFactor, c[0].frictionFactor);
+        const __m128 factors23 =
+            _mm_set_ps(c[3].bounceFactor, c[3].frictionFactor, c[2].bounceFactor, c[2].frictionFactor);
+        const __m128 turn01 = _mm_unpacklo_ps(turn, turn), turn23 = _mm_unpackhi_ps(turn, turn);
+        const __m128 flipY = _mm_and_ps(yLanes, _mm_set1_ps(-0.0f));
+        velocity01 = Select(turn01, _mm_xor_ps(_mm_mul_ps(velocity01, factors01), flipY), velocity01);
+        velocity23 = Select(turn23, _mm_xor_ps(_mm_mul_ps(velocity23, factors23), flipY), velocity23);
+        position01 = Select(_mm_and_ps(turn01, yLanes), floorY, position01);
+        position23 = Select(_mm_and_ps(turn23, yLanes), floorY, position23);
+      }
+    }
+
     put(&age_[i], slow, age);
     if (k.useGravity) {
       put(&position_[i].x, keep01, position01);
       put(&position_[i + 2].x, keep23, position23);
       put(&velocity_[i].x, keep01, velocity01);
       put(&velocity_[i + 2].x, keep23, velocity23);
-      // Bounce's arithmetic on the particles that went below the floor.
-      if (const int bits = _mm_movemask_ps(bounced) & ~slowBits)
-        for (size_t p = 0; p < 4; ++p) {
-          if (!(bits & (1 << p))) continue;
-          const Cold& c = cold_[i + p];
-          position_[i + p].y = k.floorY;
-          velocity_[i + p].x *= c.frictionFactor;
-          velocity_[i + p].y = -(velocity_[i + p].y * c.bounceFactor);
-        }
     }
 
     if constexpr (kTint || kAlpha) {
@@ -561,7 +559,7 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
           }
           if (const int bits = fadingBits & ~slowBits; bits != 0 && k.fadeInSine) {
             const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
-            alpha = Select(fading, EaseInSineFromCos4(CosOfLanes(x, bits), start, fadeIn), alpha);
+            alpha = Select(fading, EaseInSineFromCos4(FastTrig::Cos4(x), start, fadeIn), alpha);
           } else if (bits != 0) {
             alignas(16) float ages[4], durations[4];
             _mm_store_ps(ages, age);
@@ -625,7 +623,7 @@ size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindC
       }
       if (k.scaleIn) {
         if (const int bits = growingBits & ~slowBits; bits != 0 && k.scaleInSine) {
-          const __m128 cosine = CosOfLanes(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)), bits);
+          const __m128 cosine = FastTrig::Cos4(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)));
           x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
           if (k.uniformScale)
             y = x;

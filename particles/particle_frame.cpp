@@ -42,6 +42,8 @@ ParticleFrameAnimation::ParticleFrameAnimation(const std::vector<const AtlasData
   table_.uv = uvRects_.data();
   table_.rotated = rotatedFlags_.data();
   table_.count = uvRects_.size();
+  assert(table_.count <= UINT32_MAX);
+  table_.wrapMagic = UINT64_MAX / table_.count + 1;
   table_.frameRate = frameRate_;
   table_.loop = loop_;
   table_.quad = frames_.front().GetQuadRect();
@@ -50,17 +52,11 @@ ParticleFrameAnimation::ParticleFrameAnimation(const std::vector<const AtlasData
   table_.singleRotated = rotated;
 }
 
-size_t ParticleFrameSource::FrameAt(float time) const {
-  const size_t n = table_.count;
-  const float x = table_.frameRate * time;
-  // Checked before the conversion: a negative, huge or undefined product
+size_t ParticleFrameSource::FrameAtFar(float x) const {
+  // Checked before any conversion: a negative, huge or undefined product
   // (a tiny speed gives an infinite rate) must still pick a real frame.
+  const size_t n = table_.count;
   if (!(x >= 0)) return 0;  // negative time or not a number
-  if (x < 2147483648.0f) {
-    const auto i = static_cast<size_t>(static_cast<int32_t>(x));
-    if (i < n) return i;
-    return table_.loop ? i % n : n - 1;
-  }
   if (!table_.loop) return n - 1;
   if (std::isinf(x)) return 0;
   return static_cast<size_t>(std::fmod(static_cast<double>(x), static_cast<double>(n)));

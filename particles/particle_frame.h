@@ -51,12 +51,29 @@ class ParticleFrameSource {
     size_t count = 0;
     float frameRate = 0;  // frames per second; 0: the first frame for ever
     bool loop = false;
+    uint64_t wrapMagic = 0;  // 2^64 / count, rounded up; count < 2^32
     glm::vec4 quad{0.0f};
     glm::vec4 single{0.0f};
     bool singleRotated = false;
   };
   // The frame shown at this time; always a valid index of a non-empty table.
-  size_t FrameAt(float time) const;
+  size_t FrameAt(float time) const {
+    const float x = table_.frameRate * time;
+    if (x >= 0 && x < 2147483648.0f) {
+      const auto i = static_cast<uint32_t>(static_cast<int32_t>(x));
+      if (i < table_.count) return i;
+      return table_.loop ? Wrap(i) : table_.count - 1;
+    }
+    return FrameAtFar(x);
+  }
+  // i % count by a multiply: renderers ask this for every particle.
+  size_t Wrap(uint32_t i) const {
+    const uint64_t low = table_.wrapMagic * i;
+    const uint64_t n = table_.count;
+    return static_cast<size_t>((((low & 0xFFFFFFFFu) * n >> 32) + (low >> 32) * n) >> 32);
+  }
+  // Negative, huge or undefined products.
+  size_t FrameAtFar(float x) const;
 
   Table table_;
 };

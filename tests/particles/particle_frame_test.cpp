@@ -62,6 +62,20 @@ TEST(ParticleFrame, TextureCornersShiftByOneForRotatedFrames) {
   EXPECT_EQ(copies[2].QuadRect(), turned.GetQuadRect());
 }
 
+// A looped animation far into its life wraps by a multiply, not a division:
+// it must agree with the remainder for every frame count and far frame numbers.
+TEST(ParticleFrameAnimation, LoopsFarIntoItsLifeOnTheRightFrame) {
+  std::vector<AtlasData::Frame> atlas;
+  for (int i = 0; i < 7; ++i) atlas.push_back(MakeFrame(10 * i, 0, 8, 8, false, 8, 8));
+  for (size_t n = 1; n <= atlas.size(); ++n) {
+    std::vector<const AtlasData::Frame*> frames;
+    for (size_t i = 0; i < n; ++i) frames.push_back(&atlas[i]);
+    ParticleFrameAnimation looped(frames, {0.5f, 0.5f}, 1.0f, true);  // one frame a second
+    for (float time : {7.5f, 1000.0f, 65537.0f, 16777215.0f, 2147483520.0f})
+      EXPECT_EQ(looped.FrameIndex(time), static_cast<size_t>(static_cast<uint64_t>(time) % n)) << n << " " << time;
+  }
+}
+
 TEST(ParticleFrameAnimation, ChoosesTheFrameByTime) {
   const AtlasData::Frame f0 = MakeFrame(0, 0, 8, 8, false, 8, 8), f1 = MakeFrame(10, 0, 4, 4, true, 4, 4);
   const AtlasData::Frame f2 = MakeFrame(20, 0, 8, 8, false, 8, 8), f3 = MakeFrame(30, 0, 8, 8, false, 8, 8);
