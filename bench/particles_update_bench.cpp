@@ -24,8 +24,8 @@
 //   steady: an infinite emitter keeps 10,000 alive; about 100 are born and
 //           100 die in every frame.
 //   aging:  (steady:0) 10,000 born at once with long lives; no births or
-//           deaths, every particle in its fade-in and scale-in and resting
-//           (bouncing) on the floor.
+//           deaths; all in their fade-in and scale-in, nearly all resting on
+//           the floor (a bounce in every frame).
 //   read:1  a stand-in renderer reads every particle's frame, quad, colour
 //           and placement, as drawing would; read:0 the default renderer
 //           (shader uniforms, 59 queued draws of 170 particles).

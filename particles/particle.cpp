@@ -11,9 +11,6 @@ namespace kestrova::player::particles {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-// The particle arithmetic shared with the lane pass.
-inline float Ease(EaseFunction f, float t, float b, float c, float d) { return ParticleEase(f, t, b, c, d); }
-
 glm::vec4 TintColor(uint32_t rgb) {
   return glm::vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
                    static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
@@ -357,24 +354,25 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
         if (died) continue;
       }
     } else if (k.useMotion) {
-      positions[i] = startPosition_[i] + velocities[i] * Ease(k.distanceEase, age, 0, 1, life);
+      positions[i] = startPosition_[i] + velocities[i] * ParticleEase(k.distanceEase, age, 0, 1, life);
     }
 
     if (k.useTint || k.useAlpha) {
       glm::vec4 color = colors[i];
       if (k.useTint) {
-        const float t = std::clamp(Ease(k.tintEase, age, 0, 1, life), 0.0f, 1.0f);
+        const float t = std::clamp(ParticleEase(k.tintEase, age, 0, 1, life), 0.0f, 1.0f);
         color = k.tintStart + k.tintChange * t;
       }
       if (k.useAlpha) {
         if (k.fadeIn) {
           const float fadeInDuration = life * k.fadeInFac;
           if (age < fadeInDuration)
-            color.a = Ease(k.fadeInEase, age, 0, alphaStart[i], fadeInDuration);
+            color.a = ParticleEase(k.fadeInEase, age, 0, alphaStart[i], fadeInDuration);
           else
-            color.a = Ease(k.alphaEase, age - fadeInDuration, alphaStart[i], alphaChange[i], life * k.alphaMainFac);
+            color.a = ParticleEase(k.alphaEase, age - fadeInDuration, alphaStart[i], alphaChange[i],
+                                   life * k.alphaMainFac);
         } else {
-          color.a = Ease(k.alphaEase, age, alphaStart[i], alphaChange[i], life);
+          color.a = ParticleEase(k.alphaEase, age, alphaStart[i], alphaChange[i], life);
         }
       }
       colors[i] = color;
@@ -386,13 +384,13 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
       glm::vec2 scale;
       const float scaleInDuration = k.scaleIn ? life * k.scaleInFac : 0.0f;
       if (k.scaleIn && age < scaleInDuration) {
-        scale.x = Ease(k.scaleInEase, age, 0, scaleStartX[i], scaleInDuration);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleInEase, age, 0, scaleStartY[i], scaleInDuration);
+        scale.x = ParticleEase(k.scaleInEase, age, 0, scaleStartX[i], scaleInDuration);
+        scale.y = k.uniformScale ? scale.x : ParticleEase(k.scaleInEase, age, 0, scaleStartY[i], scaleInDuration);
       } else {
         const float t = age - scaleInDuration;
         const float d = k.scaleIn ? life * k.scaleMainFac : life;
-        scale.x = Ease(k.scaleXEase, t, scaleStartX[i], scaleChangeX[i], d);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleYEase, t, scaleStartY[i], scaleChangeY[i], d);
+        scale.x = ParticleEase(k.scaleXEase, t, scaleStartX[i], scaleChangeX[i], d);
+        scale.y = k.uniformScale ? scale.x : ParticleEase(k.scaleYEase, t, scaleStartY[i], scaleChangeY[i], d);
       }
       scales[i] = scale;
     }

@@ -567,7 +567,8 @@ TEST(ParticleList, AdvancingManyAtATimeGivesTheSameBitsAsOneAtATime) {
       ParticleList many, one;
       auto add = [&](int n) {
         for (int i = 0; i < n; ++i) {
-          const ParticlePlacement at{{static_cast<float>(i % 5), static_cast<float>(i % 3)}, 0.3f * static_cast<float>(i)};
+          const ParticlePlacement at{{static_cast<float>(i % 5), static_cast<float>(i % 3)},
+                                     0.3f * static_cast<float>(i)};
           many.Init(many.Add(emitter, source, 1000, at), manyEffect);
           one.Init(one.Add(emitter, source, 1000, at), oneEffect);
         }
