@@ -273,13 +273,18 @@ void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& ef
     // In chunks: the lanes' pass first, then one at a time those it left,
     // in order. Only the latter die, spawn or bounce with events, and a
     // spawn may move the arrays, so each chunk takes their addresses anew.
-    constexpr size_t kChunk = 256;
-    uint32_t slow[kChunk];
+    uint32_t slow[kParticleLaneChunk];
     while (i < to) {
-      const size_t end = std::min(to, i + kChunk);
+      const size_t end = std::min(to, i + kParticleLaneChunk);
       size_t count = 0;
       const size_t reached = AdvanceParticleLanes(LaneArrays(), i, end, dt, k, slow, count);
-      for (size_t s = 0; s < count; ++s) UpdateEach(i + slow[s], i + slow[s] + 1, dt, k, effect);
+      for (size_t s = 0; s < count;) {
+        // Neighbours together: the oldest usually die side by side.
+        size_t last = s;
+        while (last + 1 < count && slow[last + 1] == slow[last] + 1) ++last;
+        UpdateEach(i + slow[s], i + slow[last] + 1, dt, k, effect);
+        s = last + 1;
+      }
       if (reached != end) {
         i = reached;
         break;

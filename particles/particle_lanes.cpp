@@ -1,5 +1,6 @@
 #include "particles/particle_lanes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cstring>

@@ -101,8 +101,12 @@ struct ParticleLaneArrays {
   const uint8_t* dead;
 };
 
+// The most particles one call of AdvanceParticleLanes takes.
+inline constexpr size_t kParticleLaneChunk = 256;
+
 // Advances the particles [from, to) of one kind (k.lanes set) a full set of
-// lanes at a time while one is left, and returns the index reached. The dead,
+// lanes at a time while one is left, and returns the index reached; at most
+// kParticleLaneChunk of them. The dead,
 // the dying and those whose bounce spawns or kills are left untouched for the
 // one-at-a-time step; their offsets from `from` are written to slow, in
 // order (room for to - from), and counted in slowCount.
