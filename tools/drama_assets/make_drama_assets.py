@@ -151,8 +151,8 @@ def cmd(type_name, id, t, fields=(), **values):
     return rec(CMD + type_name, [("id", "st-" + id), ("startTime", float(t))] + list(fields), **values)
 
 
-def add(id, t, obj, desc):
-    return cmd("Scene2D.AddObject", id, t, [("objectID", obj), ("descriptionID", desc), ("condition", "")])
+def add(id, t, obj, desc, condition=""):
+    return cmd("Scene2D.AddObject", id, t, [("objectID", obj), ("descriptionID", desc), ("condition", condition)])
 
 
 def move(id, t, obj, x, y, time=0.0, scale=1.0, easing=0):
@@ -598,7 +598,7 @@ def cafe_descriptions():
         group("plant", 0, 0, 1, [image("plant_img", "images/plant.png", "middle", 0, 0, 144, 192),
                                  breath("plant_breath", "plant_img", "images/plant_height.png")]),
         group("far", 0, 0, 1, [image("far_img", "images/far_sign.png", "back", 0, 0, 128, 48),
-                               camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.6, 0.0)]),
+                               camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.3, 0.0)]),
         particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 2.0),
         video("tv", "video/street.mp4", "middle", 0, 0, 236, 148),
     ] + characters()
@@ -650,19 +650,22 @@ def stage_ep1_ch1(chapter):
                animate("ai-wave", 0.0, "ai", "wave"),
                add("mood", 0.0, "mood", "mood"), move("mood-at", 0.0, "mood", 438, 704),
                set_vars("mood-happy", 0.0, "mood", [("mood", "happy")]),
-               camera("zoom", 0.0, *ZOOMED, time=1.0, easing=3)],
+               camera("zoom", 0.0, *ZOOMED, time=0.4, easing=3)],
         "s3a": cafe_set(0.0, "s3a") + with_cast(0.0, "s3a") +
                [colour("ren-warm", 0.0, "ren", 1.0, 0.85, 0.7), sfx("chime-a", 0.0, "sound/chime.ogg")],
         "s3b": cafe_set(0.0, "s3b") + with_cast(0.0, "s3b") + [flip("ren-turn", 0.0, "ren")],
         "s3c": cafe_set(0.0, "s3c") + with_cast(0.0, "s3c") +
-               [add("hearts", 0.0, "hearts", "hearts"), move("hearts-at", 0.0, "hearts", 330, 760),
+               [add("hearts", 0.0, "hearts", "hearts"), move("hearts-at", 0.0, "hearts", 318, 620),
                 sfx("chime-c", 0.0, "sound/chime.ogg")],
         "s4": cafe_set(0.0, "s4") + with_cast(0.0, "s4") +
               # A segment starts from the camera at rest: the zoom it comes
               # back from is set again first.
-              [camera("zoomed", 0.0, *ZOOMED), camera("back", 0.3, 0, 0, 1.0, time=0.8, easing=3),
+              [camera("zoomed", 0.0, *ZOOMED), camera("back", 0.0, 0, 0, 1.0, time=0.45),
                object_transition("ai-flip-out", 0.0, "ai", 4, out=1, time=0.4),
                add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 198, 700),
+               # The coffee's hearts stay on: the choice's own segment passes at once.
+               add("hearts-s4", 0.0, "hearts", "hearts", condition="love >= 5"),
+               move("hearts-at-s4", 0.0, "hearts", 318, 620),
                set_vars("mood-sad", 0.0, "mood", [("mood", "sad")])],
         "s6good": cafe_set(0.0, "s6") + with_cast(0.0, "s6") +
                   [object_transition("ai-flip-in", 0.0, "ai", 4, time=0.4),
