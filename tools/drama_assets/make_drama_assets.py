@@ -373,25 +373,27 @@ def make_particles(out):
 def make_sound(out, work):
     snd = os.path.join(out, "sound")
     os.makedirs(snd, exist_ok=True)
+    # sox -R (here and for the video's track): the same noise on every run, so
+    # running the script again rewrites only what a change to it changed.
     ogg = ["-C", "0", "-r", "22050", "-c", "1"]
     # Music: a slow four-chord loop.
     parts = []
     for i, chord in enumerate([("A3", "C4", "E4"), ("F3", "A3", "C4"), ("C3", "E3", "G3"), ("G3", "B3", "D4")]):
         p = os.path.join(work, f"chord{i}.wav")
-        run("sox", "-n", "-r", "22050", "-c", "1", p, "synth", "1.5", *sum([["pluck", n] for n in chord], []),
+        run("sox", "-R", "-n", "-r", "22050", "-c", "1", p, "synth", "1.5", *sum([["pluck", n] for n in chord], []),
             "fade", "0", "1.5", "0.3", "gain", "-6")
         parts.append(p)
-    run("sox", *parts, *ogg, os.path.join(snd, "music.ogg"))
+    run("sox", "-R", *parts, *ogg, os.path.join(snd, "music.ogg"))
     # Ambience: rain as filtered noise.
-    run("sox", "-n", *ogg, os.path.join(snd, "rain.ogg"), "synth", "4", "brownnoise", "lowpass", "1200",
+    run("sox", "-R", "-n", *ogg, os.path.join(snd, "rain.ogg"), "synth", "4", "brownnoise", "lowpass", "1200",
         "gain", "-12", "fade", "0.2", "4", "0.2")
     # An effect: a two-note chime.
-    run("sox", "-n", *ogg, os.path.join(snd, "chime.ogg"), "synth", "0.6", "sine", "1320", "sine", "1760",
+    run("sox", "-R", "-n", *ogg, os.path.join(snd, "chime.ogg"), "synth", "0.6", "sine", "1320", "sine", "1760",
         "fade", "0", "0.6", "0.5", "gain", "-8")
     # The voice line.
     spoken = os.path.join(work, "voice.wav")
     run("espeak-ng", "-v", "en", "-s", "150", "-w", spoken, "Welcome back. The usual?")
-    run("sox", spoken, *ogg, os.path.join(snd, "ai_hello.ogg"))
+    run("sox", "-R", spoken, *ogg, os.path.join(snd, "ai_hello.ogg"))
 
 
 def make_video(out, work):
@@ -435,11 +437,11 @@ def make_video(out, work):
            "-fill", "#3a3d48", "-draw", f"rectangle 0,78 {w},{h}", "-fill", "#59607a", "-draw", f"rectangle 0,78 {w},79",
            *draw)
     sound = os.path.join(work, "street.wav")
-    run("sox", "-n", "-r", "22050", "-c", "1", os.path.join(work, "rain_soft.wav"), "synth", "2", "brownnoise",
+    run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "rain_soft.wav"), "synth", "2", "brownnoise",
         "lowpass", "900", "gain", "-18")
-    run("sox", "-n", "-r", "22050", "-c", "1", os.path.join(work, "hum.wav"), "synth", "2", "sine", "220",
+    run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "hum.wav"), "synth", "2", "sine", "220",
         "sine", "330", "gain", "-26", "fade", "0.4", "2", "0.6")
-    run("sox", "-m", os.path.join(work, "rain_soft.wav"), os.path.join(work, "hum.wav"), sound, "fade", "0.2", "2", "0.3")
+    run("sox", "-R", "-m", os.path.join(work, "rain_soft.wav"), os.path.join(work, "hum.wav"), sound, "fade", "0.2", "2", "0.3")
     run("ffmpeg", "-y", "-loglevel", "error", "-framerate", fps, "-i", os.path.join(work, "street%03d.png"),
         "-i", sound, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryslow", "-crf", "30",
         "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
