@@ -534,8 +534,8 @@ def make_characters(out):
                      "images": "./", "audio": ""},
         "bones": [{"name": "root"},
                   {"name": "body", "parent": "root", "y": 90},
-                  {"name": "head", "parent": "body", "y": 130},
-                  {"name": "arm", "parent": "body", "x": -44, "y": 70, "rotation": -90},
+                  {"name": "head", "parent": "body", "y": 118},                  # chin on the scarf
+                  {"name": "arm", "parent": "body", "x": -72, "y": 70, "rotation": -90},   # beside the body
                   {"name": "scarf", "parent": "body", "y": 84}],
         "slots": [{"name": "body", "bone": "body", "attachment": "body"},
                   {"name": "arm", "bone": "arm", "attachment": "arm"},
@@ -664,7 +664,7 @@ def stage_ep1_ch1(chapter):
               # back from is set again first.
               [camera("zoomed", 0.0, *ZOOMED), camera("back", 0.0, 0, 0, 1.0, time=0.45),
                object_transition("ai-flip-out", 0.0, "ai", 4, out=1, time=0.4),
-               add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 198, 700),
+               add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 198, 730),
                # The coffee's hearts stay on: the choice's own segment passes at once.
                add("hearts-s4", 0.0, "hearts", "hearts", condition="love >= 5"),
                move("hearts-at-s4", 0.0, "hearts", 318, 620),
