@@ -231,8 +231,14 @@ def make_pictures(out):
     img = os.path.join(out, "images")
     os.makedirs(img, exist_ok=True)
     # A sky that scrolls, a room in front of it and a window frame.
-    im(os.path.join(img, "sky.png"), "-size", "128x128", "gradient:#7fb2e6-#f4d6b0",
-       "-fill", "#ffffffc0", "-draw", "ellipse 30,40 18,7 0,360", "-draw", "ellipse 90,80 22,8 0,360")
+    # A rainy sky (it tiles sideways as it scrolls): grey clouds and faint streaks.
+    streaks = sum([["-draw", f"line {x},{y} {x - 3},{y + 8}"]
+                   for x, y in [(10, 14), (34, 60), (52, 22), (70, 96), (88, 44), (106, 10), (120, 70), (22, 104),
+                                (60, 112), (96, 116)]], [])
+    im(os.path.join(img, "sky.png"), "-size", "128x128", "gradient:#6f7f96-#c3c8cf",
+       "-fill", "#9aa3b0c0", "-draw", "ellipse 64,14 40,9 0,360",
+       "-fill", "#e6e9eec0", "-draw", "ellipse 30,40 18,7 0,360", "-draw", "ellipse 90,80 22,8 0,360",
+       "-stroke", "#ffffff60", "-strokewidth", "1", *streaks)
     # The room (drawn at a quarter of the screen's size): a wall with a
     # window whose panes are cut out, so the sky shows through them; the
     # café's name board under the menu bar's strip; the bezel the video plays
@@ -257,13 +263,20 @@ def make_pictures(out):
             for wx in range(x + 7, x + w - 12, 16):
                 lit = "#ffd98a" if (wx // 16 + wy // 26) % 3 else "#44506a"
                 draw += ["-fill", lit, "-draw", f"rectangle {wx},{wy} {wx + 8},{wy + 12}"]
+    # The crowd Ai hurries into: passers-by under umbrellas on the far side of the pavement.
+    for x, colour, brolly in [(52, "#4a4550", "#2d4b73"), (86, "#5a4d5f", "#7a2f3a"), (146, "#3f4a5a", "#3c6e3c"),
+                              (170, "#4d4040", "#2a2a30")]:
+        draw += ["-fill", colour, "-draw", f"rectangle {x - 3},196 {x + 3},212",
+                 "-fill", "#d8b49a", "-draw", f"circle {x},193 {x},190",
+                 "-fill", brolly, "-draw", f"ellipse {x},188 9,5 180,360",
+                 "-fill", "#2a2a30", "-draw", f"line {x},188 {x},196"]
     im(os.path.join(img, "street.png"), "-size", "180x320", "xc:none", *draw,
        "-fill", "#c84b31", "-draw", "polygon 92,176 138,176 134,186 96,186",
        "-fill", "#2a2a30", "-draw", "rectangle 98,188 132,215",
        "-fill", "#9c968c", "-draw", "rectangle 0,212 180,232", "-fill", "#77726a", "-draw", "rectangle 0,212 180,214",
        "-fill", "#4c4c54", "-draw", "rectangle 0,232 180,320")
     # Episode thumbnails in the season list's tile shape.
-    im(os.path.join(img, "thumb_ep1.png"), "-size", "300x130", "gradient:#7fb2e6-#f4d6b0",
+    im(os.path.join(img, "thumb_ep1.png"), "-size", "300x130", "gradient:#6f7f96-#c3c8cf",
        "-fill", "#c9a27a", "-draw", "rectangle 0,0 299,14", "-draw", "rectangle 0,106 299,129",
        "-draw", "rectangle 0,0 40,129", "-draw", "rectangle 260,0 299,129",
        "-fill", "#6b4a34", "-draw", "rectangle 40,14 260,20", "-draw", "rectangle 40,100 260,106",
