@@ -682,6 +682,10 @@ def stage_ep1_ch1(chapter):
                add("hearts-s4", 0.0, "hearts", "hearts", condition="love >= 5"),
                move("hearts-at-s4", 0.0, "hearts", 318, 620),
                set_vars("mood-sad", 0.0, "mood", [("mood", "sad")])],
+        # The condition's segment passes at once; declaring the set keeps it
+        # standing (a segment that declares nothing clears the scene, and the
+        # next one would build the sign, the screen and the fountain anew).
+        "s5": cafe_set(0.0, "s5") + [add("ren-s5", 0.0, "ren", "ren"), move("ren-at-s5", 0.0, "ren", 230, 420)],
         "s6good": cafe_set(0.0, "s6") + with_cast(0.0, "s6") +
                   [object_transition("ai-flip-in", 0.0, "ai", 4, time=0.4),
                    camera_colour("dusk", 0.0, ["back", "middle"], 0.8, 0.7, 0.9, time=0.4),
