@@ -651,7 +651,7 @@ def with_cast(t, tag, ai=(470, 420), ren=(230, 420)):
 
 
 # The camera close on the two faces.
-ZOOMED = (0, 20, 1.4)
+ZOOMED = (0, -20, 1.4)
 
 
 def stage_ep1_ch1(chapter):
