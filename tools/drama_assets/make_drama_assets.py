@@ -758,7 +758,7 @@ def stage_chapters(out):
             kept = [c for c in state["commands"] if not str(c.get("id", "")).startswith("st-")]
             state["commands"] = added.get(state["id"], []) + kept
         write_json(path, chapter)
-    # The drama names each chapter's scene file in its modules.
+    # The drama names each episode's thumbnail and each chapter's scene file in its modules.
     drama_path = os.path.join(out, "drama.json")
     with open(drama_path) as f:
         drama = json.load(f)
