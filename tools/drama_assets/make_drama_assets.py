@@ -291,8 +291,8 @@ def make_pictures(out):
        "-fill", "#3b2f3f", "-draw", "polygon 0,130 0,70 40,70 40,50 90,50 90,80 150,80 150,40 200,40 200,75 "
        "260,75 260,60 300,60 300,130",
        "-fill", "#ffd98a", *sum([["-draw", f"rectangle {x},{y} {x + 7},{y + 9}"]
-                                 for x, y in [(12, 84), (58, 62), (104, 92), (164, 52), (180, 88), (226, 90), (276, 74)]],
-                                []))
+                                 for x, y in [(12, 84), (58, 62), (104, 92), (164, 52), (180, 88), (226, 90),
+                                              (276, 74)]], []))
     im(os.path.join(img, "glow.png"), "-size", "64x64", "radial-gradient:#ffe9a8-#000000")
     # A soft shadow for the multiply blend: white (no change) at every edge.
     im(os.path.join(img, "shadow.png"), "-size", "64x32", "xc:white", "-fill", "#404060",
@@ -425,7 +425,8 @@ def make_video(out, work):
             for wy in range(top + 6, 70, 12):
                 for wx in range(x + 4, x + hw - 6, 9):
                     lit = (wx * 7 + wy * 3 + (i // 6 if wx % 2 else 0)) % 5
-                    draw += ["-fill", "#ffd98a" if lit else "#2c3346", "-draw", f"rectangle {wx},{wy} {wx + 4},{wy + 6}"]
+                    draw += ["-fill", "#ffd98a" if lit else "#2c3346",
+                             "-draw", f"rectangle {wx},{wy} {wx + 4},{wy + 6}"]
         # The walker crosses from left to right, bobbing with each step.
         px = 20 + i * 5
         bob = (i % 4 == 1) + (i % 4 == 2)
@@ -447,14 +448,16 @@ def make_video(out, work):
             r = (i + 4 * k) % 8 + 1
             draw += ["-draw", f"ellipse {30 + 45 * k},{90 + k % 2 * 4} {r * 2},{r // 2 + 1} 0,360"]
         im(os.path.join(work, f"street{i:03d}.png"), "-size", f"{w}x{h}", "gradient:#1c2340-#4a4f78",
-           "-fill", "#3a3d48", "-draw", f"rectangle 0,78 {w},{h}", "-fill", "#59607a", "-draw", f"rectangle 0,78 {w},79",
+           "-fill", "#3a3d48", "-draw", f"rectangle 0,78 {w},{h}",
+           "-fill", "#59607a", "-draw", f"rectangle 0,78 {w},79",
            *draw)
     sound = os.path.join(work, "street.wav")
     run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "rain_soft.wav"), "synth", "2", "brownnoise",
         "lowpass", "900", "gain", "-18")
     run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "hum.wav"), "synth", "2", "sine", "220",
         "sine", "330", "gain", "-26", "fade", "0.4", "2", "0.6")
-    run("sox", "-R", "-m", os.path.join(work, "rain_soft.wav"), os.path.join(work, "hum.wav"), sound, "fade", "0.2", "2", "0.3")
+    run("sox", "-R", "-m", os.path.join(work, "rain_soft.wav"), os.path.join(work, "hum.wav"), sound,
+        "fade", "0.2", "2", "0.3")
     run("ffmpeg", "-y", "-loglevel", "error", "-framerate", fps, "-i", os.path.join(work, "street%03d.png"),
         "-i", sound, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryslow", "-crf", "30",
         "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
