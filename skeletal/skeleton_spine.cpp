@@ -246,6 +246,14 @@ std::vector<std::shared_ptr<Material>> Atlas::materials() const {
   return out;
 }
 
+std::vector<PageMaterials> Atlas::CopyMaterials() const {
+  std::vector<PageMaterials> out(pages_.size());
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    for (int mode = 0; mode < kBlendModes; ++mode) out[p][static_cast<size_t>(mode)] = pages_[p].blended[mode]->Clone();
+  }
+  return out;
+}
+
 // ---- skeleton data
 
 const Skin* SkeletonData::defaultSkin() const {
@@ -535,6 +543,16 @@ Result<SkeletonAnimation*> SkeletonAnimation::NewSkeletonAnimationObject(const s
   component->drawList_.BuildBatched(object);
   component->UpdateMesh();
   return component;
+}
+
+std::vector<std::shared_ptr<Material>> SkeletonAnimation::UseOwnMaterials() {
+  if (drawer_.materials().empty() && data_->atlas) {
+    drawer_.SetMaterials(data_->atlas->CopyMaterials());
+    UpdateMesh();
+  }
+  std::vector<std::shared_ptr<Material>> out;
+  for (const PageMaterials& page : drawer_.materials()) out.insert(out.end(), page.begin(), page.end());
+  return out;
 }
 
 void SkeletonAnimation::AdvanceTime(float dt) {
