@@ -25,7 +25,12 @@ constexpr int kPosedRigs = 50;
 constexpr int kRigBones = 31;
 constexpr int kMeshRows = 8, kMeshCols = 4;
 
-inline std::string RigName(const char* prefix, int i) { return prefix + std::to_string(i); }
+// Appended rather than `prefix + std::to_string(i)`, which g++ 12 at -O3 warns of falsely.
+inline std::string RigName(const char* prefix, int i) {
+  std::string name(prefix);
+  name += std::to_string(i);
+  return name;
+}
 
 // The first bone of bone i's limb, whose parent is the root.
 inline int LimbStart(int i) { return 1 + ((i - 1) / 10) * 10; }

@@ -107,7 +107,7 @@ struct SpineScene {
   kestrova::skeletal::DrawBuffers buffers;
   SpineScene() {
     auto page = platform::Texture2D::Create(64, 64);
-    page->name = "x";
+    page->name = std::string("x");  // assigning the literal trips a false g++ 12 -O3 warning
     auto atlas = sp::Atlas::Create("x.png\nsize: 64, 64\na\n  bounds: 0, 0, 32, 32\n", {page},
                                    platform::Material::Create("Sprites/Default"));
     auto read = sp::ReadSkeletonJson(SpineSkeleton().dump(), atlas.value(), 1.0f, "bench");
