@@ -107,8 +107,8 @@ void ParticlesNodeInstance::Update(float dt) {
 
 void ParticlesNodeInstance::PrepareCapture() {
   if (!effect_ || !effect_->active || queuedIn_ == platform::RenderPipeline::queueGeneration()) return;
-  if (!effect_->effectObject()) return;
-  if (particles::ParticleRenderer* renderer = effect_->renderer()) renderer->UpdateParticles(effect_->particles().view());
+  particles::ParticleRenderer* renderer = effect_->renderer();
+  if (renderer && effect_->effectObject()) renderer->UpdateParticles(effect_->particles().view());
 }
 
 void ParticlesNodeInstance::Destroy() {
