@@ -261,6 +261,27 @@ ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayou
       layout);
 }
 
+namespace {
+
+// The answer row of the list and input dialogs: back on the left, OK on the
+// right, and the corner close button; back and close dismiss.
+template <typename Dialog>
+void AnswerButtons(platform::SceneObject* panel, Dialog* dialog, const std::vector<Box>& row,
+                   const std::vector<DialogLayout::Row>& rows, const DialogLayout& layout) {
+  auto* back = Button(panel, "BackButton", row[0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", row[1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  LocalizeButton(platform::Ref<platform::SceneObject>(back));  // the dialog localises only its OK label
+  dialog->_backBtn = back;
+  auto* close = CornerCloseButton(panel, rows, layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &Dialog::OnOK);
+  OnClick(back, dialog, &Dialog::OnClose);
+  OnClick(close, dialog, &Dialog::OnClose);
+}
+
+}  // namespace
+
 ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout) {
   const std::vector<DialogLayout::Row> rows{
       {layout.messageHeight / 2, 0}, {layout.listHeight, 0}, {layout.buttonHeight, 2}};
@@ -273,16 +294,7 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   picker->selectedColor = layout.button;
   picker->textColor = layout.text;
   dialog->_dropDown = picker;
-  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
-  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
-  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
-  LocalizeButton(platform::Ref<platform::SceneObject>(back));  // the dialog localises only its OK label
-  dialog->_backBtn = back;
-  auto* close = CornerCloseButton(panel, rows, layout);
-  dialog->_closeBtn = close;
-  OnClick(ok, dialog, &ModalList::OnOK);
-  OnClick(back, dialog, &ModalList::OnClose);
-  OnClick(close, dialog, &ModalList::OnClose);
+  AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;
 }
 
@@ -349,16 +361,7 @@ ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& l
   const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
   field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);
   dialog->_inputField = field;
-  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
-  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
-  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
-  LocalizeButton(platform::Ref<platform::SceneObject>(back));
-  dialog->_backBtn = back;
-  auto* close = CornerCloseButton(panel, rows, layout);
-  dialog->_closeBtn = close;
-  OnClick(ok, dialog, &ModalInput::OnOK);
-  OnClick(back, dialog, &ModalInput::OnClose);
-  OnClick(close, dialog, &ModalInput::OnClose);
+  AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;
 }
 
