@@ -83,10 +83,10 @@ std::shared_ptr<platform::Sprite> DefaultIcon(bool ruby) {
 // Each icon list holds at least one picture. Filled in place rather than as a
 // one-element list in a conditional, which g++ 12 at -O3 misreads as freeing a
 // non-heap pointer.
-std::vector<std::shared_ptr<platform::Sprite>> IconsOrDefault(const std::vector<std::shared_ptr<platform::Sprite>>& icons,
-                                                              bool ruby) {
+using Icons = std::vector<std::shared_ptr<platform::Sprite>>;
+Icons IconsOrDefault(const Icons& icons, bool ruby) {
   if (!icons.empty()) return icons;
-  std::vector<std::shared_ptr<platform::Sprite>> fallback;
+  Icons fallback;
   fallback.push_back(DefaultIcon(ruby));
   return fallback;
 }
