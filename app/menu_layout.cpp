@@ -88,16 +88,27 @@ SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float
   return content;
 }
 
-// The close button at the panel's top right.
-// In the panel's top-right corner, `below` lower when a strip (the shop header) covers the top.
+// The bar's buttons, over the story and the menus: inside the strip the shop
+// header covers when the counters show (a chapter's end).
+float BarButtonSize(const MenuLayout& l) { return std::min(l.barButtonSize, l.shop.headerHeight - l.style.padding / 2); }
+float BarButtonY(const MenuLayout& l) { return l.style.canvasHeight / 2 - l.shop.headerHeight / 2; }
+
+// The bar's menu button, at the top right.
+Box MenuButtonBox(const MenuLayout& l) {
+  const float size = BarButtonSize(l);
+  return Box{l.style.canvasWidth / 2 - l.style.padding / 2 - size / 2, BarButtonY(l), size, size};
+}
+
+// The close button in the panel's top-right corner: where the bar's menu
+// button covers it, or `below` lower when a strip (the shop header) covers the top.
 SceneObject* CloseButton(SceneObject* panel, MenuUI* menu, void (MenuUI::*handler)(), const MenuLayout& l,
                          const char* name = "Close", float below = 0) {
   const DialogLayout& s = l.style;
   const float size = l.barButtonSize;
-  SceneObject* button = MenuButton(
-      panel, name,
-      Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size},
-      "X", l);
+  const Box box = below == 0 ? MenuButtonBox(l)
+                             : Box{s.canvasWidth / 2 - s.padding / 2 - size / 2,
+                                   s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size};
+  SceneObject* button = MenuButton(panel, name, box, "X", l);
   OnClick(button, menu, handler);
   return button;
 }
@@ -355,19 +366,15 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_seasonSelection = SeasonPanel(panels, menu, l);
   for (int i = 0; i < panels->childCount(); ++i) panels->child(i)->SetActive(false);
 
-  // The bar over the story: the menu button and the video-ad button, inside
-  // the strip the shop header covers when the counters show (the chapter end).
+  // The bar over the story: the menu button and the video-ad button.
   SceneObject* buttons = Stretched(root, "Buttons");
-  const float size = std::min(l.barButtonSize, l.shop.headerHeight - s.padding / 2);
-  const float barY = s.canvasHeight / 2 - l.shop.headerHeight / 2;
-  SceneObject* home =
-      MenuButton(buttons, "Menu", Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, barY, size, size}, "=", l);
+  SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
   const float videoWidth = l.videoButtonWidth;
-  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, barY, videoWidth, size};
+  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, BarButtonY(l), videoWidth, BarButtonSize(l)};
   SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);
