@@ -1,5 +1,6 @@
 #include "app/loading_ui.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -98,12 +99,13 @@ void BusyIndicatorUI::Advance(float dt) {
 
 void BusyIndicatorUI::Paint() {
   const int count = static_cast<int>(_spokes.size());
+  const float trail = static_cast<float>(std::max(count - 1, 1));
   for (int i = 0; i < count; ++i) {
     platform::UiImage* spoke = _spokes[static_cast<size_t>(i)].get();
     if (!spoke) continue;
     const int behind = (lit_ - i + count) % count;
     platform::Color c = _color;
-    c.a = _color.a * (1.0f - (1.0f - _dimmest) * static_cast<float>(behind) / static_cast<float>(count - 1 > 0 ? count - 1 : 1));
+    c.a = _color.a * (1.0f - (1.0f - _dimmest) * static_cast<float>(behind) / trail);
     spoke->SetColor(c);
   }
 }
