@@ -509,6 +509,10 @@ void AppRoot::BuildApp() {
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
   p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
+  p.playSession->listenerInFront = [this](Content::IListener* session) -> Content::IListener* {
+    parts_->listener.target = session;
+    return &parts_->listener;
+  };
 
   // ---- ads and the minigame behind the menus' buttons
   if (options_.standInAds > 0) {
@@ -615,14 +619,7 @@ void AppRoot::SetInput(std::unique_ptr<platform::InputSource> source) {
   platform::Input::SetSource(std::move(source));
 }
 
-void AppRoot::Step() {
-  // Every chapter's session installs its own listener: keep ours in front of it.
-  if (Content::listener != &parts_->listener) {
-    parts_->listener.target = Content::listener;
-    Content::listener = &parts_->listener;
-  }
-  parts_->world->Step();
-}
+void AppRoot::Step() { parts_->world->Step(); }
 
 platform::World& AppRoot::world() { return *parts_->world; }
 platform::GlDevice& AppRoot::device() { return *parts_->device; }
