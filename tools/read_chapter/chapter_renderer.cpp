@@ -129,7 +129,11 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
     platform::GlDevice& device = root->device();
     device.SetRenderTarget(nullptr);
     const std::string name = fmt::format("{:03d}-{}.png", ++shot, what);
-    if (platform::Status s = platform::SavePng((fs::path(render.dir) / name).string(), device.ReadTarget()); !s) {
+    // Opaque, as a screenshot is: what translucent draws leave in the target's
+    // alpha is nothing the screen shows.
+    platform::Image picture = device.ReadTarget();
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    if (platform::Status s = platform::SavePng((fs::path(render.dir) / name).string(), picture); !s) {
       error(s.error());
       failed = true;
     }
