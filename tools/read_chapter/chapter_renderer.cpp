@@ -123,6 +123,15 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   root->PlayChapter(chapter, options.variables);
 
   platform::World& world = root->world();
+  // Every frame of the chapter goes through here, those the reader steps to
+  // lay out a popup, the backlog or the end dialog too.
+  auto step = [&] {
+    if (render.stepFrame) {
+      render.stepFrame(world);
+    } else {
+      root->Step();
+    }
+  };
   int shot = 0;
   bool failed = false;
   auto capture = [&](const std::string& what) {
@@ -149,11 +158,7 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   platform::Ref<ui::QuestionChoiceUI> picked;
   int code = 2;
   for (int frame = 0; frame < options.maxFrames && !failed; ++frame) {
-    if (render.stepFrame) {
-      render.stepFrame(world);
-    } else {
-      root->Step();
-    }
+    step();
     if (!render.window && render.every > 0 && frame % render.every == 0) capture(fmt::format("frame{:05d}", frame));
     if (render.window) {
       // Space, Enter and the mouse tap through the root's own keys and the UI.
@@ -165,13 +170,13 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
       continue;
     }
     if (ended) {
-      root->Step();  // the dialog texts are localised on its first frame
+      step();  // the dialog texts are localised on its first frame
       capture("chapter-end");
       code = 0;
       break;
     }
     if (modal && modal->HasModals()) {
-      root->Step();
+      step();
       capture("popup");
       if (ui::ModalConfirm* confirm = modal->_confirm.get(); confirm && confirm->visible()) {
         confirm->OnOK();
@@ -186,11 +191,11 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
       if (!backlogShot) {
         backlogShot = true;
         view->OnBacklogBtn();
-        root->Step();
-        root->Step();  // opened, then scrolled to its end
+        step();
+        step();  // opened, then scrolled to its end
         capture("backlog");
         gameUI.HideBacklog();
-        root->Step();
+        step();
       }
       capture("choice");
       int pick = nextChoice < options.choose.size() ? options.choose[nextChoice] : 1;
