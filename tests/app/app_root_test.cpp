@@ -5,11 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/app_root.h"
 #include "app/menu_ui.h"
 #include "content/local_directory_provider.h"
+#include "data/file_store.h"
+#include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "services/localized_text.h"
 #include "story_ui/content.h"
@@ -19,8 +25,29 @@
 namespace kestrova::player {
 namespace {
 
-TEST(AppRootSlots, EachModeFillsTheSlotsAndGivesThemBack) {
-  platform::Log::SetConsoleEnabled(false);
+class AppRootSlots : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Log::SetConsoleEnabled(false);
+    // The player's identity and saves live in folders of this test's own.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-root-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    platform::Application::SetPersistentDataPath((folder / "data").string());
+    platform::Application::SetTemporaryCachePath((folder / "cache").string());
+    data::FileStore::ResetForTesting();
+  }
+  void TearDown() override {
+    platform::Log::SetConsoleEnabled(true);
+    platform::Application::Reset();
+    data::FileStore::ResetForTesting();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(AppRootSlots, EachModeFillsTheSlotsAndGivesThemBack) {
   const auto before = std::make_shared<LocalDirectoryProvider>("/nonexistent");
   test_support::ScopedSlot<std::shared_ptr<ResourceProvider>> provider(ResourceProvider::provider, before);
   TextOnlyUI textUI;
@@ -59,7 +86,6 @@ TEST(AppRootSlots, EachModeFillsTheSlotsAndGivesThemBack) {
       EXPECT_EQ(ui::MenuUI::Instance(), nullptr);
     }
   }
-  platform::Log::SetConsoleEnabled(true);
 }
 
 }  // namespace
