@@ -409,7 +409,7 @@ platform::Status AppRoot::BuildCore() {
     device.headless = options_.headless;
     device.width = options_.width > 0 ? options_.width : 720;
     device.height = options_.height > 0 ? options_.height : 1280;
-    device.title = "Kestrova player";
+    device.title = options_.title;
     if (!options_.headless) {
       device.resizable = true;
       // 9:16 within 90% of the display's height unless a size was asked for.

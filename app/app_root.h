@@ -71,6 +71,7 @@ struct AppOptions {
   std::string server;      // an origin: API at <origin>/api, OAuth at <origin>/oauth
   std::string packageName = "kestrova.player";
   bool headless = true;
+  std::string title = "Kestrova player";  // a window's
   int width = 0;   // 0: the default for the mode
   int height = 0;
   double fixedStep = 1.0 / 30.0;  // headless frame time; windows measure theirs

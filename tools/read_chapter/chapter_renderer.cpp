@@ -90,6 +90,7 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   // A window measures its frames and paces them; headless runs step 1/30 s.
   AppOptions app;
   app.headless = !render.window;
+  app.title = "kestrova: " + options.chapterPath;
   app.width = render.width;
   app.height = render.height;
   app.font = render.font;
@@ -157,7 +158,8 @@ int RenderChapter(const ReaderOptions& options, const RenderOptions& render,
   bool typingShot = false, backlogShot = false;
   platform::Ref<ui::QuestionChoiceUI> picked;
   int code = 2;
-  for (int frame = 0; frame < options.maxFrames && !failed; ++frame) {
+  // A window stays up until the reader closes it or leaves the end dialog.
+  for (int frame = 0; (render.window || frame < options.maxFrames) && !failed; ++frame) {
     step();
     if (!render.window && render.every > 0 && frame % render.every == 0) capture(fmt::format("frame{:05d}", frame));
     if (render.window) {
