@@ -24,6 +24,7 @@ import sys
 import tempfile
 
 CANVAS_W, CANVAS_H = 720, 1280
+FONT = "/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"
 
 
 def run(*args, **kw):
@@ -150,8 +151,8 @@ def cmd(type_name, id, t, fields=(), **values):
     return rec(CMD + type_name, [("id", "st-" + id), ("startTime", float(t))] + list(fields), **values)
 
 
-def add(id, t, obj, desc):
-    return cmd("Scene2D.AddObject", id, t, [("objectID", obj), ("descriptionID", desc), ("condition", "")])
+def add(id, t, obj, desc, condition=""):
+    return cmd("Scene2D.AddObject", id, t, [("objectID", obj), ("descriptionID", desc), ("condition", condition)])
 
 
 def move(id, t, obj, x, y, time=0.0, scale=1.0, easing=0):
@@ -230,17 +231,72 @@ def make_pictures(out):
     img = os.path.join(out, "images")
     os.makedirs(img, exist_ok=True)
     # A sky that scrolls, a room in front of it and a window frame.
-    im(os.path.join(img, "sky.png"), "-size", "128x128", "gradient:#7fb2e6-#f4d6b0",
-       "-fill", "#ffffffc0", "-draw", "ellipse 30,40 18,7 0,360", "-draw", "ellipse 90,80 22,8 0,360")
-    # The room: a wall with a window whose pane is cut out, so the sky shows
-    # through it, the window frame, and a wooden floor.
+    # A rainy sky (it tiles sideways as it scrolls): grey clouds and faint streaks.
+    streaks = sum([["-draw", f"line {x},{y} {x - 3},{y + 8}"]
+                   for x, y in [(10, 14), (34, 60), (52, 22), (70, 96), (88, 44), (106, 10), (120, 70), (22, 104),
+                                (60, 112), (96, 116)]], [])
+    im(os.path.join(img, "sky.png"), "-size", "128x128", "gradient:#6f7f96-#c3c8cf",
+       "-fill", "#9aa3b0c0", "-draw", "ellipse 64,14 40,9 0,360",
+       "-fill", "#e6e9eec0", "-draw", "ellipse 30,40 18,7 0,360", "-draw", "ellipse 90,80 22,8 0,360",
+       "-stroke", "#ffffff60", "-strokewidth", "1", *streaks)
+    # The room (drawn at a quarter of the screen's size): a wall with a
+    # window whose panes are cut out, so the sky shows through them; the
+    # café's name board under the menu bar's strip; the bezel the video plays
+    # in; a wooden floor.
     im(os.path.join(img, "room.png"), "-size", "180x320", "xc:#c9a27a", "-alpha", "set",
-       "(", "-size", "112x104", "xc:black", ")", "-geometry", "+34+34", "-compose", "DstOut", "-composite",
-       "-compose", "Over", "-fill", "#6b4a34", "-draw", "rectangle 26,26 154,34", "-draw", "rectangle 26,138 154,146",
-       "-draw", "rectangle 26,26 34,146", "-draw", "rectangle 146,26 154,146", "-draw", "rectangle 86,26 94,146",
-       "-fill", "#5a3d2b", "-draw", "rectangle 0,220 180,320")
+       "(", "-size", "33x74", "xc:black", ")", "-geometry", "+22+64", "-compose", "DstOut", "-composite",
+       "(", "-size", "33x74", "xc:black", ")", "-geometry", "+63+64", "-compose", "DstOut", "-composite",
+       "-compose", "Over", "-fill", "#6b4a34", "-draw", "rectangle 14,56 103,63", "-draw", "rectangle 14,138 103,145",
+       "-draw", "rectangle 14,56 21,145", "-draw", "rectangle 96,56 103,145", "-draw", "rectangle 55,56 62,145",
+       "-fill", "#8a6a50", "-draw", "rectangle 10,146 107,150",
+       "-fill", "#d9b35a", "-draw", "rectangle 48,28 132,48", "-fill", "#4a3324", "-draw", "rectangle 49,29 131,47",
+       "-fill", "#222226", "-draw", "rectangle 108,58 175,103", "-fill", "#000000", "-draw", "rectangle 112,62 171,99",
+       "-fill", "#5a3d2b", "-draw", "rectangle 0,220 180,320", "-fill", "#4a3122", "-draw", "rectangle 0,220 180,223")
+    # The street (same scale): a row of houses with lit windows and a shop
+    # with an awning above the pavement; the sky shows above the roofs.
+    houses = [(0, 96, 48, "#8c5b4a"), (48, 70, 44, "#b28c5e"), (92, 112, 46, "#6d7890"), (138, 84, 42, "#9a6f7f")]
+    draw = []
+    for x, top, w, colour in houses:
+        draw += ["-fill", colour, "-draw", f"rectangle {x},{top} {x + w - 1},215",
+                 "-fill", "#3b2f2f", "-draw", f"polygon {x - 2},{top} {x + w + 1},{top} {x + w // 2},{top - 14}"]
+        for wy in range(top + 12, 176, 26):
+            for wx in range(x + 7, x + w - 12, 16):
+                lit = "#ffd98a" if (wx // 16 + wy // 26) % 3 else "#44506a"
+                draw += ["-fill", lit, "-draw", f"rectangle {wx},{wy} {wx + 8},{wy + 12}"]
+    # The crowd Ai hurries into: passers-by under umbrellas on the far side of the pavement.
+    for x, colour, brolly in [(52, "#4a4550", "#2d4b73"), (86, "#5a4d5f", "#7a2f3a"), (146, "#3f4a5a", "#3c6e3c"),
+                              (170, "#4d4040", "#2a2a30")]:
+        draw += ["-fill", colour, "-draw", f"rectangle {x - 3},196 {x + 3},212",
+                 "-fill", "#d8b49a", "-draw", f"circle {x},193 {x},190",
+                 "-fill", brolly, "-draw", f"ellipse {x},188 9,5 180,360",
+                 "-fill", "#2a2a30", "-draw", f"line {x},188 {x},196"]
+    im(os.path.join(img, "street.png"), "-size", "180x320", "xc:none", *draw,
+       "-fill", "#c84b31", "-draw", "polygon 92,176 138,176 134,186 96,186",
+       "-fill", "#2a2a30", "-draw", "rectangle 98,188 132,215",
+       "-fill", "#9c968c", "-draw", "rectangle 0,212 180,232", "-fill", "#77726a", "-draw", "rectangle 0,212 180,214",
+       "-fill", "#4c4c54", "-draw", "rectangle 0,232 180,320")
+    # Episode thumbnails in the season list's tile shape.
+    im(os.path.join(img, "thumb_ep1.png"), "-size", "300x130", "gradient:#6f7f96-#c3c8cf",
+       "-fill", "#c9a27a", "-draw", "rectangle 0,0 299,14", "-draw", "rectangle 0,106 299,129",
+       "-draw", "rectangle 0,0 40,129", "-draw", "rectangle 260,0 299,129",
+       "-fill", "#6b4a34", "-draw", "rectangle 40,14 260,20", "-draw", "rectangle 40,100 260,106",
+       "-draw", "rectangle 40,14 46,106", "-draw", "rectangle 254,14 260,106", "-draw", "rectangle 147,14 153,106",
+       "-fill", "#ffffffc0", "-draw", "ellipse 100,44 36,10 0,360", "-draw", "ellipse 205,62 30,8 0,360",
+       "-fill", "#d9577a", "-draw", "polygon 186,129 226,129 218,96 194,96",
+       "-fill", "#f2c9a8", "-draw", "circle 206,84 206,72", "-fill", "#4a2c20", "-draw", "ellipse 206,78 13,8 180,360",
+       "-fill", "#3a4f7a", "-draw", "rectangle 82,96 118,129",
+       "-fill", "#e8b892", "-draw", "circle 100,84 100,72", "-fill", "#1e1e1e", "-draw", "ellipse 100,78 13,8 180,360")
+    im(os.path.join(img, "thumb_ep2.png"), "-size", "300x130", "gradient:#f3b37a-#6a5a9a",
+       "-fill", "#ffffffa0", "-draw", "ellipse 70,30 40,9 0,360",
+       "-fill", "#3b2f3f", "-draw", "polygon 0,130 0,70 40,70 40,50 90,50 90,80 150,80 150,40 200,40 200,75 "
+       "260,75 260,60 300,60 300,130",
+       "-fill", "#ffd98a", *sum([["-draw", f"rectangle {x},{y} {x + 7},{y + 9}"]
+                                 for x, y in [(12, 84), (58, 62), (104, 92), (164, 52), (180, 88), (226, 90),
+                                              (276, 74)]], []))
     im(os.path.join(img, "glow.png"), "-size", "64x64", "radial-gradient:#ffe9a8-#000000")
-    im(os.path.join(img, "shadow.png"), "-size", "64x32", "radial-gradient:#404060-#ffffff")
+    # A soft shadow for the multiply blend: white (no change) at every edge.
+    im(os.path.join(img, "shadow.png"), "-size", "64x32", "xc:white", "-fill", "#404060",
+       "-draw", "ellipse 32,16 22,8 0,360", "-blur", "0x4")
     im(os.path.join(img, "lamp.png"), "-size", "32x48", "xc:none", "-fill", "#d8b04a",
        "-draw", "polygon 4,20 28,20 22,4 10,4", "-fill", "#333333", "-draw", "rectangle 14,20 18,46")
     for i, colour in enumerate(["#e0406080", "#e04060c0", "#e04060ff", "#e04060c0"]):
@@ -260,8 +316,16 @@ def make_pictures(out):
        "-draw", "ellipse 24,26 10,18 0,360", "-draw", "ellipse 12,32 8,12 0,360", "-draw", "ellipse 36,32 8,12 0,360")
     # The breath height map: leaves high (bright red), the pot fixed (black).
     im(os.path.join(img, "plant_height.png"), "-size", "16x16", "gradient:#ff0000-#000000")
+    # A bakery's sign across the street.
     im(os.path.join(img, "far_sign.png"), "-size", "64x24", "xc:#2d4b73", "-fill", "#f0f0f0",
-       "-draw", "rectangle 4,4 60,20")
+       "-draw", "rectangle 2,2 61,21", "-fill", "#2d4b73", "-font", FONT, "-pointsize", "13", "-gravity", "center",
+       "-annotate", "+0+0", "BAKERY")
+    # The fountain's stone basin: a bowl with a spout whose top is the
+    # emitter and whose water line is the effect's floor.
+    im(os.path.join(img, "basin.png"), "-size", "48x32", "xc:none",
+       "-fill", "#8f8a84", "-draw", "rectangle 22,2 26,22", "-fill", "#a7a19a",
+       "-draw", "polygon 4,18 44,18 38,28 10,28", "-fill", "#6b8fb0", "-draw", "ellipse 24,18 20,3 0,360",
+       "-fill", "#77716b", "-draw", "rectangle 16,28 32,31")
     # A left-to-right mask for the mask transition.
     im(os.path.join(img, "wipe_mask.png"), "-size", "64x64", "gradient:#000000-#ffffff", "-rotate", "90")
 
@@ -285,8 +349,8 @@ def make_particles(out):
              "meta": {"image": "fountain.png", "format": "RGBA8888", "size": {"w": 32, "h": 16}, "scale": "1",
                       "version": "1.0"}}
     drop = {"componentType": 0, "componentID": "drop.png", "componentParams": {"anchorX": 0.5, "anchorY": 0.5},
-            "durationMin": 1.0, "durationMax": 1.6, "moveSpeedMin": 3, "moveSpeedMax": 5, "bounceFacMin": 0.3,
-            "bounceFacMax": 0.5, "frictionMin": 0.1, "frictionMax": 0.3, "useMotion": True, "align": True,
+            "durationMin": 1.0, "durationMax": 1.6, "moveSpeedMin": 2.4, "moveSpeedMax": 3.4, "bounceFacMin": 0.1,
+            "bounceFacMax": 0.2, "frictionMin": 0.1, "frictionMax": 0.3, "useMotion": True, "align": True,
             "useAlpha": True, "alphaStartMin": 0.8, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0.1,
             "alphaEase": "easeInQuad", "useTint": True, "tintStart": 0x80CBFF, "tintEnd": 0xFFFFFF,
             "tintEase": "easeOutSine", "useScale": True, "uniformScale": True, "scaleStartMin": 0.6,
@@ -295,18 +359,20 @@ def make_particles(out):
             "spawn": {"onStart": [], "onHalfway": [], "onBounce": [{"type": 0, "id": 2}], "onComplete": []}}
     bundle = {"name": "fountain", "maxParticles": 400, "emitters": [
         {"id": 1, "name": "fountain", "type": 0,
-         "core": {"type": "circle", "params": {"radius": 4, "angle": 0.6, "radial": True}},
+         "core": {"type": "circle", "params": {"radius": 4, "angle": 0.3, "radial": True}},
          "spawnFrequencyMin": 0.06, "spawnFrequencyMax": 0.1, "spawnCountMin": 1, "spawnCountMax": 3,
-         "duration": 0, "infinite": True, "useGravity": True, "gravity": 0.25, "useFloor": True, "floorY": 60,
+         "duration": 0, "infinite": True, "useGravity": True, "gravity": 0.25, "useFloor": True, "floorY": 16,
          "rotation": -1.5707964, "particleSettings": drop},
         {"id": 2, "name": "splash", "core": {"type": "ring", "params": {"radius": 2, "angle": 3.1415927,
                                                                           "uniform": True, "radial": True}},
-         "spawnFrequencyMin": 1, "spawnFrequencyMax": 1, "spawnCountMin": 3, "spawnCountMax": 3, "duration": 0,
+         "spawnFrequencyMin": 1, "spawnFrequencyMax": 1, "spawnCountMin": 2, "spawnCountMax": 2, "duration": 0,
          "particleSettings": {"componentType": 0, "componentID": "dot.png",
-                              "componentParams": {"anchorX": 0.5, "anchorY": 0.5}, "durationMin": 0.2,
-                              "durationMax": 0.4, "useMotion": True, "distanceMin": 4, "distanceMax": 9,
-                              "distanceEase": "easeOutQuad", "useAlpha": True, "alphaStartMin": 1,
-                              "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0, "blendMode": 1}}],
+                              "componentParams": {"anchorX": 0.5, "anchorY": 0.5}, "durationMin": 0.15,
+                              "durationMax": 0.3, "useMotion": True, "distanceMin": 3, "distanceMax": 7,
+                              "distanceEase": "easeOutQuad", "useAlpha": True, "alphaStartMin": 0.5,
+                              "alphaStartMax": 0.6, "alphaEndMin": 0, "alphaEndMax": 0, "useScale": True,
+                              "uniformScale": True, "scaleStartMin": 0.5, "scaleStartMax": 0.7, "scaleEndMin": 0.2,
+                              "scaleEndMax": 0.3, "scaleEase": "easeOutSine", "blendMode": 1}}],
         "sequences": []}
     with open(os.path.join(fx, "fountain_atlas.json"), "w") as f:
         json.dump(atlas, f, indent=1)
@@ -320,34 +386,80 @@ def make_particles(out):
 def make_sound(out, work):
     snd = os.path.join(out, "sound")
     os.makedirs(snd, exist_ok=True)
+    # sox -R (here and for the video's track): the same noise on every run, so
+    # running the script again rewrites only what a change to it changed.
     ogg = ["-C", "0", "-r", "22050", "-c", "1"]
     # Music: a slow four-chord loop.
     parts = []
     for i, chord in enumerate([("A3", "C4", "E4"), ("F3", "A3", "C4"), ("C3", "E3", "G3"), ("G3", "B3", "D4")]):
         p = os.path.join(work, f"chord{i}.wav")
-        run("sox", "-n", "-r", "22050", "-c", "1", p, "synth", "1.5", *sum([["pluck", n] for n in chord], []),
+        run("sox", "-R", "-n", "-r", "22050", "-c", "1", p, "synth", "1.5", *sum([["pluck", n] for n in chord], []),
             "fade", "0", "1.5", "0.3", "gain", "-6")
         parts.append(p)
-    run("sox", *parts, *ogg, os.path.join(snd, "music.ogg"))
+    run("sox", "-R", *parts, *ogg, os.path.join(snd, "music.ogg"))
     # Ambience: rain as filtered noise.
-    run("sox", "-n", *ogg, os.path.join(snd, "rain.ogg"), "synth", "4", "brownnoise", "lowpass", "1200",
+    run("sox", "-R", "-n", *ogg, os.path.join(snd, "rain.ogg"), "synth", "4", "brownnoise", "lowpass", "1200",
         "gain", "-12", "fade", "0.2", "4", "0.2")
     # An effect: a two-note chime.
-    run("sox", "-n", *ogg, os.path.join(snd, "chime.ogg"), "synth", "0.6", "sine", "1320", "sine", "1760",
+    run("sox", "-R", "-n", *ogg, os.path.join(snd, "chime.ogg"), "synth", "0.6", "sine", "1320", "sine", "1760",
         "fade", "0", "0.6", "0.5", "gain", "-8")
     # The voice line.
     spoken = os.path.join(work, "voice.wav")
     run("espeak-ng", "-v", "en", "-s", "150", "-w", spoken, "Welcome back. The usual?")
-    run("sox", spoken, *ogg, os.path.join(snd, "ai_hello.ogg"))
+    run("sox", "-R", spoken, *ogg, os.path.join(snd, "ai_hello.ogg"))
 
 
 def make_video(out, work):
     vid = os.path.join(out, "video")
     os.makedirs(vid, exist_ok=True)
-    # Two seconds of a rainy street seen on a small screen, with a sound track.
-    run("ffmpeg", "-y", "-loglevel", "error", "-f", "lavfi", "-i", "testsrc2=size=160x96:rate=15:duration=2",
-        "-f", "lavfi", "-i", "sine=frequency=440:duration=2:sample_rate=22050",
-        "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryslow", "-crf", "32",
+    # Two seconds of the rainy street outside, as the café's screen shows it:
+    # drawn frames of a walker with an umbrella passing lit houses in the
+    # rain, over soft rain and a quiet two-note hum.
+    fps, count, w, h = 12, 24, 160, 100
+    houses = [(0, 38, 34, "#5a3f3a"), (34, 24, 30, "#6b5a44"), (64, 46, 36, "#3f4a63"), (100, 30, 28, "#5d4656"),
+              (128, 40, 32, "#4a5a4a")]
+    for i in range(count):
+        draw = []
+        for x, top, hw, colour in houses:
+            draw += ["-fill", colour, "-draw", f"rectangle {x},{top} {x + hw - 1},78"]
+            for wy in range(top + 6, 70, 12):
+                for wx in range(x + 4, x + hw - 6, 9):
+                    lit = (wx * 7 + wy * 3 + (i // 6 if wx % 2 else 0)) % 5
+                    draw += ["-fill", "#ffd98a" if lit else "#2c3346",
+                             "-draw", f"rectangle {wx},{wy} {wx + 4},{wy + 6}"]
+        # The walker crosses from left to right, bobbing with each step.
+        px = 20 + i * 5
+        bob = (i % 4 == 1) + (i % 4 == 2)
+        legs = 3 if i % 2 else -3
+        draw += ["-fill", "#2a2a30", "-draw", f"line {px},{84 - bob} {px - legs},{95}",
+                 "-draw", f"line {px},{84 - bob} {px + legs},{95}",
+                 "-fill", "#c84b31", "-draw", f"rectangle {px - 4},{70 - bob} {px + 4},{85 - bob}",
+                 "-fill", "#f2c9a8", "-draw", f"circle {px},{66 - bob} {px},{63 - bob}",
+                 "-fill", "#2a2a30", "-draw", f"line {px + 5},{56 - bob} {px + 5},{74 - bob}",
+                 "-fill", "#5aa0d9", "-draw", f"ellipse {px + 5},{56 - bob} 14,8 180,360"]
+        # Rain: slanted streaks that fall a step each frame, and rings on the puddles.
+        draw += ["-stroke", "#c8d8f0a0", "-strokewidth", "1"]
+        for k in range(40):
+            rx = (k * 37 + i * 3) % (w + 20) - 10
+            ry = (k * 53 + i * 9) % h
+            draw += ["-draw", f"line {rx},{ry} {rx - 2},{ry + 6}"]
+        draw += ["-stroke", "none", "-fill", "none", "-stroke", "#9fb4d0", "-strokewidth", "1"]
+        for k in range(3):
+            r = (i + 4 * k) % 8 + 1
+            draw += ["-draw", f"ellipse {30 + 45 * k},{90 + k % 2 * 4} {r * 2},{r // 2 + 1} 0,360"]
+        im(os.path.join(work, f"street{i:03d}.png"), "-size", f"{w}x{h}", "gradient:#1c2340-#4a4f78",
+           "-fill", "#3a3d48", "-draw", f"rectangle 0,78 {w},{h}",
+           "-fill", "#59607a", "-draw", f"rectangle 0,78 {w},79",
+           *draw)
+    sound = os.path.join(work, "street.wav")
+    run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "rain_soft.wav"), "synth", "2", "brownnoise",
+        "lowpass", "900", "gain", "-18")
+    run("sox", "-R", "-n", "-r", "22050", "-c", "1", os.path.join(work, "hum.wav"), "synth", "2", "sine", "220",
+        "sine", "330", "gain", "-26", "fade", "0.4", "2", "0.6")
+    run("sox", "-R", "-m", os.path.join(work, "rain_soft.wav"), os.path.join(work, "hum.wav"), sound,
+        "fade", "0.2", "2", "0.3")
+    run("ffmpeg", "-y", "-loglevel", "error", "-framerate", fps, "-i", os.path.join(work, "street%03d.png"),
+        "-i", sound, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-preset", "veryslow", "-crf", "30",
         "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-shortest", "-map_metadata", "-1", "-fflags", "+bitexact",
         os.path.join(vid, "street.mp4"))
 
@@ -438,8 +550,8 @@ def make_characters(out):
                      "images": "./", "audio": ""},
         "bones": [{"name": "root"},
                   {"name": "body", "parent": "root", "y": 90},
-                  {"name": "head", "parent": "body", "y": 130},
-                  {"name": "arm", "parent": "body", "x": -44, "y": 70, "rotation": -90},
+                  {"name": "head", "parent": "body", "y": 118},                  # chin on the scarf
+                  {"name": "arm", "parent": "body", "x": -72, "y": 70, "rotation": -90},   # beside the body
                   {"name": "scarf", "parent": "body", "y": 84}],
         "slots": [{"name": "body", "bone": "body", "attachment": "body"},
                   {"name": "arm", "bone": "arm", "attachment": "arm"},
@@ -483,24 +595,30 @@ def cafe_descriptions():
             scroll("sky", "images/sky.png", "back", 0, 500, 720, 780, speedx=0.03, scalex=2.0),
             image("room", "images/room.png", "middle", 0, 0, 720, 1280),
         ]),
-        group("lamp", 520, 760, 1, [
+        # A wall lamp under the screen.
+        group("lamp", 560, 754, 1, [
             group("lamp_light", 0, 0, 1, [
                 image("lamp_glow", "images/glow.png", "fx", -64, -60, 192, 192, blend=6),   # screen
                 image("lamp_body", "images/lamp.png", "middle", 0, 0, 64, 96),
             ]),
-            image("lamp_shadow", "images/shadow.png", "middle", -40, -230, 160, 60, blend=2),  # multiply
         ]),
-        text("sign", "Café Kestrel", "middle", size=12, r=1.0, g=0.95, b=0.8),
+        # The fountain's basin on the floor, its shadow under it.
+        group("basin", 0, 0, 1, [
+            image("basin_shadow", "images/shadow.png", "middle", -16, -18, 128, 40, blend=2),  # multiply
+            image("basin_img", "images/basin.png", "middle", 0, 0, 96, 64),
+        ]),
+        # The café's name on its board, clear of the menu bar's strip at the top.
+        text("sign", "Café Kestrel", "middle", size=12, r=1.0, g=0.9, b=0.6),
         variants("mood", "mood", [("happy", image("mood_happy", "images/mood_happy.png", "front", 0, 0, 64, 64)),
                                   ("sad", image("mood_sad", "images/mood_sad.png", "front", 0, 0, 64, 64))]),
         sequence("hearts", [(image(f"heart{i}", f"images/heart{i}.png", "front", 0, 0, 64, 64), 0.15)
                             for i in range(4)]),
         group("plant", 0, 0, 1, [image("plant_img", "images/plant.png", "middle", 0, 0, 144, 192),
                                  breath("plant_breath", "plant_img", "images/plant_height.png")]),
-        group("far", 0, 0, 1, [image("far_img", "images/far_sign.png", "back", 0, 0, 192, 72),
-                               camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.6, 0.0)]),
-        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 3.0),
-        video("tv", "video/street.mp4", "middle", 0, 0, 240, 144),
+        group("far", 0, 0, 1, [image("far_img", "images/far_sign.png", "back", 0, 0, 128, 48),
+                               camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.3, 0.0)]),
+        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 2.0),
+        video("tv", "video/street.mp4", "middle", 0, 0, 236, 148),
     ] + characters()
 
 
@@ -508,7 +626,9 @@ def street_descriptions():
     return [
         group("street", 0, 0, 1, [
             scroll("sky", "images/sky.png", "back", 0, 0, 720, 1280, speedx=0.05, scalex=3.0),
-            image("far_row", "images/far_sign.png", "middle", 60, 300, 600, 140, r=0.6, g=0.6, b=0.7),
+            image("houses", "images/street.png", "middle", 0, 0, 720, 1280),
+            image("far_row", "images/far_sign.png", "middle", 380, 636, 160, 48, r=0.9, g=0.9, b=0.95),
+            image("basin_img", "images/basin.png", "middle", 40, 410, 144, 96),
         ]),
         particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 3.0),
     ] + characters()
@@ -518,11 +638,12 @@ def cafe_set(t, tag):
     """The café and its props, declared again in each segment that shows them
     (a segment keeps only the objects it declares)."""
     return [add(f"cafe-{tag}", t, "cafe", "cafe"), add(f"lamp-{tag}", t, "lamp", "lamp"),
-            add(f"sign-{tag}", t, "sign", "sign"), move(f"sign-at-{tag}", t, "sign", 360, 1200),
+            add(f"sign-{tag}", t, "sign", "sign"), move(f"sign-at-{tag}", t, "sign", 360, 1128),
+            add(f"basin-{tag}", t, "basin", "basin"), move(f"basin-at-{tag}", t, "basin", 600, 416),
             add(f"plant-{tag}", t, "plant", "plant"), move(f"plant-at-{tag}", t, "plant", 40, 330),
-            add(f"far-{tag}", t, "far", "far"), move(f"far-at-{tag}", t, "far", 250, 900),
-            add(f"tv-{tag}", t, "tv", "tv"), move(f"tv-at-{tag}", t, "tv", 60, 820),
-            add(f"fountain-{tag}", t, "fountain", "fountain"), move(f"fountain-at-{tag}", t, "fountain", 560, 480)]
+            add(f"far-{tag}", t, "far", "far"), move(f"far-at-{tag}", t, "far", 254, 900),
+            add(f"tv-{tag}", t, "tv", "tv"), move(f"tv-at-{tag}", t, "tv", 448, 884),
+            add(f"fountain-{tag}", t, "fountain", "fountain"), move(f"fountain-at-{tag}", t, "fountain", 648, 476)]
 
 
 def with_cast(t, tag, ai=(470, 420), ren=(230, 420)):
@@ -530,6 +651,10 @@ def with_cast(t, tag, ai=(470, 420), ren=(230, 420)):
     if ren:
         out += [add(f"ren-{tag}", t, "ren", "ren"), move(f"ren-at-{tag}", t, "ren", *ren)]
     return out
+
+
+# The camera close on the two faces.
+ZOOMED = (0, -20, 1.4)
 
 
 def stage_ep1_ch1(chapter):
@@ -541,19 +666,29 @@ def stage_ep1_ch1(chapter):
         "s2": cafe_set(0.0, "s2") + with_cast(0.0, "s2") +
               [object_transition("ren-in", 0.0, "ren", 6),               # pop in from the left
                animate("ai-wave", 0.0, "ai", "wave"),
-               add("mood", 0.0, "mood", "mood"), move("mood-at", 0.0, "mood", 500, 760),
+               add("mood", 0.0, "mood", "mood"), move("mood-at", 0.0, "mood", 438, 704),
                set_vars("mood-happy", 0.0, "mood", [("mood", "happy")]),
-               camera("zoom", 0.0, 150, 250, 1.4, time=1.0, easing=3)],
+               camera("zoom", 0.0, *ZOOMED, time=0.4, easing=3)],
         "s3a": cafe_set(0.0, "s3a") + with_cast(0.0, "s3a") +
                [colour("ren-warm", 0.0, "ren", 1.0, 0.85, 0.7), sfx("chime-a", 0.0, "sound/chime.ogg")],
         "s3b": cafe_set(0.0, "s3b") + with_cast(0.0, "s3b") + [flip("ren-turn", 0.0, "ren")],
         "s3c": cafe_set(0.0, "s3c") + with_cast(0.0, "s3c") +
-               [add("hearts", 0.0, "hearts", "hearts"), move("hearts-at", 0.0, "hearts", 330, 760),
+               [add("hearts", 0.0, "hearts", "hearts"), move("hearts-at", 0.0, "hearts", 318, 620),
                 sfx("chime-c", 0.0, "sound/chime.ogg")],
         "s4": cafe_set(0.0, "s4") + with_cast(0.0, "s4") +
-              [camera("back", 0.0, 0, 0, 1.0, time=0.4), object_transition("ai-flip-out", 0.0, "ai", 4, out=1, time=0.4),
-               add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 500, 760),
+              # A segment starts from the camera at rest: the zoom it comes
+              # back from is set again first.
+              [camera("zoomed", 0.0, *ZOOMED), camera("back", 0.0, 0, 0, 1.0, time=0.45),
+               object_transition("ai-flip-out", 0.0, "ai", 4, out=1, time=0.4),
+               add("mood", 0.0, "mood", "mood"), move("mood-at-s4", 0.0, "mood", 198, 730),
+               # The coffee's hearts stay on: the choice's own segment passes at once.
+               add("hearts-s4", 0.0, "hearts", "hearts", condition="love >= 5"),
+               move("hearts-at-s4", 0.0, "hearts", 318, 620),
                set_vars("mood-sad", 0.0, "mood", [("mood", "sad")])],
+        # The condition's segment passes at once; declaring the set keeps it
+        # standing (a segment that declares nothing clears the scene, and the
+        # next one would build the sign, the screen and the fountain anew).
+        "s5": cafe_set(0.0, "s5") + [add("ren-s5", 0.0, "ren", "ren"), move("ren-at-s5", 0.0, "ren", 230, 420)],
         "s6good": cafe_set(0.0, "s6") + with_cast(0.0, "s6") +
                   [object_transition("ai-flip-in", 0.0, "ai", 4, time=0.4),
                    camera_colour("dusk", 0.0, ["back", "middle"], 0.8, 0.7, 0.9, time=0.4),
@@ -563,7 +698,7 @@ def stage_ep1_ch1(chapter):
 
 def street_set(t, tag):
     return [add(f"street-{tag}", t, "street", "street"), add(f"fountain-{tag}", t, "fountain", "fountain"),
-            move(f"fountain-at-{tag}", t, "fountain", 120, 480)]
+            move(f"fountain-at-{tag}", t, "fountain", 112, 500)]
 
 
 def stage_ep1_ch2(chapter):
@@ -586,6 +721,7 @@ def stage_ep1_ch2(chapter):
         "s6": street_set(0.0, "s6") + with_cast(0.0, "s6", ai=(360, 420), ren=None) +
               [scene_transition("Shader", "shader", 0.0, time=0.4, name="Kestrova/Transition Swirl"),
                object_transition("ai-wipe-r", 0.0, "ai", 10, time=0.4)],
+        "s7": street_set(0.0, "s7") + with_cast(0.0, "s7", ai=(360, 420), ren=None),
     }
 
 
@@ -595,8 +731,9 @@ def stage_ep2_ch1(chapter):
         tag = state["id"]
         out[tag] = cafe_set(0.0, tag) + with_cast(0.0, tag, ai=(470, 420), ren=(230, 420))
         if i == 0:
-            out[tag] += [bgm("music", 0.0, "sound/music.ogg"), animate("ren-nod", 0.0, "ren", "nod"),
-                         scene_transition("Fade", "fade-in", 0.0, time=0.4)]
+            # The fade first: it takes its picture of what is on the screen when it starts.
+            out[tag] = ([scene_transition("Fade", "fade-in", 0.0, time=0.4), bgm("music", 0.0, "sound/music.ogg")] +
+                        out[tag] + [animate("ren-nod", 0.0, "ren", "nod")])
     return out
 
 
@@ -624,11 +761,12 @@ def stage_chapters(out):
             kept = [c for c in state["commands"] if not str(c.get("id", "")).startswith("st-")]
             state["commands"] = added.get(state["id"], []) + kept
         write_json(path, chapter)
-    # The drama names each chapter's scene file in its modules.
+    # The drama names each episode's thumbnail and each chapter's scene file in its modules.
     drama_path = os.path.join(out, "drama.json")
     with open(drama_path) as f:
         drama = json.load(f)
-    for episode in drama["episodes"]:
+    for n, episode in enumerate(drama["episodes"]):
+        episode["thumbnail"] = f"images/thumb_ep{n + 1}.png"
         for chapter in episode["chapters"]:
             scene = chapter["path"].replace(".tbsd", "_scene.tbsd")
             chapter["modules"] = {"$dict": [["Scene2D", scene]]}
