@@ -1,16 +1,35 @@
 // One update of an effect holding 10,000 live particles (gravity, floor
 // bounce, tint, fade-in, scale-in, frame animation), against a plain pass over
-// copies of the same particle arrays: every array the update reads or writes
-// for these particles is read or written, with the least arithmetic (no
-// easing, no phases, no events).
+// copies of the same particle arrays: every per-particle array the update's
+// pass reads or writes every frame is read or written, with the least
+// arithmetic (no easing, no phases, no floor, no events).
 //
-// Counters: update_ns and plain_ns per frame, ratio = update / plain, and
-// allocs_per_frame during the effect updates.
+// The effect hands its particles to a renderer at the end of its update; the
+// renderer's own time is measured apart, so the update is figured without it
+// and the drawing has figures of its own. Between frames the world's render
+// phase runs (untimed), as in a real frame, so draws queued by the default
+// renderer do not pile up across frames.
+//
+// Counters, per frame:
+//   update_ns   the effect's update without its renderer; plain_ns the plain
+//               pass; ratio = update_ns / plain_ns (the figure with a goal)
+//   render_ns   the renderer's own time; with_renderer = (update + renderer)
+//               / plain pass
+//   read rows:  plain_read_ns, the stand-in renderer's same reading code run
+//               over the copies; fair_ratio = (update + stand-in read) /
+//               (plain pass + the same read of the copies)
+//   allocs_per_frame  allocations in the effect's update, renderer included
+//   lanes       the width of the frame's pass (8 with AVX2, 4 with SSE2)
+// Rows:
 //   steady: an infinite emitter keeps 10,000 alive; about 100 are born and
 //           100 die in every frame.
-//   aging:  10,000 born at once with long lives; no births or deaths.
-//   read:   a stand-in renderer reads every particle's frame, quad, colour
-//           and placement after the update, as drawing would.
+//   aging:  (steady:0) 10,000 born at once with long lives; no births or
+//           deaths; all in their fade-in and scale-in, nearly all resting on
+//           the floor (a bounce in every frame).
+//   read:1  a stand-in renderer reads every particle's frame, quad, colour
+//           and placement, as drawing would; read:0 the default renderer
+//           (shader uniforms, 59 queued draws of 170 particles).
+//   lanes:N the frame's pass held to N lanes (0: the widest the processor runs).
 
 #include <chrono>
 #include <cstdint>
@@ -21,6 +40,8 @@
 #include <benchmark/benchmark.h>
 
 #include "particles/particle_effect_system.h"
+#include "particles/particle_lanes.h"
+#include "platform/gfx/render_pipeline.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -66,26 +87,44 @@ const char* kAtlas = R"({"frames": {
   "mc_spark_4": {"frame": {"x": 24, "y": 0, "w": 8, "h": 8}, "spriteSourceSize": {"w": 8, "h": 8}, "pivot": {"x": 0.5, "y": 0.5}}},
   "meta": {"image": "sparks.png"}})";
 
-// Reads what a renderer reads of every particle, frame animation included.
+// What a renderer reads of every particle, frame animation included.
+float ReadParticles(const particles::ParticleView& view) {
+  float sum = 0;
+  for (size_t i = 0; i < view.size(); ++i) {
+    bool rotated = false;
+    const glm::vec4 uv = view.frameSource[i]->UVRect(view.age[i], rotated);
+    const glm::vec4 quad = view.frameSource[i]->QuadRect();
+    sum += uv.x + quad.x * view.scale[i].x + view.position[i].x + view.rotation[i] + view.color[i].a + view.blend[i];
+  }
+  return sum;
+}
+
 class ReadingRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
  public:
-  void UpdateParticles(const particles::ParticleView& view) override {
-    float sum = 0;
-    for (size_t i = 0; i < view.size(); ++i) {
-      bool rotated = false;
-      const glm::vec4 uv = view.frameSource[i]->UVRect(view.age[i], rotated);
-      const glm::vec4 quad = view.frameSource[i]->QuadRect();
-      sum += uv.x + quad.x * view.scale[i].x + view.position[i].x + view.rotation[i] + view.color[i].a +
-             view.blend[i];
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  void UpdateParticles(const particles::ParticleView& view) override { benchmark::DoNotOptimize(ReadParticles(view)); }
   void SetActive(bool) override {}
   void ApplyColor(const glm::vec4&, float) override {}
   void Unload() override {}
 };
 
-// Copies of the arrays the effect's update reads and writes for its particles.
+// Measures the time spent in the renderer it wraps.
+class TimedRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
+ public:
+  void UpdateParticles(const particles::ParticleView& view) override {
+    const auto t0 = std::chrono::steady_clock::now();
+    inner->UpdateParticles(view);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  void SetActive(bool active) override { inner->SetActive(active); }
+  void ApplyColor(const glm::vec4& color, float saturation) override { inner->ApplyColor(color, saturation); }
+  void Unload() override { inner->Unload(); }
+
+  particles::ParticleRenderer* inner = nullptr;
+  double seconds = 0;
+};
+
+// Copies of the arrays the effect's update reads and writes for its particles,
+// and of those the stand-in renderer reads.
 struct PlainArrays {
   explicit PlainArrays(const particles::ParticleList& list)
       : age(list.ages().begin(), list.ages().end()),
@@ -99,12 +138,17 @@ struct PlainArrays {
         scaleStart(list.curves().scaleStartX.begin(), list.curves().scaleStartX.end()),
         scaleChange(list.curves().scaleChangeX.begin(), list.curves().scaleChangeX.end()),
         dead(list.deadFlags().begin(), list.deadFlags().end()),
-        kind(list.kinds().begin(), list.kinds().end()) {
+        kind(list.kinds().begin(), list.kinds().end()),
+        rotation(list.view().rotation.begin(), list.view().rotation.end()),
+        blend(list.view().blend.begin(), list.view().blend.end()),
+        frameSource(list.view().frameSource.begin(), list.view().frameSource.end()) {
     for (uint32_t k : kind) {
       if (k >= gravity.size()) gravity.resize(k + 1, 0.0f);
       gravity[k] = list.KindGravity(k);
     }
   }
+  particles::ParticleView view() const { return {position, scale, rotation, color, age, frameSource, blend}; }
+
   std::vector<float> age, lifetime;
   std::vector<glm::vec2> position, velocity;
   std::vector<glm::vec4> color;
@@ -113,6 +157,9 @@ struct PlainArrays {
   std::vector<uint8_t> dead;
   std::vector<uint32_t> kind;
   std::vector<float> gravity;  // by kind
+  // Read by the stand-in renderer only.
+  std::vector<float> rotation, blend;
+  std::vector<const particles::ParticleFrameSource*> frameSource;
 };
 
 // The baseline: the least a particle pass can do over the same arrays.
@@ -135,7 +182,8 @@ void PlainPass(PlainArrays& a, float dt) {
 
 void BM_EffectUpdate(benchmark::State& state) {
   const bool steady = state.range(0) == 1;
-  const bool drawn = state.range(1) == 1;
+  const bool reading = state.range(1) == 1;
+  particles::LimitParticleLanes(static_cast<int>(state.range(2)));
   platform::Log::SetConsoleEnabled(false);
   platform::World world;
   platform::Random::InitState(5);
@@ -148,21 +196,32 @@ void BM_EffectUpdate(benchmark::State& state) {
   }
   particles::ParticleBundle loaded(std::make_shared<const particles::BundleData>(std::move(bundle).value()),
                                    std::make_shared<const particles::AtlasData>(std::move(atlas).value()), nullptr);
-  if (drawn)
-    loaded.options.makeRenderer = [](platform::SceneObject& object, const particles::AtlasTexture&) {
-      return static_cast<particles::ParticleRenderer*>(object.AddComponent<ReadingRenderer>());
-    };
+  TimedRenderer* timed = nullptr;
+  const particles::ParticleRendererFactory inner =
+      reading ? particles::ParticleRendererFactory([](platform::SceneObject& object, const particles::AtlasTexture&) {
+        return static_cast<particles::ParticleRenderer*>(object.AddComponent<ReadingRenderer>());
+      })
+              : loaded.options.makeRenderer;
+  loaded.options.makeRenderer = [&](platform::SceneObject& object, const particles::AtlasTexture& texture) {
+    timed = object.AddComponent<TimedRenderer>();
+    timed->inner = inner(object, texture);
+    return static_cast<particles::ParticleRenderer*>(timed);
+  };
   auto effect = loaded.Spawn("bench", parent);
   // Warm up until the live count settles (and every array has its capacity).
-  for (int i = 0; i < 400; ++i) effect->Update(kFrame);
-  if (effect->particles().size() < kLive * 95 / 100) {
+  for (int i = 0; i < 400; ++i) {
+    effect->Update(kFrame);
+    platform::RenderPipeline::RenderFrame(world);
+  }
+  if (effect->particles().size() < kLive * 95 / 100 || !timed) {
     state.SkipWithError("the effect did not reach 10,000 live particles");
     return;
   }
   PlainArrays copy(effect->particles());
 
   using Clock = std::chrono::steady_clock;
-  double updateSeconds = 0, plainSeconds = 0;
+  double wholeSeconds = 0, plainSeconds = 0, plainReadSeconds = 0;
+  timed->seconds = 0;
   long frames = 0;
   g_allocations = 0;
   for (auto _ : state) {
@@ -173,25 +232,41 @@ void BM_EffectUpdate(benchmark::State& state) {
     g_counting = false;
     PlainPass(copy, kFrame);
     const auto t2 = Clock::now();
-    updateSeconds += std::chrono::duration<double>(t1 - t0).count();
+    if (reading) benchmark::DoNotOptimize(ReadParticles(copy.view()));
+    const auto t3 = Clock::now();
+    platform::RenderPipeline::RenderFrame(world);
+    wholeSeconds += std::chrono::duration<double>(t1 - t0).count();
     plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    plainReadSeconds += std::chrono::duration<double>(t3 - t2).count();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     ++frames;
   }
+  const double n = static_cast<double>(frames);
+  const double update = wholeSeconds - timed->seconds;
   state.counters["live"] = static_cast<double>(effect->particles().size());
-  state.counters["update_ns"] = updateSeconds / static_cast<double>(frames) * 1e9;
-  state.counters["plain_ns"] = plainSeconds / static_cast<double>(frames) * 1e9;
-  state.counters["ratio"] = updateSeconds / plainSeconds;
-  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load()) / static_cast<double>(frames);
+  state.counters["lanes"] = particles::ParticleLanes();
+  state.counters["update_ns"] = update / n * 1e9;
+  state.counters["plain_ns"] = plainSeconds / n * 1e9;
+  state.counters["ratio"] = update / plainSeconds;
+  state.counters["render_ns"] = timed->seconds / n * 1e9;
+  state.counters["with_renderer"] = wholeSeconds / plainSeconds;
+  if (reading) {
+    state.counters["plain_read_ns"] = plainReadSeconds / n * 1e9;
+    state.counters["fair_ratio"] = wholeSeconds / (plainSeconds + plainReadSeconds);
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load()) / n;
   effect->Unload();
+  particles::LimitParticleLanes(0);
 }
 
 BENCHMARK(BM_EffectUpdate)
-    ->ArgNames({"steady", "read"})
-    ->Args({1, 1})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({0, 0})
+    ->ArgNames({"steady", "read", "lanes"})
+    ->Args({1, 1, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 1, 4})
+    ->Args({0, 1, 4})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -204,47 +204,83 @@ ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayou
   return dialog;
 }
 
-ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
-  // The free and the ticket restart share one slot; only one is ever shown.
-  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
-                                            {layout.buttonHeight, 1},
-                                            {layout.buttonHeight, 1},
-                                            {layout.buttonHeight, 1}};
+namespace {
+
+// One button of a column dialog: its scene field, object name, label key,
+// button row (1 is the first under the message) and click handler.
+template <typename Dialog>
+struct ColumnButton {
+  platform::Ref<platform::SceneObject> Dialog::*field;
+  const char* name;
+  const char* key;
+  int row;
+  void (Dialog::*handler)();
+};
+
+// A message over full-width buttons, one row each; buttons given the same row
+// share its slot.
+template <typename Dialog>
+Dialog* BuildButtonColumn(platform::SceneObject* layer, const char* name, const char* messageKey,
+                          const std::vector<ColumnButton<Dialog>>& buttons, const DialogLayout& layout) {
+  int buttonRows = 0;
+  for (const auto& button : buttons) buttonRows = std::max(buttonRows, button.row);
+  std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0}};
+  rows.insert(rows.end(), static_cast<size_t>(buttonRows), DialogLayout::Row{layout.buttonHeight, 1});
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;
-  auto* dialog = Frame<ModalChapterEnd>(layer, "ChapterEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "CHAPTER_END_MESSAGE", layout.messageFontSize, layout.text, layout);
-  dialog->_continue = Button(panel, "ContinueButton", boxes[1][0], "BUTTON_CONTINUE", layout);
-  dialog->_restartFree = Button(panel, "RestartFreeButton", boxes[2][0], "BUTTON_RESTART_FREE", layout);
-  dialog->_restartTicket = Button(panel, "RestartTicketButton", boxes[2][0], "BUTTON_RESTART_TICKET", layout);
-  dialog->_dramaList = Button(panel, "DramaListButton", boxes[3][0], "BUTTON_DRAMA_LIST", layout);
-  OnClick(dialog->_continue.get(), dialog, &ModalChapterEnd::OnContinue);
-  OnClick(dialog->_restartFree.get(), dialog, &ModalChapterEnd::OnRestart);
-  OnClick(dialog->_restartTicket.get(), dialog, &ModalChapterEnd::OnRestart);
-  OnClick(dialog->_dramaList.get(), dialog, &ModalChapterEnd::OnDramaList);
+  auto* dialog = Frame<Dialog>(layer, name, layout, rows, panel);
+  dialog->_message = Label(panel, "Message", boxes[0][0], messageKey, layout.messageFontSize, layout.text, layout);
+  for (const auto& button : buttons) {
+    dialog->*(button.field) = Button(panel, button.name, boxes[static_cast<size_t>(button.row)][0], button.key, layout);
+  }
+  for (const auto& button : buttons) OnClick((dialog->*(button.field)).get(), dialog, button.handler);
   return dialog;
 }
 
-ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
-  const std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0},
-                                            {layout.buttonHeight, 1},
-                                            {layout.buttonHeight, 1},
-                                            {layout.buttonHeight, 1},
-                                            {layout.buttonHeight, 1}};
-  const auto boxes = layout.Arrange(rows);
-  platform::SceneObject* panel = nullptr;
-  auto* dialog = Frame<ModalGameEnd>(layer, "GameEndDialog", layout, rows, panel);
-  dialog->_message = Label(panel, "Message", boxes[0][0], "GAME_END_MESSAGE", layout.messageFontSize, layout.text, layout);
-  dialog->_restartChapter = Button(panel, "RestartChapterButton", boxes[1][0], "BUTTON_RESTART_CHAPTER", layout);
-  dialog->_restartEpisode = Button(panel, "RestartEpisodeButton", boxes[2][0], "BUTTON_RESTART_EPISODE", layout);
-  dialog->_selectSeason = Button(panel, "SelectSeasonButton", boxes[3][0], "BUTTON_SELECT_SEASON", layout);
-  dialog->_dramaList = Button(panel, "DramaListButton", boxes[4][0], "BUTTON_DRAMA_LIST", layout);
-  OnClick(dialog->_restartChapter.get(), dialog, &ModalGameEnd::OnRestartChapter);
-  OnClick(dialog->_restartEpisode.get(), dialog, &ModalGameEnd::OnRestartEpisode);
-  OnClick(dialog->_selectSeason.get(), dialog, &ModalGameEnd::OnSelectSeason);
-  OnClick(dialog->_dramaList.get(), dialog, &ModalGameEnd::OnDramaList);
-  return dialog;
+}  // namespace
+
+ModalChapterEnd* BuildChapterEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  // The free and the ticket restart share one slot; only one is ever shown.
+  using D = ModalChapterEnd;
+  return BuildButtonColumn<D>(layer, "ChapterEndDialog", "CHAPTER_END_MESSAGE",
+                              {{&D::_continue, "ContinueButton", "BUTTON_CONTINUE", 1, &D::OnContinue},
+                               {&D::_restartFree, "RestartFreeButton", "BUTTON_RESTART_FREE", 2, &D::OnRestart},
+                               {&D::_restartTicket, "RestartTicketButton", "BUTTON_RESTART_TICKET", 2, &D::OnRestart},
+                               {&D::_dramaList, "DramaListButton", "BUTTON_DRAMA_LIST", 3, &D::OnDramaList}},
+                              layout);
 }
+
+ModalGameEnd* BuildGameEndDialog(platform::SceneObject* layer, const DialogLayout& layout) {
+  using D = ModalGameEnd;
+  return BuildButtonColumn<D>(
+      layer, "GameEndDialog", "GAME_END_MESSAGE",
+      {{&D::_restartChapter, "RestartChapterButton", "BUTTON_RESTART_CHAPTER", 1, &D::OnRestartChapter},
+       {&D::_restartEpisode, "RestartEpisodeButton", "BUTTON_RESTART_EPISODE", 2, &D::OnRestartEpisode},
+       {&D::_selectSeason, "SelectSeasonButton", "BUTTON_SELECT_SEASON", 3, &D::OnSelectSeason},
+       {&D::_dramaList, "DramaListButton", "BUTTON_DRAMA_LIST", 4, &D::OnDramaList}},
+      layout);
+}
+
+namespace {
+
+// The answer row of the list and input dialogs: back on the left, OK on the
+// right, and the corner close button; back and close dismiss.
+template <typename Dialog>
+void AnswerButtons(platform::SceneObject* panel, Dialog* dialog, const std::vector<Box>& row,
+                   const std::vector<DialogLayout::Row>& rows, const DialogLayout& layout) {
+  auto* back = Button(panel, "BackButton", row[0], "BUTTON_BACK", layout);
+  auto* ok = Button(panel, "OKButton", row[1], "BUTTON_OK", layout);
+  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
+  LocalizeButton(platform::Ref<platform::SceneObject>(back));  // the dialog localises only its OK label
+  dialog->_backBtn = back;
+  auto* close = CornerCloseButton(panel, rows, layout);
+  dialog->_closeBtn = close;
+  OnClick(ok, dialog, &Dialog::OnOK);
+  OnClick(back, dialog, &Dialog::OnClose);
+  OnClick(close, dialog, &Dialog::OnClose);
+}
+
+}  // namespace
 
 ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& layout) {
   const std::vector<DialogLayout::Row> rows{
@@ -258,16 +294,7 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   picker->selectedColor = layout.button;
   picker->textColor = layout.text;
   dialog->_dropDown = picker;
-  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
-  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
-  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
-  LocalizeButton(platform::Ref<platform::SceneObject>(back));  // the dialog localises only its OK label
-  dialog->_backBtn = back;
-  auto* close = CornerCloseButton(panel, rows, layout);
-  dialog->_closeBtn = close;
-  OnClick(ok, dialog, &ModalList::OnOK);
-  OnClick(back, dialog, &ModalList::OnClose);
-  OnClick(close, dialog, &ModalList::OnClose);
+  AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;
 }
 
@@ -334,16 +361,7 @@ ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& l
   const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
   field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);
   dialog->_inputField = field;
-  auto* back = Button(panel, "BackButton", boxes[2][0], "BUTTON_BACK", layout);
-  auto* ok = Button(panel, "OKButton", boxes[2][1], "BUTTON_OK", layout);
-  dialog->_buttonText = ok->FindChild("Text")->GetComponent<TextLabel>();
-  LocalizeButton(platform::Ref<platform::SceneObject>(back));
-  dialog->_backBtn = back;
-  auto* close = CornerCloseButton(panel, rows, layout);
-  dialog->_closeBtn = close;
-  OnClick(ok, dialog, &ModalInput::OnOK);
-  OnClick(back, dialog, &ModalInput::OnClose);
-  OnClick(close, dialog, &ModalInput::OnClose);
+  AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;
 }
 

@@ -10,7 +10,11 @@ void ModalChapterEnd::SetRestartFree(bool isFree) {
 }
 
 void ModalChapterEnd::Start() {
+  EnsureLocalized();
   SetVisible(visible());
+}
+
+void ModalChapterEnd::LocalizeLabels() {
   Localize(_message);
   LocalizeButton(_restartFree);
   LocalizeButton(_restartTicket);

@@ -28,6 +28,7 @@ class ModalChapterEnd : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class ChapterEndModalRequest : public ModalRequest {

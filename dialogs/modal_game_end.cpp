@@ -10,7 +10,11 @@ void ModalGameEnd::SetSelectSeasonAction(std::function<void()> action) {
 }
 
 void ModalGameEnd::Start() {
+  EnsureLocalized();
   SetVisible(visible());
+}
+
+void ModalGameEnd::LocalizeLabels() {
   Localize(_message);
   LocalizeButton(_restartChapter);
   LocalizeButton(_restartEpisode);

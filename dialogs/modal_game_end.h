@@ -30,6 +30,7 @@ class ModalGameEnd : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class GameEndModalRequest : public ModalRequest {

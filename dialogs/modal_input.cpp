@@ -41,8 +41,10 @@ void ModalInput::OnClose() {
   if (closable && onResult) Invoke(onResult, std::optional<std::string>());
 }
 
+void ModalInput::LocalizeLabels() { Localize(_buttonText); }
+
 void ModalInput::Start() {
-  Localize(_buttonText);
+  EnsureLocalized();
   SetVisible(visible());
   if (platform::InputField* field = _inputField.get()) {
     field->onValidateInput = [](const std::string&, int, char32_t added) { return ValidateChar(added); };

@@ -36,6 +36,7 @@ class ModalInput : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class InputModalRequest : public ModalRequest {

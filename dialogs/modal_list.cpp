@@ -104,9 +104,11 @@ void ModalList::OnClose() {
 }
 
 void ModalList::Start() {
+  EnsureLocalized();
   SetVisible(visible());
-  Localize(_buttonText);
 }
+
+void ModalList::LocalizeLabels() { Localize(_buttonText); }
 
 void ListModalRequest::Show() {
   ModalList* dialog = dialog_.get();

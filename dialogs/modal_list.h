@@ -65,6 +65,7 @@ class ModalList : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class ListModalRequest : public ModalRequest {

@@ -9,11 +9,14 @@ void ModalNotEnoughRuby::SetMessage(const std::optional<std::string>& text) {
 }
 
 void ModalNotEnoughRuby::Start() {
+  EnsureLocalized();
   SetVisible(visible());
-  Localize(_buttonText);
-  // A design-time message that is a key follows language changes too.
+  // A design-time message that is a key follows language changes too; only
+  // Start sees it, since every request replaces it.
   if (TextLabel* message = _message.get(); message && LocalizedText::HasKey(message->text())) Localize(_message);
 }
+
+void ModalNotEnoughRuby::LocalizeLabels() { Localize(_buttonText); }
 
 void NotEnoughRubyModalRequest::Show() {
   ModalNotEnoughRuby* dialog = dialog_.get();

@@ -24,6 +24,7 @@ class ModalNotEnoughRuby : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class ModalNotEnoughTicket : public ModalNotEnoughRuby {};

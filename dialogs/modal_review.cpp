@@ -37,7 +37,11 @@ int ModalReview::LitCount() const {
 
 void ModalReview::Start() {
   OnStar(-1);
+  EnsureLocalized();
   SetVisible(visible());
+}
+
+void ModalReview::LocalizeLabels() {
   Localize(_caption);
   Localize(_message);
   Localize(_submitText);

@@ -31,6 +31,7 @@ class ModalReview : public DialogBase {
 
  protected:
   void Start() override;
+  void LocalizeLabels() override;
 };
 
 class ReviewModalRequest : public ModalRequest {

@@ -288,10 +288,10 @@ scene2d::Node* SpineNode::Create(IResourceLookup& lookup, const scene2d::NodeDes
   if (!anchor) return nullptr;
   auto data = lookup.Get<std::shared_ptr<sp::SkeletonData>>(d->path.value_or(""), {d->atlasPath.value_or("")});
   if (!data) return nullptr;
-  std::vector<std::shared_ptr<platform::Material>> materials;
-  if (data->atlas) materials = data->atlas->materials();
   auto made = sp::SkeletonAnimation::NewSkeletonAnimationObject(data);
   if (!made.ok() || !made.value()) return nullptr;
+  // Its own copies of the page materials: a layer colour set on this node stays off its twins.
+  auto materials = made.value()->UseOwnMaterials();
   platform::SceneObject* object = made.value()->sceneObject();
   object->SetParent(anchor, false);
   object->SetLocalPosition({0, 0, 0});

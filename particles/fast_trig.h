@@ -3,13 +3,18 @@
 // reduction by pi/2 in three parts and short minimax polynomials on
 // [-pi/4, pi/4], within 2e-7 of the true value for |x| <= kReduceLimit (libm
 // beyond that, and for inf and NaN). The scalar forms are lane 0 of the
-// four-lane form, so an ease and the four-at-a-time pass give the same bits.
+// four-lane form, and the eight-lane form (for code built for AVX2) does the
+// same operations, so an ease and the passes of every width give the same bits.
 
 #include <cmath>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define KESTROVA_FAST_TRIG_AVX2 1
 #endif
 
 namespace kestrova::player::particles {
@@ -25,6 +30,50 @@ struct FastTrig {
 
   static float Cos(float x) { return _mm_cvtss_f32(Eval4(_mm_set_ss(x), 1)); }
   static float Sin(float x) { return _mm_cvtss_f32(Eval4(_mm_set_ss(x), 0)); }
+
+#if defined(KESTROVA_FAST_TRIG_AVX2)
+  // cos of eight lanes; only for callers built for AVX2 (without FMA, so the
+  // products round as Eval4's do).
+  __attribute__((target("avx2"))) static __m256 Cos8(__m256 x) {
+    const __m256 magnitude = _mm256_and_ps(x, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    const __m256 far = _mm256_cmp_ps(magnitude, _mm256_set1_ps(kReduceLimit), _CMP_NLE_UQ);
+    const int outside = _mm256_movemask_ps(far);
+    const __m256 inside = outside ? _mm256_andnot_ps(far, x) : x;
+
+    const __m256i k = _mm256_cvtps_epi32(_mm256_mul_ps(inside, _mm256_set1_ps(kTwoOverPi)));
+    const __m256 kf = _mm256_cvtepi32_ps(k);
+    __m256 r = _mm256_sub_ps(inside, _mm256_mul_ps(kf, _mm256_set1_ps(kPiOver2A)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(kf, _mm256_set1_ps(kPiOver2B)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(kf, _mm256_set1_ps(kPiOver2C)));
+    const __m256 z = _mm256_mul_ps(r, r);
+
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kSin2), z), _mm256_set1_ps(kSin1));
+    s = _mm256_add_ps(_mm256_mul_ps(s, z), _mm256_set1_ps(kSin0));
+    s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(s, z), r), r);
+    __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(kCos2), z), _mm256_set1_ps(kCos1));
+    c = _mm256_add_ps(_mm256_mul_ps(c, z), _mm256_set1_ps(kCos0));
+    c = _mm256_mul_ps(_mm256_mul_ps(c, z), z);
+    c = _mm256_sub_ps(c, _mm256_mul_ps(_mm256_set1_ps(0.5f), z));
+    c = _mm256_add_ps(c, _mm256_set1_ps(1.0f));
+
+    const __m256i q = _mm256_add_epi32(k, _mm256_set1_epi32(1));
+    const __m256 useCos = _mm256_castsi256_ps(
+        _mm256_cmpeq_epi32(_mm256_and_si256(q, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
+    const __m256 sign = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_and_si256(q, _mm256_set1_epi32(2)), 30));
+    __m256 v = _mm256_or_ps(_mm256_and_ps(useCos, c), _mm256_andnot_ps(useCos, s));
+    v = _mm256_xor_ps(v, sign);
+
+    if (outside) [[unlikely]] {
+      alignas(32) float in[8], out[8];
+      _mm256_store_ps(in, x);
+      _mm256_store_ps(out, v);
+      for (int p = 0; p < 8; ++p)
+        if (outside & (1 << p)) out[p] = std::cos(in[p]);
+      v = _mm256_load_ps(out);
+    }
+    return v;
+  }
+#endif
 
  private:
   // quarterShift 1 gives cos (sin shifted by a quarter turn), 0 gives sin.

@@ -5,37 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "particles/fast_trig.h"
 #include "platform/core/random.h"
 
 namespace kestrova::player::particles {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
-// Rates in the bundle are per frame of 1/60 s.
-constexpr float kFrameSeconds = 0.0166666f;
-
-// An eased value that stays finite when its phase has no length: a phase of
-// zero (or undefined) duration is over at once and gives its end value.
-inline float Ease(EaseFunction f, float t, float b, float c, float d) {
-  if (!(d > 0)) return b + c;
-  // The common curves without the call: the same arithmetic as Easing::Linear
-  // and Easing::EaseInSine (the fade-in and scale-in default).
-  float v;
-  if (f == &Easing::Linear)
-    v = c * t / d + b;
-  else if (f == &Easing::EaseInSine)
-    v = c - c * FastTrig::Cos(t / d * kHalfPi) + b;
-  else
-    v = f(t, b, c, d);
-  return std::isfinite(v) ? v : b + c;
-}
-
 glm::vec4 TintColor(uint32_t rgb) {
   return glm::vec4(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
                    static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
@@ -83,6 +58,7 @@ size_t ParticleList::Add(const BundleData::Emitter& emitter,
   kind_.push_back(kind);
   source_.push_back(frameSource.get());
   blend_.push_back(emitter.particleSettings.blendMode == 0 ? 1.0f : 0.0f);
+  bounce_.push_back(glm::vec2(0, 0));
   Cold cold;
   cold.childBegin = static_cast<uint32_t>(children_.size());
   cold_.push_back(cold);
@@ -153,7 +129,7 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
   k.halfway = s.useSpawns && !s.spawn.onHalfway.empty();
   k.useChilds = s.useChilds;
   auto linear = [](EaseFunction e) { return e == &Easing::Linear; };
-  k.quads = !k.align && !(k.useMotion && !k.useGravity) && !k.halfway && !k.useChilds &&
+  k.lanes = !k.align && !(k.useMotion && !k.useGravity) && !k.halfway && !k.useChilds &&
             (!k.useTint || linear(k.tintEase)) && (!k.useAlpha || linear(k.alphaEase)) &&
             (!k.useScale || (linear(k.scaleXEase) && (k.uniformScale || linear(k.scaleYEase))));
   k.fadeInSine = k.fadeInEase == &Easing::EaseInSine;
@@ -218,8 +194,8 @@ void ParticleList::InitWith(size_t at, Draw& random) {
   startPosition_[at] = position_[at];
 
   if (useGravity) {
-    cold_[at].bounceFactor = random.Range(s.bounceFacMin, s.bounceFacMax);
-    cold_[at].frictionFactor = 1 - random.Range(s.frictionMin, s.frictionMax);
+    const float bounce = random.Range(s.bounceFacMin, s.bounceFacMax);
+    bounce_[at] = glm::vec2(1 - random.Range(s.frictionMin, s.frictionMax), bounce);
     if (s.useMotion) {
       const float speed = random.Range(s.moveSpeedMin, s.moveSpeedMax);
       velocity_[at] = glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at])) * speed;
@@ -292,8 +268,38 @@ void ParticleList::UpdateAll(float dt, EffectContext& effect) {
 void ParticleList::UpdateRun(size_t from, size_t to, float dt, EffectContext& effect) {
   // A copy: the stores of the pass cannot make the compiler read it again.
   const KindConstants k = kinds_[kind_[from]].hot;
-  const size_t done = k.quads ? UpdateQuads(from, to, dt, k, effect) : from;
-  UpdateEach(done, to, dt, k, effect);
+  size_t i = from;
+  if (k.lanes) {
+    // In chunks: the lanes' pass first, then one at a time those it left,
+    // in order. Only the latter die, spawn or bounce with events, and a
+    // spawn may move the arrays, so each chunk takes their addresses anew.
+    uint32_t slow[kParticleLaneChunk];
+    while (i < to) {
+      const size_t end = std::min(to, i + kParticleLaneChunk);
+      size_t count = 0;
+      const size_t reached = AdvanceParticleLanes(LaneArrays(), i, end, dt, k, slow, count);
+      for (size_t s = 0; s < count;) {
+        // Neighbours together: the oldest usually die side by side.
+        size_t last = s;
+        while (last + 1 < count && slow[last + 1] == slow[last] + 1) ++last;
+        UpdateEach(i + slow[s], i + slow[last] + 1, dt, k, effect);
+        s = last + 1;
+      }
+      if (reached != end) {
+        i = reached;
+        break;
+      }
+      i = end;
+    }
+  }
+  UpdateEach(i, to, dt, k, effect);
+}
+
+ParticleLaneArrays ParticleList::LaneArrays() {
+  return {age_.data(),          lifetime_.data(),     position_.data(),     velocity_.data(),
+          rotation_.data(),     color_.data(),        scale_.data(),        alphaStart_.data(),
+          alphaChange_.data(),  scaleStartX_.data(),  scaleStartY_.data(),  scaleChangeX_.data(),
+          scaleChangeY_.data(), rotationSpeed_.data(), bounce_.data(),      dead_.data()};
 }
 
 void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
@@ -353,24 +359,25 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
         if (died) continue;
       }
     } else if (k.useMotion) {
-      positions[i] = startPosition_[i] + velocities[i] * Ease(k.distanceEase, age, 0, 1, life);
+      positions[i] = startPosition_[i] + velocities[i] * ParticleEase(k.distanceEase, age, 0, 1, life);
     }
 
     if (k.useTint || k.useAlpha) {
       glm::vec4 color = colors[i];
       if (k.useTint) {
-        const float t = std::clamp(Ease(k.tintEase, age, 0, 1, life), 0.0f, 1.0f);
+        const float t = std::clamp(ParticleEase(k.tintEase, age, 0, 1, life), 0.0f, 1.0f);
         color = k.tintStart + k.tintChange * t;
       }
       if (k.useAlpha) {
         if (k.fadeIn) {
           const float fadeInDuration = life * k.fadeInFac;
           if (age < fadeInDuration)
-            color.a = Ease(k.fadeInEase, age, 0, alphaStart[i], fadeInDuration);
+            color.a = ParticleEase(k.fadeInEase, age, 0, alphaStart[i], fadeInDuration);
           else
-            color.a = Ease(k.alphaEase, age - fadeInDuration, alphaStart[i], alphaChange[i], life * k.alphaMainFac);
+            color.a = ParticleEase(k.alphaEase, age - fadeInDuration, alphaStart[i], alphaChange[i],
+                                   life * k.alphaMainFac);
         } else {
-          color.a = Ease(k.alphaEase, age, alphaStart[i], alphaChange[i], life);
+          color.a = ParticleEase(k.alphaEase, age, alphaStart[i], alphaChange[i], life);
         }
       }
       colors[i] = color;
@@ -382,13 +389,13 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
       glm::vec2 scale;
       const float scaleInDuration = k.scaleIn ? life * k.scaleInFac : 0.0f;
       if (k.scaleIn && age < scaleInDuration) {
-        scale.x = Ease(k.scaleInEase, age, 0, scaleStartX[i], scaleInDuration);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleInEase, age, 0, scaleStartY[i], scaleInDuration);
+        scale.x = ParticleEase(k.scaleInEase, age, 0, scaleStartX[i], scaleInDuration);
+        scale.y = k.uniformScale ? scale.x : ParticleEase(k.scaleInEase, age, 0, scaleStartY[i], scaleInDuration);
       } else {
         const float t = age - scaleInDuration;
         const float d = k.scaleIn ? life * k.scaleMainFac : life;
-        scale.x = Ease(k.scaleXEase, t, scaleStartX[i], scaleChangeX[i], d);
-        scale.y = k.uniformScale ? scale.x : Ease(k.scaleYEase, t, scaleStartY[i], scaleChangeY[i], d);
+        scale.x = ParticleEase(k.scaleXEase, t, scaleStartX[i], scaleChangeX[i], d);
+        scale.y = k.uniformScale ? scale.x : ParticleEase(k.scaleYEase, t, scaleStartY[i], scaleChangeY[i], d);
       }
       scales[i] = scale;
     }
@@ -401,261 +408,6 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
     if (k.useChilds && cold_[i].childCount > 0) MoveChildren(i);
   }
 }
-
-#if defined(__SSE2__)
-namespace {
-
-inline __m128 Select(__m128 mask, __m128 yes, __m128 no) {
-  return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-}
-
-// EaseLinear on four lanes: q = c * t / d worked out by the caller.
-inline __m128 EaseLinear4(__m128 q, __m128 b, __m128 c, __m128 d) {
-  const __m128 v = _mm_add_ps(q, b);
-  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-  const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(d, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
-  return Select(ok, v, _mm_add_ps(b, c));
-}
-
-// Ease(EaseInSine, t, 0, c, d) on four lanes, from cos(t / d * kHalfPi).
-inline __m128 EaseInSineFromCos4(__m128 cosine, __m128 c, __m128 d) {
-  const __m128 v = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(c, cosine)), _mm_setzero_ps());
-  const __m128 magnitude = _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-  const __m128 ok = _mm_and_ps(_mm_cmpgt_ps(d, _mm_setzero_ps()), _mm_cmple_ps(magnitude, _mm_set1_ps(FLT_MAX)));
-  return Select(ok, v, _mm_add_ps(_mm_setzero_ps(), c));
-}
-
-// Lane p of v in all four lanes.
-template <int p>
-inline __m128 Broadcast(__m128 v) {
-  return _mm_shuffle_ps(v, v, _MM_SHUFFLE(p, p, p, p));
-}
-
-}  // namespace
-
-size_t ParticleList::UpdateQuads(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
-  // Compiled apart for each mix of the three curve groups, so each keeps only its own steps.
-  const int mix = (k.useTint ? 4 : 0) | (k.useAlpha ? 2 : 0) | (k.useScale ? 1 : 0);
-  switch (mix) {
-    case 0: return UpdateQuadsOf<false, false, false>(from, to, dt, k, effect);
-    case 1: return UpdateQuadsOf<false, false, true>(from, to, dt, k, effect);
-    case 2: return UpdateQuadsOf<false, true, false>(from, to, dt, k, effect);
-    case 3: return UpdateQuadsOf<false, true, true>(from, to, dt, k, effect);
-    case 4: return UpdateQuadsOf<true, false, false>(from, to, dt, k, effect);
-    case 5: return UpdateQuadsOf<true, false, true>(from, to, dt, k, effect);
-    case 6: return UpdateQuadsOf<true, true, false>(from, to, dt, k, effect);
-    default: return UpdateQuadsOf<true, true, true>(from, to, dt, k, effect);
-  }
-}
-
-template <bool kTint, bool kAlpha, bool kScale>
-size_t ParticleList::UpdateQuadsOf(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect) {
-  // Each lane does the scalar step's operations in the same order, so the
-  // results are the same to the bit; lanes that die, bounce or are dead
-  // already are left untouched here and done by UpdateEach afterwards.
-  const float f = dt / kFrameSeconds;
-  const __m128 zero = _mm_setzero_ps();
-  const __m128 one = _mm_set1_ps(1.0f);
-  const __m128 dt4 = _mm_set1_ps(dt);
-  const __m128 f4 = _mm_set1_ps(f);
-  const float gf = k.gravity * f;
-  const __m128 gravityY = _mm_set_ps(gf, 0, gf, 0);
-  const __m128 yLanes = _mm_castsi128_ps(_mm_set_epi32(-1, 0, -1, 0));
-  const __m128 floorY = _mm_set1_ps(k.floorY);
-  const bool floor = k.useGravity && k.floorY > 0;
-  const __m128 alphaLane = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
-  const __m128 fadeInFac = _mm_set1_ps(k.fadeInFac), alphaMainFac = _mm_set1_ps(k.alphaMainFac);
-  const __m128 scaleInFac = _mm_set1_ps(k.scaleInFac), scaleMainFac = _mm_set1_ps(k.scaleMainFac);
-  const __m128i zeroi = _mm_setzero_si128();
-
-  size_t i = from;
-  for (; i + 4 <= to; i += 4) {
-    const __m128 age0 = _mm_loadu_ps(&age_[i]);
-    const __m128 age = _mm_add_ps(age0, dt4);
-    const __m128 life = _mm_loadu_ps(&lifetime_[i]);
-    uint32_t deadBytes;
-    std::memcpy(&deadBytes, &dead_[i], sizeof deadBytes);
-    __m128i deadLanes = _mm_cvtsi32_si128(static_cast<int>(deadBytes));
-    deadLanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(deadLanes, zeroi), zeroi);
-    __m128 slow = _mm_or_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(deadLanes, zeroi)), _mm_cmpgt_ps(age, life));
-
-    __m128 position01 = zero, position23 = zero, velocity01 = zero, velocity23 = zero, bounced = zero;
-    if (k.useGravity) {
-      const __m128 p01 = _mm_loadu_ps(&position_[i].x), p23 = _mm_loadu_ps(&position_[i + 2].x);
-      const __m128 v01 = _mm_loadu_ps(&velocity_[i].x), v23 = _mm_loadu_ps(&velocity_[i + 2].x);
-      position01 = _mm_add_ps(p01, _mm_mul_ps(v01, f4));
-      position23 = _mm_add_ps(p23, _mm_mul_ps(v23, f4));
-      velocity01 = Select(yLanes, _mm_add_ps(v01, gravityY), v01);
-      velocity23 = Select(yLanes, _mm_add_ps(v23, gravityY), v23);
-      if (floor) {
-        const __m128 below01 = _mm_cmpgt_ps(position01, floorY), below23 = _mm_cmpgt_ps(position23, floorY);
-        const __m128 below = _mm_shuffle_ps(below01, below23, _MM_SHUFFLE(3, 1, 3, 1));
-        if (k.quietBounce)
-          bounced = below;
-        else
-          slow = _mm_or_ps(slow, below);
-      }
-    }
-
-    const int slowBits = _mm_movemask_ps(slow);
-    if (slowBits == 0xF) {
-      UpdateEach(i, i + 4, dt, k, effect);
-      continue;
-    }
-    // Per particle, widened to the two lanes of a vec2.
-    const __m128 keep01 = _mm_unpacklo_ps(slow, slow), keep23 = _mm_unpackhi_ps(slow, slow);
-    // Stores v, keeping the old values of the lanes in keep; most quads have none.
-    auto put = [slowBits](float* to, __m128 keep, __m128 v) {
-      if (slowBits == 0)
-        _mm_storeu_ps(to, v);
-      else
-        _mm_storeu_ps(to, Select(keep, _mm_loadu_ps(to), v));
-    };
-
-    if (k.useGravity) {
-      // Bounce's arithmetic on the particles that went below the floor.
-      if (const __m128 turn = _mm_andnot_ps(slow, bounced); _mm_movemask_ps(turn) != 0) {
-        const Cold* c = &cold_[i];
-        const __m128 factors01 =
-            _mm_set_ps(c[1].bounceFactor, c[1].frictionFactor, c[0].bounceFactor, c[0].frictionFactor);
-        const __m128 factors23 =
-            _mm_set_ps(c[3].bounceFactor, c[3].frictionFactor, c[2].bounceFactor, c[2].frictionFactor);
-        const __m128 turn01 = _mm_unpacklo_ps(turn, turn), turn23 = _mm_unpackhi_ps(turn, turn);
-        const __m128 flipY = _mm_and_ps(yLanes, _mm_set1_ps(-0.0f));
-        velocity01 = Select(turn01, _mm_xor_ps(_mm_mul_ps(velocity01, factors01), flipY), velocity01);
-        velocity23 = Select(turn23, _mm_xor_ps(_mm_mul_ps(velocity23, factors23), flipY), velocity23);
-        position01 = Select(_mm_and_ps(turn01, yLanes), floorY, position01);
-        position23 = Select(_mm_and_ps(turn23, yLanes), floorY, position23);
-      }
-    }
-
-    put(&age_[i], slow, age);
-    if (k.useGravity) {
-      put(&position_[i].x, keep01, position01);
-      put(&position_[i + 2].x, keep23, position23);
-      put(&velocity_[i].x, keep01, velocity01);
-      put(&velocity_[i + 2].x, keep23, velocity23);
-    }
-
-    if constexpr (kTint || kAlpha) {
-      __m128 t = zero;
-      if constexpr (kTint) {
-        // Ease(Linear, age, 0, 1, life): 1 * age is age.
-        t = EaseLinear4(_mm_div_ps(age, life), zero, one, life);
-        t = Select(_mm_cmplt_ps(t, zero), zero, Select(_mm_cmplt_ps(one, t), one, t));
-      }
-      __m128 alpha = zero;
-      if constexpr (kAlpha) {
-        const __m128 start = _mm_loadu_ps(&alphaStart_[i]);
-        const __m128 change = _mm_loadu_ps(&alphaChange_[i]);
-        if (k.fadeIn) {
-          const __m128 fadeIn = _mm_mul_ps(life, fadeInFac);
-          const __m128 fading = _mm_cmplt_ps(age, fadeIn);
-          const int fadingBits = _mm_movemask_ps(fading);
-          // The main phase only when some lane that is stored has reached it.
-          if ((fadingBits | slowBits) != 0xF) {
-            const __m128 d = _mm_mul_ps(life, alphaMainFac);
-            alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, _mm_sub_ps(age, fadeIn)), d), start, change, d);
-          }
-          if (const int bits = fadingBits & ~slowBits; bits != 0 && k.fadeInSine) {
-            const __m128 x = _mm_mul_ps(_mm_div_ps(age, fadeIn), _mm_set1_ps(kHalfPi));
-            alpha = Select(fading, EaseInSineFromCos4(FastTrig::Cos4(x), start, fadeIn), alpha);
-          } else if (bits != 0) {
-            alignas(16) float ages[4], durations[4];
-            _mm_store_ps(ages, age);
-            _mm_store_ps(durations, fadeIn);
-            float a[4] = {0, 0, 0, 0};
-            for (int p = 0; p < 4; ++p)
-              if (bits & (1 << p)) a[p] = Ease(k.fadeInEase, ages[p], 0, alphaStart_[i + p], durations[p]);
-            alpha = Select(fading, _mm_set_ps(a[3], a[2], a[1], a[0]), alpha);
-          }
-        } else {
-          alpha = EaseLinear4(_mm_div_ps(_mm_mul_ps(change, age), life), start, change, life);
-        }
-      }
-      if constexpr (kTint) {
-        // A channel of four particles per vector, then turned into one particle per vector.
-        __m128 r = _mm_add_ps(_mm_set1_ps(k.tintStart.r), _mm_mul_ps(_mm_set1_ps(k.tintChange.r), t));
-        __m128 g = _mm_add_ps(_mm_set1_ps(k.tintStart.g), _mm_mul_ps(_mm_set1_ps(k.tintChange.g), t));
-        __m128 b = _mm_add_ps(_mm_set1_ps(k.tintStart.b), _mm_mul_ps(_mm_set1_ps(k.tintChange.b), t));
-        __m128 a = kAlpha ? alpha : _mm_add_ps(_mm_set1_ps(k.tintStart.a), _mm_mul_ps(_mm_set1_ps(k.tintChange.a), t));
-        _MM_TRANSPOSE4_PS(r, g, b, a);
-        put(&color_[i].x, Broadcast<0>(slow), r);
-        put(&color_[i + 1].x, Broadcast<1>(slow), g);
-        put(&color_[i + 2].x, Broadcast<2>(slow), b);
-        put(&color_[i + 3].x, Broadcast<3>(slow), a);
-      } else {
-        auto color = [&](auto lane, size_t p) {
-          float* to = &color_[i + p].x;
-          put(to, lane(slow), Select(alphaLane, lane(alpha), _mm_loadu_ps(to)));
-        };
-        color([](__m128 v) { return Broadcast<0>(v); }, 0);
-        color([](__m128 v) { return Broadcast<1>(v); }, 1);
-        color([](__m128 v) { return Broadcast<2>(v); }, 2);
-        color([](__m128 v) { return Broadcast<3>(v); }, 3);
-      }
-    }
-
-    if (k.useRotation) {
-      const __m128 r = _mm_loadu_ps(&rotation_[i]);
-      const __m128 turned = _mm_add_ps(r, _mm_mul_ps(f4, _mm_loadu_ps(&rotationSpeed_[i])));
-      put(&rotation_[i], slow, turned);
-    }
-
-    if constexpr (kScale) {
-      const __m128 startX = _mm_loadu_ps(&scaleStartX_[i]);
-      const __m128 changeX = _mm_loadu_ps(&scaleChangeX_[i]);
-      const __m128 scaleIn = k.scaleIn ? _mm_mul_ps(life, scaleInFac) : zero;
-      const __m128 growing = _mm_cmplt_ps(age, scaleIn);
-      const int growingBits = k.scaleIn ? _mm_movemask_ps(growing) : 0;
-      __m128 x = zero, y = zero;
-      // The main phase only when some lane that is stored has reached it.
-      if ((growingBits | slowBits) != 0xF) {
-        const __m128 t = _mm_sub_ps(age, scaleIn);
-        const __m128 d = k.scaleIn ? _mm_mul_ps(life, scaleMainFac) : life;
-        x = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeX, t), d), startX, changeX, d);
-        y = x;
-        if (!k.uniformScale) {
-          const __m128 startY = _mm_loadu_ps(&scaleStartY_[i]);
-          const __m128 changeY = _mm_loadu_ps(&scaleChangeY_[i]);
-          y = EaseLinear4(_mm_div_ps(_mm_mul_ps(changeY, t), d), startY, changeY, d);
-        }
-      }
-      if (k.scaleIn) {
-        if (const int bits = growingBits & ~slowBits; bits != 0 && k.scaleInSine) {
-          const __m128 cosine = FastTrig::Cos4(_mm_mul_ps(_mm_div_ps(age, scaleIn), _mm_set1_ps(kHalfPi)));
-          x = Select(growing, EaseInSineFromCos4(cosine, startX, scaleIn), x);
-          if (k.uniformScale)
-            y = x;
-          else
-            y = Select(growing, EaseInSineFromCos4(cosine, _mm_loadu_ps(&scaleStartY_[i]), scaleIn), y);
-        } else if (bits != 0) {
-          alignas(16) float ages[4], durations[4];
-          _mm_store_ps(ages, age);
-          _mm_store_ps(durations, scaleIn);
-          float xs[4] = {0, 0, 0, 0}, ys[4] = {0, 0, 0, 0};
-          for (int p = 0; p < 4; ++p) {
-            if (!(bits & (1 << p))) continue;
-            xs[p] = Ease(k.scaleInEase, ages[p], 0, scaleStartX_[i + p], durations[p]);
-            ys[p] = k.uniformScale ? xs[p] : Ease(k.scaleInEase, ages[p], 0, scaleStartY_[i + p], durations[p]);
-          }
-          x = Select(growing, _mm_set_ps(xs[3], xs[2], xs[1], xs[0]), x);
-          y = Select(growing, _mm_set_ps(ys[3], ys[2], ys[1], ys[0]), y);
-        }
-      }
-      put(&scale_[i].x, keep01, _mm_unpacklo_ps(x, y));
-      put(&scale_[i + 2].x, keep23, _mm_unpackhi_ps(x, y));
-    }
-
-    if (slowBits != 0)
-      for (size_t p = 0; p < 4; ++p)
-        if (slowBits & (1 << p)) UpdateEach(i + p, i + p + 1, dt, k, effect);
-  }
-  return i;
-}
-#else
-size_t ParticleList::UpdateQuads(size_t from, size_t, float, const KindConstants&, EffectContext&) { return from; }
-#endif
 
 void ParticleList::Die(size_t at, EffectContext& effect) {
   SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onComplete);
@@ -670,10 +422,9 @@ void ParticleList::Die(size_t at, EffectContext& effect) {
 
 bool ParticleList::Bounce(size_t at, EffectContext& effect) {
   const Kind& kind = kinds_[kind_[at]];
-  const Cold& c = cold_[at];
   position_[at].y = kind.hot.floorY;
-  velocity_[at].x *= c.frictionFactor;
-  velocity_[at].y = -(velocity_[at].y * c.bounceFactor);
+  velocity_[at].x *= bounce_[at].x;
+  velocity_[at].y = -(velocity_[at].y * bounce_[at].y);
   const BundleData::Settings& s = kind.emitter->particleSettings;
   SpawnEvent(at, effect, s.spawn.onBounce);
   if (s.stopOnBounce) {

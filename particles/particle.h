@@ -23,6 +23,7 @@
 #include "particles/easing.h"
 #include "particles/effect_element.h"
 #include "particles/particle_frame.h"
+#include "particles/particle_lanes.h"
 
 namespace kestrova::player::particles {
 
@@ -122,54 +123,16 @@ class ParticleList {
   float KindGravity(uint32_t kind) const { return kinds_[kind].hot.gravity; }
 
  private:
-  // What every particle of one emitter shares, copied into the frame's pass.
-  struct KindConstants {
-    EaseFunction distanceEase = nullptr;
-    EaseFunction tintEase = nullptr;
-    EaseFunction alphaEase = nullptr;  // the main phase; Linear when the bundle names none
-    EaseFunction fadeInEase = nullptr;
-    EaseFunction scaleXEase = nullptr;
-    EaseFunction scaleYEase = nullptr;
-    EaseFunction scaleInEase = nullptr;
-    glm::vec4 tintStart{0, 0, 0, 0};
-    glm::vec4 tintChange{0, 0, 0, 0};  // end minus start
-    float gravity = 0;
-    float floorY = -1;
-    float fadeInFac = 0;
-    float alphaMainFac = 0;  // 1 - fadeInFac
-    float scaleInFac = 0;
-    float scaleMainFac = 0;  // 1 - scaleInFac
-    bool useGravity = false;
-    bool align = false;
-    bool useMotion = false;
-    bool useTint = false;
-    bool useAlpha = false;
-    bool fadeIn = false;
-    bool useRotation = false;
-    bool useScale = false;
-    bool scaleIn = false;
-    bool uniformScale = false;
-    bool halfway = false;
-    bool useChilds = false;
-    // Every step is plain arithmetic or a per-particle ease call, so four
-    // particles at a time can take it side by side (UpdateQuads).
-    bool quads = false;
-    // The fade-in and scale-in eases are EaseInSine (their default).
-    bool fadeInSine = false;
-    bool scaleInSine = false;
-    // A bounce only turns the particle: no spawns, no death.
-    bool quietBounce = false;
-  };
+  // Copied into the frame's pass.
+  using KindConstants = ParticleKindConstants;
   struct Kind {
     KindConstants hot;
     const BundleData::Emitter* emitter = nullptr;
     std::shared_ptr<const ParticleFrameSource> frameSource;  // kept alive for the particles
     uint32_t users = 0;                                      // live particles of this kind
   };
-  // Read only by deaths, bounces, halfway spawns and followers.
+  // Read only by deaths, halfway spawns and followers.
   struct Cold {
-    float bounceFactor = 0;
-    float frictionFactor = 0;
     uint32_t childBegin = 0;
     uint32_t childCount = 0;
     bool halfwayPending = false;
@@ -201,6 +164,7 @@ class ParticleList {
     f(kind_);
     f(source_);
     f(blend_);
+    f(bounce_);
     f(cold_);
   }
   template <class Draw>
@@ -213,11 +177,7 @@ class ParticleList {
   void UpdateRun(size_t from, size_t to, float dt, EffectContext& effect);
   // One particle at a time, every step.
   void UpdateEach(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
-  // Four at a time while four are left, handing the dead, the dying and the
-  // bouncing to UpdateEach; the index reached.
-  size_t UpdateQuads(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
-  template <bool kTint, bool kAlpha, bool kScale>
-  size_t UpdateQuadsOf(size_t from, size_t to, float dt, const KindConstants& k, EffectContext& effect);
+  ParticleLaneArrays LaneArrays();
   // The rare steps, kept out of the frame's pass.
   void Die(size_t at, EffectContext& effect);
   bool Bounce(size_t at, EffectContext& effect);
@@ -244,6 +204,7 @@ class ParticleList {
   std::vector<uint32_t> kind_;
   std::vector<const ParticleFrameSource*> source_;
   std::vector<float> blend_;
+  std::vector<glm::vec2> bounce_;  // (friction factor, bounce factor), read by bounces
   std::vector<Cold> cold_;
 
   std::vector<Kind> kinds_;

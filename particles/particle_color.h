@@ -8,13 +8,24 @@
 
 #include <glm/vec4.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrova::player::particles {
 
 inline float PackColor(const glm::vec4& color) {
   auto channel = [](float v) {
-    // nearbyint rounds half to even under the default rounding mode; NaN is 0.
+    // Rounded in the current rounding mode, half to even by default, as
+    // nearbyint does; the SSE conversion does it inline, where nearbyint is a
+    // call a renderer would make three times a particle. NaN is 0.
     const float clamped = std::clamp(v, 0.0f, 1.0f);
-    return clamped == clamped ? static_cast<int>(std::nearbyint(clamped * 255.0f)) : 0;
+    if (!(clamped == clamped)) return 0;
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(clamped * 255.0f));
+#else
+    return static_cast<int>(std::nearbyint(clamped * 255.0f));
+#endif
   };
   return static_cast<float>(channel(color.r) + 256 * channel(color.g) + 65536 * channel(color.b));
 }

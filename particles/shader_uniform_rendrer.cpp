@@ -1,5 +1,6 @@
 #include "particles/shader_uniform_rendrer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -76,11 +77,13 @@ void ShaderUniformRendrer::Init(const std::shared_ptr<platform::Texture2D>& text
   mesh = MakeBatchMesh(batchSize);
   partialMesh = MakeBatchMesh(batchSize);
   buffers = UniformBuffers(batchSize);
+  cosines_.assign(static_cast<size_t>(batchSize), 0.0f);
+  sines_.assign(static_cast<size_t>(batchSize), 0.0f);
 }
 
 void ShaderUniformRendrer::UpdateParticles(const ParticleView& particles) {
   platform::SceneObject* object = sceneObject();
-  if (!material || !object) return;
+  if (!material || !object || batchSize <= 0) return;
   // A hidden object draws nothing, as renderers of hidden objects don't.
   if (!object->activeInHierarchy() || object->destroying()) return;
 
@@ -90,39 +93,47 @@ void ShaderUniformRendrer::UpdateParticles(const ParticleView& particles) {
   const int layer = object->layer();
 
   const size_t n = particles.size();
-  size_t k = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const glm::vec2 s = particles.scale[i];
-    const glm::vec2 p = particles.position[i];
-    const float rotation = particles.rotation[i];
-    const glm::vec4 color = particles.color[i];
-    glm::vec4 quad(0.0f), rect(0.0f);
-    bool rotated = false;
-    if (const ParticleFrameSource* source = particles.frameSource[i]) {
-      quad = source->QuadRect();
-      rect = source->UVRect(particles.age[i], rotated);
+  const size_t batch = static_cast<size_t>(batchSize);
+  for (size_t first = 0; first < n; first += batch) {
+    const size_t count = std::min(batch, n - first);
+    // The batch's cosines and sines first: the main loop then makes no call
+    // that would make it spill what it holds.
+    for (size_t k = 0; k < count; ++k) {
+      const float rotation = particles.rotation[first + k];
+      cosines_[k] = std::cos(rotation);
+      sines_[k] = std::sin(rotation);
     }
-    const float c = std::cos(rotation), sn = std::sin(rotation);
-    const float cx = p.x + c * (quad.z * s.x) - sn * (quad.w * s.y);
-    const float cy = p.y + sn * (quad.z * s.x) + c * (quad.w * s.y);
-    buffers.bufferA[k] = rotated ? glm::vec4(quad.y * s.y, quad.x * s.x, cx, cy)
-                                 : glm::vec4(quad.x * s.x, quad.y * s.y, cx, cy);
-    buffers.bufferB[k] = rect;
-    buffers.bufferC[k] = glm::vec4(rotated ? rotation + 1.5707964f : rotation, particles.blend[i], PackColor(color),
-                                   color.a);
-    if (static_cast<int32_t>(k) + 1 == batchSize) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t i = first + k;
+      const glm::vec2 s = particles.scale[i];
+      const glm::vec2 p = particles.position[i];
+      const float rotation = particles.rotation[i];
+      const glm::vec4 color = particles.color[i];
+      glm::vec4 quad(0.0f), rect(0.0f);
+      bool rotated = false;
+      if (const ParticleFrameSource* source = particles.frameSource[i]) {
+        quad = source->QuadRect();
+        rect = source->UVRect(particles.age[i], rotated);
+      }
+      const float c = cosines_[k], sn = sines_[k];
+      const float cx = p.x + c * (quad.z * s.x) - sn * (quad.w * s.y);
+      const float cy = p.y + sn * (quad.z * s.x) + c * (quad.w * s.y);
+      buffers.bufferA[k] = rotated ? glm::vec4(quad.y * s.y, quad.x * s.x, cx, cy)
+                                   : glm::vec4(quad.x * s.x, quad.y * s.y, cx, cy);
+      buffers.bufferB[k] = rect;
+      buffers.bufferC[k] = glm::vec4(rotated ? rotation + 1.5707964f : rotation, particles.blend[i],
+                                     PackColor(color), color.a);
+    }
+    if (count == batch) {
       Submit(mesh, position, angle, scale, layer);
       position.z -= kBatchDepthStep;
-      k = 0;
     } else {
-      ++k;
+      platform::SubMesh sub;
+      sub.indexCount = static_cast<int>(6 * count);
+      partialMesh->SetSubMesh(sub);
+      Submit(partialMesh, position, angle, scale, layer);
     }
   }
-  if (k == 0) return;
-  platform::SubMesh sub;
-  sub.indexCount = static_cast<int>(6 * k);
-  partialMesh->SetSubMesh(sub);
-  Submit(partialMesh, position, angle, scale, layer);
 }
 
 void ShaderUniformRendrer::Submit(const std::shared_ptr<platform::Mesh>& drawn, const glm::vec3& position,

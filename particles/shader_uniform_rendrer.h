@@ -70,6 +70,9 @@ class ShaderUniformRendrer final : public platform::Behaviour, public ParticleRe
   void OnDestroy() override;
 
  private:
+  // A batch's cosines and sines of the particles' rotations.
+  std::vector<float> cosines_, sines_;
+
   void Submit(const std::shared_ptr<platform::Mesh>& drawn, const glm::vec3& position, float angleDegrees,
               const glm::vec3& scale, int layer);
 };

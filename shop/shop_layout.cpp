@@ -80,6 +80,17 @@ std::shared_ptr<platform::Sprite> DefaultIcon(bool ruby) {
   return platform::Sprite::Create(texture, platform::Rect{0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.0f);
 }
 
+// Each icon list holds at least one picture. Filled in place rather than as a
+// one-element list in a conditional, which g++ 12 at -O3 misreads as freeing a
+// non-heap pointer.
+using Icons = std::vector<std::shared_ptr<platform::Sprite>>;
+Icons IconsOrDefault(const Icons& icons, bool ruby) {
+  if (!icons.empty()) return icons;
+  Icons fallback;
+  fallback.push_back(DefaultIcon(ruby));
+  return fallback;
+}
+
 }  // namespace
 
 Box RefillCountdownBox(const ShopLayout& l) {
@@ -121,9 +132,8 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
   object->SetActive(false);  // wired first, shown by the menus
   auto* shop = object->AddComponent<ShopUI>();
   shop->_shopHeader = header;
-  // Each icon list holds at least one picture.
-  shop->_rubyIcons = l.rubyIcons.empty() ? std::vector{DefaultIcon(true)} : l.rubyIcons;
-  shop->_ticketIcons = l.ticketIcons.empty() ? std::vector{DefaultIcon(false)} : l.ticketIcons;
+  shop->_rubyIcons = IconsOrDefault(l.rubyIcons, true);
+  shop->_ticketIcons = IconsOrDefault(l.ticketIcons, false);
 
   float top = s.canvasHeight / 2 - l.headerHeight - s.gap;
   shop->_title = LayoutLabel(object, "Title", Box{0, top - s.captionHeight / 2, width, s.captionHeight}, "SHOP_TITLE",

@@ -7,35 +7,19 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
+#include "skeletal/json_fields.h"
 #include "skeletal/skeleton_dragonbones.h"
 
 namespace kestrova::skeletal::dragonbones {
 
 using nlohmann::json;
+using json_fields::FiniteInt;
+using json_fields::FiniteNum;
+using json_fields::FlagOrNumber;
+using json_fields::Text;
 
 namespace {
 
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return fallback;
-  const double v = it->get<double>();
-  return std::isfinite(v) && std::fabs(v) < 1e30 ? static_cast<float>(v) : fallback;
-}
-int Int(const json& j, const char* key, int fallback) {
-  const float v = Num(j, key, static_cast<float>(fallback));
-  return v > -2e9f && v < 2e9f ? static_cast<int>(v) : fallback;
-}
-bool Bool(const json& j, const char* key, bool fallback) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  if (it->is_boolean()) return it->get<bool>();
-  if (it->is_number()) return it->get<double>() != 0;
-  return fallback;
-}
-std::string Text(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 const json* Array(const json& j, const char* key) {
   auto it = j.find(key);
   return it != j.end() && it->is_array() ? &*it : nullptr;
@@ -67,26 +51,26 @@ TransformData ReadTransform(const json& owner, float scale) {
   TransformData t;
   const json* it = Object(owner, "transform");
   if (!it) return t;
-  t.x = Num(*it, "x", 0) * scale;
-  t.y = Num(*it, "y", 0) * scale;
-  t.skX = Num(*it, "skX", 0);
-  t.skY = Num(*it, "skY", 0);
-  t.scX = Num(*it, "scX", 1);
-  t.scY = Num(*it, "scY", 1);
+  t.x = FiniteNum(*it, "x", 0) * scale;
+  t.y = FiniteNum(*it, "y", 0) * scale;
+  t.skX = FiniteNum(*it, "skX", 0);
+  t.skY = FiniteNum(*it, "skY", 0);
+  t.scX = FiniteNum(*it, "scX", 1);
+  t.scY = FiniteNum(*it, "scY", 1);
   return t;
 }
 
 ColorTransform ReadColor(const json& j) {
   ColorTransform c;
   if (!j.is_object()) return c;
-  c.aM = Num(j, "aM", 100) / 100.0f;
-  c.rM = Num(j, "rM", 100) / 100.0f;
-  c.gM = Num(j, "gM", 100) / 100.0f;
-  c.bM = Num(j, "bM", 100) / 100.0f;
-  c.aO = Num(j, "aO", 0);
-  c.rO = Num(j, "rO", 0);
-  c.gO = Num(j, "gO", 0);
-  c.bO = Num(j, "bO", 0);
+  c.aM = FiniteNum(j, "aM", 100) / 100.0f;
+  c.rM = FiniteNum(j, "rM", 100) / 100.0f;
+  c.gM = FiniteNum(j, "gM", 100) / 100.0f;
+  c.bM = FiniteNum(j, "bM", 100) / 100.0f;
+  c.aO = FiniteNum(j, "aO", 0);
+  c.rO = FiniteNum(j, "rO", 0);
+  c.gO = FiniteNum(j, "gO", 0);
+  c.bO = FiniteNum(j, "bO", 0);
   return c;
 }
 
@@ -106,7 +90,7 @@ Easing ReadEasing(const json& f) {
   }
   auto it = f.find("tweenEasing");
   if (it == f.end() || !it->is_number()) return e;
-  const float v = Num(f, "tweenEasing", 0);
+  const float v = FiniteNum(f, "tweenEasing", 0);
   if (v == 0) {
     e.kind = Easing::Kind::Linear;
   } else if (v < 0) {
@@ -135,7 +119,7 @@ Status ReadFrames(const json* frames, float frameRate, std::vector<Frame<V>>& ou
   for (const json& f : *frames) {
     if (!f.is_object()) return Status::Fail(fmt::format("{}: a frame is not an object", where));
     Frame<V> frame;
-    const float n = Num(f, "duration", 1);
+    const float n = FiniteNum(f, "duration", 1);
     auto d = f.find("duration");
     if (d != f.end() && (!d->is_number() || !(d->get<double>() >= 0))) {
       return Status::Fail(fmt::format("{}: bad frame duration", where));
@@ -255,7 +239,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
   if (!a.is_object()) return ArmatureResult::Fail("an armature is not an object");
   arm->name = Text(a, "name");
   if (arm->name.empty()) return ArmatureResult::Fail("an armature has no name");
-  arm->frameRate = Num(a, "frameRate", defaultRate);
+  arm->frameRate = FiniteNum(a, "frameRate", defaultRate);
   if (!(arm->frameRate > 0 && arm->frameRate <= ReadLimits::kMaxFrameRate)) {
     arm->frameRate = defaultRate > 0 && defaultRate <= ReadLimits::kMaxFrameRate ? defaultRate : 24;
   }
@@ -275,12 +259,12 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
         bone.parent = arm->BoneIndex(parent);
         if (bone.parent < 0) return fail("bone \"" + bone.name + "\" has an unknown parent \"" + parent + "\"");
       }
-      bone.length = Num(b, "length", 0) * scale;
+      bone.length = FiniteNum(b, "length", 0) * scale;
       bone.transform = ReadTransform(b, scale);
-      bone.inheritTranslation = Bool(b, "inheritTranslation", true);
-      bone.inheritRotation = Bool(b, "inheritRotation", true);
-      bone.inheritScale = Bool(b, "inheritScale", true);
-      bone.inheritReflection = Bool(b, "inheritReflection", true);
+      bone.inheritTranslation = FlagOrNumber(b, "inheritTranslation", true);
+      bone.inheritRotation = FlagOrNumber(b, "inheritRotation", true);
+      bone.inheritScale = FlagOrNumber(b, "inheritScale", true);
+      bone.inheritReflection = FlagOrNumber(b, "inheritReflection", true);
       arm->bones.push_back(std::move(bone));
     }
   }
@@ -295,7 +279,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       const std::string parent = Text(s, "parent");
       slot.parent = parent.empty() ? 0 : arm->BoneIndex(parent);
       if (slot.parent < 0) return fail("slot \"" + slot.name + "\" has an unknown bone \"" + parent + "\"");
-      slot.displayIndex = Int(s, "displayIndex", 0);
+      slot.displayIndex = FiniteInt(s, "displayIndex", 0);
       if (const json* color = Object(s, "color")) slot.color = ReadColor(*color);
       const std::string blend = Text(s, "blendMode");
       if (blend == "add") {
@@ -314,7 +298,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       ik.bone = arm->BoneIndex(Text(k, "bone"));
       ik.target = arm->BoneIndex(Text(k, "target"));
       if (ik.bone < 0 || ik.target < 0) return fail("IK \"" + ik.name + "\" names an unknown bone");
-      ik.chain = Int(k, "chain", 0);
+      ik.chain = FiniteInt(k, "chain", 0);
       if (ik.chain < 0 || ik.chain > 1) {
         Unsupported(where + " IK \"" + ik.name + "\"", "a chain of more than two bones");
         continue;
@@ -322,8 +306,8 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       if (ik.chain == 1 && arm->bones[static_cast<size_t>(ik.bone)].parent < 0) {
         return fail("IK \"" + ik.name + "\" chains a bone without a parent");
       }
-      ik.bendPositive = Bool(k, "bendPositive", true);
-      ik.weight = Num(k, "weight", 1);
+      ik.bendPositive = FlagOrNumber(k, "bendPositive", true);
+      ik.weight = FiniteNum(k, "weight", 1);
       arm->iks.push_back(std::move(ik));
     }
   }
@@ -351,7 +335,9 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
               display.name = Text(d, "name");
               display.path = Text(d, "path");
               display.transform = ReadTransform(d, scale);
-              if (const json* pivot = Object(d, "pivot")) display.pivot = {Num(*pivot, "x", 0.5f), Num(*pivot, "y", 0.5f)};
+              if (const json* pivot = Object(d, "pivot")) {
+                display.pivot = {FiniteNum(*pivot, "x", 0.5f), FiniteNum(*pivot, "y", 0.5f)};
+              }
               const std::string type = Text(d, "type");
               const std::string at = where + " display \"" + display.name + "\"";
               if (type.empty() || type == "image") {
@@ -391,10 +377,10 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       AnimationData anim;
       anim.name = Text(an, "name");
       const std::string at = where + " animation \"" + anim.name + "\"";
-      anim.duration = Num(an, "duration", 1) / arm->frameRate;
+      anim.duration = FiniteNum(an, "duration", 1) / arm->frameRate;
       if (!(anim.duration >= 0) || !std::isfinite(anim.duration)) return fail("animation \"" + anim.name + "\" has a bad duration");
-      anim.playTimes = std::max(0, Int(an, "playTimes", 1));
-      anim.fadeInTime = std::max(0.0f, Num(an, "fadeInTime", 0));
+      anim.playTimes = std::max(0, FiniteInt(an, "playTimes", 1));
+      anim.fadeInTime = std::max(0.0f, FiniteNum(an, "fadeInTime", 0));
       const float rate = arm->frameRate;
       if (const json* bones = Array(an, "bone")) {
         for (const json& bt : *bones) {
@@ -403,17 +389,17 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
           tl.bone = arm->BoneIndex(Text(bt, "name"));
           if (tl.bone < 0) continue;  // timelines of missing bones animate nothing
           Status s = ReadFrames<glm::vec2>(Array(bt, "translateFrame"), rate, tl.translate, [&](const json& f, glm::vec2& v) {
-            v = {Num(f, "x", 0) * scale, Num(f, "y", 0) * scale};
+            v = {FiniteNum(f, "x", 0) * scale, FiniteNum(f, "y", 0) * scale};
             return Status::Ok();
           }, at);
           if (s.ok()) s = ReadFrames<RotateValue>(Array(bt, "rotateFrame"), rate, tl.rotate, [](const json& f, RotateValue& v) {
-            v.rotate = Num(f, "rotate", 0);
-            v.skew = Num(f, "skew", 0);
-            v.clockwise = Int(f, "clockwise", 0);
+            v.rotate = FiniteNum(f, "rotate", 0);
+            v.skew = FiniteNum(f, "skew", 0);
+            v.clockwise = FiniteInt(f, "clockwise", 0);
             return Status::Ok();
           }, at);
           if (s.ok()) s = ReadFrames<glm::vec2>(Array(bt, "scaleFrame"), rate, tl.scale, [](const json& f, glm::vec2& v) {
-            v = {Num(f, "x", 1), Num(f, "y", 1)};
+            v = {FiniteNum(f, "x", 1), FiniteNum(f, "y", 1)};
             return Status::Ok();
           }, at);
           if (!s.ok()) return ArmatureResult::Fail(s.error());
@@ -429,7 +415,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
           tl.slot = arm->SlotIndex(Text(st, "name"));
           if (tl.slot < 0) continue;
           Status s = ReadFrames<int>(Array(st, "displayFrame"), rate, tl.display, [](const json& f, int& v) {
-            v = Int(f, "value", 0);
+            v = FiniteInt(f, "value", 0);
             return Status::Ok();
           }, at);
           if (s.ok()) s = ReadFrames<ColorTransform>(Array(st, "colorFrame"), rate, tl.color, [](const json& f, ColorTransform& v) {
@@ -451,7 +437,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
           Status s = ReadFrames<std::vector<float>>(Array(ft, "frame"), rate, tl.frames, [&](const json& f, std::vector<float>& v) {
             std::vector<float> values;
             if (!Floats(Array(f, "vertices"), values, ReadLimits::kMaxVertices * 2)) return Status::Fail("bad deform vertices");
-            const int offset = Int(f, "offset", 0);
+            const int offset = FiniteInt(f, "offset", 0);
             if (offset < 0 || static_cast<size_t>(offset) + values.size() > ReadLimits::kMaxVertices * 2) {
               return Status::Fail("bad deform offset");
             }
@@ -525,7 +511,7 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
           if (event != f.end() && event->is_string()) add(EventData::Kind::Frame, *event);
           auto sound = f.find("sound");
           if (sound != f.end() && sound->is_string()) add(EventData::Kind::Sound, *sound);
-          t += Num(f, "duration", 1) / rate;
+          t += FiniteNum(f, "duration", 1) / rate;
         }
       }
       if (Array(an, "ik")) Unsupported(at, "IK timelines");
@@ -549,7 +535,7 @@ Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const json& document, con
   auto data = std::make_shared<DragonBonesData>();
   data->name = name;
   data->version = version;
-  const float rate = Num(document, "frameRate", 24);
+  const float rate = FiniteNum(document, "frameRate", 24);
   for (const json& a : *armatures) {
     auto arm = ReadArmature(a, rate, scale, name);
     if (!arm.ok()) return R::Fail(arm.error());
@@ -565,27 +551,27 @@ Result<std::shared_ptr<TextureAtlasData>> ParseAtlas(const json& document, const
   auto atlas = std::make_shared<TextureAtlasData>();
   atlas->name = name;
   atlas->imagePath = Text(document, "imagePath");
-  atlas->width = Num(document, "width", 0);
-  atlas->height = Num(document, "height", 0);
+  atlas->width = FiniteNum(document, "width", 0);
+  atlas->height = FiniteNum(document, "height", 0);
   // The page was packed at the document's own scale; regions are measured in unscaled pixels.
-  const float docScale = Num(document, "scale", 1);
+  const float docScale = FiniteNum(document, "scale", 1);
   atlas->scale = scale * (docScale > 0 ? docScale : 1.0f);
-  atlas->premultiplied = Bool(document, "premultipliedAlpha", false) || Bool(document, "pma", false);
+  atlas->premultiplied = FlagOrNumber(document, "premultipliedAlpha", false) || FlagOrNumber(document, "pma", false);
   if (const json* list = Array(document, "SubTexture")) {
     if (list->size() > ReadLimits::kMaxSlots * 16) return R::Fail("too many atlas regions");
     for (const json& r : *list) {
       if (!r.is_object()) return R::Fail("an atlas region is not an object");
       SubTexture sub;
       sub.name = Text(r, "name");
-      sub.x = Num(r, "x", 0);
-      sub.y = Num(r, "y", 0);
-      sub.width = Num(r, "width", 0);
-      sub.height = Num(r, "height", 0);
-      sub.rotated = Bool(r, "rotated", false);
-      sub.frameX = Num(r, "frameX", 0);
-      sub.frameY = Num(r, "frameY", 0);
-      sub.frameWidth = Num(r, "frameWidth", 0);
-      sub.frameHeight = Num(r, "frameHeight", 0);
+      sub.x = FiniteNum(r, "x", 0);
+      sub.y = FiniteNum(r, "y", 0);
+      sub.width = FiniteNum(r, "width", 0);
+      sub.height = FiniteNum(r, "height", 0);
+      sub.rotated = FlagOrNumber(r, "rotated", false);
+      sub.frameX = FiniteNum(r, "frameX", 0);
+      sub.frameY = FiniteNum(r, "frameY", 0);
+      sub.frameWidth = FiniteNum(r, "frameWidth", 0);
+      sub.frameHeight = FiniteNum(r, "frameHeight", 0);
       if (sub.width < 0 || sub.height < 0 || sub.frameWidth < 0 || sub.frameHeight < 0) {
         return R::Fail("atlas region \"" + sub.name + "\" has a negative size");
       }

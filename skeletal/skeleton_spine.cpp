@@ -11,12 +11,16 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/gfx/shader.h"
+#include "skeletal/json_fields.h"
 #include "skeletal/spine_animation_json.h"
 #include "skeletal/spine_attachment_json.h"
 
 namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
+using json_fields::HexColor;
+using json_fields::Num;
+using json_fields::Str;
 
 namespace {
 
@@ -47,35 +51,6 @@ std::string StemOf(const std::string& file) {
   if (slash != std::string::npos) name = name.substr(slash + 1);
   const size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
-std::optional<std::string> Str(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it != j.end() && it->is_string()) return it->get<std::string>();
-  return std::nullopt;
-}
-
-// "rrggbbaa" (or "rrggbb") hex colours.
-std::optional<Color> HexColor(const std::string& hex) {
-  if (hex.size() != 8 && hex.size() != 6) return std::nullopt;
-  float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < hex.size() / 2; ++i) {
-    unsigned v = 0;
-    for (size_t k = 0; k < 2; ++k) {
-      const char ch = hex[i * 2 + k];
-      v <<= 4;
-      if (ch >= '0' && ch <= '9') v |= static_cast<unsigned>(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') v |= static_cast<unsigned>(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') v |= static_cast<unsigned>(ch - 'A' + 10);
-      else return std::nullopt;
-    }
-    c[i] = static_cast<float>(v) / 255.0f;
-  }
-  return Color(c[0], c[1], c[2], c[3]);
 }
 
 enum class Filter { Nearest, Linear, MipMap };
@@ -268,6 +243,14 @@ const Region* Atlas::FindRegion(const std::string& name) const {
 std::vector<std::shared_ptr<Material>> Atlas::materials() const {
   std::vector<std::shared_ptr<Material>> out;
   for (const auto& p : pages_) out.insert(out.end(), std::begin(p.blended), std::end(p.blended));
+  return out;
+}
+
+std::vector<PageMaterials> Atlas::CopyMaterials() const {
+  std::vector<PageMaterials> out(pages_.size());
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    for (int mode = 0; mode < kBlendModes; ++mode) out[p][static_cast<size_t>(mode)] = pages_[p].blended[mode]->Clone();
+  }
   return out;
 }
 
@@ -560,6 +543,16 @@ Result<SkeletonAnimation*> SkeletonAnimation::NewSkeletonAnimationObject(const s
   component->drawList_.BuildBatched(object);
   component->UpdateMesh();
   return component;
+}
+
+std::vector<std::shared_ptr<Material>> SkeletonAnimation::UseOwnMaterials() {
+  if (drawer_.materials().empty() && data_->atlas) {
+    drawer_.SetMaterials(data_->atlas->CopyMaterials());
+    UpdateMesh();
+  }
+  std::vector<std::shared_ptr<Material>> out;
+  for (const PageMaterials& page : drawer_.materials()) out.insert(out.end(), page.begin(), page.end());
+  return out;
 }
 
 void SkeletonAnimation::AdvanceTime(float dt) {

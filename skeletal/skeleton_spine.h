@@ -61,8 +61,11 @@ class Atlas {
 
   const Region* FindRegion(const std::string& name) const;
   const std::vector<Page>& pages() const { return pages_; }
-  // Every page material, blend mode copies included: layer colour and saturation go to all.
+  // Every page material, blend mode copies included: what every skeleton of the data draws
+  // with, unless it draws with its own copies.
   std::vector<std::shared_ptr<Material>> materials() const;
+  // Copies of every page's materials by blend mode, sharing the page textures.
+  std::vector<PageMaterials> CopyMaterials() const;
 
  private:
   std::vector<Page> pages_;
@@ -185,6 +188,10 @@ class SkeletonAnimation : public Behaviour {
   const SlotDrawList& drawList() const { return drawList_; }
   // The pose as last drawn, in skeleton space.
   const DrawBuffers& drawBuffers() const { return buffers_; }
+  // From now on draws with copies of the atlas's page materials sharing their textures, so
+  // colour and saturation set on them stay with this skeleton; returns every copy. Skeletons
+  // that do not ask draw with the atlas's materials, shared by all skeletons of the data.
+  std::vector<std::shared_ptr<Material>> UseOwnMaterials();
 
  protected:
   void Update() override;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "skeletal/json_fields.h"
 #include "skeletal/skeleton_spine.h"
 #include "skeletal/spine_animation_json.h"
 #include "skeletal/spine_attachment.h"
@@ -12,33 +13,18 @@
 namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
+using json_fields::Bool;
+using json_fields::HexColor;
+using json_fields::Int;
+using json_fields::Num;
+using json_fields::Str;
 using platform::Status;
 
 namespace {
 
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
-// Whole numbers, held to the int range.
-int Int(const json& j, const char* key, int fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return fallback;
-  const double v = it->get<double>();
-  if (!(v == v)) return fallback;
-  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-bool Bool(const json& j, const char* key, bool fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-std::optional<std::string> Str(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it != j.end() && it->is_string()) return it->get<std::string>();
-  return std::nullopt;
-}
-
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Add(float setup, float key) { return setup + key; }
+float Multiply(float setup, float key) { return setup * key; }
 
 // Degrees wrapped into (-180, 180].
 float Wrap(float degrees) {
@@ -190,6 +176,20 @@ void Animation::Apply(Skeleton& skeleton, float time, float alpha, const Over* o
     if (i < 0) continue;
     auto v = [&](int c) { return tl.ValueAt(i, c, time); };
     const size_t t = static_cast<size_t>(tl.target);
+    // Translate, scale and shear timelines key both axes or one of them (`onlyX`, `onlyY`), the
+    // keyed axes in channel order; `pose(setup, key)` is where a key puts an axis.
+    auto axes = [&](K onlyX, K onlyY, Property px, Property py, float BoneLocal::*x, float BoneLocal::*y, auto pose) {
+      BoneLocal& b = skeleton.bones[t].local;
+      const BoneLocal& s = data.bones[t].setup;
+      const bool keysX = tl.kind != onlyY, keysY = tl.kind != onlyX;
+      if (keysX) b.*x = Lerp(b.*x, pose(s.*x, v(0)), weight(px, tl.target));
+      if (keysY) b.*y = Lerp(b.*y, pose(s.*y, v(keysX ? 1 : 0)), weight(py, tl.target));
+    };
+    auto rgb = [&](Color& c, int first, float w) {
+      c.r = Lerp(c.r, v(first), w);
+      c.g = Lerp(c.g, v(first + 1), w);
+      c.b = Lerp(c.b, v(first + 2), w);
+    };
     switch (tl.kind) {
       case K::Rotate: {
         BoneLocal& b = skeleton.bones[t].local;
@@ -198,34 +198,19 @@ void Animation::Apply(Skeleton& skeleton, float time, float alpha, const Over* o
       }
       case K::Translate:
       case K::TranslateX:
-      case K::TranslateY: {
-        BoneLocal& b = skeleton.bones[t].local;
-        const BoneLocal& s = data.bones[t].setup;
-        if (tl.kind != K::TranslateY) b.x = Lerp(b.x, s.x + v(0), weight(kX, tl.target));
-        if (tl.kind == K::Translate) b.y = Lerp(b.y, s.y + v(1), weight(kY, tl.target));
-        if (tl.kind == K::TranslateY) b.y = Lerp(b.y, s.y + v(0), weight(kY, tl.target));
+      case K::TranslateY:
+        axes(K::TranslateX, K::TranslateY, kX, kY, &BoneLocal::x, &BoneLocal::y, Add);
         break;
-      }
       case K::Scale:
       case K::ScaleX:
-      case K::ScaleY: {
-        BoneLocal& b = skeleton.bones[t].local;
-        const BoneLocal& s = data.bones[t].setup;
-        if (tl.kind != K::ScaleY) b.scaleX = Lerp(b.scaleX, s.scaleX * v(0), weight(kScaleX, tl.target));
-        if (tl.kind == K::Scale) b.scaleY = Lerp(b.scaleY, s.scaleY * v(1), weight(kScaleY, tl.target));
-        if (tl.kind == K::ScaleY) b.scaleY = Lerp(b.scaleY, s.scaleY * v(0), weight(kScaleY, tl.target));
+      case K::ScaleY:
+        axes(K::ScaleX, K::ScaleY, kScaleX, kScaleY, &BoneLocal::scaleX, &BoneLocal::scaleY, Multiply);
         break;
-      }
       case K::Shear:
       case K::ShearX:
-      case K::ShearY: {
-        BoneLocal& b = skeleton.bones[t].local;
-        const BoneLocal& s = data.bones[t].setup;
-        if (tl.kind != K::ShearY) b.shearX = Lerp(b.shearX, s.shearX + v(0), weight(kShearX, tl.target));
-        if (tl.kind == K::Shear) b.shearY = Lerp(b.shearY, s.shearY + v(1), weight(kShearY, tl.target));
-        if (tl.kind == K::ShearY) b.shearY = Lerp(b.shearY, s.shearY + v(0), weight(kShearY, tl.target));
+      case K::ShearY:
+        axes(K::ShearX, K::ShearY, kShearX, kShearY, &BoneLocal::shearX, &BoneLocal::shearY, Add);
         break;
-      }
       case K::Rgba:
       case K::Rgb:
       case K::Alpha:
@@ -235,22 +220,14 @@ void Animation::Apply(Skeleton& skeleton, float time, float alpha, const Over* o
         Color& c = slot.color;
         int next = 0;
         if (tl.kind != K::Alpha) {
-          const float w = weight(kRgb, tl.target);
-          c.r = Lerp(c.r, v(0), w);
-          c.g = Lerp(c.g, v(1), w);
-          c.b = Lerp(c.b, v(2), w);
+          rgb(c, 0, weight(kRgb, tl.target));
           next = 3;
         }
         if (tl.kind == K::Rgba || tl.kind == K::Alpha || tl.kind == K::Rgba2) {
           c.a = Lerp(c.a, v(next), weight(kAlpha, tl.target));
           ++next;
         }
-        if (tl.kind == K::Rgba2 || tl.kind == K::Rgb2) {
-          const float w = weight(kDark, tl.target);
-          slot.dark.r = Lerp(slot.dark.r, v(next), w);
-          slot.dark.g = Lerp(slot.dark.g, v(next + 1), w);
-          slot.dark.b = Lerp(slot.dark.b, v(next + 2), w);
-        }
+        if (tl.kind == K::Rgba2 || tl.kind == K::Rgb2) rgb(slot.dark, next, weight(kDark, tl.target));
         break;
       }
       case K::Attachment: {
@@ -384,7 +361,7 @@ Status ReadFrames(const json& list, Timeline& tl, int channels, const std::strin
 Status ReadColorKey(const json& k, const char* key, bool alpha, float* out) {
   const auto hex = Str(k, key);
   if (!hex) return Status::Fail(std::string("a key has no ") + key);
-  const auto c = ReadHexColor(*hex);
+  const auto c = HexColor(*hex);
   if (!c) return Status::Fail(std::string("a key has a bad ") + key + " \"" + *hex + "\"");
   out[0] = c->r;
   out[1] = c->g;

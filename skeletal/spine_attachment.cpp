@@ -4,12 +4,17 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "skeletal/json_fields.h"
 #include "skeletal/skeleton_spine.h"
 #include "skeletal/spine_attachment_json.h"
 
 namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
+using json_fields::Bool;
+using json_fields::HexColor;
+using json_fields::Num;
+using json_fields::Str;
 
 void RegionAttachment::UpdateRegion() {
   const Region& r = region;
@@ -94,42 +99,11 @@ void MeshAttachment::UpdateUVs() {
   for (size_t i = 0; i < uvs.size(); ++i) uvs[i] = region.PictureUv({regionUVs[i * 2], regionUVs[i * 2 + 1]});
 }
 
-std::optional<Color> ReadHexColor(const std::string& hex) {
-  if (hex.size() != 8 && hex.size() != 6) return std::nullopt;
-  float c[4] = {1, 1, 1, 1};
-  for (size_t i = 0; i < hex.size() / 2; ++i) {
-    unsigned v = 0;
-    for (size_t k = 0; k < 2; ++k) {
-      const char ch = hex[i * 2 + k];
-      v <<= 4;
-      if (ch >= '0' && ch <= '9') v |= static_cast<unsigned>(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') v |= static_cast<unsigned>(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') v |= static_cast<unsigned>(ch - 'A' + 10);
-      else return std::nullopt;
-    }
-    c[i] = static_cast<float>(v) / 255.0f;
-  }
-  return Color(c[0], c[1], c[2], c[3]);
-}
-
 namespace {
 
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
-std::optional<std::string> Str(const json& j, const char* key) {
-  auto it = j.find(key);
-  if (it != j.end() && it->is_string()) return it->get<std::string>();
-  return std::nullopt;
-}
-bool Flag(const json& j, const char* key, bool fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
 Color ColorOf(const json& j) {
   auto c = Str(j, "color");
-  return c ? ReadHexColor(*c).value_or(Color::White()) : Color::White();
+  return c ? HexColor(*c).value_or(Color::White()) : Color::White();
 }
 
 // A list of finite numbers, or nothing when `key` holds anything else.
@@ -210,7 +184,7 @@ Status ReadMesh(const json& a, bool linked, const std::string& name, int slot, c
     if (link.parent.empty()) return Status::Fail("it names no parent mesh");
     link.slot = slot;
     // 4.0 says "timelines"; older files said "deform".
-    link.timelines = Flag(a, "timelines", Flag(a, "deform", true));
+    link.timelines = Bool(a, "timelines", Bool(a, "deform", true));
     links.push_back(std::move(link));
     out = std::move(mesh);
     return Status::Ok();
@@ -290,8 +264,8 @@ Status ReadAttachment(const json& a, const std::string& name, int slot, const Sk
     auto att = std::make_unique<PathAttachment>();
     att->name = name;
     att->color = ColorOf(a);
-    att->closed = Flag(a, "closed", false);
-    att->constantSpeed = Flag(a, "constantSpeed", true);
+    att->closed = Bool(a, "closed", false);
+    att->constantSpeed = Bool(a, "constantSpeed", true);
     if (Status s = ReadVertices(a, vertexCount, data, scale, *att); !s.ok()) return s;
     auto lengths = Floats(a, "lengths");
     if (!lengths) return Status::Fail("its lengths are not a list of numbers");

@@ -1,13 +1,11 @@
 #pragma once
 // Reading skins and their attachments from skeleton JSON; used inside skeletal/ only.
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/color.h"
 #include "platform/core/result.h"
 
 namespace kestrova::skeletal::spine {
@@ -23,9 +21,6 @@ struct LinkedMesh {
   int slot = 0;
   bool timelines = true;  // plays the parent's deform keys
 };
-
-// "rrggbbaa" (or "rrggbb") hex colours.
-std::optional<platform::Color> ReadHexColor(const std::string& hex);
 
 // One skin: `attachments` maps slot names to attachment entries; `entry`, when given, is the
 // 4.0 skin object with its bone and constraint lists. Unsupported kinds are logged, one line each.

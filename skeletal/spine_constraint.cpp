@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "skeletal/json_fields.h"
 #include "skeletal/skeleton_spine.h"
 #include "skeletal/spine_animation_json.h"
 #include "skeletal/spine_attachment.h"
@@ -10,32 +11,15 @@
 namespace kestrova::skeletal::spine {
 
 using nlohmann::json;
+using json_fields::Bool;
+using json_fields::Int;
+using json_fields::Num;
+using json_fields::Text;
 using platform::Status;
 
 namespace {
 
 constexpr float kDeg = 3.14159265358979f / 180.0f;
-
-float Num(const json& j, const char* key, float fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
-}
-// Whole numbers, held to the int range.
-int Int(const json& j, const char* key, int fallback) {
-  auto it = j.find(key);
-  if (it == j.end() || !it->is_number()) return fallback;
-  const double v = it->get<double>();
-  if (!(v == v)) return fallback;
-  return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-bool Bool(const json& j, const char* key, bool fallback) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_boolean() ? it->get<bool>() : fallback;
-}
-std::string Str(const json& j, const char* key) {
-  auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 float Wrap(float degrees) {
   degrees = std::fmod(degrees, 360.0f);
@@ -53,7 +37,7 @@ glm::vec2 Origin(const Affine2D& m) { return {m.tx, m.ty}; }
 // Reads the fields every constraint has; `kind` names it in errors.
 Status ReadCommon(const json& c, const SkeletonData& data, const char* kind, ConstraintData& out) {
   if (!c.is_object()) return Status::Fail(std::string("a ") + kind + " constraint is not an object");
-  out.name = Str(c, "name");
+  out.name = Text(c, "name");
   if (out.name.empty()) return Status::Fail(std::string("a ") + kind + " constraint has no name");
   out.order = Int(c, "order", 0);
   out.skinRequired = Bool(c, "skin", false);
@@ -70,8 +54,8 @@ Status ReadCommon(const json& c, const SkeletonData& data, const char* kind, Con
 }
 
 Status ReadTargetBone(const json& c, const SkeletonData& data, ConstraintData& out, int& target) {
-  target = data.FindBone(Str(c, "target"));
-  if (target < 0) return Status::Fail("constraint \"" + out.name + "\": target bone not found: " + Str(c, "target"));
+  target = data.FindBone(Text(c, "target"));
+  if (target < 0) return Status::Fail("constraint \"" + out.name + "\": target bone not found: " + Text(c, "target"));
   if (std::find(out.bones.begin(), out.bones.end(), target) != out.bones.end()) {
     return Status::Fail("constraint \"" + out.name + "\" targets a bone it moves");
   }
@@ -131,11 +115,11 @@ Status ReadConstraints(const json& root, SkeletonData& data, float scale) {
       PathConstraintData p;
       Status s = ReadCommon(c, data, "path", p);
       if (!s.ok()) return s;
-      p.target = data.FindSlot(Str(c, "target"));
+      p.target = data.FindSlot(Text(c, "target"));
       if (p.target < 0) return Status::Fail("path constraint \"" + p.name + "\": target slot not found");
-      const std::string position = c.contains("positionMode") ? Str(c, "positionMode") : "percent";
-      const std::string spacing = c.contains("spacingMode") ? Str(c, "spacingMode") : "length";
-      const std::string rotate = c.contains("rotateMode") ? Str(c, "rotateMode") : "tangent";
+      const std::string position = c.contains("positionMode") ? Text(c, "positionMode") : "percent";
+      const std::string spacing = c.contains("spacingMode") ? Text(c, "spacingMode") : "length";
+      const std::string rotate = c.contains("rotateMode") ? Text(c, "rotateMode") : "tangent";
       if (position == "fixed") p.positionMode = PositionMode::Fixed;
       else if (position == "percent") p.positionMode = PositionMode::Percent;
       else return Status::Fail("path constraint \"" + p.name + "\": unknown position mode \"" + position + "\"");

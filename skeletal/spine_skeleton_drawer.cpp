@@ -74,7 +74,10 @@ void SkeletonDrawer::Draw(const Skeleton& skeleton, DrawBuffers& out) {
     };
     const Atlas::Page& page = atlas->pages()[static_cast<size_t>(region->page)];
     DrawItem item;
-    item.material = page.blended[static_cast<int>(slotData.blend)];
+    const auto blend = static_cast<size_t>(slotData.blend);
+    item.material = static_cast<size_t>(region->page) < materials_.size()
+                        ? materials_[static_cast<size_t>(region->page)][blend]
+                        : page.blended[blend];
     // A shader taking straight colour draws premultiplied pages with premultiplied tints.
     const float k = page.premultiplied && !page.shaderPremultiplies ? color.a : 1.0f;
     item.color = Color(color.r * k, color.g * k, color.b * k, color.a);

@@ -64,5 +64,30 @@ TEST(FastTrig, FourLanesGiveTheScalarBits) {
 }
 #endif
 
+#if defined(KESTROVA_FAST_TRIG_AVX2)
+__attribute__((target("avx2"))) void Cos8(const float* in, float* out) {
+  _mm256_storeu_ps(out, FastTrig::Cos8(_mm256_loadu_ps(in)));
+}
+
+// The pass takes eight lanes where the processor has AVX2: the same bits as
+// the scalar cos, in every quadrant and beside lanes beyond the reduction.
+TEST(FastTrig, EightLanesGiveTheScalarBits) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this processor has no AVX2";
+  const std::vector<float> xs = Sweep();
+  for (size_t i = 0; i + 8 <= xs.size(); i += 499) {
+    float in[8];
+    for (size_t p = 0; p < 8; ++p) in[p] = xs[i + p];
+    if (i % 2) in[5] = -7e4f;
+    if (i % 3 == 0) in[2] = std::numeric_limits<float>::quiet_NaN();
+    float c[8];
+    Cos8(in, c);
+    for (int p = 0; p < 8; ++p) {
+      const float cs = FastTrig::Cos(in[p]);
+      EXPECT_EQ(std::memcmp(&c[p], &cs, 4), 0) << in[p];
+    }
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace kestrova::player::particles

@@ -421,13 +421,15 @@ bool SameBits(std::span<const T> a, std::span<const T> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
 }
 
-// The frame's pass takes four particles of a kind at a time where it can; it
-// must give the same bits as advancing each particle alone, for every mix of
-// steps, phase, death and bounce.
-TEST(ParticleList, AdvancingFourAtATimeGivesTheSameBitsAsOneAtATime) {
+// The frame's pass takes eight (AVX2) or four (SSE2) particles of a kind at a
+// time where it can; every width must give the same bits as advancing each
+// particle alone, for every mix of steps, phase, death and bounce, and over
+// more particles than one chunk of the pass holds.
+TEST(ParticleList, AdvancingManyAtATimeGivesTheSameBitsAsOneAtATime) {
   struct Case {
     const char* name;
     void (*set)(BundleData::Emitter&);
+    int count = 37;  // not a multiple of four or eight
   };
   const Case cases[] = {
       {"gravity, floor, tint, fade-in, scale-in",
@@ -516,38 +518,76 @@ TEST(ParticleList, AdvancingFourAtATimeGivesTheSameBitsAsOneAtATime) {
          s.scaleXEase = "easeOutBounce";
          s.scaleYEase = "easeInOutSine";
        }},
+      {"many resting on the floor, fading and growing in",
+       [](BundleData::Emitter& e) {
+         e.useGravity = e.useFloor = true;
+         e.gravity = 0.4f;
+         e.floorY = 3;
+         auto& s = e.particleSettings;
+         s.durationMin = 20;
+         s.durationMax = 40;
+         s.useMotion = true;
+         s.moveSpeedMin = -1;
+         s.moveSpeedMax = 1;
+         s.bounceFacMin = 0.3f;
+         s.bounceFacMax = 0.6f;
+         s.frictionMin = 0.1f;
+         s.frictionMax = 0.3f;
+         s.useTint = true;
+         s.tintEnd = 0x00FF80;
+         s.useAlpha = s.fadeIn = true;
+         s.alphaStartMin = 1;
+         s.alphaStartMax = 1;
+         s.fadeInDurationFac = 0.2f;
+         s.useScale = s.uniformScale = s.scaleIn = true;
+         s.scaleStartMin = 1;
+         s.scaleStartMax = 2;
+         s.scaleInDurationFac = 0.1f;
+       },
+       601},
   };
   const AtlasData::Frame frame;
   const std::shared_ptr<const ParticleFrameSource> source = std::make_shared<ParticleFrame>(frame, glm::vec2(0.5f));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    BundleData::Emitter emitter;
-    emitter.particleSettings.durationMin = 0.5f;
-    emitter.particleSettings.durationMax = 3;
-    c.set(emitter);
-    SeededEffect fourEffect, oneEffect;
-    ParticleList four, one;
-    auto add = [&](int n) {
-      for (int i = 0; i < n; ++i) {
-        const ParticlePlacement at{{static_cast<float>(i % 5), static_cast<float>(i % 3)}, 0.3f * static_cast<float>(i)};
-        four.Init(four.Add(emitter, source, 1000, at), fourEffect);
-        one.Init(one.Add(emitter, source, 1000, at), oneEffect);
-      }
-    };
-    add(37);  // not a multiple of four
-    for (int frame = 1; frame <= 90; ++frame) {
-      const float dt = frame % 7 == 0 ? 0.1f : 1.0f / 30;
-      four.UpdateAll(dt, fourEffect);
-      for (size_t i = 0; i < one.size(); ++i) one.Update(i, dt, oneEffect);
-      const ParticleView a = four.view(), b = one.view();
-      ASSERT_TRUE(SameBits(a.position, b.position) && SameBits(four.velocities(), one.velocities()) &&
-                  SameBits(a.scale, b.scale) && SameBits(a.rotation, b.rotation) && SameBits(a.color, b.color) &&
-                  SameBits(a.age, b.age) && SameBits(four.deadFlags(), one.deadFlags()))
-          << "frame " << frame;
-      if (frame % 10 == 0) {
-        four.RemoveDead();
-        one.RemoveDead();
-        add(frame % 20 == 0 ? 6 : 3);
+  // The widths this processor runs (eight needs AVX2).
+  std::vector<int> widths = {4};
+  if (ParticleLanes() == 8) widths.push_back(8);
+  struct Unlimit {
+    ~Unlimit() { LimitParticleLanes(0); }
+  } unlimit;
+  for (int width : widths) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(width) + " lanes");
+      LimitParticleLanes(width);
+      ASSERT_EQ(ParticleLanes(), width);
+      BundleData::Emitter emitter;
+      emitter.particleSettings.durationMin = 0.5f;
+      emitter.particleSettings.durationMax = 3;
+      c.set(emitter);
+      SeededEffect manyEffect, oneEffect;
+      ParticleList many, one;
+      auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+          const ParticlePlacement at{{static_cast<float>(i % 5), static_cast<float>(i % 3)},
+                                     0.3f * static_cast<float>(i)};
+          many.Init(many.Add(emitter, source, 1000, at), manyEffect);
+          one.Init(one.Add(emitter, source, 1000, at), oneEffect);
+        }
+      };
+      add(c.count);
+      for (int frame = 1; frame <= 90; ++frame) {
+        const float dt = frame % 7 == 0 ? 0.1f : 1.0f / 30;
+        many.UpdateAll(dt, manyEffect);
+        for (size_t i = 0; i < one.size(); ++i) one.Update(i, dt, oneEffect);
+        const ParticleView a = many.view(), b = one.view();
+        ASSERT_TRUE(SameBits(a.position, b.position) && SameBits(many.velocities(), one.velocities()) &&
+                    SameBits(a.scale, b.scale) && SameBits(a.rotation, b.rotation) && SameBits(a.color, b.color) &&
+                    SameBits(a.age, b.age) && SameBits(many.deadFlags(), one.deadFlags()))
+            << "frame " << frame;
+        if (frame % 10 == 0) {
+          many.RemoveDead();
+          one.RemoveDead();
+          add(frame % 20 == 0 ? 6 : 3);
+        }
       }
     }
   }

@@ -13,7 +13,9 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/null_device.h"
+#include "platform/gfx/render_pipeline.h"
 #include "platform/gfx/shader.h"
+#include "tests/particles/allocation_counter.h"
 #include "tests/particles/effect_support.h"
 #include "tests/particles/renderer_support.h"
 
@@ -233,6 +235,43 @@ TEST_F(ShaderUniformPixelTest, APartialBatchDrawsOnlyItsOwnQuads) {
   Frame(*renderer, particles);
   EXPECT_TRUE(platform::testing::Near(Pixel(48, 16), {0, 255, 0, 255}, 3)) << "the 171st particle";
   EXPECT_TRUE(platform::testing::Near(Pixel(48, 48), {0, 0, 0, 255}, 3)) << "stale slots are not drawn";
+}
+
+// A steady effect (as many born as die every frame, four batches of draws)
+// allocates nothing per frame once warm: its update, the hand-over to the
+// default renderer and the frame's drawing on the device together.
+class ShaderUniformSteadyTest : public testing::ParticleSceneTest {};
+
+TEST_F(ShaderUniformSteadyTest, ASteadyEffectAllocatesNothingPerFrameOnceWarm) {
+  ParticleBundle bundle(testing::BundleFrom(R"({"emitters": [{"id": 1, "name": "steady", "infinite": true,
+      "spawnFrequencyMin": 0.0333333, "spawnFrequencyMax": 0.0333333, "spawnCountMin": 20, "spawnCountMax": 20,
+      "core": {"type": "circle", "params": {"radius": 5, "angle": 1.5, "radial": true}},
+      "useGravity": true, "gravity": 0.05, "useFloor": true, "floorY": 30, "rotation": -1.5707964,
+      "particleSettings": {"componentType": 1, "componentID": "drop",
+        "componentParams": {"animationSpeedMin": 0.05, "animationSpeedMax": 0.05, "loop": true},
+        "durationMin": 1, "durationMax": 1, "useMotion": true, "moveSpeedMin": 2, "moveSpeedMax": 6,
+        "bounceFacMin": 0.4, "bounceFacMax": 0.6, "useTint": true, "tintStart": 16744448, "tintEnd": 255,
+        "useAlpha": true, "alphaStartMin": 1, "alphaStartMax": 1, "fadeIn": true, "fadeInDurationFac": 0.2,
+        "useScale": true, "uniformScale": true, "scaleStartMin": 1, "scaleStartMax": 1.5,
+        "scaleIn": true, "scaleInDurationFac": 0.1}}]})"),
+                        testing::AtlasFrom(testing::ReadFixture("fountain_atlas.json")), nullptr);
+  auto effect = bundle.Spawn("steady", nullptr);
+  ASSERT_NE(effect, nullptr);
+  ASSERT_NE(dynamic_cast<ShaderUniformRendrer*>(effect->renderer()), nullptr);
+  auto frame = [&] {
+    effect->Update(1.0f / 30);
+    world_->Step();
+  };
+  for (int i = 0; i < 90; ++i) frame();
+  ASSERT_GT(effect->particles().size(), 510u);
+  long allocations = 0;
+  for (int i = 0; i < 30; ++i) {
+    testing::AllocationCount count;
+    frame();
+    allocations += count.value();
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(platform::RenderPipeline::lastFrame().items, 4) << "four batches";
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The menus' answer dialogs drawn headless with the real fonts and
-// compared with committed pictures (tests/fixtures/shop/golden/<name>.png;
-// KESTROVA_UPDATE_GOLDEN=1 rewrites them): the prize dialog, the not-enough-rubies and
+// compared with committed pictures: the prize dialog, the not-enough-rubies and
 // not-enough-tickets dialogs, the ad dialog with a picture, the input dialog
 // with its initial text, the review dialog with three stars lit, and the
 // list, confirm, message and game-end dialogs.
@@ -11,21 +10,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/gfx/camera.h"
-#include "platform/ui/canvas.h"
-#include "platform/ui/canvas_scaler.h"
-#include "platform/ui/event_system.h"
-#include "platform/text/font.h"
-#include "platform/gfx/gl_device.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/ui/graphic_raycaster.h"
-#include "platform/core/log.h"
-#include "platform/gfx/render_texture.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
-#include "services/localized_text.h"
-#include "tests/support/golden_font.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/modal_ad.h"
 #include "dialogs/modal_confirm.h"
@@ -37,11 +26,10 @@
 #include "dialogs/modal_prize.h"
 #include "dialogs/modal_review.h"
 #include "dialogs/modal_ui.h"
+#include "tests/shop/golden_fixture.h"
 
 namespace kestrova::player::ui {
 namespace {
-
-const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/shop/golden/";
 
 // A diagonal two-colour picture, so its placement and proportions show.
 std::shared_ptr<platform::Texture> AdPicture() {
@@ -62,72 +50,47 @@ std::shared_ptr<platform::Texture> AdPicture() {
 using Opener =
     std::function<std::function<void()>(platform::SceneObject* layer, ModalUI& stack, const DialogLayout& layout)>;
 
-void ExpectGolden(const std::string& name, const Opener& open) {
-  platform::GlDeviceOptions options;
-  options.width = 360;
-  options.height = 640;
-  auto device = platform::GlDevice::Create(options);
-  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
-  std::shared_ptr<platform::Font> font = test_support::GoldenFont();
-  if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
-  platform::Font::ResetDefault();
-  LocalizedText::Reset();
-  LocalizedText::SetI18N({{"BUTTON_OK", "OK"},
-                          {"BUTTON_CLOSE", "Close"},
-                          {"BUTTON_BACK", "Back"},
-                          {"BUTTON_GET_RUBY", "Get rubies"},
-                          {"BUTTON_GET_TICKET", "Get tickets"},
-                          {"REVIEW_TITLE", "Enjoying the story?"},
-                          {"REVIEW_MESSAGE", "Tap a star to rate it"},
-                          {"BUTTON_SUBMIT", "Send"},
-                          {"BUTTON_LATER", "Later"},
-                          {"BUTTON_CANCEL", "Cancel"},
-                          {"GAME_END_MESSAGE", "The story ends here for now. Thank you for reading!"},
-                          {"BUTTON_RESTART_CHAPTER", "Restart chapter"},
-                          {"BUTTON_RESTART_EPISODE", "Restart season"},
-                          {"BUTTON_SELECT_SEASON", "Seasons"},
-                          {"BUTTON_DRAMA_LIST", "More stories"}});
-  platform::Image image;
-  {
-    platform::World world;
-    auto* camera = platform::SceneObject::Create("Camera");
-    camera->SetLocalPosition({0, 0, -10});
-    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
-    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
-    auto* root = platform::SceneObject::Create("Menus");
-    root->AddComponent<platform::Canvas>();
-    auto* scaler = root->AddComponent<platform::CanvasScaler>();
-    scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
-    scaler->referenceResolution = {720, 1280};
-    root->AddComponent<platform::GraphicRaycaster>();
-    auto* layer = platform::SceneObject::Create("MenuModal");
-    layer->SetParent(root, false);
-    platform::UiRect* rect = layer->AddComponent<platform::UiRect>();
-    rect->SetAnchors({0, 0}, {1, 1});
-    rect->SetSizeDelta({0, 0});
-    auto* stack = layer->AddComponent<ModalUI>();
-    DialogLayout layout;
-    layout.font = font;
-    world.Step();  // the canvas takes the screen's size
-    const std::function<void()> started = open(layer, *stack, layout);
-    world.Step();
-    if (started) started();
-    image = platform::CaptureFrames(world, 2);
-  }
-  LocalizedText::Reset();
-  platform::RenderTexturePool::Clear();
-  platform::Font::ResetDefault();
-  platform::GoldenOptions tolerance;
-  tolerance.tolerance = 8;
-  tolerance.allowedPixels = 64;  // rasteriser rounding along edges
-  const platform::Status match = platform::MatchGolden(image, kGoldens + name + ".png", tolerance);
-  EXPECT_TRUE(match) << match.error();
-}
-
-class DialogGolden : public ::testing::Test {
+class DialogGolden : public shop_test::ScreenGolden {
  protected:
-  void SetUp() override { platform::Log::SetConsoleEnabled(false); }
-  void TearDown() override { platform::Log::SetConsoleEnabled(true); }
+  void ExpectGolden(const std::string& name, const Opener& open) {
+    if (!Prepare({{"BUTTON_OK", "OK"},
+                  {"BUTTON_CLOSE", "Close"},
+                  {"BUTTON_BACK", "Back"},
+                  {"BUTTON_GET_RUBY", "Get rubies"},
+                  {"BUTTON_GET_TICKET", "Get tickets"},
+                  {"REVIEW_TITLE", "Enjoying the story?"},
+                  {"REVIEW_MESSAGE", "Tap a star to rate it"},
+                  {"BUTTON_SUBMIT", "Send"},
+                  {"BUTTON_LATER", "Later"},
+                  {"BUTTON_CANCEL", "Cancel"},
+                  {"GAME_END_MESSAGE", "The story ends here for now. Thank you for reading!"},
+                  {"BUTTON_RESTART_CHAPTER", "Restart chapter"},
+                  {"BUTTON_RESTART_EPISODE", "Restart season"},
+                  {"BUTTON_SELECT_SEASON", "Seasons"},
+                  {"BUTTON_DRAMA_LIST", "More stories"}})) {
+      return;
+    }
+    platform::Image image;
+    {
+      platform::World world;
+      auto* root = ScaledCanvas("Menus");
+      root->AddComponent<platform::GraphicRaycaster>();
+      auto* layer = platform::SceneObject::Create("MenuModal");
+      layer->SetParent(root, false);
+      platform::UiRect* rect = layer->AddComponent<platform::UiRect>();
+      rect->SetAnchors({0, 0}, {1, 1});
+      rect->SetSizeDelta({0, 0});
+      auto* stack = layer->AddComponent<ModalUI>();
+      DialogLayout layout;
+      layout.font = font;
+      world.Step();  // the canvas takes the screen's size
+      const std::function<void()> started = open(layer, *stack, layout);
+      world.Step();
+      if (started) started();
+      image = platform::CaptureFrames(world, 2);
+    }
+    ExpectMatches(image, name);
+  }
 };
 
 TEST_F(DialogGolden, PrizeWithCaption) {
