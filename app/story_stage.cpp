@@ -108,6 +108,8 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   parts.scene->_imposterRenderCamera = captureCamera("object capture camera");
   sceneObject->SetActive(true);
 
+  // The overlays are drawn once, by their own camera above the scene's.
+  camera->cullingMask &= ~(1u << kOverlayLayer);
   auto* overlayEye = platform::SceneObject::Create("transition camera");
   auto* overlayCamera = overlayEye->AddComponent<platform::Camera>();
   overlayCamera->depth = camera->depth + 1;

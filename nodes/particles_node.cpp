@@ -6,6 +6,7 @@
 #include "content/texture_resource.h"
 #include "particles/bundle_data.h"
 #include "platform/core/log.h"
+#include "platform/gfx/render_pipeline.h"
 #include "nodes/node_scene_effects.h"
 #include "scene2d/scene2d.h"
 
@@ -97,7 +98,17 @@ void ParticlesNodeInstance::SetLayerColor(const std::string& layer, const platfo
 }
 
 void ParticlesNodeInstance::Update(float dt) {
-  if (effect_) effect_->Update(dt);
+  if (!effect_) return;
+  // A frozen effect queues nothing this frame.
+  const bool draws = effect_->active;
+  effect_->Update(dt);
+  if (draws) queuedIn_ = platform::RenderPipeline::queueGeneration();
+}
+
+void ParticlesNodeInstance::PrepareCapture() {
+  if (!effect_ || !effect_->active || queuedIn_ == platform::RenderPipeline::queueGeneration()) return;
+  particles::ParticleRenderer* renderer = effect_->renderer();
+  if (renderer && effect_->effectObject()) renderer->UpdateParticles(effect_->particles().view());
 }
 
 void ParticlesNodeInstance::Destroy() {

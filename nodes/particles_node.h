@@ -7,6 +7,7 @@
 //   ParticlesNode::Description   its entry in a scene file
 //   ParticlesNodeInstance        the live node, owning the effect
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,9 @@ class ParticlesNodeInstance : public scene2d::Node {
   void SetVisible(bool visible) override;
   void SetLayerColor(const std::string& layer, const platform::Color& color, float saturation) override;
   void Update(float dt) override;
+  // The effect draws through the frame's queue when it updates: unless its
+  // draws are still queued, the particles the screen showed are queued again.
+  void PrepareCapture() override;
   void Destroy() override;
 
   particles::ParticleEffectSystem* effect() const { return effect_.get(); }
@@ -57,6 +61,8 @@ class ParticlesNodeInstance : public scene2d::Node {
  private:
   std::unique_ptr<particles::ParticleEffectSystem> effect_;
   std::string layer_;
+  // The render queue's generation when the effect last queued its draws.
+  std::optional<uint64_t> queuedIn_;
 };
 
 namespace scene2dnodes {

@@ -89,6 +89,10 @@ bool TextNodeInstance::HitTest(glm::vec2 world) {
   return world.x >= lo.x && world.x <= hi.x && world.y >= lo.y && world.y <= hi.y;
 }
 
+void TextNodeInstance::PrepareCapture() {
+  if (auto* t = textObject_.get()) t->Refresh();
+}
+
 void TextNodeInstance::Destroy() {
   if (auto* t = textObject_.get()) {
     t->sceneObject()->SetActive(false);

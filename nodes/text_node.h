@@ -68,6 +68,8 @@ class TextNodeInstance : public scene2d::Node {
   void SetVariables(const scene2d::Variables& variables) override;
   bool GetBounds(platform::Bounds& bounds) override;
   bool HitTest(glm::vec2 world) override;
+  // The text's mesh is otherwise rebuilt only late in the frame.
+  void PrepareCapture() override;
   void Destroy() override;
 
   platform::WorldText* textObject() const { return textObject_.get(); }

@@ -59,6 +59,11 @@ class Node {
   // The layers the node draws on; none when it draws on no layer.
   virtual std::optional<std::vector<std::string>> GetLayers() { return std::nullopt; }
   virtual void Update(float /*dt*/) {}
+  // Right before the scene is drawn into a still picture in the middle of a
+  // frame: brings up to date what the node otherwise draws only later in the
+  // frame (meshes built late, per-frame queued draws), so the picture shows
+  // what the screen showed.
+  virtual void PrepareCapture() {}
   virtual void Destroy() {}
 
   // -1 for a null or empty id, and for an unknown id unless create is set.

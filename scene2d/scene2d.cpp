@@ -9,6 +9,7 @@
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
+#include "platform/gfx/render_pipeline.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/scene_imposter.h"
 
@@ -236,7 +237,17 @@ void Scene2D::RenderTo(platform::RenderTexture& target) {
     Relayout();
     changed = true;
   }
+  // Taken in the middle of a frame: nodes that draw late in the frame (the
+  // particle effects' queued draws, text meshes built after the update) catch
+  // up first, and what they queue for the picture leaves the frame's queue.
+  const size_t queued = platform::RenderPipeline::queuedMeshCount();
+  if (objects) {
+    for (auto& [id, object] : objects->entries()) {
+      if (object->node) object->node->PrepareCapture();
+    }
+  }
   cam->Render();
+  platform::RenderPipeline::DropQueuedMeshes(queued);
   cam->SetTargetTexture(nullptr);
   if (changed) {
     screenWidth = platform::Screen::width();

@@ -197,6 +197,11 @@ void TransformNodeInstance::Update(float dt) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->Update(dt);
 }
 
+void TransformNodeInstance::PrepareCapture() {
+  if (!active_) return;
+  for (auto& child : children_) child->PrepareCapture();
+}
+
 void TransformNodeInstance::Destroy() {
   SetVisible(false);
   for (auto& child : children_) child->Destroy();

@@ -17,6 +17,12 @@ ShaderProperty Num(const char* name, float value) {
 }
 
 // The quad's corners are already in clip space.
+//
+// The fade, mask and blend overlays let the live scene through. They write
+// premultiplied colour drawn with (One, OneMinusSrcAlpha): the colour is the
+// same cross-fade as straight alpha, and the frame's alpha stays opaque
+// (straight alpha would also blend the alpha channel with itself, leaving
+// a translucent frame that a read-back picture shows pale).
 const char* kVertex = R"(
 out vec2 v_uv;
 void main() {
@@ -38,7 +44,8 @@ void main() {
   if (_k < 0.5) {
     fragColor = vec4(mix(from, through, _k * 2.0), 1.0);
   } else {
-    fragColor = vec4(through, 2.0 - _k * 2.0);
+    float a = 2.0 - _k * 2.0;
+    fragColor = vec4(through * a, a);
   }
 }
 )";
@@ -55,7 +62,8 @@ void main() {
   float m = texture(_MaskTex, v_uv).r;
   float soft = max(_Soft, 0.0001);
   float edge = _k * (1.0 + soft);
-  fragColor = vec4(texture(_MainTex, v_uv).rgb, smoothstep(edge - soft, edge, m));
+  float a = smoothstep(edge - soft, edge, m);
+  fragColor = vec4(texture(_MainTex, v_uv).rgb * a, a);
 }
 )";
 
@@ -65,7 +73,8 @@ uniform float _k;
 in vec2 v_uv;
 out vec4 fragColor;
 void main() {
-  fragColor = vec4(texture(_MainTex, v_uv).rgb, 1.0 - _k);
+  float a = 1.0 - _k;
+  fragColor = vec4(texture(_MainTex, v_uv).rgb * a, a);
 }
 )";
 
@@ -176,7 +185,9 @@ platform::ShaderSource Overlay(const char* name, const char* fragment, std::vect
   s.fragment = fragment;
   s.properties = std::move(properties);
   s.renderQueue = platform::render_queue::Overlay;
-  if (opaque) s.blend = platform::BlendState{};
+  s.blend = opaque ? platform::BlendState{}
+                   : platform::BlendState{platform::BlendFactor::One, platform::BlendFactor::OneMinusSrcAlpha,
+                                          platform::BlendOp::Add};
   return s;
 }
 

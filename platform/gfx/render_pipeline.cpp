@@ -47,6 +47,7 @@ struct State {
   std::vector<Camera*> cameras;
   std::vector<QueuedMesh> queue;
   size_t queued = 0;  // slots of queue in use this frame
+  uint64_t generation = 0;  // frames that emptied the queue
   std::set<World*> hookedWorlds;
   std::vector<std::shared_ptr<Mesh>> batchMeshes;
   size_t batchMeshesUsed = 0;
@@ -63,16 +64,22 @@ State& state() {
   return s;
 }
 
-// Empties the frame's mesh queue; slots keep their array storage for the next frame, but nothing else.
-void ClearQueue() {
+// Empties the frame's mesh queue from slot `keep` on; slots keep their array storage for the next frame, but
+// nothing else.
+void TruncateQueue(size_t keep) {
   State& s = state();
-  for (size_t i = 0; i < s.queued; ++i) {
+  for (size_t i = keep; i < s.queued; ++i) {
     QueuedMesh& q = s.queue[i];
     q.mesh.reset();
     q.material.reset();
     q.block.DropTextures();
   }
-  s.queued = 0;
+  s.queued = std::min(s.queued, keep);
+}
+
+void ClearQueue() {
+  TruncateQueue(0);
+  ++state().generation;
 }
 
 // Removes the world from the hooked set when the World (and with it the phase callback) goes away;
@@ -200,6 +207,10 @@ void RenderPipeline::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matri
 }
 
 size_t RenderPipeline::queuedMeshCount() { return state().queued; }
+
+void RenderPipeline::DropQueuedMeshes(size_t count) { TruncateQueue(count); }
+
+uint64_t RenderPipeline::queueGeneration() { return state().generation; }
 
 void RenderPipeline::RenderCamera(Camera& camera) {
   GraphicsDevice* device = GraphicsDevice::Current();

@@ -31,6 +31,12 @@ class RenderPipeline {
   static void DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
                        int layer, int submesh = 0, const MaterialPropertyBlock* block = nullptr);
   static size_t queuedMeshCount();
+  // Drops the meshes queued after the first `count`: draws queued for one
+  // off-screen render in the middle of a frame, which the frame must not draw again.
+  static void DropQueuedMeshes(size_t count);
+  // Counts the frames that emptied the queue: a mesh queued when it read n
+  // is still queued while it reads n.
+  static uint64_t queueGeneration();
 
   // Renders one camera now (Camera::Render).
   static void RenderCamera(Camera& camera);

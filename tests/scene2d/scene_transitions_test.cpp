@@ -412,6 +412,44 @@ TEST_F(SceneTransitionsTest, EachEffectMixesThePicturesItsOwnWay) {
   }
 }
 
+// A scene crossed with itself: half-way, whatever lets the live scene through
+// shows the scene unchanged, alpha too (a frame left translucent reads back
+// pale), and the fade's clearing colour lies over it at the mix it promises.
+TEST_F(SceneTransitionsTest, ASceneCrossedWithItselfStaysTheSameHalfway) {
+  struct Case {
+    const char* what;
+    std::function<CommandPtr()> make;
+    SceneTransitionOverlay* SceneTransitions::*overlay;
+    float at;
+    std::function<Color(Probe)> expected;
+  };
+  auto same = [](Probe p) { return kOld.At(p); };
+  const Case cases[] = {
+      {"blend", [] { return Transition<st::Blend>(0.5f, 2.0f); }, &SceneTransitions::_blendTransition, 0.5f, same},
+      {"hard mask", [] { return MaskCmd(0.5f, 2.0f, "masks/left-first.png"); }, &SceneTransitions::_maskTransition,
+       0.5f, same},
+      {"soft mask", [] { return MaskCmd(0.5f, 2.0f, "masks/left-first.png", Ease::Linear, 0.5f); },
+       &SceneTransitions::_maskTransition, 0.5f, same},
+      {"mask without its picture", [] { return MaskCmd(0.5f, 2.0f, "masks/none.png"); },
+       &SceneTransitions::_blendTransition, 0.5f, same},
+      {"shader of no such name", [] { return ShaderCmd(0.5f, 2.0f, "No/Such"); }, &SceneTransitions::_blendTransition,
+       0.5f, same},
+      {"fade clearing its colour", [] { return FadeCmd(0.5f, 2.0f); }, &SceneTransitions::_fadeTransition, 0.75f,
+       [](Probe p) { return Mix(kFadeColor, kOld.At(p), 0.5f); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Play({{"a", {PaintCmd(0, kOld), c.make(), PaintCmd(0.5f, kOld)}}});
+    const float progress = StepToProgress(module_->*c.overlay, c.at);
+    ASSERT_LT(progress - c.at, 0.03f);
+    for (Probe p : {kSquare, kBackground, kCentre, kBottomLeft, kTopRight}) {
+      const Color32 got = ScreenAt(p);
+      EXPECT_TRUE(NearRgb(got, c.expected(p), 4)) << "at " << p.x << "," << p.y;
+      EXPECT_GE(got.a, 253) << "the frame stays opaque at " << p.x << "," << p.y;
+    }
+  }
+}
+
 // A library shader with a second picture captures the live scene at every
 // step, so a change during the transition reaches it; only the newest picture
 // is held. A shader without one draws over the live scene and captures once.
