@@ -1,30 +1,49 @@
 // A headless frame of the first chapter of the example drama, staged (its 2D
 // scene, music and video under the in-game UI), in the player against the
 // same chapter through the chapter reader's renderer (the player's root in its
-// local-chapter mode: no login, server or menus): the mean wall time of a
-// frame's step from the chapter's start to its end, and the player's
-// process CPU time per frame as a share of a 30 fps frame.
-// Prints the ratio (goal <= 1.1) and the share (goal <= 10%).
+// local-chapter mode: no login, server or menus), both playing the same frames:
+// the reader plays with the story variables the player starts the chapter
+// with, and the player, once its chapter runs, gets the reader's taps,
+// choices, popup answers and backlog opening at the same frames counted from
+// the chapter's first one, and both time that same range of frames. Prints
+// the mean wall time of a frame's step as a ratio (goal <= 1.1), the frames
+// and draw calls per frame of each side with the frames whose draw counts
+// differ, and the player's process CPU time per frame as a share of a 30 fps
+// frame (goal <= 10%).
 
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "app/app_driver.h"
 #include "api/api_client.h"
+#include "app/app_driver.h"
 #include "app/app_root.h"
 #include "bench/ratio_reporter.h"
+#include "dialogs/modal_confirm.h"
+#include "dialogs/modal_message.h"
+#include "engine/engine.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/gfx/graphics_device.h"
+#include "shop/game_modal_ui.h"
+#include "story_ui/game_text_ui.h"
+#include "story_ui/game_ui.h"
+#include "story_ui/game_ui_view.h"
+#include "story_ui/question_ui.h"
 #include "tools/dev_server/dev_server.h"
 #include "tools/read_chapter/chapter_renderer.h"
 
@@ -32,6 +51,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using Variables = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kContent = std::string(KESTROVA_BINARY_DIR) + "/examples/content";
 constexpr const char* kChapter = "ep1/ch1.tbsd";
@@ -43,12 +63,15 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Frame steps measured: their count, wall and process CPU seconds.
+// Frame steps measured: their count, wall and process CPU seconds, and the
+// draw calls of each. A step ends with the GL work it queued done, so no side
+// leaves its rasterising to a later frame or to the reader's picture reads
+// (which fall between timed steps).
 struct FrameTimes {
   int frames = 0;
   double wall = 0;
   double cpu = 0;
-  long drawCalls = 0;
+  std::vector<long> draws;
   template <typename Step>
   void Time(Step&& step) {
     platform::GraphicsDevice* device = platform::GraphicsDevice::Current();
@@ -56,12 +79,35 @@ struct FrameTimes {
     const auto start = Clock::now();
     const double cpuStart = ProcessCpuSeconds();
     step();
+    glFinish();
     cpu += ProcessCpuSeconds() - cpuStart;
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     ++frames;
-    if (device) drawCalls += device->stats().drawCalls;
+    draws.push_back(device ? device->stats().drawCalls : 0);
+  }
+  long drawCalls() const {
+    long sum = 0;
+    for (long d : draws) sum += d;
+    return sum;
   }
 };
+
+// What the reader did after a chapter frame (counted from 1, the chapter's first).
+struct ReaderAct {
+  enum Kind { kTap, kChoose, kPopupOk, kOpenBacklog, kHideBacklog } kind;
+  int frame = 0;
+  int choice = 1;  // kChoose: the option taken, from 1
+};
+
+// The reader's run: its frames and what it did after which.
+struct Schedule {
+  int frames = 0;
+  std::vector<ReaderAct> acts;
+};
+
+void NoteMiss(const ReaderAct& act, int frame) {
+  if (std::getenv("KESTROVA_BENCH_FRAMES")) std::fprintf(stderr, "missed act %d at frame %d\n", static_cast<int>(act.kind), frame);
+}
 
 fs::path FreshFolder(const char* name) {
   const fs::path folder = fs::temp_directory_path() / (std::string("kestrova-bench-") + name);
@@ -71,12 +117,21 @@ fs::path FreshFolder(const char* name) {
 }
 
 double cpuSharePerFrame = 0;
+Variables playerVariables;
+std::map<std::string, int> storyPrices;  // the server's story items in rubies, unbought
+Schedule readerSchedule;
+std::vector<long> readerDraws, playerDraws;
+int playerMisses = 0;  // scheduled acts the player's screen did not ask for at their frame
+FrameTimes waiting;    // the player's frames waiting on its loads, over all timed runs
+int waitingRuns = 0;
+int readerPreparing = 0;  // the reader's frames that left the story preparing, last run
 
 // The player from its start against the local game server: it signs in,
-// takes the first language, season and episode, downloads the chapter and
-// plays it by itself; the frames from the chapter's start (its save point
-// loaded) to its end count, as the reader's count from its start.
-FrameTimes PlayFirstChapter() {
+// takes the first language, season and episode and downloads the chapter by
+// itself. From the chapter's start (its save point loaded) it gets the
+// reader's schedule when one is given (the frames it ran timed), else plays
+// the chapter by itself, untimed, to learn the variables it starts with.
+FrameTimes PlayFirstChapter(const Schedule* schedule) {
   using namespace kestrova::player;
   const fs::path folder = FreshFolder("player");
   kestrova::tools::DevServerOptions serverOptions;
@@ -86,6 +141,9 @@ FrameTimes PlayFirstChapter() {
     std::fprintf(stderr, "the local game server did not start\n");
     std::exit(1);
   }
+  storyPrices.clear();
+  for (const auto& item : (*server)->catalogue().storyItems)
+    if (item.rubyCost > 0) storyPrices[item.key] = item.rubyCost;
   // Each run starts as a fresh process would: no transport or request slots
   // held by the last run's requests still in flight.
   kestrova::api::ApiClient::ResetForTesting();
@@ -101,7 +159,10 @@ FrameTimes PlayFirstChapter() {
   }
   AppRoot& app = *root.value();
   bool reading = false, ended = false;
-  app.onPlaying = [&reading] { reading = true; };
+  app.onPlaying = [&reading] {
+    reading = true;
+    playerVariables.assign(Engine::EditVariables().begin(), Engine::EditVariables().end());
+  };
   app.onStoryLine = [&ended](const std::string& line) {
     if (line == "CHAPTER_END" || line == "EPISODE_END") ended = true;
   };
@@ -111,13 +172,68 @@ FrameTimes PlayFirstChapter() {
   FrameTimes times;
   app.Start();
   int frame = 0;
-  for (; frame < 30 * 60 * 5 && !ended && !driver.done(); ++frame) {
-    if (reading) {
-      times.Time([&app] { app.Step(); });
-    } else {
+  size_t next = 0;  // the schedule's next act
+  for (; frame < 30 * 60 * 5 && !driver.done(); ++frame) {
+    if (!reading || !schedule) {
       app.Step();
+      if (ended && !schedule) break;
+      driver.AfterFrame();
+      continue;
     }
-    driver.AfterFrame();
+    // A frame that starts with the story preparing a block waits on the
+    // player's loads, which the reader's folder answers at once, within the
+    // frame or the act that asks: it is timed apart and is no chapter frame.
+    const bool preparing = Engine::IsPreparing();
+    FrameTimes step;
+    step.Time([&app] { app.Step(); });
+    if (preparing) {
+      waiting.frames += step.frames;
+      waiting.wall += step.wall;
+      waiting.cpu += step.cpu;
+      continue;
+    }
+    times.frames += step.frames;
+    times.wall += step.wall;
+    times.cpu += step.cpu;
+    times.draws.push_back(step.draws.back());
+    ui::GameUIView* view = app.gameUI().view();
+    for (; next < schedule->acts.size() && schedule->acts[next].frame == times.frames; ++next) {
+      const ReaderAct& act = schedule->acts[next];
+      switch (act.kind) {
+        case ReaderAct::kTap:
+          if (!view->_textBox->_readyIcon->activeSelf()) ++playerMisses, NoteMiss(act, times.frames);
+          Engine::RequestTap();
+          break;
+        case ReaderAct::kChoose: {
+          ui::QuestionUI& questions = *view->_questions;
+          if (!questions.sceneObject()->activeSelf() || static_cast<size_t>(act.choice) > questions.options.size()) {
+            ++playerMisses, NoteMiss(act, times.frames);
+            break;
+          }
+          if (ui::QuestionChoiceUI* option = questions.options[static_cast<size_t>(act.choice - 1)].get())
+            option->OnClick();
+          break;
+        }
+        case ReaderAct::kPopupOk: {
+          ui::GameModalUI* modal = app.gameModal();
+          if (!modal || !modal->HasModals()) {
+            ++playerMisses, NoteMiss(act, times.frames);
+          } else if (ui::ModalConfirm* confirm = modal->_confirm.get(); confirm && confirm->visible()) {
+            confirm->OnOK();
+          } else if (ui::ModalMessage* message = modal->_messageDialog.get()) {
+            message->OnOK();
+          }
+          break;
+        }
+        case ReaderAct::kOpenBacklog:
+          view->OnBacklogBtn();
+          break;
+        case ReaderAct::kHideBacklog:
+          app.gameUI().HideBacklog();
+          break;
+      }
+    }
+    if (times.frames >= schedule->frames) break;
   }
   if (!ended) {
     std::fprintf(stderr, "the player did not reach the chapter's end (frame %d, screen %s, status %d)\n", frame,
@@ -127,57 +243,136 @@ FrameTimes PlayFirstChapter() {
   return times;
 }
 
-// The same chapter and scene through the reader's renderer, its pictures into a scratch folder.
-FrameTimes RenderFirstChapter() {
+// The same chapter and scene through the reader's renderer with the player's
+// variables, its pictures into a scratch folder; `schedule` gets what it did
+// after which frame (told by the lines it prints as it acts).
+FrameTimes RenderFirstChapter(Schedule* schedule) {
   const fs::path folder = FreshFolder("reader");
   kestrova::tools::ReaderOptions options;
   options.content = kContent;
   options.chapterPath = kChapter;
+  options.variables = playerVariables;
+  options.products = storyPrices;  // its premium choices priced as the player's
   kestrova::tools::RenderOptions render;
   render.dir = (folder / "render").string();
   render.scene = kScene;
   FrameTimes times;
-  render.stepFrame = [&times](platform::World& world) { times.Time([&world] { world.Step(); }); };
+  render.stepFrame = [&times](platform::World& world) {
+    times.Time([&world] { world.Step(); });
+    if (kestrova::player::Engine::IsPreparing()) ++readerPreparing;
+  };
+  auto print = [&](const std::string& line) {
+    auto shows = [&line](const char* what) {
+      return line.rfind("PNG ", 0) == 0 && line.size() > 4 && line.find(what) != std::string::npos;
+    };
+    if (line.rfind("CHOSE ", 0) == 0) {
+      schedule->acts.push_back({ReaderAct::kChoose, times.frames, std::atoi(line.c_str() + 6)});
+    } else if (shows("-text")) {
+      schedule->acts.push_back({ReaderAct::kTap, times.frames});
+    } else if (shows("-popup")) {
+      schedule->acts.push_back({ReaderAct::kPopupOk, times.frames});
+    } else if (shows("-backlog")) {
+      // Opened two frames back (opened, then scrolled to its end), hidden now.
+      schedule->acts.push_back({ReaderAct::kOpenBacklog, times.frames - 2});
+      schedule->acts.push_back({ReaderAct::kHideBacklog, times.frames});
+    }
+  };
+  Schedule ignored;
+  if (!schedule) schedule = &ignored;
+  readerPreparing = 0;
+  *schedule = {};
   const int code = kestrova::tools::RenderChapter(
-      options, render, [](const std::string&) {},
+      options, render, print,
       [](const std::string& message) { std::fprintf(stderr, "read_chapter: %s\n", message.c_str()); });
   if (code != 0) {
     std::fprintf(stderr, "the reader did not reach the chapter's end (status %d)\n", code);
     std::exit(1);
   }
+  // The backlog's opening goes before the acts of later frames.
+  std::stable_sort(schedule->acts.begin(), schedule->acts.end(),
+                   [](const ReaderAct& a, const ReaderAct& b) { return a.frame < b.frame; });
+  schedule->frames = times.frames;
+  if (std::getenv("KESTROVA_BENCH_FRAMES") && schedule != &ignored) {
+    std::printf("reader's schedule, %d frames:", schedule->frames);
+    for (const ReaderAct& act : schedule->acts) std::printf(" %d:%d", act.frame, static_cast<int>(act.kind));
+    std::printf("\n");
+  }
   return times;
 }
 
+// The variables the player starts the chapter with, then the reader's schedule with them.
+void LearnSchedule() {
+  if (readerSchedule.frames > 0) return;
+  PlayFirstChapter(nullptr);
+  RenderFirstChapter(&readerSchedule);
+}
+
 void BM_PlayerChapterFrame(benchmark::State& state) {
+  LearnSchedule();
   double cpu = 0;
   int frames = 0;
   long draws = 0;
+  playerMisses = 0;
+  waiting = {};
   for (auto _ : state) {
-    const FrameTimes times = PlayFirstChapter();
+    const FrameTimes times = PlayFirstChapter(&readerSchedule);
     state.SetIterationTime(times.wall / times.frames);
     cpu += times.cpu;
     frames += times.frames;
-    draws += times.drawCalls;
+    draws += times.drawCalls();
+    playerDraws = times.draws;
   }
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
-  state.counters["draws"] = draws / static_cast<double>(frames);
+  state.counters["draws"] = static_cast<double>(draws) / frames;
+  state.counters["waiting"] = waiting.frames / static_cast<double>(state.iterations());
+  waitingRuns = static_cast<int>(state.iterations());
   cpuSharePerFrame = cpu / frames * 30.0;
 }
 BENCHMARK(BM_PlayerChapterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ReaderChapterFrame(benchmark::State& state) {
+  LearnSchedule();
   int frames = 0;
   long draws = 0;
   for (auto _ : state) {
-    const FrameTimes times = RenderFirstChapter();
+    const FrameTimes times = RenderFirstChapter(nullptr);
     state.SetIterationTime(times.wall / times.frames);
     frames += times.frames;
-    draws += times.drawCalls;
+    draws += times.drawCalls();
+    readerDraws = times.draws;
   }
   state.counters["frames"] = frames / static_cast<double>(state.iterations());
-  state.counters["draws"] = draws / static_cast<double>(frames);
+  state.counters["draws"] = static_cast<double>(draws) / frames;
 }
 BENCHMARK(BM_ReaderChapterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Both sides' draw calls frame by frame: how many frames differ, and the list
+// of them (frame: player/reader) when KESTROVA_BENCH_FRAMES is set.
+void CompareDraws() {
+  if (playerDraws.empty() || readerDraws.empty()) return;
+  long player = 0, reader = 0;
+  for (long d : playerDraws) player += d;
+  for (long d : readerDraws) reader += d;
+  int differ = 0;
+  std::string list;
+  const size_t n = std::max(playerDraws.size(), readerDraws.size());
+  for (size_t i = 0; i < n; ++i) {
+    const long p = i < playerDraws.size() ? playerDraws[i] : -1;
+    const long r = i < readerDraws.size() ? readerDraws[i] : -1;
+    if (p == r) continue;
+    ++differ;
+    list += " " + std::to_string(i + 1) + ":" + std::to_string(p) + "/" + std::to_string(r);
+  }
+  std::printf("frames timed, player / reader: %zu / %zu; draw calls per frame: %.1f / %.1f; "
+              "frames whose draw counts differ: %d; scheduled acts the player's screen missed: %d\n",
+              playerDraws.size(), readerDraws.size(), static_cast<double>(player) / playerDraws.size(),
+              static_cast<double>(reader) / readerDraws.size(), differ, playerMisses);
+  if (waiting.frames > 0)
+    std::printf("player frames waiting on its loads, untimed above: %.1f a run, %.2f ms each; reader frames left "
+                "preparing: %d\n",
+                waiting.frames / static_cast<double>(waitingRuns), waiting.wall / waiting.frames * 1e3, readerPreparing);
+  if (std::getenv("KESTROVA_BENCH_FRAMES") && !list.empty()) std::printf("differing frames (player/reader):%s\n", list.c_str());
+}
 
 }  // namespace
 
@@ -191,6 +386,7 @@ int main(int argc, char** argv) {
   if (reader > 0 && player > 0)
     std::printf("a frame of the staged first chapter, player / read_chapter --render: %.2f (goal <= 1.1)\n",
                 player / reader);
+  CompareDraws();
   if (cpuSharePerFrame > 0)
     std::printf("player CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 10%%)\n",
                 cpuSharePerFrame * 100.0);
