@@ -3,13 +3,16 @@
 // same chapter through the chapter reader's renderer (the player's root in its
 // local-chapter mode: no login, server or menus), both playing the same frames:
 // the reader plays with the story variables the player starts the chapter
-// with, and the player, once its chapter runs, gets the reader's taps,
-// choices, popup answers and backlog opening at the same frames counted from
-// the chapter's first one, and both time that same range of frames. Prints
-// the mean wall time of a frame's step as a ratio (goal <= 1.1), the frames
-// and draw calls per frame of each side with the frames whose draw counts
-// differ, and the player's process CPU time per frame as a share of a 30 fps
-// frame (goal <= 10%).
+// with and the server's prices, and the player, once its chapter runs, gets
+// the reader's taps, choices, popup answers and backlog opening at the same
+// frames counted from the chapter's first one; both time that range of frames.
+// Prints the mean wall time of a frame's step as a ratio (goal <= 1.1), the
+// frames and draw calls per frame of each side with the frames whose draw
+// counts differ (the menus' canvas under the chapter draws in the player
+// only), and the player's process CPU time per frame as a share of a 30 fps
+// frame (goal <= 10%), with its main thread's share beside it (the process
+// holds the local game server and the GL driver's threads too).
+// KESTROVA_BENCH_FRAMES=1 also lists the reader's acts and the differing frames.
 
 #include <benchmark/benchmark.h>
 
@@ -57,13 +60,13 @@ const std::string kContent = std::string(KESTROVA_BINARY_DIR) + "/examples/conte
 constexpr const char* kChapter = "ep1/ch1.tbsd";
 constexpr const char* kScene = "ep1/ch1_scene.tbsd";
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Frame steps measured: their count, wall and process CPU seconds, and the
+// Frame steps measured: their count, wall, process and calling thread's CPU seconds, and the
 // draw calls of each. A step ends with the GL work it queued done, so no side
 // leaves its rasterising to a later frame or to the reader's picture reads
 // (which fall between timed steps).
@@ -71,16 +74,19 @@ struct FrameTimes {
   int frames = 0;
   double wall = 0;
   double cpu = 0;
+  double threadCpu = 0;
   std::vector<long> draws;
   template <typename Step>
   void Time(Step&& step) {
     platform::GraphicsDevice* device = platform::GraphicsDevice::Current();
     if (device) device->ResetStats();
     const auto start = Clock::now();
-    const double cpuStart = ProcessCpuSeconds();
+    const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     step();
     glFinish();
-    cpu += ProcessCpuSeconds() - cpuStart;
+    cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    threadCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
     wall += std::chrono::duration<double>(Clock::now() - start).count();
     ++frames;
     draws.push_back(device ? device->stats().drawCalls : 0);
@@ -117,6 +123,7 @@ fs::path FreshFolder(const char* name) {
 }
 
 double cpuSharePerFrame = 0;
+double threadCpuSharePerFrame = 0;
 Variables playerVariables;
 std::map<std::string, int> storyPrices;  // the server's story items in rubies, unbought
 Schedule readerSchedule;
@@ -195,6 +202,7 @@ FrameTimes PlayFirstChapter(const Schedule* schedule) {
     times.frames += step.frames;
     times.wall += step.wall;
     times.cpu += step.cpu;
+    times.threadCpu += step.threadCpu;
     times.draws.push_back(step.draws.back());
     ui::GameUIView* view = app.gameUI().view();
     for (; next < schedule->acts.size() && schedule->acts[next].frame == times.frames; ++next) {
@@ -309,7 +317,7 @@ void LearnSchedule() {
 
 void BM_PlayerChapterFrame(benchmark::State& state) {
   LearnSchedule();
-  double cpu = 0;
+  double cpu = 0, threadCpu = 0;
   int frames = 0;
   long draws = 0;
   playerMisses = 0;
@@ -318,6 +326,7 @@ void BM_PlayerChapterFrame(benchmark::State& state) {
     const FrameTimes times = PlayFirstChapter(&readerSchedule);
     state.SetIterationTime(times.wall / times.frames);
     cpu += times.cpu;
+    threadCpu += times.threadCpu;
     frames += times.frames;
     draws += times.drawCalls();
     playerDraws = times.draws;
@@ -327,6 +336,7 @@ void BM_PlayerChapterFrame(benchmark::State& state) {
   state.counters["waiting"] = waiting.frames / static_cast<double>(state.iterations());
   waitingRuns = static_cast<int>(state.iterations());
   cpuSharePerFrame = cpu / frames * 30.0;
+  threadCpuSharePerFrame = threadCpu / frames * 30.0;
 }
 BENCHMARK(BM_PlayerChapterFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -388,8 +398,9 @@ int main(int argc, char** argv) {
                 player / reader);
   CompareDraws();
   if (cpuSharePerFrame > 0)
-    std::printf("player CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 10%%)\n",
-                cpuSharePerFrame * 100.0);
+    std::printf("player CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 10%%); "
+                "its main thread's alone: %.1f%%\n",
+                cpuSharePerFrame * 100.0, threadCpuSharePerFrame * 100.0);
   benchmark::Shutdown();
   return 0;
 }
