@@ -110,11 +110,15 @@ std::string AppDriver::DialogLine() const {
     for (platform::SceneObject* o = text->sceneObject(); o && o != layer->sceneObject(); o = o->parent())
       if (o->GetComponent<platform::Button>()) onButton = true;
     if (onButton || text->text().empty()) continue;
-    line += "|" + OneLine(text->text());
+    line += '|';
+    line += OneLine(text->text());
   }
   for (platform::Button* button : layer->sceneObject()->GetComponentsInChildren<platform::Button>()) {
     platform::Text* label = button->sceneObject()->GetComponentInChildren<platform::Text>();
-    line += "|[" + (label ? OneLine(label->text()) : button->sceneObject()->name) + "]";
+    // Appended piece by piece: `"literal" + std::string&&` trips g++ 12's -Wrestrict at -O3.
+    line += "|[";
+    line += label ? OneLine(label->text()) : button->sceneObject()->name;
+    line += ']';
   }
   return line.empty() ? "" : line.substr(1);
 }

@@ -19,6 +19,7 @@
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
 #include "app/story_stage.h"
+#include "content/resource_provider.h"
 #include "data/file_io.h"
 #include "data/file_store.h"
 #include "data/local_save_manager.h"
@@ -31,6 +32,8 @@
 #include "platform/core/time.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/screen.h"
+#include "platform/core/sdl_input.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/gl_device.h"
@@ -50,6 +53,7 @@
 #include "shop/game_modal_ui.h"
 #include "shop/minigames.h"
 #include "shop/play_session_adapters.h"
+#include "story_ui/backlog_recorder.h"
 #include "story_ui/content.h"
 #include "story_ui/experimental.h"
 #include "story_ui/game_ui.h"
@@ -240,6 +244,30 @@ ServiceKeys AdKeys(bool standIns) {
   return keys;
 }
 
+// The game UI's host for a local chapter: prices of unbought items, purchases
+// that always go through, the recorded backlog, and the story paused behind it.
+class LocalChapterHost : public IGameUIHost {
+ public:
+  LocalChapterHost(std::map<std::string, int> prices, BacklogRecorder& backlog)
+      : prices_(std::move(prices)), backlog_(backlog) {}
+  int GetChoicePrice(const std::optional<std::string>& id) override {
+    auto it = id ? prices_.find(*id) : prices_.end();
+    return it == prices_.end() ? 0 : it->second;
+  }
+  void BuyChoice(const std::optional<std::string>& id, Action onDone) override {
+    if (id) prices_.erase(*id);
+    if (onDone) onDone();
+  }
+  std::string GetBacklogText() override { return backlog_.GetText(); }
+  void OnTextBoxShown(bool) override {}
+  void OnQuestionsShown(bool) override {}
+  void OnBacklogVisible(bool visible) override { Engine::SetPaused(visible); }
+
+ private:
+  std::map<std::string, int> prices_;
+  BacklogRecorder& backlog_;
+};
+
 platform::SceneObject* MakeCanvas(const char* name, int order) {
   auto* root = platform::SceneObject::Create(name);
   root->AddComponent<platform::Canvas>()->sortingOrder = order;
@@ -278,6 +306,14 @@ struct AppRoot::Parts {
   std::unique_ptr<MenuActions> menuActions;
   std::optional<api::GameService::Status> lastStatus;
   TranscribedListener listener;
+  std::unique_ptr<BacklogRecorder> backlog;
+  std::unique_ptr<LocalChapterHost> localHost;
+  QTE* qte = nullptr;
+  Content* content = nullptr;
+  // The slots as the root found them, given back when it goes.
+  std::shared_ptr<ResourceProvider> previousProvider;
+  bool ownsInput = false;
+  bool ownsTextUI = false;
 };
 
 AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
@@ -298,15 +334,21 @@ AppRoot::~AppRoot() {
   parts_->listener.target = nullptr;
   parts_->playSession.reset();
   parts_->gameUI.reset();
+  if (parts_->ownsTextUI) Content::SetTextUI(nullptr);
+  if (parts_->backlog) Engine::UnregisterModule(parts_->backlog.get());
   Engine::ClearRegistry();
   parts_->stage.reset();
   ui::MenuUI::ResetInstance();
   ui::LoadingUI::Reset();
   parts_->world.reset();
   LocalizedText::Reset();
+  if (parts_->ownsInput) platform::Input::SetSource(nullptr);
   parts_->device.reset();
-  data::FileStore::SetFileIo(nullptr);
-  platform::LocalNotificationsSdk::Reset();
+  ResourceProvider::provider = std::move(parts_->previousProvider);
+  if (!options_.localChapter) {
+    data::FileStore::SetFileIo(nullptr);
+    platform::LocalNotificationsSdk::Reset();
+  }
 }
 
 platform::Result<std::unique_ptr<AppRoot>> AppRoot::Create(const AppOptions& options) {
@@ -318,6 +360,18 @@ platform::Result<std::unique_ptr<AppRoot>> AppRoot::Create(const AppOptions& opt
 
 platform::Status AppRoot::Build() {
   Parts& p = *parts_;
+  p.previousProvider = ResourceProvider::provider;
+  if (options_.localChapter) {
+    if (platform::Status core = BuildCore(); !core) return core;
+    const LocalChapter& local = *options_.localChapter;
+    ResourceProvider::provider = local.content;
+    p.listener.sink = &onStoryLine;
+    p.listener.onStoryEnd = [this] {
+      if (onStoryEnd) onStoryEnd();
+    };
+    Content::listener = &p.listener;
+    return {};
+  }
   // ---- configuration
   if (!options_.configFile.empty())
     if (platform::Status loaded = api::ConfigStrings::LoadFile(options_.configFile); !loaded)
@@ -338,55 +392,106 @@ platform::Status AppRoot::Build() {
   notifications->sink = &onServiceLine;
   platform::LocalNotificationsSdk::Set(notifications);
 
-  // ---- device and world
-  platform::GlDeviceOptions device;
-  device.headless = options_.headless;
-  device.width = options_.width > 0 ? options_.width : 720;
-  device.height = options_.height > 0 ? options_.height : 1280;
-  device.title = "Kestrova player";
-  if (!options_.headless) {
-    device.resizable = true;
-    // 9:16 within 90% of the display's height unless a size was asked for.
-    if (options_.width <= 0 || options_.height <= 0) device.fitDisplayHeight = 0.9f;
-  }
-  auto made = platform::GlDevice::Create(device);
-  if (!made) return platform::Status::Fail(std::string(options_.headless ? "no headless GL: " : "no window: ") + made.error());
-  p.device = std::move(made).value();
-  p.world = std::make_unique<platform::World>(
-      platform::WorldSettings{options_.headless ? options_.fixedStep : 0.0, 1.0 / 3.0});
-  p.world->SetVSyncCount(-1);
-  p.world->SetTargetFrameRate(30);
-  platform::Screen::SetSize(p.device->screenWidth(), p.device->screenHeight());
-  platform::RoutineRunner::EnsureHost();
-  if (options_.headless) platform::Random::InitState(options_.headlessSeed);
+  if (platform::Status core = BuildCore(); !core) return core;
+  BuildApp();
+  return {};
+}
 
-  auto* cameraObject = platform::SceneObject::Create("Main Camera");
-  // Far enough in front of the scene's layers, which stack towards it.
-  cameraObject->SetLocalPosition({0, 0, -100});
-  auto* camera = cameraObject->AddComponent<platform::Camera>();
-  camera->backgroundColor = platform::Color(0.2f, 0.16f, 0.28f, 1);
-  platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+platform::Status AppRoot::BuildCore() {
+  Parts& p = *parts_;
+  const bool textOnly = options_.localChapter && options_.localChapter->textOnly;
+  // ---- device and world
+  if (textOnly) {
+    p.world = std::make_unique<platform::World>(platform::WorldSettings{options_.fixedStep, 1.0 / 3.0});
+    platform::Screen::SetSize(options_.width > 0 ? options_.width : 720, options_.height > 0 ? options_.height : 1280);
+  } else {
+    platform::GlDeviceOptions device;
+    device.headless = options_.headless;
+    device.width = options_.width > 0 ? options_.width : 720;
+    device.height = options_.height > 0 ? options_.height : 1280;
+    device.title = options_.title;
+    if (!options_.headless) {
+      device.resizable = true;
+      // 9:16 within 90% of the display's height unless a size was asked for.
+      if (options_.width <= 0 || options_.height <= 0) device.fitDisplayHeight = 0.9f;
+    }
+    auto made = platform::GlDevice::Create(device);
+    if (!made)
+      return platform::Status::Fail(std::string(options_.headless ? "no headless GL: " : "no window: ") + made.error());
+    p.device = std::move(made).value();
+    p.world = std::make_unique<platform::World>(
+        platform::WorldSettings{options_.headless ? options_.fixedStep : 0.0, 1.0 / 3.0});
+    p.world->SetVSyncCount(-1);
+    p.world->SetTargetFrameRate(30);
+    platform::Screen::SetSize(p.device->screenWidth(), p.device->screenHeight());
+    if (!options_.headless) SetInput(std::make_unique<platform::SdlInputSource>());
+  }
+  platform::RoutineRunner::EnsureHost();
+  if (options_.headless && options_.headlessSeed) platform::Random::InitState(*options_.headlessSeed);
+
+  platform::Camera* camera = nullptr;
+  if (!textOnly) {
+    auto* cameraObject = platform::SceneObject::Create("Main Camera");
+    // Far enough in front of the scene's layers, which stack towards it.
+    cameraObject->SetLocalPosition({0, 0, -100});
+    camera = cameraObject->AddComponent<platform::Camera>();
+    camera->backgroundColor = options_.background.value_or(platform::Color(0.2f, 0.16f, 0.28f, 1));
+    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+  }
   LocalizedText::Reset();
   LocalizedText::SetI18N(AppController::FallbackTexts());
 
   // ---- the in-game UI, its dialogs and the story engine with its modules
   Engine::ClearRegistry();
-  ui::GameUIView* view = ui::BuildGameUI(ui::GameUILayout::Default());
-  p.gameModal = ui::BuildGameModal(view, ui::DialogLayout::Default());
-  p.gameUI = std::make_unique<TranscribedGameUI>();
-  p.gameUI->sink = &onStoryLine;
+  if (textOnly) {
+    p.ownsTextUI = true;
+    Content::SetTextUI(options_.localChapter->textUI);
+  } else {
+    ui::GameUILayout layout = ui::GameUILayout::Default();
+    layout.font = options_.font;
+    ui::DialogLayout dialogs = ui::DialogLayout::Default();
+    dialogs.font = options_.font;
+    ui::GameUIView* view = ui::BuildGameUI(layout);
+    p.gameModal = ui::BuildGameModal(view, dialogs);
+    p.gameUI = std::make_unique<TranscribedGameUI>();
+    p.gameUI->sink = &onStoryLine;
+  }
   platform::SceneObject::Create("Engine")->AddComponent<Engine>();
-  StoryStage::Options stageOptions;
-  stageOptions.headlessAudio = options_.headless;
-  p.stage = StoryStage::Build(camera, stageOptions, [](const std::string& message) { platform::Log::Warning(message); });
+  if (!textOnly && (!options_.localChapter || options_.localChapter->stage)) {
+    StoryStage::Options stageOptions;
+    stageOptions.headlessAudio = options_.headless;
+    p.stage = StoryStage::Build(camera, stageOptions, [](const std::string& message) { platform::Log::Warning(message); });
+  }
   platform::SceneObject::Create("General")->AddComponent<General>();
-  platform::SceneObject::Create("Content")->AddComponent<Content>();
-  platform::SceneObject::Create("QTE")->AddComponent<QTE>();
-  // The text-box margin module comes with the in-game UI (BuildGameUI).
+  p.content = platform::SceneObject::Create("Content")->AddComponent<Content>();
+  p.qte = platform::SceneObject::Create("QTE")->AddComponent<QTE>();
+  if (textOnly) {
+    // The text-box margin module, on a text box of its own.
+    auto* textBox = platform::SceneObject::Create("text box");
+    platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = platform::RectOf(textBox);
+  }
+  // Otherwise the text-box margin module comes with the in-game UI (BuildGameUI).
 
-  if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
-  platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
+  if (options_.localChapter) {
+    p.backlog = std::make_unique<BacklogRecorder>();
+    p.backlog->wrapJapanese = options_.localChapter->japanese;
+    Engine::RegisterModule(p.backlog.get(), true, 0);
+    if (p.gameUI) {
+      p.localHost = std::make_unique<LocalChapterHost>(options_.localChapter->prices, *p.backlog);
+      p.gameUI->host = p.localHost.get();
+      p.gameUI->SetJapaneseLayout(options_.localChapter->japanese);
+    }
+  }
 
+  if (!textOnly) {
+    if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
+    platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
+  }
+  return {};
+}
+
+void AppRoot::BuildApp() {
+  Parts& p = *parts_;
   // ---- menus and the loading screen, above the story
   ui::MenuUI::ResetInstance();
   ui::LoadingUI::Reset();
@@ -404,6 +509,10 @@ platform::Status AppRoot::Build() {
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
   p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
+  p.playSession->listenerInFront = [this](Content::IListener* session) -> Content::IListener* {
+    parts_->listener.target = session;
+    return &parts_->listener;
+  };
 
   // ---- ads and the minigame behind the menus' buttons
   if (options_.standInAds > 0) {
@@ -490,19 +599,27 @@ platform::Status AppRoot::Build() {
   bridge->onPause = [this](bool paused) {
     if (parts_->controller) parts_->controller->ProcessApplicationPause(paused);
   };
-  return {};
 }
 
-void AppRoot::Start() { parts_->controller->StartSequence(); }
-
-void AppRoot::Step() {
-  // Every chapter's session installs its own listener: keep ours in front of it.
-  if (Content::listener != &parts_->listener) {
-    parts_->listener.target = Content::listener;
-    Content::listener = &parts_->listener;
-  }
-  parts_->world->Step();
+void AppRoot::Start() {
+  if (parts_->controller) parts_->controller->StartSequence();
 }
+
+void AppRoot::PlayChapter(std::shared_ptr<Chapter> chapter,
+                          const std::vector<std::pair<std::string, std::string>>& variables,
+                          const std::function<void()>& beforeStart) {
+  Engine::SetChapter(std::move(chapter), nullptr);
+  for (const auto& [name, value] : variables) Engine::EditVariables()[name] = value;
+  if (beforeStart) beforeStart();
+  Engine::Load(std::nullopt, nullptr);
+}
+
+void AppRoot::SetInput(std::unique_ptr<platform::InputSource> source) {
+  parts_->ownsInput = true;
+  platform::Input::SetSource(std::move(source));
+}
+
+void AppRoot::Step() { parts_->world->Step(); }
 
 platform::World& AppRoot::world() { return *parts_->world; }
 platform::GlDevice& AppRoot::device() { return *parts_->device; }
@@ -510,5 +627,8 @@ AppController& AppRoot::controller() { return *parts_->controller; }
 ui::GameUI& AppRoot::gameUI() { return *parts_->gameUI; }
 ui::MenuController& AppRoot::menus() { return *parts_->menus; }
 ui::GameModalUI* AppRoot::gameModal() { return parts_->gameModal; }
+StoryStage* AppRoot::stage() { return parts_->stage.get(); }
+QTE* AppRoot::qte() { return parts_->qte; }
+Content* AppRoot::content() { return parts_->content; }
 
 }  // namespace kestrova::player

@@ -1,5 +1,6 @@
 #include "app/loading_ui.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 
@@ -7,6 +8,7 @@
 
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/time.h"
 
 namespace kestrova::player::ui {
 
@@ -73,6 +75,39 @@ void LoadingScreenUI::SetDataSize(int loadedKb, int totalKb) {
 
 std::string LoadingScreenUI::FormatDataSize(int loadedKb, int totalKb) {
   return Megabytes(loadedKb) + "MB / " + Megabytes(totalKb) + "MB";
+}
+
+void BusyIndicatorUI::OnEnable() {
+  // Each showing starts at the top.
+  time_ = 0;
+  lit_ = 0;
+  Paint();
+}
+
+void BusyIndicatorUI::Update() { Advance(platform::Time::deltaTime()); }
+
+void BusyIndicatorUI::Advance(float dt) {
+  const int count = static_cast<int>(_spokes.size());
+  if (count == 0 || _step <= 0) return;
+  time_ += dt;
+  const int steps = static_cast<int>(std::floor(time_ / _step + 1e-4f));
+  if (steps == 0) return;
+  time_ -= static_cast<float>(steps) * _step;
+  lit_ = (lit_ + steps) % count;
+  Paint();
+}
+
+void BusyIndicatorUI::Paint() {
+  const int count = static_cast<int>(_spokes.size());
+  const float trail = static_cast<float>(std::max(count - 1, 1));
+  for (int i = 0; i < count; ++i) {
+    platform::UiImage* spoke = _spokes[static_cast<size_t>(i)].get();
+    if (!spoke) continue;
+    const int behind = (lit_ - i + count) % count;
+    platform::Color c = _color;
+    c.a = _color.a * (1.0f - (1.0f - _dimmest) * static_cast<float>(behind) / trail);
+    spoke->SetColor(c);
+  }
 }
 
 void LoadingUI::Awake() {

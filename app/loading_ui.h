@@ -2,6 +2,7 @@
 // The loading scene and its app-wide facade.
 //
 //   LoadingScreenUI   the full-screen loading view: progress bar, size text, version
+//   BusyIndicatorUI   the turning spokes of the busy indicator
 //   LoadingUI         static facade: the view, the busy indicator (HUD) shown over
 //                     other screens during server requests, and the loading
 //                     screen's dialogs (messages, the language list)
@@ -20,6 +21,7 @@
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_image.h"
 #include "shop/loading_modal_ui.h"
 #include "dialogs/text_label.h"
 #include "story_ui/play_session_services.h"
@@ -40,6 +42,30 @@ class LoadingScreenUI : public platform::Behaviour {
 
   // "1.5MB / 10MB": kilobytes as megabytes, two decimals rounded half to even.
   static std::string FormatDataSize(int loadedKb, int totalKb);
+};
+
+// The busy indicator: spokes round a centre, one lit at a time with a fading
+// trail behind it, the lit one moving on by one spoke each `_step` seconds of
+// frame time.
+class BusyIndicatorUI : public platform::Behaviour {
+ public:
+  std::vector<platform::Ref<platform::UiImage>> _spokes;  // clockwise from the top
+  platform::Color _color = platform::Color::White();
+  float _step = 0.1f;
+  float _dimmest = 0.2f;  // alpha of the spokes furthest behind the lit one
+
+  int lit() const { return lit_; }
+  // Moves on by dt seconds (Update does so with the frame time).
+  void Advance(float dt);
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Paint();
+  float time_ = 0;
+  int lit_ = 0;
 };
 
 class LoadingUI : public platform::Behaviour {

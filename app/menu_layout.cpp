@@ -2,6 +2,7 @@
 
 #include "app/countdown_label_ui.h"
 #include "app/menu_modal_ui.h"
+#include "app/rounded_corners.h"
 #include "platform/ui/button.h"
 #include "platform/ui/content_size_fitter.h"
 #include "platform/ui/layout_group.h"
@@ -14,7 +15,12 @@
 #include "services/localized_text.h"
 #include "dialogs/modal_message.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <string_view>
+
+#include <glm/trigonometric.hpp>
 
 namespace kestrova::player::ui {
 
@@ -82,16 +88,27 @@ SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float
   return content;
 }
 
-// The close button at the panel's top right.
-// In the panel's top-right corner, `below` lower when a strip (the shop header) covers the top.
+// The bar's buttons, over the story and the menus: inside the strip the shop
+// header covers when the counters show (a chapter's end).
+float BarButtonSize(const MenuLayout& l) { return std::min(l.barButtonSize, l.shop.headerHeight - l.style.padding / 2); }
+float BarButtonY(const MenuLayout& l) { return l.style.canvasHeight / 2 - l.shop.headerHeight / 2; }
+
+// The bar's menu button, at the top right.
+Box MenuButtonBox(const MenuLayout& l) {
+  const float size = BarButtonSize(l);
+  return Box{l.style.canvasWidth / 2 - l.style.padding / 2 - size / 2, BarButtonY(l), size, size};
+}
+
+// The close button in the panel's top-right corner: where the bar's menu
+// button covers it, or `below` lower when a strip (the shop header) covers the top.
 SceneObject* CloseButton(SceneObject* panel, MenuUI* menu, void (MenuUI::*handler)(), const MenuLayout& l,
                          const char* name = "Close", float below = 0) {
   const DialogLayout& s = l.style;
   const float size = l.barButtonSize;
-  SceneObject* button = MenuButton(
-      panel, name,
-      Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size},
-      "X", l);
+  const Box box = below == 0 ? MenuButtonBox(l)
+                             : Box{s.canvasWidth / 2 - s.padding / 2 - size / 2,
+                                   s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size};
+  SceneObject* button = MenuButton(panel, name, box, "X", l);
   OnClick(button, menu, handler);
   return button;
 }
@@ -351,17 +368,13 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
 
   // The bar over the story: the menu button and the video-ad button.
   SceneObject* buttons = Stretched(root, "Buttons");
-  const float size = l.barButtonSize;
-  SceneObject* home = MenuButton(
-      buttons, "Menu", Box{s.canvasWidth / 2 - s.padding / 2 - size / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2, size, size},
-      "=", l);
+  SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
   const float videoWidth = l.videoButtonWidth;
-  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, s.canvasHeight / 2 - s.padding / 2 - size / 2,
-                  videoWidth, size};
+  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, BarButtonY(l), videoWidth, BarButtonSize(l)};
   SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);
@@ -421,7 +434,28 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
                                l.loadingText, s);
   loading->_loadingScreen = platform::Ref<LoadingScreenUI>(view);
 
-  SceneObject* hud = LayoutChild(root, "LoadingHUD", Box{0, 0, 120, 120}, s.text);
+  // A dimmed rounded plate keeps the spokes clear over any screen.
+  SceneObject* hud = LayoutChild(root, "LoadingHUD", Box{0, 0, l.busySize, l.busySize}, l.busyBackground);
+  hud->AddComponent<RoundedCorners>()->_radius = l.busyCornerRadius;
+  auto* busy = hud->AddComponent<BusyIndicatorUI>();
+  busy->_color = l.busyColor;
+  busy->_step = l.busyStep;
+  const float radius = l.busySize / 2 - l.busyInset - l.busySpokeLength / 2;
+  for (int i = 0; i < l.busySpokes; ++i) {
+    const float turn = 360.0f * static_cast<float>(i) / static_cast<float>(l.busySpokes);
+    const float angle = glm::radians(turn);
+    SceneObject* spoke = SceneObject::Create(("Spoke" + std::to_string(i)).c_str());
+    spoke->SetParent(hud, false);
+    platform::UiRect* rect = spoke->AddComponent<platform::UiRect>();
+    rect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    rect->SetPivot({0.5f, 0.5f});
+    rect->SetAnchoredPosition({radius * std::sin(angle), radius * std::cos(angle)});
+    rect->SetSizeDelta({l.busySpokeWidth, l.busySpokeLength});
+    rect->SetLocalEulerAngles({0, 0, -turn});  // clockwise from the top, pointing outwards
+    auto* image = spoke->AddComponent<platform::UiImage>();
+    image->raycastTarget = false;
+    busy->_spokes.emplace_back(image);
+  }
   hud->SetActive(false);
   loading->_loadingHUD = hud;
 

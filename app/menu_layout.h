@@ -50,6 +50,16 @@ struct MenuLayout {
   float videoButtonWidth = 240;  // room for the video button's label, clear of a centred title
   float progressWidth = 560;
   float progressHeight = 28;
+  // The busy indicator: spokes round the centre of a dimmed rounded plate.
+  platform::Color busyBackground{0.0f, 0.0f, 0.0f, 0.6f};
+  platform::Color busyColor{1.0f, 1.0f, 1.0f, 1.0f};
+  float busySize = 120;
+  float busyCornerRadius = 24;
+  float busyInset = 14;  // plate edge to the spokes' outer ends
+  int busySpokes = 8;
+  float busySpokeLength = 26;
+  float busySpokeWidth = 10;
+  float busyStep = 0.1f;  // seconds per spoke
 
   MenuLayout() { shop.style = style; }
   static const MenuLayout& Default();

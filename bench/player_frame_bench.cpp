@@ -1,6 +1,7 @@
 // A headless frame of the first chapter of the example drama, staged (its 2D
 // scene, music and video under the in-game UI), in the player against the
-// same chapter through the chapter reader's renderer: the mean wall time of a
+// same chapter through the chapter reader's renderer (the player's root in its
+// local-chapter mode: no login, server or menus): the mean wall time of a
 // frame's step from the chapter's start to its end, and the player's
 // process CPU time per frame as a share of a 30 fps frame.
 // Prints the ratio (goal <= 1.1) and the share (goal <= 10%).

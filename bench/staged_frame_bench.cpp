@@ -2,8 +2,11 @@
 // staged: its scene with both characters, the fountain, the video, the
 // breathing plant and the scrolling sky under the in-game UI's text box,
 // while the story waits for a tap; against a frame of the same text box with
-// no scene. Prints the staged frame as a share of a 30 fps frame (goal
+// no scene, both on the player's stage. Prints the staged frame as a share of a 30 fps frame (goal
 // <= 10%) and as a ratio to the text-box frame.
+//
+// Every frame measured is drawn to the end (a pixel is read back), as a frame
+// on a window or in a shot is.
 //
 // The chapter is the example's second segment with its choices turned into a
 // plain wait, so nothing but time moves the frames measured.
@@ -19,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/story_stage.h"
 #include "bench/ratio_reporter.h"
 #include "content/local_directory_provider.h"
 #include "content/resource_provider.h"
@@ -26,25 +30,6 @@
 #include "data/story_data_loader.h"
 #include "engine/engine.h"
 #include "engine/general.h"
-#include "media/native_video_player.h"
-#include "nodes/animation_node.h"
-#include "nodes/breath_node.h"
-#include "nodes/camera_alpha_node.h"
-#include "nodes/dragonbones_anchor_node.h"
-#include "nodes/dragonbones_node.h"
-#include "nodes/dragonbones_skin_node.h"
-#include "nodes/dragonbones_tags_node.h"
-#include "nodes/dragonbones_variants_node.h"
-#include "nodes/image_node.h"
-#include "nodes/image_scroll_node.h"
-#include "nodes/particles_node.h"
-#include "nodes/sequence_node.h"
-#include "nodes/spine_node.h"
-#include "nodes/spine_skin_node.h"
-#include "nodes/text_node.h"
-#include "nodes/transform_node.h"
-#include "nodes/variants_node.h"
-#include "nodes/video_node.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -53,9 +38,7 @@
 #include "platform/gfx/camera.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/ui/event_system.h"
-#include "scene2d/anchor_node.h"
 #include "scene2d/scene2d.h"
-#include "scene2d/scene_transitions.h"
 #include "story_ui/content.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
@@ -65,10 +48,8 @@
 namespace {
 
 using namespace kestrova::player;
-using namespace kestrova::player::scene2dnodes;
 
 constexpr double kFrame30 = 1.0 / 30.0;
-constexpr int kOverlayLayer = 30;
 const std::string kContent = KESTROVA_EXAMPLE_CONTENT;
 const std::string kSource = KESTROVA_SOURCE_DIR;
 
@@ -132,64 +113,18 @@ std::shared_ptr<kestrova::player::drama::Scene2DData> LoadScene(platform::World&
   return kestrova::data::StoryDataLoader::LoadScene2DData(bytes->data(), bytes->size());
 }
 
-// Every node type, the scene with its capture cameras and the transitions,
-// as the reader's stage sets them up.
-std::shared_ptr<kestrova::player::drama::Scene2DData> BuildStage(platform::World& world, platform::Camera* camera) {
-  auto* types = platform::SceneObject::Create("node types");
-  types->SetActive(false);
-  types->AddComponent<AnchorNode>();
-  types->AddComponent<TransformNode>();
-  types->AddComponent<VariantsNode>();
-  types->AddComponent<SequenceNode>();
-  auto* images = types->AddComponent<ImageNode>();
-  types->AddComponent<ImageScrollNode>()->_imageNode = images;
-  types->AddComponent<TextNode>();
-  types->AddComponent<VideoNode>()->_playerFactory = [] { return std::make_unique<NativeVideoPlayer>(); };
-  types->AddComponent<ParticlesNode>();
-  types->AddComponent<legacy::BreathNode>();
-  types->AddComponent<legacy::CameraAlphaNode>();
-  types->AddComponent<AnimationNode>();
-  types->AddComponent<DragonbonesNode>()->_hitTestCamera = camera;
-  types->AddComponent<DragonbonesAnchorNode>();
-  types->AddComponent<DragonbonesSkinNode>();
-  types->AddComponent<legacy::DragonbonesTagsNode>();
-  types->AddComponent<DragonbonesVariantsNode>();
-  types->AddComponent<SpineNode>();
-  types->AddComponent<SpineSkinNode>();
-  types->SetActive(true);
+// The player's own stage (every node type, the breath shader, the capture
+// and overlay cameras, the transitions, the story audio on the dummy device),
+// with the example's scene when `staged`.
+std::unique_ptr<StoryStage> BuildStage(platform::World& world, platform::Camera* camera, bool staged) {
+  StoryStage::Options options;
+  options.headlessAudio = true;
+  auto stage = StoryStage::Build(camera, options, [](const std::string&) {});
+  if (!stage || !staged) return stage;
   auto data = LoadScene(world, "ep1/ch1_scene.tbsd");
   if (!data) return nullptr;
-
-  auto* sceneObject = platform::SceneObject::Create("scene");
-  sceneObject->SetActive(false);
-  auto* scene = sceneObject->AddComponent<Scene2D>();
-  scene->_root = platform::SceneObject::Create("scene root");
-  scene->_mainCamera = camera;
-  auto captureCamera = [camera](const char* name) {
-    auto* eye = platform::SceneObject::Create(name);
-    eye->SetLocalPosition(camera->sceneObject()->localPosition());
-    auto* c = eye->AddComponent<platform::Camera>();
-    c->orthographicSize = camera->orthographicSize;
-    c->backgroundColor = camera->backgroundColor;
-    c->cullingMask = ~(1u << kOverlayLayer);
-    c->SetEnabled(false);
-    return c;
-  };
-  scene->_sceneRenderCamera = captureCamera("scene capture camera");
-  scene->_imposterRenderCamera = captureCamera("object capture camera");
-  sceneObject->SetActive(true);
-  auto* overlayEye = platform::SceneObject::Create("transition camera");
-  auto* overlayCamera = overlayEye->AddComponent<platform::Camera>();
-  overlayCamera->depth = camera->depth + 1;
-  overlayCamera->orthographicSize = camera->orthographicSize;
-  overlayCamera->clearFlags = platform::CameraClearFlags::Nothing;
-  overlayCamera->cullingMask = 1u << kOverlayLayer;
-  overlayEye->SetLocalPosition(camera->sceneObject()->localPosition());
-  SceneTransitions::Build(nullptr, scene, kOverlayLayer);
-  Scene2D::SetCanvasSize(data->width, data->height);
-  Scene2D::SetLayers(&data->layers);
-  Scene2D::SetDescriptions(&data->descriptions);
-  return data;
+  stage->SetScene(std::move(data));
+  return stage;
 }
 
 void BM_Frame(benchmark::State& state) {
@@ -226,13 +161,10 @@ void BM_Frame(benchmark::State& state) {
   ui::GameUI gameUI;
   gameUI.host = &host;
   platform::SceneObject::Create("engine")->AddComponent<Engine>();
-  std::shared_ptr<kestrova::player::drama::Scene2DData> scene;
-  if (staged) {
-    scene = BuildStage(world, camera);
-    if (!scene) {
-      state.SkipWithError("cannot read the example's scene");
-      return;
-    }
+  std::unique_ptr<StoryStage> stage = BuildStage(world, camera, staged);
+  if (!stage) {
+    state.SkipWithError("cannot build the stage with the example's scene");
+    return;
   }
   platform::SceneObject::Create("general")->AddComponent<General>();
   platform::SceneObject::Create("content")->AddComponent<Content>();
@@ -245,8 +177,16 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError("the chapter did not start");
     return;
   }
-  for (auto _ : state) world.Step();
+  // The driver defers drawing until something needs the pixels; a frame that
+  // is looked at (a window's swap, a shot) is drawn whole. One pixel read back
+  // makes every frame measured drawn, whatever else flushes it or not.
+  platform::GlDevice& gl = *device.value();
+  for (auto _ : state) {
+    world.Step();
+    benchmark::DoNotOptimize(gl.ReadPixels(0, 0, 1, 1));
+  }
   Content::SetTextUI(nullptr);
+  stage->SetScene(nullptr);
   Engine::ClearRegistry();
   ResourceProvider::provider.reset();
 }

@@ -11,6 +11,7 @@
 #include "dialogs/modal_input.h"
 #include "dialogs/modal_not_enough.h"
 #include "dialogs/modal_review.h"
+#include "dialogs/star_art.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/toggle.h"
 #include "dialogs/text_label.h"
@@ -379,14 +380,23 @@ ModalReview* BuildReviewDialog(platform::SceneObject* layer, const DialogLayout&
   const int n = std::max(layout.starCount, 1);
   const float pitch = layout.starSize + layout.buttonGap;
   const float first = row.x - pitch * static_cast<float>(n - 1) / 2;
+  // One drawing each, shared by every star: an outline while unlit, a filled
+  // star over it while lit.
+  const auto outline = StarArt::Outline();
+  const auto filled = StarArt::Filled();
   for (int i = 0; i < n; ++i) {
     const Box box{first + pitch * static_cast<float>(i), row.y, layout.starSize, layout.starSize};
     platform::SceneObject* star = Child(panel, ("Star" + std::to_string(i)).c_str(), box, layout.star);
     auto* toggle = star->AddComponent<platform::Toggle>();
-    const Box lit{box.x, box.y, layout.starSize * 0.7f, layout.starSize * 0.7f};
-    platform::SceneObject* mark = Child(star, "Lit", lit, layout.starLit);
-    mark->GetComponent<platform::UiImage>()->raycastTarget = false;
-    toggle->graphic = mark->GetComponent<platform::UiImage>();
+    auto* unlit = star->GetComponent<platform::UiImage>();
+    unlit->SetSprite(outline);
+    unlit->SetPreserveAspect(true);
+    platform::SceneObject* mark = Child(star, "Lit", box, layout.starLit);
+    auto* lit = mark->GetComponent<platform::UiImage>();
+    lit->SetSprite(filled);
+    lit->SetPreserveAspect(true);
+    lit->raycastTarget = false;
+    toggle->graphic = lit;
     dialog->_stars.emplace_back(toggle);
   }
   auto* cancel = Button(panel, "CancelButton", boxes[3][0], "BUTTON_LATER", layout);

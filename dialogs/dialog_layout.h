@@ -65,7 +65,7 @@ struct DialogLayout {
   platform::Color field{0.94f, 0.93f, 0.96f, 1.0f};
   int starCount = 5;         // the review dialog's stars
   float starSize = 80;
-  platform::Color star{0.85f, 0.84f, 0.88f, 1.0f};
+  platform::Color star{0.66f, 0.64f, 0.72f, 1.0f};  // an unlit star's outline
   platform::Color starLit{0.98f, 0.74f, 0.18f, 1.0f};
 
   static const DialogLayout& Default();

@@ -5,15 +5,28 @@
 namespace kestrova::player::ui {
 
 void ModalNotEnoughRuby::SetMessage(const std::optional<std::string>& text) {
-  if (TextLabel* message = _message.get()) message->SetText(text.value_or(""));
+  messageFromCaller_ = true;
+  TextLabel* message = _message.get();
+  if (!message) return;
+  // Registered, the layout's key would re-text the caller's message on the
+  // next language change.
+  if (messageRegistered_) {
+    LocalizedText::Unregister(message->sceneObject());
+    messageRegistered_ = false;
+  }
+  message->SetText(text.value_or(""));
 }
 
 void ModalNotEnoughRuby::Start() {
   EnsureLocalized();
   SetVisible(visible());
-  // A design-time message that is a key follows language changes too; only
-  // Start sees it, since every request replaces it.
-  if (TextLabel* message = _message.get(); message && LocalizedText::HasKey(message->text())) Localize(_message);
+  // A layout message that is a key follows language changes too; one a
+  // request wrote is the caller's text, never a key.
+  if (TextLabel* message = _message.get();
+      message && !messageFromCaller_ && LocalizedText::HasKey(message->text())) {
+    Localize(_message);
+    messageRegistered_ = true;
+  }
 }
 
 void ModalNotEnoughRuby::LocalizeLabels() { Localize(_buttonText); }

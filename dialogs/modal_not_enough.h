@@ -2,7 +2,9 @@
 // ModalNotEnoughRuby / ModalNotEnoughTicket: a price cannot be paid. A
 // message and one button: the button answers true, the back key false. The
 // ticket dialog is the same behaviour under its own name, so a layout can
-// hold both with different fixed texts.
+// hold both with different fixed texts. A layout message that is a key
+// follows language changes until a request writes its own message, which
+// then stays as the caller wrote it.
 
 #include <functional>
 #include <optional>
@@ -25,6 +27,10 @@ class ModalNotEnoughRuby : public DialogBase {
  protected:
   void Start() override;
   void LocalizeLabels() override;
+
+ private:
+  bool messageFromCaller_ = false;
+  bool messageRegistered_ = false;
 };
 
 class ModalNotEnoughTicket : public ModalNotEnoughRuby {};

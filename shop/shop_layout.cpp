@@ -115,13 +115,27 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
   const float half = s.canvasWidth / 2;
   header->_rubyRect = LayoutChild(object, "Rubies", Box{-half / 2, y, half - s.padding, l.headerHeight});
   header->_ticketRect = LayoutChild(object, "Tickets", Box{half / 2, y, half - s.padding, l.headerHeight});
-  header->_ruby = LayoutLabel(header->_rubyRect.get(), "Count", Box{-half / 2, y, half - s.padding, l.headerHeight},
-                              "0", s.captionFontSize, s.buttonText, s);
-  // The ticket count leaves the group's right part to the refill countdown.
   const float groupWidth = half - s.padding;
-  header->_ticket = LayoutLabel(header->_ticketRect.get(), "Count",
-                                Box{half / 2 - 80, y, groupWidth - 160, l.headerHeight}, "0", s.captionFontSize,
-                                s.buttonText, s);
+  // Each group: the currency's picture at its left, the count just after it.
+  const float icon = l.headerHeight * 0.6f;
+  const auto counter = [&](platform::SceneObject* group, float groupX, float countWidth, bool ruby) {
+    const float left = groupX - groupWidth / 2;
+    platform::SceneObject* iconObject =
+        LayoutChild(group, "Icon", Box{left + s.padding / 2 + icon / 2, y, icon, icon}, platform::Color::White());
+    auto* image = iconObject->GetComponent<platform::UiImage>();
+    image->SetSprite(IconsOrDefault(ruby ? l.rubyIcons : l.ticketIcons, ruby).front());
+    image->SetPreserveAspect(true);
+    image->raycastTarget = false;
+    const float countLeft = left + s.padding / 2 + icon + s.padding / 4;
+    TextLabel* count = LayoutLabel(group, "Count", Box{countLeft + countWidth / 2, y, countWidth, l.headerHeight},
+                                   "0", s.captionFontSize, s.buttonText, s);
+    count->SetAlignment(platform::TextAnchor::MiddleLeft);
+    return count;
+  };
+  const float iconRoom = s.padding * 3 / 4 + icon;
+  header->_ruby = counter(header->_rubyRect.get(), -half / 2, groupWidth - iconRoom, true);
+  // The ticket count leaves the group's right part to the refill countdown.
+  header->_ticket = counter(header->_ticketRect.get(), half / 2, groupWidth - iconRoom - 160, false);
   return header;
 }
 

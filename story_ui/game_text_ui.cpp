@@ -47,6 +47,7 @@ void GameTextUI::SetText(const std::string& source) {
   reveal.reset();
   if (source.empty()) {
     Show("");
+    ShowReadyIcon();
     return;
   }
   std::string text = source;
@@ -72,11 +73,13 @@ void GameTextUI::SetText(const std::string& source) {
   }
   if (!UseTypeAnimation || charsPerSecond <= 0) {
     Show(text);
+    ShowReadyIcon();
     return;
   }
   Show("");
   reveal = std::move(made);
   revealTime = 0;
+  ShowReadyIcon();
 }
 
 void GameTextUI::Tick(double dt) {
@@ -86,7 +89,10 @@ void GameTextUI::Tick(double dt) {
   // hair below a whole character, which would cost an extra frame.
   const int count = static_cast<int>(std::floor(revealTime * charsPerSecond + 1e-6));
   Show(reveal->GetText(std::min(count, reveal->visibleLength())));
-  if (count >= reveal->visibleLength()) reveal.reset();
+  if (count >= reveal->visibleLength()) {
+    reveal.reset();
+    ShowReadyIcon();
+  }
 }
 
 void GameTextUI::Update() { Tick(platform::Time::deltaTime()); }
@@ -95,6 +101,7 @@ bool GameTextUI::FinishTyping() {
   if (!reveal) return false;
   Show(reveal->GetText(reveal->visibleLength()));
   reveal.reset();
+  ShowReadyIcon();
   return true;
 }
 
@@ -115,7 +122,11 @@ void GameTextUI::FitSpeakerBox() {
   if (!bg || !speaker) return;
   if (!speakerFitter) speakerFitter = bg->sceneObject()->GetComponent<NamePlate>();
   platform::UiRect* plate = platform::RectOf(bg->sceneObject());
+  // Before the layout pass below, which lets the fitter size the plate to the name.
   if (speakerMinWidth <= 0) speakerMinWidth = plate->rect().width;
+  // The box's width and the plate's height follow the canvas, which has not
+  // been laid out when the first text comes in the first frame.
+  if (platform::Canvas* canvas = speaker->canvas()) canvas->Rebuild();
   speaker->SetResizeTextForBestFit(false);
   speaker->SetFontSize(speaker->resizeTextMaxSize());
   NamePlate* fitter = speakerFitter.get();
@@ -164,7 +175,14 @@ void GameTextUI::SetAutoButtons(bool on) {
   SetActive(_autoOffBtn.get(), !on);
 }
 
-void GameTextUI::SetReadyIconVisible(bool visible) { SetActive(_readyIcon.get(), visible); }
+void GameTextUI::SetReadyIconVisible(bool visible) {
+  readyIconWanted_ = visible;
+  ShowReadyIcon();
+}
+
+// The story module's request can lag a new text by a frame (it stands from the
+// end of the last text while the box is hidden): never beside a text typing out.
+void GameTextUI::ShowReadyIcon() { SetActive(_readyIcon.get(), readyIconWanted_ && !reveal); }
 
 void GameTextUI::OnAutoBtn() {
   platform::SceneObject* off = _autoOffBtn.get();

@@ -3,7 +3,8 @@
 // a typewriter reveal at a fixed rate of visible characters per second
 // (whatever the frame rate), a second text object for the Japanese layout
 // (wrapped by hand, font sized so a set number of full-width characters fill
-// a line), a ready icon, the auto button pair and a close button.
+// a line), a ready icon (never shown while a text types), the auto button
+// pair and a close button.
 //
 // NamePlate sizes the speaker plate to its name while it is enabled; the text
 // box turns it off to pin the plate at its least or widest width.
@@ -78,6 +79,9 @@ class GameTextUI : public platform::Behaviour {
  private:
   void FitSpeakerBox();
   void Show(const std::string& text);
+  void ShowReadyIcon();
+
+  bool readyIconWanted_ = false;
 };
 
 }  // namespace kestrova::player::ui

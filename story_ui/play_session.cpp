@@ -395,7 +395,7 @@ PlaySession::PlaySession(IAnalytics* analytics, IGameUI* gameUI) : analytics_(an
 
 PlaySession::~PlaySession() {
   if (state_) state_->retired = true;
-  if (adapter_ && Content::listener == adapter_.get()) Content::listener = nullptr;
+  if (adapter_ && (Content::listener == adapter_.get() || Content::listener == installed_)) Content::listener = nullptr;
   if (gameUI_) gameUI_->SetHost(nullptr);
 }
 
@@ -446,17 +446,20 @@ void PlaySession::Init(std::shared_ptr<drama::DramaData> drama, Action uploadSav
         st->s.minigames->ExitGame();
         return true;
       }
+      // The story's dialogs are drawn above the backlog: a popup that opened
+      // over it goes back first.
+      if (st->gameUI && st->gameUI->BackTopmost()) return true;
       if (st->backlogVisible) {
         if (st->gameUI) st->gameUI->HideBacklog();
         return true;
       }
-      if (st->gameUI && st->gameUI->BackTopmost()) return true;
       Engine::SetTextMode(false, true, true);
       return false;
     });
   }
   adapter_ = std::make_unique<Adapter>(st);
-  Content::listener = adapter_.get();
+  installed_ = listenerInFront ? listenerInFront(adapter_.get()) : adapter_.get();
+  Content::listener = installed_;
   if (gameUI_) gameUI_->SetHost(adapter_.get());
 }
 

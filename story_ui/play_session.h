@@ -52,6 +52,10 @@ class PlaySession {
 
   Content::IListener* listener() const;
   IGameUIHost* host() const;
+  // Puts a listener in front of each chapter's as Init installs it (a
+  // transcript that hears the story's events first, even those of the frame
+  // the session is set up in); returns what goes into Content's slot.
+  std::function<Content::IListener*(Content::IListener* session)> listenerInFront;
   uint64_t generation() const { return generation_; }
 
   struct State;
@@ -62,6 +66,7 @@ class PlaySession {
   IGameUI* gameUI_;
   std::shared_ptr<State> state_;
   std::unique_ptr<Adapter> adapter_;
+  Content::IListener* installed_ = nullptr;  // what Init put into Content's slot
   uint64_t generation_ = 0;
 };
 

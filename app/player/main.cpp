@@ -15,9 +15,7 @@
 #include "app/app_root.h"
 #include "app/tap_script.h"
 #include "platform/core/application.h"
-#include "platform/core/input.h"
 #include "platform/core/log.h"
-#include "platform/core/sdl_input.h"
 #include "platform/core/world.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/image.h"
@@ -110,7 +108,6 @@ int main(int argc, char** argv) {
     root = std::move(made).value();
   }
   const bool windowed = !options.headless && !root->options().headless;
-  if (windowed) platform::Input::SetSource(std::make_unique<platform::SdlInputSource>());
 
   AppDriver::Options driverOptions;
   driverOptions.transcript = sink;
@@ -155,7 +152,6 @@ int main(int argc, char** argv) {
       sink("SHOT " + screenshot);
     }
   }
-  if (windowed) platform::Input::SetSource(nullptr);
   root.reset();
   return code;
 }

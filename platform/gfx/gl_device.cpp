@@ -255,6 +255,7 @@ Status GlDevice::Init() {
 }
 
 Status GlDevice::AllocateScreenTarget() {
+  ForgetClearedDepth(screenDepth_);
   glBindRenderbuffer(GL_RENDERBUFFER, screenColor_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
   glBindRenderbuffer(GL_RENDERBUFFER, screenDepth_);
@@ -389,7 +390,10 @@ void GlDevice::ReleaseSlot(GpuSlot& slot) {
     return;
   }
   if (slot.object2) glDeleteFramebuffers(1, &slot.object2);
-  if (slot.object3) glDeleteRenderbuffers(1, &slot.object3);
+  if (slot.object3) {
+    ForgetClearedDepth(slot.object3);
+    glDeleteRenderbuffers(1, &slot.object3);
+  }
   if (slot.object) glDeleteTextures(1, &slot.object);
 }
 
@@ -514,6 +518,7 @@ void GlDevice::EnsureRenderTexture(RenderTexture& texture) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, slot.object, 0);
   if (texture.depthBits() > 0) {
     glGenRenderbuffers(1, &slot.object3);
+    ForgetClearedDepth(slot.object3);  // a reused name holds undefined depth
     glBindRenderbuffer(GL_RENDERBUFFER, slot.object3);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width(), texture.height());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, slot.object3);
@@ -545,13 +550,28 @@ void GlDevice::Clear(bool color, bool depth, const Color& value) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     bits |= GL_COLOR_BUFFER_BIT;
   }
-  if (depth) {
+  // Nothing here writes stencil, and depth only through depth-writing draws:
+  // a depth buffer untouched since its last clear still holds the clear value,
+  // and clearing it again would cost a full pass over it.
+  const uint32_t depthBuffer = currentDepthBuffer();
+  if (depth && !(depthBuffer && DepthCleared(depthBuffer))) {
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
     bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (depthBuffer) clearedDepth_.push_back(depthBuffer);
   }
   if (bits) glClear(bits);
   ++stats_.clears;
+}
+
+uint32_t GlDevice::currentDepthBuffer() const { return target_ ? target_->gpu().object3 : screenDepth_; }
+
+bool GlDevice::DepthCleared(uint32_t depthBuffer) const {
+  return std::find(clearedDepth_.begin(), clearedDepth_.end(), depthBuffer) != clearedDepth_.end();
+}
+
+void GlDevice::ForgetClearedDepth(uint32_t depthBuffer) {
+  clearedDepth_.erase(std::remove(clearedDepth_.begin(), clearedDepth_.end(), depthBuffer), clearedDepth_.end());
 }
 
 bool GlDevice::BindTexture(int unit, const Texture* texture) {
@@ -763,6 +783,8 @@ void GlDevice::Draw(const DrawRequest& request) {
     glDisable(GL_BLEND);
   }
   if (material.zTest()) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+  // Depth is written only where the test runs.
+  if (material.zTest() && material.zWrite()) ForgetClearedDepth(currentDepthBuffer());
   glDepthFunc(GL_LEQUAL);
   glDepthMask(material.zWrite() ? GL_TRUE : GL_FALSE);
   if (material.cull() == CullMode::Off) {

@@ -75,6 +75,9 @@ class GlDevice : public GraphicsDevice {
   void EnsureRenderTexture(RenderTexture& texture);
   void UploadMesh(const Mesh& mesh);
   void ApplySampler(const Texture& texture);
+  uint32_t currentDepthBuffer() const;  // 0 when the target has none
+  bool DepthCleared(uint32_t depthBuffer) const;
+  void ForgetClearedDepth(uint32_t depthBuffer);
 
   GlDeviceOptions options_;
   DeviceCaps caps_;
@@ -99,6 +102,8 @@ class GlDevice : public GraphicsDevice {
   std::map<std::string, std::unique_ptr<Program>> programs_;
   std::vector<uint32_t> ubos_;
   std::vector<uint8_t> staging_;
+  // Depth renderbuffers that hold only the clear value (no depth write since).
+  std::vector<uint32_t> clearedDepth_;
   // Mesh upload scratch, kept so re-uploading a changed mesh allocates nothing.
   std::vector<uint8_t> vertexScratch_;
   std::vector<uint16_t> indexScratch_;

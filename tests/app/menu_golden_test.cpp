@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,14 +50,22 @@ std::shared_ptr<platform::Texture> Cover(platform::Color32 a, platform::Color32 
 // Builds the screen under the canvas and opens it; runs once more after the first frame.
 using Opener = std::function<std::function<void()>(platform::SceneObject* canvas, const MenuLayout& layout)>;
 
-void ExpectGolden(const std::string& name, const Opener& open) {
+// The screen as drawn on the 360x640 screen after `frames` frames; empty
+// (with `skipped` saying why) without headless GL or the fonts.
+platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2) {
   platform::GlDeviceOptions options;
   options.width = 360;
   options.height = 640;
   auto device = platform::GlDevice::Create(options);
-  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  if (!device) {
+    skipped = "No headless GL: " + device.error();
+    return {};
+  }
   std::shared_ptr<platform::Font> font = test_support::GoldenFont();
-  if (!font) GTEST_SKIP() << "The Noto fonts are not installed";
+  if (!font) {
+    skipped = "The Noto fonts are not installed";
+    return {};
+  }
   platform::Font::ResetDefault();
   LocalizedText::Reset();
   LocalizedText::SetI18N({{"BUTTON_RESTART_GAME", "Restart"},
@@ -79,7 +89,8 @@ void ExpectGolden(const std::string& name, const Opener& open) {
                           {"SHOP_TAB_EXCHANGE", "Exchange"},
                           {"SHOP_RUBY_AMOUNT", "{0} rubies"},
                           {"SHOP_TICKET_AMOUNT", "{0} tickets"},
-                          {"BUTTON_EARN_POINTS", "Earn points"}});
+                          {"BUTTON_EARN_POINTS", "Earn points"},
+                          {"VIDEO_AD", "Watch a video"}});
   platform::Clock::Set(std::make_shared<platform::TestClock>(1'700'000'000));
   platform::Application::Configure(platform::AppInfo{"1.2.0", "kestrova-player", false});
   MenuUI::ResetInstance();
@@ -103,7 +114,7 @@ void ExpectGolden(const std::string& name, const Opener& open) {
     const std::function<void()> started = open(canvas, layout);
     world.Step();
     if (started) started();
-    image = platform::CaptureFrames(world, 2);
+    image = platform::CaptureFrames(world, frames);
   }
   MenuUI::ResetInstance();
   LoadingUI::Reset();
@@ -112,11 +123,22 @@ void ExpectGolden(const std::string& name, const Opener& open) {
   platform::Clock::Reset();
   platform::RenderTexturePool::Clear();
   platform::Font::ResetDefault();
+  return image;
+}
+
+void MatchScreen(const std::string& name, const platform::Image& image) {
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
   tolerance.allowedPixels = 64;  // rasteriser rounding along edges
   const platform::Status match = platform::MatchGolden(image, kGoldens + name + ".png", tolerance);
   EXPECT_TRUE(match) << match.error();
+}
+
+void ExpectGolden(const std::string& name, const Opener& open) {
+  std::string skipped;
+  const platform::Image image = Draw(open, skipped);
+  if (image.empty()) GTEST_SKIP() << skipped;
+  MatchScreen(name, image);
 }
 
 class MenuGolden : public ::testing::Test {
@@ -179,6 +201,84 @@ TEST_F(MenuGolden, LoadingViewMidDownload) {
       LoadingUI::SetDataSize(4096, 10240);
     };
   });
+}
+
+// As over a chapter's end: the ticket counter's header strip with the menu
+// button and the video button on it, inside the strip, not hanging below it.
+TEST_F(MenuGolden, BarButtonsSitInsideTheTicketHeader) {
+  std::string skipped;
+  const platform::Image image = Draw(
+      [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+        MenuUI* menu = BuildMenus(canvas, layout);
+        menu->SetButtonsVisible(true);
+        menu->SetVideoAdAction([] {});
+        menu->SetVideoAdTimer(0);
+        menu->SetTickets(11);
+        menu->SetTicketCounterVisible(true);
+        return nullptr;
+      },
+      skipped);
+  if (image.empty()) GTEST_SKIP() << skipped;
+  MatchScreen("bar_over_header", image);
+  // The strip is 96 of the reference's 1280 rows: 48 here. Under it, across
+  // the whole width, the camera's colour shows and no button.
+  const MenuLayout layout;
+  const int strip = static_cast<int>(layout.shop.headerHeight / 2);
+  auto at = [&](int x, int fromTop) { return image.At(x, image.height - 1 - fromTop); };
+  const platform::Color32 background = at(180, strip + 40);
+  for (int row = strip + 1; row < strip + 20; ++row) {
+    for (int x = 0; x < image.width; ++x) {
+      const platform::Color32 p = at(x, row);
+      ASSERT_TRUE(std::abs(p.r - background.r) < 8 && std::abs(p.g - background.g) < 8)
+          << "a button shows " << (row - strip) << " px under the strip at x " << x;
+    }
+  }
+}
+
+// The busy indicator over the main menu: the lit spoke starts at the top and
+// moves on clockwise by one spoke each 0.1 s (three 1/30 s frames).
+TEST_F(MenuGolden, BusyIndicatorTurns) {
+  const Opener open = [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
+    BuildMenus(canvas, layout);
+    MenuUI::Instance()->ShowMainMenu();
+    BuildLoadingScreen(canvas, layout);
+    return [] {
+      LoadingUI::SetVisible(false);
+      LoadingUI::SetHudVisible(true);
+    };
+  };
+  const MenuLayout layout;
+  // The spokes' middles on the 360x640 screen, clockwise from the top.
+  const float radius = (layout.busySize / 2 - layout.busyInset - layout.busySpokeLength / 2) / 2;
+  auto litSpoke = [&](const platform::Image& image) {
+    const platform::Color32 background = image.At(180, 320);
+    int lit = -1, strongest = -1;
+    for (int i = 0; i < layout.busySpokes; ++i) {
+      const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(layout.busySpokes);
+      const int x = static_cast<int>(std::lround(180 + radius * std::sin(angle)));
+      const int y = static_cast<int>(std::lround(320 + radius * std::cos(angle)));  // rows bottom first
+      const platform::Color32 p = image.At(x, y);
+      const int strength = std::abs(p.r - background.r) + std::abs(p.g - background.g) + std::abs(p.b - background.b);
+      EXPECT_GT(strength, 20) << "spoke " << i << " shows";
+      if (strength > strongest) {
+        strongest = strength;
+        lit = i;
+      }
+    }
+    return lit;
+  };
+  struct Case {
+    int frames;
+    int lit;
+  } cases[] = {{2, 0}, {6, 2}, {26, 0}};  // 26 frames: 8 spokes on, round to the top again
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    std::string skipped;
+    const platform::Image image = Draw(open, skipped, c.frames);
+    if (image.empty()) GTEST_SKIP() << skipped;
+    if (c.frames == 2) MatchScreen("busy_indicator", image);
+    EXPECT_EQ(litSpoke(image), c.lit);
+  }
 }
 
 // The app controller's entries: store products on the first two tabs (one

@@ -14,6 +14,7 @@
 #include "platform/gfx/sprite.h"
 #include "tests/app/app_controller_fixture.h"
 #include "tests/app/menu_fixture.h"
+#include "tests/app/scoped_slot.h"
 
 namespace kestrova::player {
 namespace {
@@ -29,7 +30,8 @@ class SeasonThumbnailsTest : public ::testing::Test, public ui::testing::MenuFix
     for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 16; ++x) picture.Set(x, y, {200, 120, 40, 255});
     EXPECT_TRUE(platform::SavePng((folder / "images" / "one.png").string(), picture));
-    ResourceProvider::provider = std::make_shared<LocalDirectoryProvider>(folder.string());
+    provider = std::make_unique<test_support::ScopedSlot<std::shared_ptr<ResourceProvider>>>(
+        ResourceProvider::provider, std::make_shared<LocalDirectoryProvider>(folder.string()));
     menus = std::make_unique<ui::MenuController>();
     AppController::Services services;
     services.server = server;
@@ -40,12 +42,13 @@ class SeasonThumbnailsTest : public ::testing::Test, public ui::testing::MenuFix
   ~SeasonThumbnailsTest() override {
     controller.reset();
     menus.reset();
-    ResourceProvider::provider.reset();
+    provider.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
 
   fs::path folder;
+  std::unique_ptr<test_support::ScopedSlot<std::shared_ptr<ResourceProvider>>> provider;
   std::shared_ptr<testing::FakeServer> server = std::make_shared<testing::FakeServer>();
   std::shared_ptr<testing::FakeLoading> loading = std::make_shared<testing::FakeLoading>();
   std::unique_ptr<ui::MenuController> menus;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/gfx/graphics.h"
 #include "platform/gfx/material.h"
+#include "platform/gfx/render_texture.h"
+#include "platform/gfx/shader.h"
 #include "platform/gfx/mesh.h"
 #include "tests/platform/render_fixture.h"
 
@@ -234,6 +237,72 @@ TEST_F(RenderTest, BlitWithScaleAndOffsetPicksOneTexel) {
   RenderTexture::SetActive(nullptr);
   RenderTexturePool::Release(one);
 }
+
+// Depth written, then cleared, on the screen and on a render texture, with
+// the other target cleared in between: a depth clear may only be left out
+// while nothing wrote depth since the last one.
+class DepthClearTest : public RenderTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A quad over the whole target at depth `z`, in a flat colour.
+  void DrawAt(const char* shader, float z, Color color) {
+    auto material = Material::Create(shader);
+    material->SetColor("_Color", color);
+    Mesh mesh;
+    mesh.vertices = {{0, 0, z}, {kWidth, 0, z}, {0, kHeight, z}, {kWidth, kHeight, z}};
+    mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const uint32_t idx[] = {0, 2, 1, 2, 3, 1};
+    ASSERT_TRUE(mesh.SetIndices(idx).ok());
+    Graphics::DrawMeshNow(mesh, glm::mat4(1.0f), *material);
+  }
+  Color32 Centre() {
+    if (target_) return device_->ReadTexturePixels(*target_).value().At(kWidth / 2, kHeight / 2);
+    return Pixel(kWidth / 2, kHeight / 2);
+  }
+  std::shared_ptr<RenderTexture> target_;
+};
+
+TEST_P(DepthClearTest, ClearsDepthWrittenSinceTheLastClear) {
+  ShaderSource writes = Shader::Find("Unlit/Color")->source();
+  writes.name = "Test/Depth Write";
+  writes.blend = BlendState{};
+  writes.zTest = writes.zWrite = true;
+  Shader::Register(writes);
+  ShaderSource tests = writes;
+  tests.name = "Test/Depth Test";
+  tests.zWrite = false;
+  Shader::Register(tests);
+  if (GetParam()) target_ = RenderTexture::Create(kWidth, kHeight, 24);
+  auto useTarget = [&] { device_->SetRenderTarget(target_.get()); };
+  const float near = 50, far = -50;
+
+  useTarget();
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  DrawAt("Test/Depth Test", far, Color(0, 0, 1, 1));  // nothing written yet: passes
+  EXPECT_TRUE(Near(Centre(), {0, 0, 255, 255}));
+  DrawAt("Test/Depth Write", near, Color(1, 0, 0, 1));
+  DrawAt("Test/Depth Test", far, Color(0, 1, 0, 1));
+  EXPECT_TRUE(Near(Centre(), {255, 0, 0, 255})) << "the far quad is behind the near one";
+
+  // The other target cleared twice meanwhile.
+  auto other = target_ ? nullptr : RenderTexture::Create(kWidth, kHeight, 24);
+  device_->SetRenderTarget(other.get());
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  useTarget();
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  DrawAt("Test/Depth Test", far, Color(0, 1, 0, 1));
+  EXPECT_TRUE(Near(Centre(), {0, 255, 0, 255})) << "depth written before the clear";
+
+  // Cleared again with nothing written since: still clear.
+  device_->Clear(true, true, Color(0, 0, 0, 1));
+  DrawAt("Test/Depth Test", far, Color(0, 0, 1, 1));
+  EXPECT_TRUE(Near(Centre(), {0, 0, 255, 255}));
+  device_->SetRenderTarget(nullptr);
+  target_.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DepthClearTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "RenderTexture" : "Screen"; });
 
 }  // namespace
 }  // namespace platform

@@ -129,19 +129,39 @@ TEST_F(AnswerDialogTest, NotEnoughDialogsAnswerTrueByButtonAndFalseByBack) {
   }
 }
 
-TEST_F(AnswerDialogTest, NotEnoughMessageKeyOnTheDialogAtStartFollowsLanguageChanges) {
-  auto* ruby = BuildNotEnoughRubyDialog(layer);
-  Open<NotEnoughRubyModalRequest, bool>([](bool) {}, ruby, std::optional<std::string>());
-  EXPECT_EQ(ruby->_message->text(), "");  // none shows as empty; started later
-  stack->CloseAll();
-  layer->SetActive(true);
-  ruby->sceneObject()->SetActive(true);
-  ruby->_message->SetText("MS_NOT_ENOUGH_RUBY");
-  world.Step();
-  EXPECT_EQ(ruby->_message->text(), "Not enough rubies");
-  Open<NotEnoughRubyModalRequest, bool>([](bool) {}, ruby, std::optional<std::string>("Costs 3"));
-  LocalizedText::SetI18N({{"MS_NOT_ENOUGH_RUBY", "Pas assez de rubis"}});
-  EXPECT_EQ(ruby->_message->text(), "Pas assez de rubis");
+// The layout's key follows a language change; a message a request wrote is
+// the caller's and stays as written, whether it came before or after the
+// dialog started, and even when it looks like a key.
+TEST_F(AnswerDialogTest, NotEnoughMessageFollowsLanguageOnlyWhileItIsTheLayoutKey) {
+  struct Case {
+    const char* name;
+    bool startedFirst;                   // left active in the layout, started before any request
+    std::optional<std::string> request;  // none: no request opened
+    const char* shownBefore;
+    const char* shownAfter;  // after the language change
+  } cases[] = {
+      {"layout key at start", true, std::nullopt, "Not enough rubies", "Pas assez de rubis"},
+      {"caller's message after start", true, "Costs 3", "Costs 3", "Costs 3"},
+      {"caller's message before start", false, "Costs 3", "Costs 3", "Costs 3"},
+      {"caller's message that is a key", false, "MS_NOT_ENOUGH_RUBY", "MS_NOT_ENOUGH_RUBY", "MS_NOT_ENOUGH_RUBY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalizedText::SetI18N({{"MS_NOT_ENOUGH_RUBY", "Not enough rubies"}, {"BUTTON_GET_RUBY", "Get rubies"}});
+    auto* ruby = BuildNotEnoughRubyDialog(layer);
+    if (c.startedFirst) {
+      layer->SetActive(true);
+      ruby->sceneObject()->SetActive(true);
+      world.Step();
+    }
+    if (c.request) Open<NotEnoughRubyModalRequest, bool>([](bool) {}, ruby, c.request);
+    world.Step();
+    EXPECT_EQ(ruby->_message->text(), c.shownBefore);
+    LocalizedText::SetI18N({{"MS_NOT_ENOUGH_RUBY", "Pas assez de rubis"}, {"BUTTON_GET_RUBY", "Obtenir"}});
+    EXPECT_EQ(ruby->_message->text(), c.shownAfter);
+    EXPECT_EQ(ruby->_buttonText->text(), "Obtenir");
+    stack->CloseAll();
+  }
 }
 
 TEST_F(AnswerDialogTest, AdPictureTakesTheFrameWidthAndGoesBlackWhenHidden) {

@@ -1,7 +1,8 @@
 // Every dialog kind across language switches: the texts the layout typed in
 // as keys show the language installed last, before the dialog was first
 // shown, while it is on screen, and while it is closed; the frame that first
-// shows a dialog draws texts, not keys.
+// shows a dialog draws texts, not keys. The texts a request wrote stay as the
+// caller wrote them.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,14 @@ LocalizedText::Table Language(const std::string& language, const std::vector<std
 
 // One dialog kind: built on the layer, a request that shows it, and the
 // panel objects the layout typed a key into (a label, or a button whose
-// "Text" child is one) with that key.
+// "Text" child is one) with that key; then the panel labels the request
+// writes, with the text it writes.
 struct Kind {
   const char* name;
   std::function<platform::Behaviour*(platform::SceneObject* layer)> build;
   std::function<std::unique_ptr<ModalRequest>(platform::Behaviour* dialog)> request;
   std::vector<std::pair<const char*, std::string>> labels;
+  std::vector<std::pair<const char*, std::string>> callerTexts = {};
 };
 
 template <typename Dialog>
@@ -78,22 +81,26 @@ std::vector<Kind> Kinds() {
          return std::make_unique<ListModalRequest>(As<ModalList>(d), "Pick", std::vector<std::string>{"one", "two"},
                                                    true, nullptr);
        },
-       {{"OKButton", "BUTTON_OK"}, {"BackButton", "BUTTON_BACK"}}},
+       {{"OKButton", "BUTTON_OK"}, {"BackButton", "BUTTON_BACK"}},
+       {{"Message", "Pick"}}},
       {"input", [](platform::SceneObject* layer) { return BuildInputDialog(layer); },
        [](platform::Behaviour* d) {
          return std::make_unique<InputModalRequest>(As<ModalInput>(d), "Name", "Mia", 10, true, nullptr);
        },
-       {{"OKButton", "BUTTON_OK"}, {"BackButton", "BUTTON_BACK"}}},
+       {{"OKButton", "BUTTON_OK"}, {"BackButton", "BUTTON_BACK"}},
+       {{"Message", "Name"}}},
       {"not enough rubies", [](platform::SceneObject* layer) { return BuildNotEnoughRubyDialog(layer); },
        [](platform::Behaviour* d) {
          return std::make_unique<NotEnoughRubyModalRequest>(As<ModalNotEnoughRuby>(d), "Costs 3", nullptr);
        },
-       {{"OKButton", "BUTTON_GET_RUBY"}}},
+       {{"OKButton", "BUTTON_GET_RUBY"}},
+       {{"Message", "Costs 3"}}},
       {"not enough tickets", [](platform::SceneObject* layer) { return BuildNotEnoughTicketDialog(layer); },
        [](platform::Behaviour* d) {
          return std::make_unique<NotEnoughRubyModalRequest>(As<ModalNotEnoughRuby>(d), "No tickets", nullptr);
        },
-       {{"OKButton", "BUTTON_GET_TICKET"}}},
+       {{"OKButton", "BUTTON_GET_TICKET"}},
+       {{"Message", "No tickets"}}},
       {"review", [](platform::SceneObject* layer) { return BuildReviewDialog(layer); },
        [](platform::Behaviour* d) { return std::make_unique<ReviewModalRequest>(As<ModalReview>(d), nullptr); },
        {{"Caption", "REVIEW_TITLE"},
@@ -109,17 +116,20 @@ std::vector<Kind> Kinds() {
        [](platform::Behaviour* d) {
          return std::make_unique<ConfirmModalRequest>(As<ModalConfirm>(d), "Quit", "Sure?", nullptr);
        },
-       {{"ConfirmButton", "BUTTON_OK"}, {"CancelButton", "BUTTON_CANCEL"}}},
+       {{"ConfirmButton", "BUTTON_OK"}, {"CancelButton", "BUTTON_CANCEL"}},
+       {{"Caption", "Quit"}, {"Message", "Sure?"}}},
       {"message", [](platform::SceneObject* layer) { return BuildMessageDialog(layer); },
        [](platform::Behaviour* d) {
          return std::make_unique<MessageModalRequest>(As<ModalMessage>(d), "Note", "Saved", nullptr);
        },
-       {{"OKButton", "BUTTON_OK"}}},
+       {{"OKButton", "BUTTON_OK"}},
+       {{"Caption", "Note"}, {"Message", "Saved"}}},
       {"prize", [](platform::SceneObject* layer) { return BuildPrizeDialog(layer); },
        [](platform::Behaviour* d) {
          return std::make_unique<PrizeModalRequest>(As<ModalPrize>(d), "Bonus", "+5", nullptr);
        },
-       {{"OKButton", "BUTTON_OK"}}},
+       {{"OKButton", "BUTTON_OK"}},
+       {{"Caption", "Bonus"}, {"Message", "+5"}}},
   };
 }
 
@@ -177,6 +187,46 @@ TEST_F(DialogLanguageTest, LabelsFollowEveryLanguageSwitchWhileTheDialogExists) 
     stack->CloseAll();
     world.Step();
     switchThenShow("it", "while closed");
+    layer->Destroy();
+    world.Step();
+  }
+}
+
+// Each dialog left active in the layout starts with the layout's texts, keys
+// among them (the not-enough dialogs' messages are); what a request then
+// writes is the caller's and no language switch replaces it, on screen or
+// after closing and opening again.
+TEST_F(DialogLanguageTest, TextsARequestWroteSurviveLanguageSwitches) {
+  const std::vector<std::string> layoutKeys{"MS_NOT_ENOUGH_RUBY", "GET_TICKET_NOW"};
+  for (const Kind& kind : Kinds()) {
+    if (kind.callerTexts.empty()) continue;
+    SCOPED_TRACE(kind.name);
+    LocalizedText::Reset();
+    platform::World world;
+    auto* layer = platform::SceneObject::Create("Layer");
+    auto* stack = layer->AddComponent<ModalUI>();
+    platform::Behaviour* dialog = kind.build(layer);
+    std::vector<std::string> keys = KeysOf(kind);
+    keys.insert(keys.end(), layoutKeys.begin(), layoutKeys.end());
+    LocalizedText::SetI18N(Language("en", keys));
+    dialog->sceneObject()->SetActive(true);
+    world.Step();  // started; it hides itself again
+
+    platform::SceneObject* panel = dialog->sceneObject()->FindChild("Panel");
+    auto expectCallerTexts = [&](const char* when) {
+      for (const auto& [name, text] : kind.callerTexts) {
+        EXPECT_EQ(panel->FindChild(name)->GetComponent<TextLabel>()->text(), text) << name << ", " << when;
+      }
+    };
+    stack->Push(kind.request(dialog));
+    world.Step();
+    LocalizedText::SetI18N(Language("fr", keys));
+    expectCallerTexts("switched while shown");
+    ExpectLanguage(kind, dialog, "fr", "switched while shown");
+    stack->CloseAll();
+    LocalizedText::SetI18N(Language("de", keys));
+    stack->Push(kind.request(dialog));
+    expectCallerTexts("switched while closed");
     layer->Destroy();
     world.Step();
   }

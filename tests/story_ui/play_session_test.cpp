@@ -446,8 +446,9 @@ TEST_F(PlaySessionTest, BackKeyChain) {
     const char* expected;
   } cases[] = {
       {"minigame first", true, true, true, true, "G.exit"},
-      {"then the backlog", false, true, true, true, "U.hideBacklog"},
-      {"then a dialog", false, false, true, true, "U.back:1"},
+      {"then a dialog, though the backlog is under it", false, true, true, true, "U.back:1"},
+      {"then the backlog", false, true, false, true, "U.back:0 U.hideBacklog"},
+      {"a dialog alone", false, false, true, true, "U.back:1"},
       {"else auto mode off", false, false, false, false, "U.back:0 auto:0"},
   };
   for (const Case& c : cases) {

@@ -115,6 +115,14 @@ TEST_F(RenderGolden, ExampleChapterThroughTheInGameUI) {
                                           "007-text.png",   "008-popup.png", "009-text.png",
                                           "010-text.png",   "011-chapter-end.png"};
   EXPECT_EQ(names, expected);
+  // Screenshots are opaque, though the text box and buttons are drawn translucent.
+  for (const auto& name : names) {
+    auto image = platform::LoadPng((folder / "out" / name).string());
+    ASSERT_TRUE(image) << image.error();
+    size_t seeThrough = 0;
+    for (size_t i = 3; i < image->rgba.size(); i += 4) seeThrough += image->rgba[i] != 255;
+    EXPECT_EQ(seeThrough, 0u) << name;
+  }
   ExpectGolden(names, "-typing.png", "text_typing.png");
   ExpectGolden(names, "-choice.png", "choice_premium.png");
   ExpectGolden(names, "-backlog.png", "backlog_end.png");

@@ -26,6 +26,7 @@
 #include "story_ui/experimental.h"
 #include "story_ui/qte.h"
 #include "story_ui/text_only_ui.h"
+#include "app/app_root.h"
 
 namespace kestrova::tools {
 
@@ -64,42 +65,18 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::string& path) {
   return std::move(bytes.value());
 }
 
-// "dir:ROOT", "zip:FILE" and "web:LIST" (a download list, files fetched from
-// their server with hash checks) read through the content providers, which
-// keep names inside their root; a plain folder is read directly.
-std::optional<std::vector<uint8_t>> ReadChapterBytes(platform::World& world, const std::string& content,
-                                                     const std::string& name, const std::string& folderPath,
-                                                     const std::function<void(const std::string&)>& error) {
-  std::shared_ptr<ResourceProvider> provider;
-  if (content.rfind("dir:", 0) == 0) {
-    provider = std::make_shared<LocalDirectoryProvider>(content.substr(4));
-  } else if (content.rfind("zip:", 0) == 0) {
-    auto zip = std::make_shared<ZipResourceProvider>(content.substr(4));
-    if (!zip->IsValid()) return std::nullopt;
-    provider = zip;
-  } else if (content.rfind("web:", 0) == 0) {
-    const auto listBytes = ReadFile(content.substr(4));
-    if (!listBytes) return std::nullopt;
-    auto entries = ParseDownloadList(std::string(listBytes->begin(), listBytes->end()));
-    if (!entries) {
-      error(fmt::format("{}: {}", content.substr(4), entries.error()));
-      return std::nullopt;
-    }
-    provider = std::make_shared<WebResProvider>(*entries, true, std::nullopt, std::nullopt);
-  } else {
-    // The chapter's own pictures and sounds are still read through a provider.
-    ResourceProvider::provider = std::make_shared<LocalDirectoryProvider>(content);
-    return ReadFile(folderPath);
-  }
-  // What the chapter loads (QTE frames, pictures) comes from the same content.
-  ResourceProvider::provider = provider;
+// Reads a chapter through its content: a plain folder directly, the rest
+// through their provider (downloads finish on later frames).
+std::optional<std::vector<uint8_t>> ReadChapterBytes(platform::World& world, const ReaderOptions& options,
+                                                     const std::shared_ptr<ResourceProvider>& provider,
+                                                     const std::string& folderPath) {
+  if (!IsProviderContent(options.content)) return ReadFile(folderPath);
   std::optional<std::vector<uint8_t>> bytes;
   bool done = false;
-  ResourceProvider::LoadData(provider, name, ResourceProvider::OnBytes([&bytes, &done](BytesPtr data) {
+  ResourceProvider::LoadData(provider, options.chapterPath, ResourceProvider::OnBytes([&bytes, &done](BytesPtr data) {
     if (data) bytes = *data;
     done = true;
   }));
-  // Folder and zip providers answer at once; downloads finish on later frames.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done && std::chrono::steady_clock::now() < deadline) {
     world.Step();
@@ -119,14 +96,62 @@ std::optional<std::string> ResolveInside(const std::string& folder, const std::s
   return (std::filesystem::path(folder) / rel).string();
 }
 
-std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const ReaderOptions& options,
-                             const std::function<void(const std::string&)>& error) {
+bool IsProviderContent(const std::string& content) {
+  return content.rfind("dir:", 0) == 0 || content.rfind("zip:", 0) == 0 || content.rfind("web:", 0) == 0;
+}
+
+std::shared_ptr<ResourceProvider> ReaderProvider(const std::string& content,
+                                                 const std::function<void(const std::string&)>& error) {
+  // "dir:ROOT", "zip:FILE" and "web:LIST" (a download list, files fetched
+  // from their server with hash checks) keep names inside their root; a plain
+  // folder's chapter is read directly, its pictures and sounds through a provider.
+  if (content.rfind("dir:", 0) == 0) return std::make_shared<LocalDirectoryProvider>(content.substr(4));
+  if (content.rfind("zip:", 0) == 0) {
+    auto zip = std::make_shared<ZipResourceProvider>(content.substr(4));
+    return zip->IsValid() ? zip : nullptr;
+  }
+  if (content.rfind("web:", 0) == 0) {
+    const auto listBytes = ReadFile(content.substr(4));
+    if (!listBytes) return nullptr;
+    auto entries = ParseDownloadList(std::string(listBytes->begin(), listBytes->end()));
+    if (!entries) {
+      error(fmt::format("{}: {}", content.substr(4), entries.error()));
+      return nullptr;
+    }
+    return std::make_shared<WebResProvider>(*entries, true, std::nullopt, std::nullopt);
+  }
+  return std::make_shared<LocalDirectoryProvider>(content);
+}
+
+std::unique_ptr<player::AppRoot> ReaderRoot(const ReaderOptions& options, player::AppOptions app,
+                                            const std::function<void(const std::string&)>& error) {
+  if (!ResolveInside(options.content, options.chapterPath)) {
+    error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
+    return nullptr;
+  }
+  auto& local = app.localChapter ? *app.localChapter : app.localChapter.emplace();
+  local.content = ReaderProvider(options.content, error);
+  if (!local.content) {
+    error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
+    return nullptr;
+  }
+  local.prices = options.products;
+  auto root = player::AppRoot::Create(app);
+  if (!root) {
+    error(root.error());
+    return nullptr;
+  }
+  return std::move(root).value();
+}
+
+std::shared_ptr<player::Chapter> LoadReaderChapter(player::AppRoot& root, const ReaderOptions& options,
+                                                   const std::function<void(const std::string&)>& error) {
   const auto path = ResolveInside(options.content, options.chapterPath);
   if (!path) {
     error(fmt::format("chapter path {} is not inside the content folder", options.chapterPath));
     return nullptr;
   }
-  const auto bytes = ReadChapterBytes(world, options.content, options.chapterPath, *path, error);
+  const auto bytes = ReadChapterBytes(root.world(), options, ResourceProvider::provider, *path);
   if (!bytes) {
     error(fmt::format("cannot read {} from {}", options.chapterPath, options.content));
     return nullptr;
@@ -146,21 +171,6 @@ std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const
 
 int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,
                 const std::function<void(const std::string&)>& error) {
-  platform::World world(platform::WorldSettings{1.0 / 30.0, 1.0 / 3.0});
-  auto chapter = LoadReaderChapter(world, options, error);
-  if (!chapter) return 1;
-
-  platform::Screen::SetSize(720, 1280);
-  if (options.script) {
-    auto script = platform::ScriptedInput::Load(*options.script);
-    if (!script) {
-      error(fmt::format("script {}: {}", *options.script, script.error()));
-      return 1;
-    }
-    platform::Input::SetSource(std::move(script.value()));
-  }
-  Engine::ClearRegistry();
-
   TextOnlyUI ui;
   ui.print = print;
   std::map<std::string, int> prices = options.products;
@@ -174,20 +184,35 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
     done();
   };
   ui.onError = [&error](const std::string& message) { error(message); };
-  PrintingListener listener(print);
-  Content::SetTextUI(&ui);
-  Content::listener = &listener;
 
-  auto* engineObject = platform::SceneObject::Create("engine");
-  engineObject->AddComponent<Engine>();
-  platform::SceneObject::Create("general")->AddComponent<General>();
-  auto* content = platform::SceneObject::Create("content")->AddComponent<Content>();
-  auto* qte = platform::SceneObject::Create("qte")->AddComponent<QTE>();
-  auto* textBox = platform::SceneObject::Create("text box");
-  platform::SceneObject::Create("margin")->AddComponent<Experimental>()->_textBoxRect = platform::RectOf(textBox);
-  BacklogRecorder backlog;
-  Engine::RegisterModule(&backlog, true, 0);
+  player::AppOptions app;
+  auto& local = app.localChapter.emplace();
+  local.textOnly = true;
+  local.textUI = &ui;
+  app.headlessSeed.reset();
+  auto root = ReaderRoot(options, app, error);
+  if (!root) return 1;
+  bool ended = false;
+  root->onStoryLine = [&print, &ended](const std::string& line) {
+    // The text UI prints the texts and choices; the root tells the story's ends.
+    if (line == "CHAPTER_END" || line == "EPISODE_END" || line.rfind("JUMP_TO_CHAPTER ", 0) == 0) {
+      print(line);
+      ended = true;
+    }
+  };
+  auto chapter = LoadReaderChapter(*root, options, error);
+  if (!chapter) return 1;
+  if (options.script) {
+    auto script = platform::ScriptedInput::Load(*options.script);
+    if (!script) {
+      error(fmt::format("script {}: {}", *options.script, script.error()));
+      return 1;
+    }
+    root->SetInput(std::move(script.value()));
+  }
 
+  Content* content = root->content();
+  QTE* qte = root->qte();
   const bool scripted = options.script.has_value();
   int64_t qteFrames = 0;
   if (!scripted) {
@@ -199,23 +224,21 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
   };
   if (options.autoMode) content->SetAutoEndFlags(true, false);
 
-  Engine::SetChapter(chapter, nullptr);
-  for (const auto& [name, value] : options.variables) Engine::EditVariables()[name] = value;
-  std::map<std::string, std::string> seen = Engine::EditVariables();
-  Engine::Load(std::nullopt, nullptr);
+  std::map<std::string, std::string> seen;
+  root->PlayChapter(chapter, options.variables, [&seen] { seen = Engine::EditVariables(); });
   if (options.autoMode) content->SetAutoMode(true);
 
   size_t nextChoice = 0;
   int code = 2;
   for (int frame = 0; frame < options.maxFrames; ++frame) {
-    world.Step();
+    root->Step();
     const auto& now = Engine::EditVariables();
     for (const auto& [name, value] : now) {
       auto it = seen.find(name);
       if (it == seen.end() || it->second != value) print(fmt::format("VAR {}={}", name, value));
     }
     seen = now;
-    if (listener.ended) {
+    if (ended) {
       code = 0;
       break;
     }
@@ -232,11 +255,6 @@ int ReadChapter(const ReaderOptions& options, const std::function<void(const std
     }
   }
   if (code != 0) error("the story stopped before the chapter's end");
-
-  Engine::UnregisterModule(&backlog);
-  Content::SetTextUI(nullptr);
-  Content::listener = nullptr;
-  Engine::ClearRegistry();
   return code;
 }
 

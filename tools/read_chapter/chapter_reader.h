@@ -1,6 +1,6 @@
 #pragma once
-// Plays one chapter file headless through the real engine and story modules
-// with a text-only text UI, writing one line per event (see text_only_ui.h
+// Plays one chapter file headless through the player's root (its engine and
+// story modules, no graphics device) with a text-only text UI, writing one line per event (see text_only_ui.h
 // and the listener lines CHAPTER_END, EPISODE_END, JUMP_TO_CHAPTER <id>,
 // QTE <kind> <result> and VAR <name>=<value>).
 //
@@ -11,16 +11,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/app_root.h"
 #include "engine/command.h"
-
-namespace platform {
-class World;
-}
 
 namespace kestrova::tools {
 
@@ -35,9 +33,20 @@ struct ReaderOptions {
   int maxFrames = 30 * 60 * 10;         // stop as stalled after this many frames
 };
 
+// True for "dir:", "zip:" and "web:" content, read through its provider; a
+// plain folder's chapter file is read directly.
+bool IsProviderContent(const std::string& content);
+// The content's provider; null when it cannot be opened (a bad list reported).
+std::shared_ptr<player::ResourceProvider> ReaderProvider(const std::string& content,
+                                                         const std::function<void(const std::string&)>& error);
+// The player's root playing the options' chapter of local content, with the
+// options' prices; null (reported) when the path leaves the content, the
+// content does not open or the root cannot be made.
+std::unique_ptr<player::AppRoot> ReaderRoot(const ReaderOptions& options, player::AppOptions app,
+                                            const std::function<void(const std::string&)>& error);
 // Reads the chapter file the options name; null (reported) when it cannot.
-std::shared_ptr<player::Chapter> LoadReaderChapter(platform::World& world, const ReaderOptions& options,
-                             const std::function<void(const std::string&)>& error);
+std::shared_ptr<player::Chapter> LoadReaderChapter(player::AppRoot& root, const ReaderOptions& options,
+                                                   const std::function<void(const std::string&)>& error);
 
 // 0 at the chapter's end; 1 when the chapter cannot be read; 2 when it stalls.
 int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,

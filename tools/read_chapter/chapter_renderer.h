@@ -25,7 +25,8 @@ struct RenderOptions {
   std::string scene;  // the chapter's 2D scene file in the content, staged under the UI; empty: none
   int every = 0;      // headless, also a PNG every this many frames; 0: at taps only
   std::shared_ptr<platform::Font> font;  // null: the default font
-  // Steps one frame of the chapter; null: world.Step(). Benchmarks time the frames through it.
+  // Steps each frame of the chapter (those stepped to lay out a popup, the
+  // backlog or the end dialog too); null: the root's Step. Benchmarks time the frames through it.
   std::function<void(platform::World& world)> stepFrame;
 };
 

@@ -33,10 +33,12 @@ int main(int argc, char** argv) {
   app.add_option("--scene", render.scene, "the chapter's 2D scene file in the content, staged under the UI");
   app.add_option("--every", render.every, "with --render: also a PNG every N frames")->check(CLI::NonNegativeNumber);
   std::string size;
-  app.add_option("--size", size, "with --render or --window: the screen size WxH (default 720x1280)");
+  app.add_option("--size", size, "with --render or --window: the screen size WxH (default 720x1280; a window: 9:16 fitting the display)");
   CLI11_PARSE(app, argc, argv);
 
   if (!script.empty()) options.script = script;
+  // A window without a size fits the display, as the player's does.
+  if (render.window && size.empty()) render.width = render.height = 0;
   if (!size.empty()) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
