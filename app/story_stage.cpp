@@ -41,6 +41,8 @@ namespace {
 
 // Above the scene's layers and the UI's, drawn by a camera of its own.
 constexpr int kOverlayLayer = 30;
+// Where an object transition moves the object it photographs, alone.
+constexpr int kObjectCaptureLayer = 29;
 
 }  // namespace
 
@@ -105,7 +107,13 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
     return c;
   };
   parts.scene->_sceneRenderCamera = captureCamera("scene capture camera");
-  parts.scene->_imposterRenderCamera = captureCamera("object capture camera");
+  // It sees only the object, on a clear ground: the imposter shows the object
+  // and none of what lies behind or around it.
+  platform::Camera* objectCamera = captureCamera("object capture camera");
+  objectCamera->sceneObject()->SetLayer(kObjectCaptureLayer);
+  objectCamera->cullingMask = 1u << kObjectCaptureLayer;
+  objectCamera->backgroundColor = platform::Color(0, 0, 0, 0);
+  parts.scene->_imposterRenderCamera = objectCamera;
   sceneObject->SetActive(true);
 
   // The overlays are drawn once, by their own camera above the scene's.

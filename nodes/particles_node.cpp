@@ -105,8 +105,9 @@ void ParticlesNodeInstance::Update(float dt) {
   if (draws) queuedIn_ = platform::RenderPipeline::queueGeneration();
 }
 
-void ParticlesNodeInstance::PrepareCapture() {
-  if (!effect_ || !effect_->active || queuedIn_ == platform::RenderPipeline::queueGeneration()) return;
+void ParticlesNodeInstance::PrepareCapture(bool redrawQueued) {
+  if (!effect_ || !effect_->active) return;
+  if (!redrawQueued && queuedIn_ == platform::RenderPipeline::queueGeneration()) return;
   particles::ParticleRenderer* renderer = effect_->renderer();
   if (renderer && effect_->effectObject()) renderer->UpdateParticles(effect_->particles().view());
 }

@@ -51,8 +51,9 @@ class ParticlesNodeInstance : public scene2d::Node {
   void SetLayerColor(const std::string& layer, const platform::Color& color, float saturation) override;
   void Update(float dt) override;
   // The effect draws through the frame's queue when it updates: unless its
-  // draws are still queued, the particles the screen showed are queued again.
-  void PrepareCapture() override;
+  // draws are still queued where the capture sees them, the particles the
+  // screen showed are queued again.
+  void PrepareCapture(bool redrawQueued) override;
   void Destroy() override;
 
   particles::ParticleEffectSystem* effect() const { return effect_.get(); }

@@ -89,7 +89,7 @@ bool TextNodeInstance::HitTest(glm::vec2 world) {
   return world.x >= lo.x && world.x <= hi.x && world.y >= lo.y && world.y <= hi.y;
 }
 
-void TextNodeInstance::PrepareCapture() {
+void TextNodeInstance::PrepareCapture(bool) {
   if (auto* t = textObject_.get()) t->Refresh();
 }
 

@@ -69,7 +69,7 @@ class TextNodeInstance : public scene2d::Node {
   bool GetBounds(platform::Bounds& bounds) override;
   bool HitTest(glm::vec2 world) override;
   // The text's mesh is otherwise rebuilt only late in the frame.
-  void PrepareCapture() override;
+  void PrepareCapture(bool redrawQueued) override;
   void Destroy() override;
 
   platform::WorldText* textObject() const { return textObject_.get(); }

@@ -62,8 +62,10 @@ class Node {
   // Right before the scene is drawn into a still picture in the middle of a
   // frame: brings up to date what the node otherwise draws only later in the
   // frame (meshes built late, per-frame queued draws), so the picture shows
-  // what the screen showed.
-  virtual void PrepareCapture() {}
+  // what the screen showed. With redrawQueued set, draws the node queued
+  // earlier in the frame are queued again: the capture cannot see them (the
+  // node's parts were moved to the capture camera's own render layer).
+  virtual void PrepareCapture(bool /*redrawQueued*/) {}
   virtual void Destroy() {}
 
   // -1 for a null or empty id, and for an unknown id unless create is set.

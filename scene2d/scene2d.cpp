@@ -243,7 +243,7 @@ void Scene2D::RenderTo(platform::RenderTexture& target) {
   const size_t queued = platform::RenderPipeline::queuedMeshCount();
   if (objects) {
     for (auto& [id, object] : objects->entries()) {
-      if (object->node) object->node->PrepareCapture();
+      if (object->node) object->node->PrepareCapture(false);
     }
   }
   cam->Render();

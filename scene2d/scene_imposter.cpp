@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/gfx/mesh_renderer.h"
+#include "platform/gfx/render_pipeline.h"
 #include "scene2d/quad_mesh.h"
 #include "scene2d/render_texture_util.h"
 #include "scene2d/scene_object.h"
@@ -41,6 +42,9 @@ SceneImposter::SceneImposter(const std::string& id, SceneObject& obj,
 
   const bool wasVisible = objNode->active();
   if (!wasVisible) objNode->SetVisible(true);
+  // Draws queued from here on are for the pictures only: the frame draws the
+  // imposter instead.
+  const size_t queued = platform::RenderPipeline::queuedMeshCount();
   objNode->Update(0.0f);
 
   for (const auto& layerName : *layers) {
@@ -71,6 +75,10 @@ SceneImposter::SceneImposter(const std::string& id, SceneObject& obj,
       if (pixelHeight > 0.0f) camera->orthographicSize = savedSize * static_cast<float>(height) / pixelHeight;
       auto previousTarget = camera->targetTexture();
       camera->SetTargetTexture(texture);
+      // In the middle of a frame: what the object draws late in it (text
+      // meshes, particle draws queued on the scene layer) catches up, on the
+      // camera's layer.
+      objNode->PrepareCapture(true);
       camera->Render();
       camera->SetTargetTexture(previousTarget);
       camera->orthographicSize = savedSize;
@@ -87,6 +95,7 @@ SceneImposter::SceneImposter(const std::string& id, SceneObject& obj,
     auto* renderer = anchor->AddComponent<platform::MeshRenderer>();
     renderer->SetSharedMaterial(copy);
   }
+  platform::RenderPipeline::DropQueuedMeshes(queued);
   if (!wasVisible) objNode->SetVisible(false);
 }
 

@@ -197,9 +197,9 @@ void TransformNodeInstance::Update(float dt) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->Update(dt);
 }
 
-void TransformNodeInstance::PrepareCapture() {
+void TransformNodeInstance::PrepareCapture(bool redrawQueued) {
   if (!active_) return;
-  for (auto& child : children_) child->PrepareCapture();
+  for (auto& child : children_) child->PrepareCapture(redrawQueued);
 }
 
 void TransformNodeInstance::Destroy() {

@@ -63,7 +63,7 @@ class TransformNodeInstance : public scene2d::Node {
   bool HitTest(glm::vec2 world) override;
   std::optional<std::vector<std::string>> GetLayers() override;
   void Update(float dt) override;
-  void PrepareCapture() override;
+  void PrepareCapture(bool redrawQueued) override;
   void Destroy() override;
 
   scene2d::Node* FindChild(const NullableText& id) const;

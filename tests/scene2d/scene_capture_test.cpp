@@ -1,6 +1,6 @@
-// The still picture a scene transition takes of the scene: every node that
-// draws shows in it as the frame before showed it, text, video and particle
-// effects too. The scene runs with the real node types (the video through the
+// The still pictures the transitions take, of the scene and of one object:
+// every node that draws shows in them as the frame before showed it, text,
+// video and particle effects too. The scene runs with the real node types (the video through the
 // real player, from a clip made with ffmpeg at test time; the particles from
 // the committed fountain bundle) under a camera set up like the stage's, and
 // a blend takes the picture in the middle of its frame.
@@ -17,6 +17,7 @@
 #include "nodes/video_node.h"
 #include "platform/core/application.h"
 #include "platform/gfx/image.h"
+#include "scene2d/scene_imposter.h"
 #include "scene2d/scene_transitions.h"
 #include "tests/media/video_fixture.h"
 #include "tests/nodes/node_scene_fixture.h"
@@ -204,6 +205,126 @@ TEST_F(SceneCapture, TheStillPictureShowsTextVideoAndParticlesAsTheFrameBefore) 
     for (int x = kNoticeBox.x0; x < kNoticeBox.x1; ++x) noticeInk += Inked(still.At(x, y));
   }
   EXPECT_GT(noticeInk, 20) << "a text put up just before the transition";
+}
+
+}  // namespace
+}  // namespace kestrova::player::test
+
+namespace kestrova::player::test {
+namespace {
+
+// The picture a material object transition takes of one object: a text and a
+// fountain of the same object show in it as the frame before showed them, and
+// a text changed in the transition's own moment shows as changed.
+TEST_F(SceneCapture, AnObjectTransitionsPictureShowsItsTextAndParticlesAsTheFrameBefore) {
+  using Type = cmd::ObjectTransition::Type;
+  constexpr int kObjectLayer = 5;
+  auto* eye = platform::SceneObject::Create("object capture camera");
+  eye->SetLocalPosition(mainCamera->sceneObject()->localPosition());
+  eye->SetLayer(kObjectLayer);
+  auto* capture = eye->AddComponent<platform::Camera>();
+  capture->orthographicSize = mainCamera->orthographicSize;
+  capture->backgroundColor = platform::Color(0, 0, 0, 0);
+  capture->cullingMask = 1u << kObjectLayer;
+  capture->SetEnabled(false);
+  scene->_imposterRenderCamera = capture;
+
+  // A big text on a dark plate (the part that names the object's layer), a
+  // fountain spraying through them.
+  auto text = std::make_shared<TextNode::Description>();
+  text->id = "text";
+  text->layer = "front";
+  text->variable = "line";
+  text->fontSize = 60;
+  text->alignment = TextNode::TextAlignment::Center;
+  text->g = 1.0f;
+  auto fountain = std::make_shared<ParticlesNode::Description>();
+  fountain->id = "fountain";
+  fountain->path = "fx/fountain.json";
+  fountain->atlasPath = "fx/fountain_atlas.json";
+  fountain->emitter = "fountain";
+  fountain->layer = "front";
+  fountain->y = -200, fountain->scale = 10;
+  SetScene({{"front", 1.0f}},
+           {Group("sign", {Quad("plate", "front", platform::Color(0.05f, 0.05f, 0.05f), -320, -120, 640, 240), text,
+                           fountain})});
+  auto setLine = [](float t, std::string line) {
+    auto c = Cmd<cmd::SetObjectVars>(t);
+    c->objectID = "sign";
+    c->variables = {{"line", std::move(line)}};
+    return c;
+  };
+  auto place = Cmd<cmd::MoveObjectXY>(0.0f);
+  place->objectID = "sign";
+  place->x = 360;
+  place->y = 640;
+
+  struct Case {
+    Type type;
+    const char* name;
+  };
+  const Case cases[] = {{Type::Fade, "fade"}, {Type::Blur, "blur"}, {Type::WipeBottom, "wipe from the bottom"},
+                        {Type::WipeLeft, "wipe from the left"}, {Type::WipeRight, "wipe from the right"}};
+  std::vector<std::pair<std::string, std::vector<CommandPtr>>> segments{
+      {"set up", {Add(0.0f, "sign", "sign"), setLine(0.0f, "MMM"), place, Cmd<Stop>(0.0f)}}};
+  for (const Case& c : cases) {
+    for (bool changed : {false, true}) {
+      auto transition = Cmd<cmd::ObjectTransition>(0.0f);
+      transition->objectID = "sign";
+      transition->type = c.type;
+      transition->outTransition = true;
+      transition->time = 1.0f;
+      segments.push_back({std::string(c.name) + (changed ? " changed" : ""),
+                          {Add(0.0f, "sign", "sign"), setLine(0.0f, changed ? "III" : "MMM"), place, transition,
+                           Cmd<Stop>(0.0f)}});
+    }
+  }
+  Play(segments);
+  ASSERT_NE(Object("sign"), nullptr);
+  Frames(10);  // the fountain rises
+
+  auto isText = [](platform::Color32 p) { return p.g > 60 && p.r < 40 && p.b < 40; };
+  auto isParticle = [](platform::Color32 p) { return p.r + p.b > 60; };
+  for (const Case& c : cases) {
+    for (bool changed : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (changed ? ", the text changed" : ""));
+      Engine::Jump("set up", true);
+      Frames(3);
+      const platform::Image before = Screen();
+      platform::Bounds bounds;
+      ASSERT_TRUE(Object("sign")->node->GetBounds(bounds));
+      Engine::Jump(std::string(c.name) + (changed ? " changed" : ""), true);
+      world->Step();
+      SceneImposter* imposter = Object("sign")->imposter.get();
+      ASSERT_NE(imposter, nullptr);
+      ASSERT_EQ(imposter->renderTextures.size(), 1u);
+      const platform::Image still = Read(*imposter->renderTextures[0]);
+      const glm::vec3 lo = mainCamera->WorldToScreen(bounds.min());
+      const int x0 = static_cast<int>(lo.x), y0 = static_cast<int>(lo.y);
+      ASSERT_GT(still.width, 20);
+      ASSERT_GT(still.height, 5);
+      int textBefore = 0, textStill = 0, sprayBefore = 0, sprayStill = 0;
+      for (int y = 0; y < still.height; ++y) {
+        for (int x = 0; x < still.width; ++x) {
+          textBefore += isText(before.At(x0 + x, y0 + y));
+          sprayBefore += isParticle(before.At(x0 + x, y0 + y));
+          textStill += isText(still.At(x, y));
+          sprayStill += isParticle(still.At(x, y));
+        }
+      }
+      EXPECT_GT(textBefore, 20) << "the screen showed the text";
+      EXPECT_GT(sprayBefore, 4) << "the screen showed the spray in the text's box";
+      EXPECT_GT(sprayStill, sprayBefore * 9 / 10) << "the picture shows the spray";
+      EXPECT_LT(sprayStill, sprayBefore * 11 / 10 + 2) << "as it was";
+      if (!changed) {
+        EXPECT_GT(textStill, textBefore * 9 / 10) << "the picture shows the text";
+        EXPECT_LT(textStill, textBefore * 11 / 10 + 2) << "as it was";
+      } else {
+        EXPECT_GT(textStill, 4) << "the picture shows the new text";
+        EXPECT_LT(textStill, textBefore * 6 / 10) << "not the old one";
+      }
+    }
+  }
 }
 
 }  // namespace
