@@ -111,10 +111,6 @@ struct Schedule {
   std::vector<ReaderAct> acts;
 };
 
-void NoteMiss(const ReaderAct& act, int frame) {
-  if (std::getenv("KESTROVA_BENCH_FRAMES")) std::fprintf(stderr, "missed act %d at frame %d\n", static_cast<int>(act.kind), frame);
-}
-
 fs::path FreshFolder(const char* name) {
   const fs::path folder = fs::temp_directory_path() / (std::string("kestrova-bench-") + name);
   fs::remove_all(folder);
@@ -132,6 +128,12 @@ int playerMisses = 0;  // scheduled acts the player's screen did not ask for at 
 FrameTimes waiting;    // the player's frames waiting on its loads, over all timed runs
 int waitingRuns = 0;
 int readerPreparing = 0;  // the reader's frames that left the story preparing, last run
+
+void NoteMiss(const ReaderAct& act, int frame) {
+  ++playerMisses;
+  if (std::getenv("KESTROVA_BENCH_FRAMES"))
+    std::fprintf(stderr, "the player's screen did not ask for act %d at frame %d\n", static_cast<int>(act.kind), frame);
+}
 
 // The player from its start against the local game server: it signs in,
 // takes the first language, season and episode and downloads the chapter by
@@ -209,13 +211,13 @@ FrameTimes PlayFirstChapter(const Schedule* schedule) {
       const ReaderAct& act = schedule->acts[next];
       switch (act.kind) {
         case ReaderAct::kTap:
-          if (!view->_textBox->_readyIcon->activeSelf()) ++playerMisses, NoteMiss(act, times.frames);
+          if (!view->_textBox->_readyIcon->activeSelf()) NoteMiss(act, times.frames);
           Engine::RequestTap();
           break;
         case ReaderAct::kChoose: {
           ui::QuestionUI& questions = *view->_questions;
           if (!questions.sceneObject()->activeSelf() || static_cast<size_t>(act.choice) > questions.options.size()) {
-            ++playerMisses, NoteMiss(act, times.frames);
+            NoteMiss(act, times.frames);
             break;
           }
           if (ui::QuestionChoiceUI* option = questions.options[static_cast<size_t>(act.choice - 1)].get())
@@ -225,7 +227,7 @@ FrameTimes PlayFirstChapter(const Schedule* schedule) {
         case ReaderAct::kPopupOk: {
           ui::GameModalUI* modal = app.gameModal();
           if (!modal || !modal->HasModals()) {
-            ++playerMisses, NoteMiss(act, times.frames);
+            NoteMiss(act, times.frames);
           } else if (ui::ModalConfirm* confirm = modal->_confirm.get(); confirm && confirm->visible()) {
             confirm->OnOK();
           } else if (ui::ModalMessage* message = modal->_messageDialog.get()) {
