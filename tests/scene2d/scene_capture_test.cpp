@@ -16,6 +16,7 @@
 #include "nodes/particles_node.h"
 #include "nodes/video_node.h"
 #include "platform/core/application.h"
+#include "platform/core/random.h"
 #include "platform/gfx/image.h"
 #include "scene2d/scene_imposter.h"
 #include "scene2d/scene_transitions.h"
@@ -48,6 +49,8 @@ class SceneCapture : public NodeScene {
   void SetUp() override {
     NodeScene::SetUp();
     if (IsSkipped()) return;
+    // The spray is compared between frames: the same particles every run.
+    platform::Random::InitState(7);
     if (!Clips::available()) GTEST_SKIP() << "ffmpeg could not make the test clip";
     NativeVideoPlayer::ResetForTests();
     NativeVideoPlayer::OverrideBackend([] { return std::make_unique<EngineVideoBackend>(); });
@@ -317,8 +320,9 @@ TEST_F(SceneCapture, AnObjectTransitionsPictureShowsItsTextAndParticlesAsTheFram
       EXPECT_GT(sprayStill, sprayBefore * 9 / 10) << "the picture shows the spray";
       EXPECT_LT(sprayStill, sprayBefore * 11 / 10 + 2) << "as it was";
       if (!changed) {
-        EXPECT_GT(textStill, textBefore * 9 / 10) << "the picture shows the text";
-        EXPECT_LT(textStill, textBefore * 11 / 10 + 2) << "as it was";
+        // The spray moves on between the two frames and hides other parts of the text.
+        EXPECT_GT(textStill, textBefore * 8 / 10) << "the picture shows the text";
+        EXPECT_LT(textStill, textBefore * 12 / 10 + 2) << "as it was";
       } else {
         EXPECT_GT(textStill, 4) << "the picture shows the new text";
         EXPECT_LT(textStill, textBefore * 6 / 10) << "not the old one";
