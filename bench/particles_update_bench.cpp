@@ -33,8 +33,8 @@
 //           (shader uniforms, 59 queued draws of 170 particles).
 //   lanes:N the frame's pass held to N lanes (0: the widest the processor runs).
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +55,14 @@
 namespace particles = kestrova::player::particles;
 
 namespace {
+
+// The thread's CPU time: other processes on a loaded machine weigh less on
+// the figures than on a wall clock.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 constexpr float kFrame = 1.0f / 30;
 constexpr size_t kLive = 10000;
@@ -119,9 +127,9 @@ class ReadingRenderer final : public platform::Behaviour, public particles::Part
 class TimedRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
  public:
   void UpdateParticles(const particles::ParticleView& view) override {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     inner->UpdateParticles(view);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += ThreadSeconds() - t0;
   }
   void SetActive(bool active) override { inner->SetActive(active); }
   void ApplyColor(const glm::vec4& color, float saturation) override { inner->ApplyColor(color, saturation); }
@@ -229,7 +237,6 @@ void BM_EffectUpdate(benchmark::State& state) {
     return;
   }
 
-  using Clock = std::chrono::steady_clock;
   struct Totals {
     double whole = 0, plain = 0, plainRead = 0, render = 0;
     long frames = 0;
@@ -239,21 +246,21 @@ void BM_EffectUpdate(benchmark::State& state) {
   auto frame = [&](PlainArrays& copy, Totals& totals) {
     const double renderBefore = timed->seconds;
     g_counting = true;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     effect->Update(kFrame);
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     g_counting = false;
     PlainPass(copy, kFrame);
-    const auto t2 = Clock::now();
+    const double t2 = ThreadSeconds();
     if (reading) benchmark::DoNotOptimize(ReadParticles(copy.view()));
-    const auto t3 = Clock::now();
+    const double t3 = ThreadSeconds();
     platform::RenderPipeline::RenderFrame(world);
-    totals.whole += std::chrono::duration<double>(t1 - t0).count();
-    totals.plain += std::chrono::duration<double>(t2 - t1).count();
-    totals.plainRead += std::chrono::duration<double>(t3 - t2).count();
+    totals.whole += t1 - t0;
+    totals.plain += t2 - t1;
+    totals.plainRead += t3 - t2;
     totals.render += timed->seconds - renderBefore;
     ++totals.frames;
-    return std::chrono::duration<double>(t1 - t0).count();
+    return t1 - t0;
   };
 
   // The first frames after the effect settled, then on to its steady state:

@@ -331,7 +331,7 @@ TEST_F(EffectTest, ParticlesRestingOnTheFloorForMinutesHoldNoSubnormalValue) {
       "spawnFrequencyMin": 100000, "spawnFrequencyMax": 100000, "spawnCountMin": 200, "spawnCountMax": 200,
       "core": {"type": "circle", "params": {"radius": 20, "angle": 1.5, "radial": true}},
       "useGravity": true, "gravity": 0.05, "useFloor": true, "floorY": 300, "rotation": -1.5707964,
-      "particleSettings": {"durationMin": 1000, "durationMax": 1000,
+      "particleSettings": {"componentID": "dot", "durationMin": 1000, "durationMax": 1000,
         "useMotion": true, "moveSpeedMin": 2, "moveSpeedMax": 6,
         "bounceFacMin": 0.4, "bounceFacMax": 0.6, "frictionMin": 0.1, "frictionMax": 0.2,
         "useAlpha": true, "alphaStartMin": 1, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0,
