@@ -1,8 +1,9 @@
 // Whether a looping animation grows slower the longer it runs: 50 armatures
-// posed frame after frame, the cost per frame over the first 1,000 frames
-// against the cost after 20,000 (about 11 minutes at 30 fps), in the same
-// run. Values that decay frame after frame into the subnormal range, or
-// state that piles up, show as a growth above 1.
+// (and 50 Spine skeletons of the same rig) posed frame after frame, the cost
+// per frame over the first 1,000 frames against the cost after 20,000 (about
+// 11 minutes at 30 fps), in the same run. Values that decay frame after
+// frame into the subnormal range, or state that piles up, show as a growth
+// above 1.
 //
 // Counters: first_us (the first 1,000 frames), after_us (the frames timed
 // after the warm-up), growth = after_us / first_us (goal: at most 1.1).
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/skeletal_pose_scene.h"
+#include "bench/spine_pose_scene.h"
 #include "platform/core/log.h"
 
 using nlohmann::json;
@@ -66,6 +68,12 @@ void BM_DragonBonesLongRun(benchmark::State& state) {
   RunLongFrames(state, scene);
 }
 BENCHMARK(BM_DragonBonesLongRun)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+void BM_SpineLongRun(benchmark::State& state) {
+  kestrova::bench::SpineScene scene;
+  RunLongFrames(state, scene);
+}
+BENCHMARK(BM_SpineLongRun)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
