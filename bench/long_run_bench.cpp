@@ -5,14 +5,16 @@
 // frame into the subnormal range, or state that piles up, show as a growth
 // above 1.
 //
-// Counters: first_us (the first 1,000 frames), after_us (the frames timed
-// after the warm-up), growth = after_us / first_us (goal: at most 1.1).
+// Counters: first_us (a new scene's first 1,000 frames), after_us (1,000
+// frames of a scene that ran 20,000 before, in turn with the new one's),
+// growth = after_us / first_us (goal: at most 1.1).
 // Both are the thread's CPU time, so that other processes on a loaded
 // machine weigh less on the figure.
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -33,26 +35,30 @@ double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-template <class Scene>
-void RunLongFrames(benchmark::State& state, Scene& scene) {
-  const double start = ThreadSeconds();
-  for (int i = 0; i < kFirstFrames; ++i) scene.Frame();
-  const double first = (ThreadSeconds() - start) / kFirstFrames;
-  for (int i = kFirstFrames; i < kWarmFrames; ++i) scene.Frame();
-  double after = 0;
+// Frames of a scene that has run kWarmFrames and of a new one, in turn, so
+// that both see the same load on the machine.
+template <class Scene, class Make>
+void RunLongFrames(benchmark::State& state, Make make) {
+  std::unique_ptr<Scene> old = make();
+  for (int i = 0; i < kWarmFrames; ++i) old->Frame();
+  std::unique_ptr<Scene> fresh = make();
+  double first = 0, after = 0;
   long frames = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
-    scene.Frame();
-    const double seconds = ThreadSeconds() - t0;
-    benchmark::DoNotOptimize(scene.buffers.positions.data());
-    state.SetIterationTime(seconds);
-    after += seconds;
+    old->Frame();
+    const double t1 = ThreadSeconds();
+    fresh->Frame();
+    const double t2 = ThreadSeconds();
+    benchmark::DoNotOptimize(old->buffers.positions.data());
+    benchmark::DoNotOptimize(fresh->buffers.positions.data());
+    state.SetIterationTime(t1 - t0);
+    after += t1 - t0;
+    first += t2 - t1;
     ++frames;
   }
-  after /= static_cast<double>(frames);
-  state.counters["first_us"] = first * 1e6;
-  state.counters["after_us"] = after * 1e6;
+  state.counters["first_us"] = first / static_cast<double>(frames) * 1e6;
+  state.counters["after_us"] = after / static_cast<double>(frames) * 1e6;
   state.counters["growth"] = after / first;
 }
 
@@ -64,16 +70,17 @@ json Easing(int bone) {
 }
 
 void BM_DragonBonesLongRun(benchmark::State& state) {
-  kestrova::bench::DragonBonesPoseScene scene(kestrova::bench::DragonBonesRig(Easing));
-  RunLongFrames(state, scene);
+  using kestrova::bench::DragonBonesPoseScene;
+  RunLongFrames<DragonBonesPoseScene>(
+      state, [] { return std::make_unique<DragonBonesPoseScene>(kestrova::bench::DragonBonesRig(Easing)); });
 }
-BENCHMARK(BM_DragonBonesLongRun)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragonBonesLongRun)->UseManualTime()->Iterations(kFirstFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_SpineLongRun(benchmark::State& state) {
-  kestrova::bench::SpineScene scene;
-  RunLongFrames(state, scene);
+  using kestrova::bench::SpineScene;
+  RunLongFrames<SpineScene>(state, [] { return std::make_unique<SpineScene>(); });
 }
-BENCHMARK(BM_SpineLongRun)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpineLongRun)->UseManualTime()->Iterations(kFirstFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
