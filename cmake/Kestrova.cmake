@@ -53,10 +53,6 @@ endfunction()
 # <folder>; QUICK labels them "quick" too: the smoke set CI runs in the g++ build.
 function(kestrova_tests folder)
   cmake_parse_arguments(ARG "QUICK" "" "DEPS" ${ARGN})
-  set(labels ${folder})
-  if(ARG_QUICK)
-    list(APPEND labels quick)
-  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -68,7 +64,15 @@ function(kestrova_tests folder)
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS "${labels}")
+    PROPERTIES LABELS ${folder})
+  if(ARG_QUICK)
+    # Discovery writes its properties out flattened, so a second label is set
+    # afterwards, on the list of tests it found.
+    set(quick ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_quick.cmake)
+    file(WRITE ${quick} "foreach(t IN LISTS test_${folder}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${folder};quick\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${quick})
+  endif()
 endfunction()
 
 # The layer of a folder: its place in KESTROVA_FOLDERS, platform facilities
