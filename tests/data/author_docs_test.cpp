@@ -22,17 +22,17 @@ std::string Slurp(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-struct Run {
+struct ToolRun {
   int rc;
   std::string out, err;
 };
 
-Run Tool(const std::string& tool, const std::string& args) {
+ToolRun Tool(const std::string& tool, const std::string& args) {
   const std::string base = std::string(KESTROVA_BINARY_DIR) + "/tests/data/docs_" + tool + "." + std::to_string(getpid());
   const std::string cmd = std::string(KESTROVA_BINARY_DIR) + "/tools/" + tool + "/" + tool + " " + args + " > " + base +
                           ".out 2> " + base + ".err";
   const int rc = std::system(cmd.c_str());
-  Run r{rc, Slurp(base + ".out"), Slurp(base + ".err")};
+  ToolRun r{rc, Slurp(base + ".out"), Slurp(base + ".err")};
   fs::remove(base + ".out");
   fs::remove(base + ".err");
   return r;
@@ -73,10 +73,10 @@ TEST(AuthorDocs, ExamplesAreTheFilesAndTheirTranscriptsAreWhatTheReaderPrints) {
     SCOPED_TRACE(entry.path().filename().string());
     const std::string stem = entry.path().stem().string();
     const std::string packed = (content / ((stem == "scene" ? "staged_scene" : stem) + ".tbsd")).string();
-    const Run pack = Tool("tbsd", "pack " + entry.path().string() + " " + packed);
+    const ToolRun pack = Tool("tbsd", "pack " + entry.path().string() + " " + packed);
     EXPECT_EQ(pack.rc, 0);
     EXPECT_EQ(pack.out + pack.err, "");
-    const Run check = Tool("read_chapter", "--check " + entry.path().string() + " " + packed);
+    const ToolRun check = Tool("read_chapter", "--check " + entry.path().string() + " " + packed);
     EXPECT_EQ(check.rc, 0);
     EXPECT_EQ(check.out + check.err, "");
   }
@@ -85,7 +85,7 @@ TEST(AuthorDocs, ExamplesAreTheFilesAndTheirTranscriptsAreWhatTheReaderPrints) {
   EXPECT_GE(transcripts.size(), 4u);
   for (const auto& [args, shown] : transcripts) {
     SCOPED_TRACE(args);
-    const Run read = Tool("read_chapter", "--content " + content.string() + " " + args);
+    const ToolRun read = Tool("read_chapter", "--content " + content.string() + " " + args);
     EXPECT_EQ(read.rc, 0) << read.err;
     EXPECT_EQ(read.out, shown);
   }
@@ -94,12 +94,12 @@ TEST(AuthorDocs, ExamplesAreTheFilesAndTheirTranscriptsAreWhatTheReaderPrints) {
 
 // docs/records.md is generated: `tbsd schema > docs/records.md` after a change to a record.
 TEST(AuthorDocs, RecordReferenceIsTheGeneratedOne) {
-  const Run schema = Tool("tbsd", "schema");
+  const ToolRun schema = Tool("tbsd", "schema");
   ASSERT_EQ(schema.rc, 0) << schema.err;
   EXPECT_EQ(Slurp(kSource / "docs" / "records.md"), schema.out)
       << "docs/records.md differs from `tbsd schema`: regenerate it with tbsd schema > docs/records.md";
   // One class alone is the same section.
-  const Run one = Tool("tbsd", "schema Kestrova.Player.Commands.Condition");
+  const ToolRun one = Tool("tbsd", "schema Kestrova.Player.Commands.Condition");
   ASSERT_EQ(one.rc, 0) << one.err;
   EXPECT_NE(schema.out.find(one.out), std::string::npos);
   EXPECT_NE(one.out.find("| elseID | text | null |"), std::string::npos) << one.out;

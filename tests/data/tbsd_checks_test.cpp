@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ToolRun {
   int rc;
   std::string said;
 };
 
-Run Tool(const std::string& tool, const std::string& args) {
+ToolRun Tool(const std::string& tool, const std::string& args) {
   const std::string out = std::string(KESTROVA_BINARY_DIR) + "/tests/data/" + tool + "_checks." + std::to_string(getpid()) + ".out";
   const std::string cmd = std::string(KESTROVA_BINARY_DIR) + "/tools/" + tool + "/" + tool + " " + args + " > " + out + " 2>&1";
   const int rc = std::system(cmd.c_str());
@@ -70,8 +70,8 @@ TEST(TbsdPack, KeysInAnyOrderPackToTheDeclarationOrderBytes) {
   std::ofstream(dir / "ordered.json") << ordered;
   std::ofstream(dir / "shuffled.json") << shuffled;
   fs::remove_all(dir / "made");
-  Run a = Tool("tbsd", "pack " + (dir / "ordered.json").string() + " " + (dir / "made" / "a" / "ordered.tbsd").string());
-  Run b = Tool("tbsd", "pack " + (dir / "shuffled.json").string() + " " + (dir / "made" / "shuffled.tbsd").string());
+  ToolRun a = Tool("tbsd", "pack " + (dir / "ordered.json").string() + " " + (dir / "made" / "a" / "ordered.tbsd").string());
+  ToolRun b = Tool("tbsd", "pack " + (dir / "shuffled.json").string() + " " + (dir / "made" / "shuffled.tbsd").string());
   ASSERT_EQ(a.rc, 0) << a.said;
   ASSERT_EQ(b.rc, 0) << b.said;
   EXPECT_EQ(Bytes(dir / "made" / "shuffled.tbsd"), Bytes(dir / "made" / "a" / "ordered.tbsd"));
@@ -181,11 +181,11 @@ TEST(TbsdPack, EachSlipIsNamedWithItsLineColumnAndId) {
 
     const fs::path out = dir / "out" / "c.tbsd";
     fs::remove_all(dir / "out");
-    const Run pack = Tool("tbsd", "pack " + std::string(c.flags) + " " + file.string() + " " + out.string());
+    const ToolRun pack = Tool("tbsd", "pack " + std::string(c.flags) + " " + file.string() + " " + out.string());
     EXPECT_EQ(pack.rc != 0, c.fails) << pack.said;
     EXPECT_NE(pack.said.find("tbsd: " + expected + "\n"), std::string::npos) << pack.said;
     EXPECT_EQ(fs::exists(out), !c.fails);
-    const Run check = Tool("read_chapter", "--check " + file.string() + " " + std::string(c.flags));
+    const ToolRun check = Tool("read_chapter", "--check " + file.string() + " " + std::string(c.flags));
     EXPECT_EQ(check.rc != 0, c.fails) << check.said;
     EXPECT_NE(check.said.find("read_chapter: " + expected + "\n"), std::string::npos) << check.said;
   }
@@ -211,7 +211,7 @@ TEST(TbsdPack, CheckOfAPackedChapterNamesThePath) {
     const auto bytes = BinarySerializer::Serialize(chapter).value();
     std::ofstream(dir / "c.tbsd", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
-  const Run check = Tool("read_chapter", "--check " + (dir / "c.tbsd").string() + " " + (dir / "c.json").string());
+  const ToolRun check = Tool("read_chapter", "--check " + (dir / "c.tbsd").string() + " " + (dir / "c.json").string());
   EXPECT_NE(check.rc, 0);
   EXPECT_NE(check.said.find((dir / "c.tbsd").string() +
                             R"(: states[0].commands[0].nextID: Kestrova.Player.Commands.UI.WaitInput id "w1": nextID "s9" names no state or command of this chapter)"),
@@ -225,10 +225,10 @@ TEST(TbsdPack, CheckOfAPackedChapterNamesThePath) {
 TEST(TbsdPack, VersionOneRefusesCompressionAndSaysWhy) {
   const fs::path dir = Dir();
   std::ofstream(dir / "v.json") << "null";
-  const Run r = Tool("tbsd", "pack " + (dir / "v.json").string() + " " + (dir / "v.tbsd").string() + " --version 1 --compression 2");
+  const ToolRun r = Tool("tbsd", "pack " + (dir / "v.json").string() + " " + (dir / "v.tbsd").string() + " --version 1 --compression 2");
   EXPECT_NE(r.rc, 0);
   EXPECT_NE(r.said.find("version 1 files hold no compression"), std::string::npos) << r.said;
-  const Run help = Tool("tbsd", "pack --help");
+  const ToolRun help = Tool("tbsd", "pack --help");
   EXPECT_NE(help.said.find("version 1: 0 only"), std::string::npos) << help.said;
   fs::remove_all(dir);
 }
