@@ -28,6 +28,7 @@
 #include "story_ui/text_only_ui.h"
 #include "app/app_root.h"
 #include "data/binary_serializer.h"
+#include "data/local_records.h"
 #include "data/story_records.h"
 #include "nodes/node_records.h"
 #include "tools/tbsd/record_check.h"
@@ -116,6 +117,7 @@ std::string StartPlayerName(const std::string& content) {
 int CheckFiles(const std::vector<std::string>& files, bool allowUnknown,
                const std::function<void(const std::string&)>& error) {
   player::scene2dnodes::RegisterNodeRecords(data::RecordRegistry::Global());
+  data::EnsureLocalRecords();
   bool failed = false;
   for (const std::string& file : files) {
     auto bytes = ReadFile(file);

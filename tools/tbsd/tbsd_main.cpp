@@ -19,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "data/binary_serializer.h"
+#include "data/local_records.h"
 #include "data/record_registry.h"
 #include "nodes/node_records.h"
 #include "tools/tbsd/filestore_command.h"
@@ -79,7 +80,9 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << jsonPath << ":" << value.error() << "\n";
     return 1;
   }
+  // Every class a file of the player can hold: story, scene, save and settings records.
   kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
+  kestrova::data::EnsureLocalRecords();
   kestrova::tools::CheckOptions check;
   check.file = jsonPath;
   check.places = &places;
