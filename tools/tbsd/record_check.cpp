@@ -72,7 +72,7 @@ class Checker {
   Checker(const data::RecordRegistry& registry, const CheckOptions& options) : registry_(registry), options_(options) {}
 
   std::vector<Finding> Run(Value& root) {
-    Walk(root, "", nullptr);
+    Walk(root, "");
     if (root.Is<Value::Record>() && root.As<Value::Record>().type == kChapter) CheckChapter(root.As<Value::Record>());
     return std::move(findings_);
   }
@@ -183,15 +183,15 @@ class Checker {
     }
   }
 
-  void Walk(Value& v, const std::string& path, const Value::Record* parent) {
+  void Walk(Value& v, const std::string& path) {
     if (v.Is<Value::List>()) {
       auto& list = v.As<Value::List>();
-      for (size_t i = 0; i < list.size(); ++i) Walk(list[i], path + "[" + std::to_string(i) + "]", parent);
+      for (size_t i = 0; i < list.size(); ++i) Walk(list[i], path + "[" + std::to_string(i) + "]");
       return;
     }
     if (v.Is<Value::Dict>()) {
       auto& d = v.As<Value::Dict>();
-      for (size_t i = 0; i < d.values.size(); ++i) Walk(d.values[i], path + "{" + std::to_string(i) + "}", parent);
+      for (size_t i = 0; i < d.values.size(); ++i) Walk(d.values[i], path + "{" + std::to_string(i) + "}");
       return;
     }
     if (!v.Is<Value::Record>()) return;
@@ -233,8 +233,7 @@ class Checker {
         Report(true, path, &r, text);
       }
     }
-    for (size_t i = 0; i < r.values.size(); ++i) Walk(r.values[i], Member(path, r.names[i]), &r);
-    (void)parent;
+    for (size_t i = 0; i < r.values.size(); ++i) Walk(r.values[i], Member(path, r.names[i]));
   }
 
   static const Value* Get(const Value::Record& r, const std::string& name) {

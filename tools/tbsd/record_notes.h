@@ -13,7 +13,8 @@ std::string ClassNote(const std::string& storedName);
 // The note of the member on the class or the nearest base that has one, else
 // the note shared by every member of that name.
 std::string MemberNote(const records::RecordType& type, const std::string& member);
-// Classes the reader makes itself and no author writes.
+// Classes no author writes: the app's saves and settings, and the stand-in the
+// reader makes for a command of an unknown class.
 bool IsInternalClass(const std::string& storedName);
 
 }  // namespace kestrova::tools

@@ -1,7 +1,5 @@
 #include "tools/tbsd/record_schema.h"
 
-#include <map>
-
 #include <fmt/format.h>
 
 #include "data/record_registry.h"
@@ -41,7 +39,7 @@ std::string TypeText(const TypeInfo& t) {
 }
 
 // The member's value in a new record, as JSON; ids are made new for each record.
-std::string DefaultText(const data::RecordType& type, const data::MemberInfo& m, const void* object) {
+std::string DefaultText(const data::MemberInfo& m, const void* object) {
   if (!object) return "";
   if (m.name == "id" && m.type->kind == TypeKind::Text) return "a new unique id";
   const void* slot = m.Slot(object);
@@ -69,7 +67,6 @@ std::string DefaultText(const data::RecordType& type, const data::MemberInfo& m,
     case TypeKind::Dynamic: return "null";
     default: return "";
   }
-  (void)type;
 }
 
 std::string Escaped(std::string s) {
@@ -90,7 +87,7 @@ std::string ClassText(const data::RecordType& type) {
   for (uint32_t k : type.writeOrder) {
     const data::MemberInfo& m = type.members[k];
     out += fmt::format("| {} | {} | {} | {} |\n", m.name, Escaped(TypeText(*m.type)),
-                       Escaped(DefaultText(type, m, object.get())), Escaped(MemberNote(type, m.name)));
+                       Escaped(DefaultText(m, object.get())), Escaped(MemberNote(type, m.name)));
   }
   return out + "\n";
 }
