@@ -151,6 +151,8 @@ TEST(TbsdPack, EachSlipIsNamedWithItsLineColumnAndId) {
        "--allow-unknown", false},
       {"jump", R"({"$type": "Kestrova.Player.Commands.UI.WaitInput", "id": "w1", "startTime": 0.0, "nextID": @"s9"})",
        R"(Kestrova.Player.Commands.UI.WaitInput id "w1": nextID "s9" names no state or command of this chapter)"},
+      {"jump-across", R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j1", "startTime": 0.0, "nextID": @"end"})",
+       R"(Kestrova.Player.Commands.Jump id "j1": nextID "end" names a command of state "s2": a jump reaches a command only within its own state; name that state instead)"},
       {"expression", R"({"$type": "Kestrova.Player.Commands.Expression", "id": "e1", "startTime": 0.0, "expression": @"warmth = = 2"})",
        R"(Kestrova.Player.Commands.Expression id "e1": expression "warmth = = 2" does not parse at column 10: expected a value, found '=')"},
       {"condition", R"({"$type": "Kestrova.Player.Commands.Condition", "id": "k1", "startTime": 0.0, "condition": @"love > > 1", "nextID": "s2", "elseID": "s2"})",

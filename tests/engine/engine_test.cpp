@@ -387,8 +387,14 @@ TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutPlayingThemAgain
 TEST_F(EngineTest, ABadExpressionAndAConditionWithNowhereToGoAreLogged) {
   platform::LogCapture capture;
   Start(MakeChapter({{"s1", {MakeExpression("e1", 0.0f, "warmth = = 2"), MakeCondition("k1", 0.01f, "love > 5", "s2", std::nullopt)}},
-                     {"s2", {MakeSay("b", 0.0f, "two")}}}));
+                     {"s2", {MakeSay("b", 0.0f, "two"), MakeJump("j", 0.01f, "s9")}}}));
   Frames(4);
+  EXPECT_FALSE(capture.Contains("goes nowhere"));
+  Engine::Jump("s2", true);
+  Frames(4);
+  EXPECT_TRUE(capture.Contains(platform::LogLevel::Error,
+                               "Engine: the jump to \"s9\" goes nowhere: it names no state of this chapter nor a command "
+                               "of the state being played"));
   EXPECT_TRUE(capture.Contains(platform::LogLevel::Error,
                                "Kestrova.Player.Commands.Expression id \"e1\": expression \"warmth = = 2\" does not parse at "
                                "column 10: expected a value, found '='"));

@@ -67,6 +67,12 @@ bool Fits(int32_t v, TypeKind k) {
   }
 }
 
+// What a chapter's jumps can name.
+struct Targets {
+  std::set<std::string> states;
+  std::map<std::string, std::string> commands;  // command id -> its state's id
+};
+
 class Checker {
  public:
   Checker(const data::RecordRegistry& registry, const CheckOptions& options) : registry_(registry), options_(options) {}
@@ -253,15 +259,19 @@ class Checker {
   void CheckChapter(const Value::Record& chapter) {
     const Value* states = Get(chapter, "states");
     if (!states || !states->Is<Value::List>()) return;
-    std::set<std::string> ids;
+    // State ids, and each command id with the id of its state.
+    Targets targets;
     for (const Value& s : states->As<Value::List>()) {
       if (!s.Is<Value::Record>()) continue;
-      if (const Value* id = Get(s.As<Value::Record>(), "id"); id && id->Is<std::string>()) ids.insert(id->As<std::string>());
+      const std::string state = Text(Get(s.As<Value::Record>(), "id"));
+      if (const Value* id = Get(s.As<Value::Record>(), "id"); id && id->Is<std::string>()) targets.states.insert(state);
       const Value* commands = Get(s.As<Value::Record>(), "commands");
       if (!commands || !commands->Is<Value::List>()) continue;
       for (const Value& c : commands->As<Value::List>()) {
         if (!c.Is<Value::Record>()) continue;
-        if (const Value* id = Get(c.As<Value::Record>(), "id"); id && id->Is<std::string>()) ids.insert(id->As<std::string>());
+        if (const Value* id = Get(c.As<Value::Record>(), "id"); id && id->Is<std::string>()) {
+          targets.commands.emplace(id->As<std::string>(), state);
+        }
       }
     }
     const auto& list = states->As<Value::List>();
@@ -269,20 +279,30 @@ class Checker {
       if (!list[s].Is<Value::Record>()) continue;
       const Value* commands = Get(list[s].As<Value::Record>(), "commands");
       if (!commands || !commands->Is<Value::List>()) continue;
+      const std::string state = Text(Get(list[s].As<Value::Record>(), "id"));
       const auto& cs = commands->As<Value::List>();
       for (size_t k = 0; k < cs.size(); ++k) {
         if (cs[k].Is<Value::Record>()) {
-          CheckCommand(cs[k].As<Value::Record>(), fmt::format("states[{}].commands[{}]", s, k), ids);
+          CheckCommand(cs[k].As<Value::Record>(), fmt::format("states[{}].commands[{}]", s, k), state, targets);
         }
       }
     }
   }
 
-  void CheckCommand(const Value::Record& c, const std::string& path, const std::set<std::string>& ids) {
+  void CheckCommand(const Value::Record& c, const std::string& path, const std::string& state, const Targets& targets) {
     for (const char* jump : kJumps) {
       const Value* v = Get(c, jump);
-      if (v && v->Is<std::string>() && !v->As<std::string>().empty() && !ids.count(v->As<std::string>())) {
-        Report(true, Member(path, jump), &c, std::string(jump) + " " + Quoted(v->As<std::string>()) + " names no state or command of this chapter");
+      if (!v || !v->Is<std::string>() || v->As<std::string>().empty()) continue;
+      const std::string& to = v->As<std::string>();
+      if (targets.states.count(to)) continue;
+      const auto command = targets.commands.find(to);
+      if (command == targets.commands.end()) {
+        Report(true, Member(path, jump), &c, std::string(jump) + " " + Quoted(to) + " names no state or command of this chapter");
+      } else if (command->second != state) {
+        // The engine looks for a command id only on the timeline of the state being played.
+        Report(true, Member(path, jump), &c,
+               std::string(jump) + " " + Quoted(to) + " names a command of state " + Quoted(command->second) +
+                   ": a jump reaches a command only within its own state; name that state instead");
       }
     }
     // Every "condition" member of a command is read the same way; empty means none.
