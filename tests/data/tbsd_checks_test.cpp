@@ -223,6 +223,38 @@ TEST(TbsdPack, CheckOfAPackedChapterNamesThePath) {
   fs::remove_all(dir);
 }
 
+// The JSON reader's own edges: escapes and UTF-8 read as written, numbers at
+// the ends of 32 bits; what it refuses is told with its place.
+TEST(TbsdPack, JsonTextsAndNumbersReadAsWrittenAndFaultsTellTheirPlace) {
+  const fs::path dir = Dir();
+  std::ofstream(dir / "ok.json") << "[\"caf\\u00e9 \\ud83d\\ude00 \u00e9\", \"a\\t\\\"b\\\\\", 2147483647, -2147483648, 1.5e3, -0.25]";
+  const ToolRun pack = Tool("tbsd", "pack " + (dir / "ok.json").string() + " " + (dir / "ok.tbsd").string());
+  ASSERT_EQ(pack.rc, 0) << pack.said;
+  const ToolRun dump = Tool("tbsd", "dump " + (dir / "ok.tbsd").string());
+  EXPECT_EQ(dump.said, "[\n  \"caf\u00e9 \U0001F600 \u00e9\",\n  \"a\\t\\\"b\\\\\",\n  2147483647,\n  -2147483648,\n  1500.0,\n  -0.25\n]\n");
+  struct Case {
+    const char* json;
+    const char* said;
+  } cases[] = {
+      {"[1,\n 2147483648]", "2:2: integer 2147483648 does not fit 32 bits"},
+      {"[\"\\ud83d x\"]", "1:3: a lone surrogate in a text"},
+      {"[\"a\\q\"]", "1:4: unknown escape '\\q'"},
+      {"[\"\u00e9\", 1 2]", "1:9: expected ',' or ']', found '2'"},
+      {"{\"$type\": \"X\", \"a\": 1, \"a\": 2}", "1:24: member \"a\" given twice"},
+      {"[1, ", "1:5: a value is missing before the end of the file"},
+      {"[1] 2", "1:5: text after the end of the JSON value"},
+      {"{\"a\": 1}", "1:1: an object needs a \"$type\" text or a \"$dict\" array"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::ofstream(dir / "bad.json") << c.json;
+    const ToolRun r = Tool("tbsd", "pack " + (dir / "bad.json").string() + " " + (dir / "bad.tbsd").string());
+    EXPECT_NE(r.rc, 0);
+    EXPECT_EQ(r.said, "tbsd: " + (dir / "bad.json").string() + ":" + c.said + "\n");
+  }
+  fs::remove_all(dir);
+}
+
 // A refused option pair says why in the message and in the usage.
 TEST(TbsdPack, VersionOneRefusesCompressionAndSaysWhy) {
   const fs::path dir = Dir();

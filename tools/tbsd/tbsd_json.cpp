@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "data/record_registry.h"
+#include "platform/core/unicode.h"
 
 namespace kestrova::tools {
 
@@ -263,23 +264,6 @@ class Reader {
     return true;
   }
 
-  static void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
   bool Hex4(uint32_t& cp) {
     cp = 0;
     for (int k = 0; k < 4; ++k) {
@@ -304,6 +288,7 @@ class Reader {
       }
       if (c < 0x20) return Fail(c == '\n' ? "a text is not closed on its line" : "a control character in a text: write it escaped");
       if (c == '\\') {
+        const JsonPlace escape = Here();
         Advance();
         const char e = Peek();
         switch (e) {
@@ -321,16 +306,16 @@ class Reader {
             if (!Hex4(cp)) return false;
             if (cp >= 0xD800 && cp <= 0xDBFF) {
               uint32_t low = 0;
-              if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return Fail("a lone surrogate in a text");
+              if (!Word("\\u") || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return Fail(escape, "a lone surrogate in a text");
               cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
             } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-              return Fail("a lone surrogate in a text");
+              return Fail(escape, "a lone surrogate in a text");
             }
-            AppendUtf8(out, cp);
+            platform::AppendUtf8(out, static_cast<char32_t>(cp));
             continue;
           }
           default:
-            return Fail(fmt::format("unknown escape '\\{}'", e));
+            return Fail(escape, fmt::format("unknown escape '\\{}'", e));
         }
         Advance();
         continue;
