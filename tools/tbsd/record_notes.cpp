@@ -54,7 +54,7 @@ const std::map<std::string, std::string>& Members() {
       {"id", "The record's name: jumps name states and commands by it. Unique in the chapter."},
       {"startTime", "Seconds from the start of the state."},
       {"Kestrova.Player.Chapter.states", "The states, the first played first."},
-      {"Kestrova.Player.Chapter+CommandState.commands", "The commands, in any order of startTime."},
+      {"Kestrova.Player.Chapter+CommandState.commands", "The commands, in any order: they play by their startTime."},
       {"nextID", "The state or command the story goes on at."},
       {"Kestrova.Player.Commands.Condition.elseID", "Where the story goes on when the condition is false."},
       {"Kestrova.Player.Commands.Condition.condition", "The condition (see the grammar)."},
