@@ -25,18 +25,26 @@ float NormalizeRadians(float r) {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-// The frame at time t and the eased progress towards the next one (0 when it holds).
+// The frame at time t; when it tweens, `next` is the frame it eases towards and `progress` the eased
+// progress, which curves may take below 0 or above 1 (null and 0 when it holds).
 template <typename V>
-const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress) {
+const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress, const Frame<V>*& next) {
   progress = 0;
+  next = nullptr;
   if (frames.empty()) return nullptr;
   auto it = std::upper_bound(frames.begin(), frames.end(), t, [](float v, const Frame<V>& f) { return v < f.time; });
   const size_t i = it == frames.begin() ? 0 : static_cast<size_t>(it - frames.begin()) - 1;
   const Frame<V>& f = frames[i];
   if (f.easing.tweens() && i + 1 < frames.size() && f.duration > 0) {
     progress = f.easing.Apply(std::clamp((t - f.time) / f.duration, 0.0f, 1.0f));
+    next = &frames[i + 1];
   }
   return &f;
+}
+
+template <typename V>
+V Tween(const Frame<V>& f, const Frame<V>* next, float p) {
+  return next ? f.value + (next->value - f.value) * p : f.value;
 }
 
 ColorTransform LerpColor(const ColorTransform& a, const ColorTransform& b, float p) {
@@ -459,19 +467,21 @@ void Armature::Pose() {
     for (const BoneTimeline& tl : state->data_->bones) {
       TransformData& a = bones_[static_cast<size_t>(tl.bone)]->animated_;
       float p = 0;
-      if (const auto* f = FrameAt(tl.translate, t, p)) {
-        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+      const Frame<glm::vec2>* next = nullptr;
+      if (const auto* f = FrameAt(tl.translate, t, p, next)) {
+        const glm::vec2 v = Tween(*f, next, p);
         a.x += v.x * w;
         a.y += v.y * w;
       }
-      if (const auto* f = FrameAt(tl.rotate, t, p)) {
-        const float turn = p > 0 ? Lerp(f->value.rotate, (f + 1)->value.rotate, p) : f->value.rotate;
-        const float skew = p > 0 ? Lerp(f->value.skew, (f + 1)->value.skew, p) : f->value.skew;
+      const Frame<RotateValue>* nextTurn = nullptr;
+      if (const auto* f = FrameAt(tl.rotate, t, p, nextTurn)) {
+        const float turn = nextTurn ? Lerp(f->value.rotate, nextTurn->value.rotate, p) : f->value.rotate;
+        const float skew = nextTurn ? Lerp(f->value.skew, nextTurn->value.skew, p) : f->value.skew;
         a.skY += turn * w;
         a.skX += (turn + skew) * w;
       }
-      if (const auto* f = FrameAt(tl.scale, t, p)) {
-        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+      if (const auto* f = FrameAt(tl.scale, t, p, next)) {
+        const glm::vec2 v = Tween(*f, next, p);
         a.scX *= 1.0f + (v.x - 1.0f) * w;
         a.scY *= 1.0f + (v.y - 1.0f) * w;
       }
@@ -500,8 +510,12 @@ void Armature::Pose() {
     if (bestTimeline) {
       const float t = best->currentTime();
       float p = 0;
-      if (const auto* f = FrameAt(bestTimeline->display, t, p)) slot.displayIndex_ = f->value;
-      if (const auto* f = FrameAt(bestTimeline->color, t, p)) slot.color_ = p > 0 ? LerpColor(f->value, (f + 1)->value, p) : f->value;
+      const Frame<int>* nextDisplay = nullptr;
+      if (const auto* f = FrameAt(bestTimeline->display, t, p, nextDisplay)) slot.displayIndex_ = f->value;
+      const Frame<ColorTransform>* nextColor = nullptr;
+      if (const auto* f = FrameAt(bestTimeline->color, t, p, nextColor)) {
+        slot.color_ = nextColor ? LerpColor(f->value, nextColor->value, p) : f->value;
+      }
     }
     // Deform of the shown mesh.
     const SlotDisplay* shown = slot.display();
@@ -525,9 +539,10 @@ void Armature::Pose() {
     const size_t n = shown->data.mesh->vertices.size();
     slot.deform_.assign(n, 0.0f);
     float p = 0;
-    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p)) {
+    const Frame<std::vector<float>>* next = nullptr;
+    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p, next)) {
       const std::vector<float>& a = f->value;
-      const std::vector<float>* b = p > 0 ? &(f + 1)->value : nullptr;
+      const std::vector<float>* b = next ? &next->value : nullptr;
       for (size_t k = 0; k < n; ++k) {
         const float va = k < a.size() ? a[k] : 0.0f;
         const float vb = b ? (k < b->size() ? (*b)[k] : 0.0f) : va;
@@ -543,7 +558,8 @@ void Armature::Pose() {
   }
   drawOrder_.resize(slots_.size());
   float p = 0;
-  const Frame<std::vector<int>>* z = zState ? FrameAt(zState->data_->zOrder, zState->currentTime(), p) : nullptr;
+  const Frame<std::vector<int>>* zNext = nullptr;
+  const Frame<std::vector<int>>* z = zState ? FrameAt(zState->data_->zOrder, zState->currentTime(), p, zNext) : nullptr;
   if (z && z->value.size() == slots_.size()) {
     std::copy(z->value.begin(), z->value.end(), drawOrder_.begin());
   } else {

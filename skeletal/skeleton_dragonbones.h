@@ -239,6 +239,9 @@ Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const nlohmann::json& doc
                                                        float scale);
 Result<std::shared_ptr<TextureAtlasData>> ParseAtlas(const nlohmann::json& document, const std::string& name,
                                                      float scale);
+// The atlases a skeleton document carries in its "textureAtlas" list (none when it has no list).
+Result<std::vector<std::shared_ptr<TextureAtlasData>>> ParseEmbeddedAtlases(const nlohmann::json& skeleton,
+                                                                          const std::string& name, float scale);
 
 class Armature;
 
@@ -424,6 +427,8 @@ class DragonBonesFactory {
   std::shared_ptr<TextureAtlasData> ParseTextureAtlasData(const nlohmann::json& document,
                                                           std::shared_ptr<Material> textureObject,
                                                           const std::string& name, float scale = 1.0f);
+  // Registers data read before under name.
+  void AddDragonBonesData(std::shared_ptr<DragonBonesData> data, const std::string& name) { data_[name] = std::move(data); }
   std::shared_ptr<DragonBonesData> GetDragonBonesData(const std::string& name) const;
   const std::vector<std::shared_ptr<TextureAtlasData>>* GetTextureAtlasData(const std::string& name) const;
   // Forgets the registration; built armatures keep what they use.
