@@ -15,10 +15,13 @@
 // Read: bones with their inherit flags; slots with display index, colour and
 // blend mode (normal, add); image, mesh (weighted or not), bounding-box and
 // child-armature displays; one- and two-bone IK; bone, slot, deform and
-// z-order timelines; frame and sound events; tweenEasing and curve easings.
-// Refused with a log line (and left out of the pose): path constraints and
-// path displays, linked (shared) meshes, IK and other timeline kinds, other
-// blend modes (drawn normal), format versions outside 5.x.
+// z-order timelines, in the 5.0 frame form too; frame and sound events;
+// tweenEasing and curve easings (curves may pass below 0 and above 1); flags
+// as booleans, 0/1 or "true"/"false"; atlases inside the skeleton.
+// Refused with a log line (and left out of the pose): surface bones (posed as
+// plain bones), path constraints and path displays, linked (shared) meshes,
+// IK, path and typed "timeline" lists, other blend modes (drawn normal),
+// format versions outside 5.x.
 
 #include <functional>
 #include <map>

@@ -589,6 +589,12 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
         }
       }
       if (!events.ok()) return fail(events.error());
+      if (const json* frames = Array(an, "frame")) {
+        const bool actions = std::any_of(frames->begin(), frames->end(), [](const json& f) {
+          return f.is_object() && (f.contains("action") || f.contains("actions"));
+        });
+        if (actions) Unsupported(at, "action frames (not run)");
+      }
       std::stable_sort(anim.events.begin(), anim.events.end(),
                        [](const EventData& x, const EventData& y) { return x.time < y.time; });
       if (const json* typed = Array(an, "timeline")) {

@@ -194,6 +194,9 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
        "IK timelines is not supported", true},
       {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "type": "surface"}]}]})",
        "a surface bone (posed as a plain bone) is not supported", true},
+      {R"({"version": "5.0", "armature": [{"name": "a", "bone": [{"name": "b"}],
+           "animation": [{"name": "m", "frame": [{"duration": 2}, {"duration": 1, "action": "other"}]}]}]})",
+       "action frames (not run) is not supported", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
