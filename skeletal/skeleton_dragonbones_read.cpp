@@ -182,8 +182,8 @@ void UnwrapRotation(std::vector<Frame<RotateValue>>& frames) {
   }
 }
 
-// Bone frames of the 5.0 form into the three timelines of the later form, and the
-// events those frames carry.
+// Bone frames of the 5.0 form into the three timelines of the later form (their events are
+// read with the animation's).
 Status ReadBoneFrames(const json* frames, float rate, float scale, BoneTimeline& tl, const std::string& where) {
   if (!frames) return Status::Ok();
   static const json kNone = json::object();
@@ -585,7 +585,9 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       Status events = ReadEventFrames(Array(an, "frame"), rate, "", anim.events);
       if (const json* bones = Array(an, "bone")) {
         for (const json& bt : *bones) {
-          if (events.ok()) events = ReadEventFrames(Array(bt, "frame"), rate, Text(bt, "name"), anim.events);
+          if (events.ok() && arm->BoneIndex(Text(bt, "name")) >= 0) {
+            events = ReadEventFrames(Array(bt, "frame"), rate, Text(bt, "name"), anim.events);
+          }
         }
       }
       if (!events.ok()) return fail(events.error());
