@@ -193,6 +193,49 @@ const SubTexture* TextureAtlasData::GetRegion(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+
+// Half the side of the square a surface's child bones live in.
+constexpr float kSurfaceHalf = 200.0f;
+
+// A surface's own matrix: its origin at the mean of the grid's corners, its axes from the
+// midpoints of opposite sides over the child square.
+Affine2D SurfaceMatrix(const std::vector<glm::vec2>& v, int columns, int rows) {
+  const glm::vec2 tl = v[0], tr = v[static_cast<size_t>(columns)];
+  const glm::vec2 bl = v[static_cast<size_t>(rows * (columns + 1))], br = v.back();
+  const glm::vec2 o = (tl + tr + bl + br) * 0.25f;
+  const glm::vec2 x = ((tr + br) - (tl + bl)) / (4 * kSurfaceHalf);
+  const glm::vec2 y = ((bl + br) - (tl + tr)) / (4 * kSurfaceHalf);
+  return {x.x, x.y, y.x, y.y, o.x, o.y};
+}
+
+// The map from a surface's child square to armature space at the point p: the affine map of
+// the grid triangle holding p (each cell split along its top-right to bottom-left diagonal).
+// Points outside the grid take the surface's own matrix.
+Affine2D SurfaceCell(const std::vector<glm::vec2>& v, int columns, int rows, const Affine2D& whole, glm::vec2 p) {
+  const float cw = 2 * kSurfaceHalf / static_cast<float>(columns), ch = 2 * kSurfaceHalf / static_cast<float>(rows);
+  const float fx = (p.x + kSurfaceHalf) / cw, fy = (p.y + kSurfaceHalf) / ch;
+  if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns) && fy < static_cast<float>(rows))) return whole;
+  const int i = static_cast<int>(fx), j = static_cast<int>(fy);
+  auto at = [&](int x, int y) { return v[static_cast<size_t>(y * (columns + 1) + x)]; };
+  glm::vec2 origin, xAxis, yAxis, corner;
+  if ((fx - static_cast<float>(i)) + (fy - static_cast<float>(j)) <= 1) {
+    origin = at(i, j);
+    xAxis = (at(i + 1, j) - origin) / cw;
+    yAxis = (at(i, j + 1) - origin) / ch;
+    corner = {-kSurfaceHalf + static_cast<float>(i) * cw, -kSurfaceHalf + static_cast<float>(j) * ch};
+  } else {
+    origin = at(i + 1, j + 1);
+    xAxis = (origin - at(i, j + 1)) / cw;
+    yAxis = (origin - at(i + 1, j)) / ch;
+    corner = {-kSurfaceHalf + static_cast<float>(i + 1) * cw, -kSurfaceHalf + static_cast<float>(j + 1) * ch};
+  }
+  const glm::vec2 t = origin - xAxis * corner.x - yAxis * corner.y;
+  return {xAxis.x, xAxis.y, yAxis.x, yAxis.y, t.x, t.y};
+}
+
+}  // namespace
+
 void Bone::Compose() {
   TransformData t = animated_;
   if (offsetMode != OffsetMode::None) {
@@ -202,7 +245,20 @@ void Bone::Compose() {
   }
   const Affine2D local = LocalMatrix(t);
   const BoneData& d = *data_;
-  if (!parent_) {
+  if (d.surface()) {
+    // The grid follows its parent; the bone's own transform is not used.
+    const Affine2D to = parent_ ? parent_->global_ : Affine2D{};
+    surface_.resize(d.surfaceVertices.size() / 2);
+    for (size_t k = 0; k < surface_.size(); ++k) {
+      surface_[k] = to.Apply({d.surfaceVertices[k * 2], d.surfaceVertices[k * 2 + 1]});
+    }
+    global_ = SurfaceMatrix(surface_, d.segmentX, d.segmentY);
+    return;
+  }
+  if (parent_ && parent_->data_->surface()) {
+    const BoneData& s = *parent_->data_;
+    global_ = SurfaceCell(parent_->surface_, s.segmentX, s.segmentY, parent_->global_, {local.tx, local.ty}) * local;
+  } else if (!parent_) {
     global_ = local;
   } else if (d.inheritTranslation && d.inheritRotation && d.inheritScale) {
     global_ = parent_->global_ * local;

@@ -12,14 +12,15 @@
 // The display flips y, so a point (x, y) of armature space is (x, -y) in the
 // display object's local space. The armature advances only when told to.
 //
-// Read: bones with their inherit flags; slots with display index, colour and
+// Read: bones with their inherit flags, surface bones (their grid bends their
+// child bones); slots with display index, colour and
 // blend mode (normal, add); image, mesh (weighted or not), bounding-box and
 // child-armature displays; one- and two-bone IK; bone, slot, deform and
 // z-order timelines, in the 5.0 frame form too; frame and sound events;
 // tweenEasing and curve easings (curves may pass below 0 and above 1); flags
 // as booleans, 0/1 or "true"/"false"; atlases inside the skeleton.
-// Refused with a log line (and left out of the pose): surface bones (posed as
-// plain bones), path constraints and path displays, linked (shared) meshes,
+// Refused with a log line (and left out of the pose): slots and meshes on surface
+// bones (not bent by the grid), path constraints and path displays, linked (shared) meshes,
 // IK, path and typed "timeline" lists, other blend modes (drawn normal),
 // format versions outside 5.x.
 
@@ -54,6 +55,11 @@ struct BoneData {
   float length = 0;
   TransformData transform;
   bool inheritTranslation = true, inheritRotation = true, inheritScale = true, inheritReflection = true;
+  // Surface bones: a grid of segmentX x segmentY cells whose vertices (x, y, row by row) lie in
+  // the parent's space. Their child bones live in a 400-unit square mapped onto the grid.
+  int segmentX = 0, segmentY = 0;
+  std::vector<float> surfaceVertices;
+  bool surface() const { return segmentX > 0 && segmentY > 0; }
 };
 
 enum class BlendMode { Normal, Add };
@@ -277,6 +283,7 @@ class Bone {
   Bone* parent_ = nullptr;
   TransformData animated_;  // setup plus the animations' values
   Affine2D global_;
+  std::vector<glm::vec2> surface_;  // surface bones: the grid's vertices in armature space
 };
 
 struct SlotDisplay {

@@ -295,6 +295,7 @@ Status ReadMesh(const json& d, DisplayData& display, const ArmatureData& arm, fl
                                               bonePose[i + 4], bonePose[i + 5] * scale, bonePose[i + 6] * scale};
     }
     size_t at = 0;
+    bool surfaceWeights = false;
     mesh->weights.resize(n);
     for (size_t v = 0; v < n; ++v) {
       if (at >= weights.size()) return Status::Fail(where + ": mesh weights end early");
@@ -307,6 +308,10 @@ Status ReadMesh(const json& d, DisplayData& display, const ArmatureData& arm, fl
         const float w = weights[at + 1];
         at += 2;
         if (bone < 0 || bone >= static_cast<int>(arm.bones.size())) return Status::Fail(where + ": a mesh weight names an unknown bone");
+        if (arm.bones[static_cast<size_t>(bone)].surface() && !surfaceWeights) {
+          surfaceWeights = true;
+          Unsupported(where, "a mesh weighted to a surface bone (follows the surface's matrix, not its grid)");
+        }
         auto pose = poses.find(bone);
         if (pose == poses.end()) return Status::Fail(where + ": a weighted bone has no bone pose");
         MeshData::Influence in;
@@ -347,7 +352,16 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
         bone.parent = arm->BoneIndex(parent);
         if (bone.parent < 0) return fail("bone \"" + bone.name + "\" has an unknown parent \"" + parent + "\"");
       }
-      if (Text(b, "type") == "surface") Unsupported(where + " bone \"" + bone.name + "\"", "a surface bone (posed as a plain bone)");
+      if (Text(b, "type") == "surface") {
+        bone.segmentX = FiniteInt(b, "segmentX", 0);
+        bone.segmentY = FiniteInt(b, "segmentY", 0);
+        if (bone.segmentX < 1 || bone.segmentY < 1 || bone.segmentX > 256 || bone.segmentY > 256 ||
+            !Floats(Array(b, "vertices"), bone.surfaceVertices, ReadLimits::kMaxVertices * 2) ||
+            bone.surfaceVertices.size() != static_cast<size_t>((bone.segmentX + 1) * (bone.segmentY + 1) * 2)) {
+          return fail("surface bone \"" + bone.name + "\" has a bad grid");
+        }
+        for (float& v : bone.surfaceVertices) v *= scale;
+      }
       bone.length = FiniteNum(b, "length", 0) * scale;
       bone.transform = ReadTransform(b, scale);
       bone.inheritTranslation = FlagOrNumber(b, "inheritTranslation", true);
@@ -368,6 +382,9 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       const std::string parent = Text(s, "parent");
       slot.parent = parent.empty() ? 0 : arm->BoneIndex(parent);
       if (slot.parent < 0) return fail("slot \"" + slot.name + "\" has an unknown bone \"" + parent + "\"");
+      if (arm->bones[static_cast<size_t>(slot.parent)].surface()) {
+        Unsupported(where + " slot \"" + slot.name + "\"", "a slot on a surface bone (drawn with the surface's matrix, not bent by its grid)");
+      }
       slot.displayIndex = FiniteInt(s, "displayIndex", 0);
       if (const json* color = Object(s, "color")) slot.color = ReadColor(*color);
       const std::string blend = Text(s, "blendMode");

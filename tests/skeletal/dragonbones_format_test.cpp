@@ -194,8 +194,12 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
       {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}],
            "animation": [{"name": "m", "ik": [{"name": "k"}]}]}]})",
        "IK timelines is not supported", true},
-      {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "type": "surface"}]}]})",
-       "a surface bone (posed as a plain bone) is not supported", true},
+      {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "type": "surface",
+           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1]}]}]})",
+       "surface bone \"s\" has a bad grid", false},
+      {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "parent": "b", "type": "surface",
+           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1, 1, 1]}], "slot": [{"name": "l", "parent": "s"}]}]})",
+       "a slot on a surface bone (drawn with the surface's matrix, not bent by its grid) is not supported", true},
       {R"({"version": "5.0", "armature": [{"name": "a", "bone": [{"name": "b"}],
            "animation": [{"name": "m", "frame": [{"duration": 2}, {"duration": 1, "action": "other"}]}]}]})",
        "action frames (not run) is not supported", true},
@@ -210,6 +214,40 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
     } else {
       EXPECT_NE(parsed.error().find(c.message), std::string::npos) << parsed.error();
     }
+  }
+}
+
+// A one-cell grid with its bottom-right corner pulled out, under a parent 10 px to the right.
+// Child bones live in a 400-unit square over the grid; each takes the affine map of the grid
+// triangle it lies in, and beyond the grid the surface's own matrix (worked by hand).
+TEST(DragonbonesFormat, SurfaceBonesBendTheirChildren) {
+  auto doc = nlohmann::json::parse(R"({"version": "5.6", "armature": [{"name": "a", "bone": [
+    {"name": "p", "transform": {"x": 10}},
+    {"name": "s", "parent": "p", "type": "surface", "segmentX": 1, "segmentY": 1,
+     "vertices": [-100, -100, 100, -100, -100, 100, 120, 100]},
+    {"name": "upper", "parent": "s", "transform": {"x": -100, "y": -100}},
+    {"name": "lower", "parent": "s", "transform": {"x": 150, "y": 150}},
+    {"name": "beyond", "parent": "s", "transform": {"x": 300, "y": 300}}]}]})");
+  auto parsed = ParseSkeleton(doc, "surface", 1.0f);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  Armature arm(parsed.value()->armatures.front(), {});
+  arm.AdvanceTime(0);
+  struct Case {
+    const char* bone;
+    Affine2D world;
+  };
+  const Case cases[] = {
+      {"s", {0.525f, 0, 0.025f, 0.5f, 15, 0}},
+      {"upper", {0.5f, 0, 0, 0.5f, -40, -50}},
+      {"lower", {0.55f, 0, 0.05f, 0.5f, 100, 75}},
+      {"beyond", {0.525f, 0, 0.025f, 0.5f, 180, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bone);
+    const Affine2D& m = arm.GetBone(c.bone)->globalTransformMatrix();
+    const float got[] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    const float want[] = {c.world.a, c.world.b, c.world.c, c.world.d, c.world.tx, c.world.ty};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-4f) << "component " << k;
   }
 }
 

@@ -39,6 +39,8 @@ const cases = [
   ['form50', 'move', [0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.75, 0.9]],
   // Atlases inside the skeleton, used when no atlas file is given.
   ['embedded', 'slide', [0, 0.25], null, null],
+  // Child bones bent by a surface bone's grid, inside it and beyond its corners.
+  ['surface', 'bend', [0, 0.2, 0.4, 0.6, 0.8, 0.95]],
   // The node tests' character: display and colour timelines.
   ['hero', 'idle', [0.2, 0.55, 0.9], '../nodes/hero_ske.json', '../nodes/hero_tex.json'],
 ];
