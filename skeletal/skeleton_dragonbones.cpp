@@ -633,12 +633,21 @@ bool Armature::UsesMaterial(const Material* material) const {
   return false;
 }
 
+Affine2D Armature::DisplayMatrix(const Slot& slot, const TransformData& transform) const {
+  const Affine2D local = LocalMatrix(transform);
+  const Bone& bone = *slot.parent_;
+  if (!bone.data_->surface()) return bone.global_ * local;
+  // On a surface, a display sits in the grid triangle under its own position, as a child bone would.
+  const BoneData& s = *bone.data_;
+  return SurfaceCell(bone.surface_, s.segmentX, s.segmentY, bone.global_, {local.tx, local.ty}) * local;
+}
+
 void Armature::SlotVertices(const Slot& slot, std::vector<glm::vec2>& out) const {
   out.clear();
   const SlotDisplay* shown = slot.display();
   if (!shown) return;
   const DisplayData& d = shown->data;
-  const Affine2D m = slot.parent_->global_ * LocalMatrix(d.transform);
+  const Affine2D m = DisplayMatrix(slot, d.transform);
   if (d.type == DisplayData::Type::Image && shown->region) {
     glm::vec2 corners[4];
     ImageCorners(d, *shown->region, corners);
@@ -676,7 +685,7 @@ void Armature::Draw(DrawBuffers& out, const Affine2D& to, const Color& tint) con
     const Color c = Multiplier(slot.color_);
     const Color color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
     if (shown->childArmature) {
-      const Affine2D m = to * slot.parent_->global_ * LocalMatrix(shown->data.transform);
+      const Affine2D m = to * DisplayMatrix(slot, shown->data.transform);
       shown->childArmature->Draw(out, m, color);
       continue;
     }

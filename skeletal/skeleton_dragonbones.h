@@ -13,14 +13,14 @@
 // display object's local space. The armature advances only when told to.
 //
 // Read: bones with their inherit flags, surface bones (their grid bends their
-// child bones); slots with display index, colour and
+// child bones and images); slots with display index, colour and
 // blend mode (normal, add); image, mesh (weighted or not), bounding-box and
 // child-armature displays; one- and two-bone IK; bone, slot, deform and
 // z-order timelines, in the 5.0 frame form too; frame and sound events;
 // tweenEasing and curve easings (curves may pass below 0 and above 1); flags
 // as booleans, 0/1 or "true"/"false"; atlases inside the skeleton.
-// Refused with a log line (and left out of the pose): slots and meshes on surface
-// bones (not bent by the grid), path constraints and path displays, linked (shared) meshes,
+// Refused with a log line (and left out of the pose): meshes on surface bones
+// (not bent by the grid), path constraints and path displays, linked (shared) meshes,
 // IK, path and typed "timeline" lists, other blend modes (drawn normal),
 // format versions outside 5.x.
 
@@ -394,6 +394,8 @@ class Armature {
 
  private:
   void Pose();
+  // Where a slot's display with the given transform is placed in armature space.
+  Affine2D DisplayMatrix(const Slot& slot, const TransformData& transform) const;
   void ApplyIk(const IkData& ik);
   void Recompose(size_t from);
   std::shared_ptr<const ArmatureData> data_;

@@ -382,9 +382,6 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       const std::string parent = Text(s, "parent");
       slot.parent = parent.empty() ? 0 : arm->BoneIndex(parent);
       if (slot.parent < 0) return fail("slot \"" + slot.name + "\" has an unknown bone \"" + parent + "\"");
-      if (arm->bones[static_cast<size_t>(slot.parent)].surface()) {
-        Unsupported(where + " slot \"" + slot.name + "\"", "a slot on a surface bone (drawn with the surface's matrix, not bent by its grid)");
-      }
       slot.displayIndex = FiniteInt(s, "displayIndex", 0);
       if (const json* color = Object(s, "color")) slot.color = ReadColor(*color);
       const std::string blend = Text(s, "blendMode");
@@ -450,6 +447,10 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
                 display.type = DisplayData::Type::Image;
               } else if (type == "mesh") {
                 display.type = DisplayData::Type::Mesh;
+                const int slotIndex = arm->SlotIndex(slotName);
+                if (slotIndex >= 0 && arm->bones[static_cast<size_t>(arm->slots[static_cast<size_t>(slotIndex)].parent)].surface()) {
+                  Unsupported(at, "a mesh on a surface bone's slot (placed as a whole, not bent by the grid)");
+                }
                 if (d.contains("share")) {
                   Unsupported(at, "a linked mesh");
                   display.type = DisplayData::Type::BoundingBox;  // draws nothing
