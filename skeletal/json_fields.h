@@ -59,12 +59,17 @@ inline int FiniteInt(const nlohmann::json& j, const char* key, int fallback) {
   return v > -2e9f && v < 2e9f ? static_cast<int>(v) : fallback;
 }
 
-// A flag that some exporters write as 0 or 1.
+// A flag that some exporters write as 0 or 1, or as the string "true", "false", "1" or "0".
 inline bool FlagOrNumber(const nlohmann::json& j, const char* key, bool fallback) {
   auto it = j.find(key);
   if (it == j.end()) return fallback;
   if (it->is_boolean()) return it->get<bool>();
   if (it->is_number()) return it->get<double>() != 0;
+  if (it->is_string()) {
+    const std::string& s = it->get_ref<const std::string&>();
+    if (s == "true" || s == "1") return true;
+    if (s == "false" || s == "0") return false;
+  }
   return fallback;
 }
 

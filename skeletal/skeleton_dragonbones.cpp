@@ -25,18 +25,26 @@ float NormalizeRadians(float r) {
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
-// The frame at time t and the eased progress towards the next one (0 when it holds).
+// The frame at time t; when it tweens, `next` is the frame it eases towards and `progress` the eased
+// progress, which curves may take below 0 or above 1 (null and 0 when it holds).
 template <typename V>
-const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress) {
+const Frame<V>* FrameAt(const std::vector<Frame<V>>& frames, float t, float& progress, const Frame<V>*& next) {
   progress = 0;
+  next = nullptr;
   if (frames.empty()) return nullptr;
   auto it = std::upper_bound(frames.begin(), frames.end(), t, [](float v, const Frame<V>& f) { return v < f.time; });
   const size_t i = it == frames.begin() ? 0 : static_cast<size_t>(it - frames.begin()) - 1;
   const Frame<V>& f = frames[i];
   if (f.easing.tweens() && i + 1 < frames.size() && f.duration > 0) {
     progress = f.easing.Apply(std::clamp((t - f.time) / f.duration, 0.0f, 1.0f));
+    next = &frames[i + 1];
   }
   return &f;
+}
+
+template <typename V>
+V Tween(const Frame<V>& f, const Frame<V>* next, float p) {
+  return next ? f.value + (next->value - f.value) * p : f.value;
 }
 
 ColorTransform LerpColor(const ColorTransform& a, const ColorTransform& b, float p) {
@@ -185,6 +193,49 @@ const SubTexture* TextureAtlasData::GetRegion(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+
+// Half the side of the square a surface's child bones live in.
+constexpr float kSurfaceHalf = 200.0f;
+
+// A surface's own matrix: its origin at the mean of the grid's corners, its axes from the
+// midpoints of opposite sides over the child square.
+Affine2D SurfaceMatrix(const std::vector<glm::vec2>& v, int columns, int rows) {
+  const glm::vec2 tl = v[0], tr = v[static_cast<size_t>(columns)];
+  const glm::vec2 bl = v[static_cast<size_t>(rows * (columns + 1))], br = v.back();
+  const glm::vec2 o = (tl + tr + bl + br) * 0.25f;
+  const glm::vec2 x = ((tr + br) - (tl + bl)) / (4 * kSurfaceHalf);
+  const glm::vec2 y = ((bl + br) - (tl + tr)) / (4 * kSurfaceHalf);
+  return {x.x, x.y, y.x, y.y, o.x, o.y};
+}
+
+// The map from a surface's child square to armature space at the point p: the affine map of
+// the grid triangle holding p (each cell split along its top-right to bottom-left diagonal).
+// Points outside the grid take the surface's own matrix.
+Affine2D SurfaceCell(const std::vector<glm::vec2>& v, int columns, int rows, const Affine2D& whole, glm::vec2 p) {
+  const float cw = 2 * kSurfaceHalf / static_cast<float>(columns), ch = 2 * kSurfaceHalf / static_cast<float>(rows);
+  const float fx = (p.x + kSurfaceHalf) / cw, fy = (p.y + kSurfaceHalf) / ch;
+  if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns) && fy < static_cast<float>(rows))) return whole;
+  const int i = static_cast<int>(fx), j = static_cast<int>(fy);
+  auto at = [&](int x, int y) { return v[static_cast<size_t>(y * (columns + 1) + x)]; };
+  glm::vec2 origin, xAxis, yAxis, corner;
+  if ((fx - static_cast<float>(i)) + (fy - static_cast<float>(j)) <= 1) {
+    origin = at(i, j);
+    xAxis = (at(i + 1, j) - origin) / cw;
+    yAxis = (at(i, j + 1) - origin) / ch;
+    corner = {-kSurfaceHalf + static_cast<float>(i) * cw, -kSurfaceHalf + static_cast<float>(j) * ch};
+  } else {
+    origin = at(i + 1, j + 1);
+    xAxis = (origin - at(i, j + 1)) / cw;
+    yAxis = (origin - at(i + 1, j)) / ch;
+    corner = {-kSurfaceHalf + static_cast<float>(i + 1) * cw, -kSurfaceHalf + static_cast<float>(j + 1) * ch};
+  }
+  const glm::vec2 t = origin - xAxis * corner.x - yAxis * corner.y;
+  return {xAxis.x, xAxis.y, yAxis.x, yAxis.y, t.x, t.y};
+}
+
+}  // namespace
+
 void Bone::Compose() {
   TransformData t = animated_;
   if (offsetMode != OffsetMode::None) {
@@ -194,7 +245,20 @@ void Bone::Compose() {
   }
   const Affine2D local = LocalMatrix(t);
   const BoneData& d = *data_;
-  if (!parent_) {
+  if (d.surface()) {
+    // The grid follows its parent; the bone's own transform is not used.
+    const Affine2D to = parent_ ? parent_->global_ : Affine2D{};
+    surface_.resize(d.surfaceVertices.size() / 2);
+    for (size_t k = 0; k < surface_.size(); ++k) {
+      surface_[k] = to.Apply({d.surfaceVertices[k * 2], d.surfaceVertices[k * 2 + 1]});
+    }
+    global_ = SurfaceMatrix(surface_, d.segmentX, d.segmentY);
+    return;
+  }
+  if (parent_ && parent_->data_->surface()) {
+    const BoneData& s = *parent_->data_;
+    global_ = SurfaceCell(parent_->surface_, s.segmentX, s.segmentY, parent_->global_, {local.tx, local.ty}) * local;
+  } else if (!parent_) {
     global_ = local;
   } else if (d.inheritTranslation && d.inheritRotation && d.inheritScale) {
     global_ = parent_->global_ * local;
@@ -459,19 +523,21 @@ void Armature::Pose() {
     for (const BoneTimeline& tl : state->data_->bones) {
       TransformData& a = bones_[static_cast<size_t>(tl.bone)]->animated_;
       float p = 0;
-      if (const auto* f = FrameAt(tl.translate, t, p)) {
-        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+      const Frame<glm::vec2>* next = nullptr;
+      if (const auto* f = FrameAt(tl.translate, t, p, next)) {
+        const glm::vec2 v = Tween(*f, next, p);
         a.x += v.x * w;
         a.y += v.y * w;
       }
-      if (const auto* f = FrameAt(tl.rotate, t, p)) {
-        const float turn = p > 0 ? Lerp(f->value.rotate, (f + 1)->value.rotate, p) : f->value.rotate;
-        const float skew = p > 0 ? Lerp(f->value.skew, (f + 1)->value.skew, p) : f->value.skew;
+      const Frame<RotateValue>* nextTurn = nullptr;
+      if (const auto* f = FrameAt(tl.rotate, t, p, nextTurn)) {
+        const float turn = nextTurn ? Lerp(f->value.rotate, nextTurn->value.rotate, p) : f->value.rotate;
+        const float skew = nextTurn ? Lerp(f->value.skew, nextTurn->value.skew, p) : f->value.skew;
         a.skY += turn * w;
         a.skX += (turn + skew) * w;
       }
-      if (const auto* f = FrameAt(tl.scale, t, p)) {
-        const glm::vec2 v = p > 0 ? f->value + ((f + 1)->value - f->value) * p : f->value;
+      if (const auto* f = FrameAt(tl.scale, t, p, next)) {
+        const glm::vec2 v = Tween(*f, next, p);
         a.scX *= 1.0f + (v.x - 1.0f) * w;
         a.scY *= 1.0f + (v.y - 1.0f) * w;
       }
@@ -500,8 +566,12 @@ void Armature::Pose() {
     if (bestTimeline) {
       const float t = best->currentTime();
       float p = 0;
-      if (const auto* f = FrameAt(bestTimeline->display, t, p)) slot.displayIndex_ = f->value;
-      if (const auto* f = FrameAt(bestTimeline->color, t, p)) slot.color_ = p > 0 ? LerpColor(f->value, (f + 1)->value, p) : f->value;
+      const Frame<int>* nextDisplay = nullptr;
+      if (const auto* f = FrameAt(bestTimeline->display, t, p, nextDisplay)) slot.displayIndex_ = f->value;
+      const Frame<ColorTransform>* nextColor = nullptr;
+      if (const auto* f = FrameAt(bestTimeline->color, t, p, nextColor)) {
+        slot.color_ = nextColor ? LerpColor(f->value, nextColor->value, p) : f->value;
+      }
     }
     // Deform of the shown mesh.
     const SlotDisplay* shown = slot.display();
@@ -525,9 +595,10 @@ void Armature::Pose() {
     const size_t n = shown->data.mesh->vertices.size();
     slot.deform_.assign(n, 0.0f);
     float p = 0;
-    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p)) {
+    const Frame<std::vector<float>>* next = nullptr;
+    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p, next)) {
       const std::vector<float>& a = f->value;
-      const std::vector<float>* b = p > 0 ? &(f + 1)->value : nullptr;
+      const std::vector<float>* b = next ? &next->value : nullptr;
       for (size_t k = 0; k < n; ++k) {
         const float va = k < a.size() ? a[k] : 0.0f;
         const float vb = b ? (k < b->size() ? (*b)[k] : 0.0f) : va;
@@ -543,7 +614,8 @@ void Armature::Pose() {
   }
   drawOrder_.resize(slots_.size());
   float p = 0;
-  const Frame<std::vector<int>>* z = zState ? FrameAt(zState->data_->zOrder, zState->currentTime(), p) : nullptr;
+  const Frame<std::vector<int>>* zNext = nullptr;
+  const Frame<std::vector<int>>* z = zState ? FrameAt(zState->data_->zOrder, zState->currentTime(), p, zNext) : nullptr;
   if (z && z->value.size() == slots_.size()) {
     std::copy(z->value.begin(), z->value.end(), drawOrder_.begin());
   } else {
@@ -561,12 +633,21 @@ bool Armature::UsesMaterial(const Material* material) const {
   return false;
 }
 
+Affine2D Armature::DisplayMatrix(const Slot& slot, const TransformData& transform) const {
+  const Affine2D local = LocalMatrix(transform);
+  const Bone& bone = *slot.parent_;
+  if (!bone.data_->surface()) return bone.global_ * local;
+  // On a surface, a display sits in the grid triangle under its own position, as a child bone would.
+  const BoneData& s = *bone.data_;
+  return SurfaceCell(bone.surface_, s.segmentX, s.segmentY, bone.global_, {local.tx, local.ty}) * local;
+}
+
 void Armature::SlotVertices(const Slot& slot, std::vector<glm::vec2>& out) const {
   out.clear();
   const SlotDisplay* shown = slot.display();
   if (!shown) return;
   const DisplayData& d = shown->data;
-  const Affine2D m = slot.parent_->global_ * LocalMatrix(d.transform);
+  const Affine2D m = DisplayMatrix(slot, d.transform);
   if (d.type == DisplayData::Type::Image && shown->region) {
     glm::vec2 corners[4];
     ImageCorners(d, *shown->region, corners);
@@ -604,7 +685,7 @@ void Armature::Draw(DrawBuffers& out, const Affine2D& to, const Color& tint) con
     const Color c = Multiplier(slot.color_);
     const Color color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
     if (shown->childArmature) {
-      const Affine2D m = to * slot.parent_->global_ * LocalMatrix(shown->data.transform);
+      const Affine2D m = to * DisplayMatrix(slot, shown->data.transform);
       shown->childArmature->Draw(out, m, color);
       continue;
     }

@@ -12,13 +12,17 @@
 // The display flips y, so a point (x, y) of armature space is (x, -y) in the
 // display object's local space. The armature advances only when told to.
 //
-// Read: bones with their inherit flags; slots with display index, colour and
+// Read: bones with their inherit flags, surface bones (their grid bends their
+// child bones and images); slots with display index, colour and
 // blend mode (normal, add); image, mesh (weighted or not), bounding-box and
 // child-armature displays; one- and two-bone IK; bone, slot, deform and
-// z-order timelines; frame and sound events; tweenEasing and curve easings.
-// Refused with a log line (and left out of the pose): path constraints and
-// path displays, linked (shared) meshes, IK and other timeline kinds, other
-// blend modes (drawn normal), format versions outside 5.x.
+// z-order timelines, in the 5.0 frame form too; frame and sound events;
+// tweenEasing and curve easings (curves may pass below 0 and above 1); flags
+// as booleans, 0/1 or "true"/"false"; atlases inside the skeleton.
+// Refused with a log line (and left out of the pose): meshes on surface bones
+// (not bent by the grid), path constraints and path displays, linked (shared) meshes,
+// IK, path and typed "timeline" lists, other blend modes (drawn normal),
+// format versions outside 5.x.
 
 #include <functional>
 #include <map>
@@ -51,6 +55,11 @@ struct BoneData {
   float length = 0;
   TransformData transform;
   bool inheritTranslation = true, inheritRotation = true, inheritScale = true, inheritReflection = true;
+  // Surface bones: a grid of segmentX x segmentY cells whose vertices (x, y, row by row) lie in
+  // the parent's space. Their child bones live in a 400-unit square mapped onto the grid.
+  int segmentX = 0, segmentY = 0;
+  std::vector<float> surfaceVertices;
+  bool surface() const { return segmentX > 0 && segmentY > 0; }
 };
 
 enum class BlendMode { Normal, Add };
@@ -239,6 +248,9 @@ Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const nlohmann::json& doc
                                                        float scale);
 Result<std::shared_ptr<TextureAtlasData>> ParseAtlas(const nlohmann::json& document, const std::string& name,
                                                      float scale);
+// The atlases a skeleton document carries in its "textureAtlas" list (none when it has no list).
+Result<std::vector<std::shared_ptr<TextureAtlasData>>> ParseEmbeddedAtlases(const nlohmann::json& skeleton,
+                                                                          const std::string& name, float scale);
 
 class Armature;
 
@@ -271,6 +283,7 @@ class Bone {
   Bone* parent_ = nullptr;
   TransformData animated_;  // setup plus the animations' values
   Affine2D global_;
+  std::vector<glm::vec2> surface_;  // surface bones: the grid's vertices in armature space
 };
 
 struct SlotDisplay {
@@ -381,6 +394,8 @@ class Armature {
 
  private:
   void Pose();
+  // Where a slot's display with the given transform is placed in armature space.
+  Affine2D DisplayMatrix(const Slot& slot, const TransformData& transform) const;
   void ApplyIk(const IkData& ik);
   void Recompose(size_t from);
   std::shared_ptr<const ArmatureData> data_;
@@ -424,6 +439,8 @@ class DragonBonesFactory {
   std::shared_ptr<TextureAtlasData> ParseTextureAtlasData(const nlohmann::json& document,
                                                           std::shared_ptr<Material> textureObject,
                                                           const std::string& name, float scale = 1.0f);
+  // Registers data read before under name.
+  void AddDragonBonesData(std::shared_ptr<DragonBonesData> data, const std::string& name) { data_[name] = std::move(data); }
   std::shared_ptr<DragonBonesData> GetDragonBonesData(const std::string& name) const;
   const std::vector<std::shared_ptr<TextureAtlasData>>* GetTextureAtlasData(const std::string& name) const;
   // Forgets the registration; built armatures keep what they use.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -108,6 +110,21 @@ Easing ReadEasing(const json& f) {
 
 // Curve samples made for the document being read, against ReadLimits::kMaxCurveSamples.
 thread_local size_t curveSamples = 0;
+// Kinds of typed "timeline" entries met in the document being read; none is played.
+thread_local std::set<std::string> typedTimelines;
+
+std::string TypedTimelineKind(const json& t) {
+  static const std::map<int, const char*> kKinds = {
+      {0, "action"}, {1, "z-order"}, {10, "bone"}, {11, "bone translate"}, {12, "bone rotate"},
+      {13, "bone scale"}, {20, "slot display"}, {21, "slot colour"}, {22, "slot deform"},
+      {23, "slot z-index"}, {24, "slot alpha"}, {30, "IK"}, {40, "animation progress"},
+      {41, "animation weight"}, {42, "animation parameter"}, {50, "surface"}, {60, "bone alpha"}};
+  auto type = t.find("type");
+  if (type == t.end() || !type->is_number()) return "untyped";
+  const int kind = FiniteInt(t, "type", -1);
+  auto it = kKinds.find(kind);
+  return it != kKinds.end() ? it->second : "type " + std::to_string(kind);
+}
 
 // Frames of one timeline: each lasts "duration" frames.
 template <typename V, typename ReadValue>
@@ -165,6 +182,77 @@ void UnwrapRotation(std::vector<Frame<RotateValue>>& frames) {
   }
 }
 
+// Bone frames of the 5.0 form into the three timelines of the later form (their events are
+// read with the animation's).
+Status ReadBoneFrames(const json* frames, float rate, float scale, BoneTimeline& tl, const std::string& where) {
+  if (!frames) return Status::Ok();
+  static const json kNone = json::object();
+  auto transform = [](const json& f) -> const json& {
+    const json* t = Object(f, "transform");
+    return t ? *t : kNone;
+  };
+  Status s = ReadFrames<glm::vec2>(frames, rate, tl.translate, [&](const json& f, glm::vec2& v) {
+    const json& t = transform(f);
+    v = {FiniteNum(t, "x", 0) * scale, FiniteNum(t, "y", 0) * scale};
+    return Status::Ok();
+  }, where);
+  if (s.ok()) s = ReadFrames<RotateValue>(frames, rate, tl.rotate, [&](const json& f, RotateValue& v) {
+    const json& t = transform(f);
+    const float skX = FiniteNum(t, "skX", 0), skY = FiniteNum(t, "skY", 0);
+    v.rotate = skY;
+    v.skew = std::remainder(skX - skY, 360.0f);
+    return Status::Ok();
+  }, where);
+  if (s.ok()) s = ReadFrames<glm::vec2>(frames, rate, tl.scale, [&](const json& f, glm::vec2& v) {
+    const json& t = transform(f);
+    v = {FiniteNum(t, "scX", 1), FiniteNum(t, "scY", 1)};
+    return Status::Ok();
+  }, where);
+  return s;
+}
+
+// Events of a frame list: the animation's own, or a bone's in the 5.0 form (which name the bone).
+Status ReadEventFrames(const json* frames, float rate, const std::string& bone, std::vector<EventData>& out) {
+  if (!frames) return Status::Ok();
+  float t = 0;
+  for (const json& f : *frames) {
+    if (!f.is_object()) return Status::Fail("an event frame is not an object");
+    auto add = [&](EventData::Kind kind, const json& e) {
+      EventData ev;
+      ev.kind = kind;
+      ev.time = t;
+      ev.bone = bone;
+      if (e.is_string()) {
+        ev.name = e.get<std::string>();
+      } else if (e.is_object()) {
+        ev.name = Text(e, "name");
+        if (ev.bone.empty()) ev.bone = Text(e, "bone");
+        ev.slot = Text(e, "slot");
+        std::vector<float> values;
+        if (Floats(Array(e, "ints"), values, 256)) {
+          for (float v : values) ev.ints.push_back(static_cast<int>(v));
+        }
+        Floats(Array(e, "floats"), ev.floats, 256);
+        if (const json* strings = Array(e, "strings")) {
+          for (const json& v : *strings) {
+            if (v.is_string()) ev.strings.push_back(v.get<std::string>());
+          }
+        }
+      }
+      out.push_back(std::move(ev));
+    };
+    if (const json* events = Array(f, "events")) {
+      for (const json& e : *events) add(EventData::Kind::Frame, e);
+    }
+    auto event = f.find("event");
+    if (event != f.end() && event->is_string()) add(EventData::Kind::Frame, *event);
+    auto sound = f.find("sound");
+    if (sound != f.end() && sound->is_string()) add(EventData::Kind::Sound, *sound);
+    t += FiniteNum(f, "duration", 1) / rate;
+  }
+  return Status::Ok();
+}
+
 // Format versions this runtime reads; files without a version are taken as current.
 bool VersionReadable(const std::string& version) {
   if (version.empty()) return true;
@@ -207,6 +295,7 @@ Status ReadMesh(const json& d, DisplayData& display, const ArmatureData& arm, fl
                                               bonePose[i + 4], bonePose[i + 5] * scale, bonePose[i + 6] * scale};
     }
     size_t at = 0;
+    bool surfaceWeights = false;
     mesh->weights.resize(n);
     for (size_t v = 0; v < n; ++v) {
       if (at >= weights.size()) return Status::Fail(where + ": mesh weights end early");
@@ -219,6 +308,10 @@ Status ReadMesh(const json& d, DisplayData& display, const ArmatureData& arm, fl
         const float w = weights[at + 1];
         at += 2;
         if (bone < 0 || bone >= static_cast<int>(arm.bones.size())) return Status::Fail(where + ": a mesh weight names an unknown bone");
+        if (arm.bones[static_cast<size_t>(bone)].surface() && !surfaceWeights) {
+          surfaceWeights = true;
+          Unsupported(where, "a mesh weighted to a surface bone (follows the surface's matrix, not its grid)");
+        }
         auto pose = poses.find(bone);
         if (pose == poses.end()) return Status::Fail(where + ": a weighted bone has no bone pose");
         MeshData::Influence in;
@@ -258,6 +351,16 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
       if (!parent.empty()) {
         bone.parent = arm->BoneIndex(parent);
         if (bone.parent < 0) return fail("bone \"" + bone.name + "\" has an unknown parent \"" + parent + "\"");
+      }
+      if (Text(b, "type") == "surface") {
+        bone.segmentX = FiniteInt(b, "segmentX", 0);
+        bone.segmentY = FiniteInt(b, "segmentY", 0);
+        if (bone.segmentX < 1 || bone.segmentY < 1 || bone.segmentX > 256 || bone.segmentY > 256 ||
+            !Floats(Array(b, "vertices"), bone.surfaceVertices, ReadLimits::kMaxVertices * 2) ||
+            bone.surfaceVertices.size() != static_cast<size_t>((bone.segmentX + 1) * (bone.segmentY + 1) * 2)) {
+          return fail("surface bone \"" + bone.name + "\" has a bad grid");
+        }
+        for (float& v : bone.surfaceVertices) v *= scale;
       }
       bone.length = FiniteNum(b, "length", 0) * scale;
       bone.transform = ReadTransform(b, scale);
@@ -344,6 +447,10 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
                 display.type = DisplayData::Type::Image;
               } else if (type == "mesh") {
                 display.type = DisplayData::Type::Mesh;
+                const int slotIndex = arm->SlotIndex(slotName);
+                if (slotIndex >= 0 && arm->bones[static_cast<size_t>(arm->slots[static_cast<size_t>(slotIndex)].parent)].surface()) {
+                  Unsupported(at, "a mesh on a surface bone's slot (placed as a whole, not bent by the grid)");
+                }
                 if (d.contains("share")) {
                   Unsupported(at, "a linked mesh");
                   display.type = DisplayData::Type::BoundingBox;  // draws nothing
@@ -402,9 +509,12 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
             v = {FiniteNum(f, "x", 1), FiniteNum(f, "y", 1)};
             return Status::Ok();
           }, at);
+          // The 5.0 form: one frame list, each frame a whole transform with its own tween.
+          if (s.ok() && tl.translate.empty() && tl.rotate.empty() && tl.scale.empty()) {
+            s = ReadBoneFrames(Array(bt, "frame"), rate, scale, tl, at);
+          }
           if (!s.ok()) return ArmatureResult::Fail(s.error());
           UnwrapRotation(tl.rotate);
-          if (Array(bt, "frame")) Unsupported(at, "bone \"" + Text(bt, "name") + "\" in the 4.x frame form");
           anim.bones.push_back(std::move(tl));
         }
       }
@@ -423,6 +533,19 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
             v = c != f.end() ? ReadColor(*c) : ColorTransform{};
             return Status::Ok();
           }, at);
+          // The 5.0 form: display index and colour together in each frame.
+          if (s.ok() && tl.display.empty() && tl.color.empty()) {
+            const json* frames = Array(st, "frame");
+            s = ReadFrames<int>(frames, rate, tl.display, [](const json& f, int& v) {
+              v = FiniteInt(f, "displayIndex", 0);
+              return Status::Ok();
+            }, at);
+            if (s.ok()) s = ReadFrames<ColorTransform>(frames, rate, tl.color, [](const json& f, ColorTransform& v) {
+              auto c = f.find("color");
+              v = c != f.end() ? ReadColor(*c) : ColorTransform{};
+              return Status::Ok();
+            }, at);
+          }
           if (!s.ok()) return ArmatureResult::Fail(s.error());
           anim.slots.push_back(std::move(tl));
         }
@@ -477,41 +600,26 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
         }, at);
         if (!s.ok()) return ArmatureResult::Fail(s.error());
       }
-      if (const json* frames = Array(an, "frame")) {
-        float t = 0;
-        for (const json& f : *frames) {
-          if (!f.is_object()) return fail("an event frame is not an object");
-          auto add = [&](EventData::Kind kind, const json& e) {
-            EventData ev;
-            ev.kind = kind;
-            ev.time = t;
-            if (e.is_string()) {
-              ev.name = e.get<std::string>();
-            } else if (e.is_object()) {
-              ev.name = Text(e, "name");
-              ev.bone = Text(e, "bone");
-              ev.slot = Text(e, "slot");
-              std::vector<float> values;
-              if (Floats(Array(e, "ints"), values, 256)) {
-                for (float v : values) ev.ints.push_back(static_cast<int>(v));
-              }
-              Floats(Array(e, "floats"), ev.floats, 256);
-              if (const json* strings = Array(e, "strings")) {
-                for (const json& v : *strings) {
-                  if (v.is_string()) ev.strings.push_back(v.get<std::string>());
-                }
-              }
-            }
-            anim.events.push_back(std::move(ev));
-          };
-          if (const json* events = Array(f, "events")) {
-            for (const json& e : *events) add(EventData::Kind::Frame, e);
+      Status events = ReadEventFrames(Array(an, "frame"), rate, "", anim.events);
+      if (const json* bones = Array(an, "bone")) {
+        for (const json& bt : *bones) {
+          if (events.ok() && arm->BoneIndex(Text(bt, "name")) >= 0) {
+            events = ReadEventFrames(Array(bt, "frame"), rate, Text(bt, "name"), anim.events);
           }
-          auto event = f.find("event");
-          if (event != f.end() && event->is_string()) add(EventData::Kind::Frame, *event);
-          auto sound = f.find("sound");
-          if (sound != f.end() && sound->is_string()) add(EventData::Kind::Sound, *sound);
-          t += FiniteNum(f, "duration", 1) / rate;
+        }
+      }
+      if (!events.ok()) return fail(events.error());
+      if (const json* frames = Array(an, "frame")) {
+        const bool actions = std::any_of(frames->begin(), frames->end(), [](const json& f) {
+          return f.is_object() && (f.contains("action") || f.contains("actions"));
+        });
+        if (actions) Unsupported(at, "action frames (not run)");
+      }
+      std::stable_sort(anim.events.begin(), anim.events.end(),
+                       [](const EventData& x, const EventData& y) { return x.time < y.time; });
+      if (const json* typed = Array(an, "timeline")) {
+        for (const json& t : *typed) {
+          if (t.is_object()) typedTimelines.insert(TypedTimelineKind(t));
         }
       }
       if (Array(an, "ik")) Unsupported(at, "IK timelines");
@@ -522,12 +630,23 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
   return arm;
 }
 
+// One line per document for every kind of typed timeline it holds.
+void LogTypedTimelines(const std::string& name) {
+  if (typedTimelines.empty()) return;
+  std::string kinds;
+  for (const std::string& k : typedTimelines) kinds += (kinds.empty() ? "" : ", ") + k;
+  typedTimelines.clear();
+  platform::Log::Warning("Skeleton data \"" + name + "\": typed \"timeline\" lists are not played and are left out (" +
+                         kinds + ")");
+}
+
 }  // namespace
 
 Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const json& document, const std::string& name, float scale) {
   using R = Result<std::shared_ptr<DragonBonesData>>;
   if (!document.is_object()) return R::Fail("skeleton data is not an object");
   curveSamples = 0;
+  typedTimelines.clear();
   const std::string version = Text(document, "version");
   if (!VersionReadable(version)) return R::Fail("format version \"" + version + "\" is not read (5.0 to 5.7 are)");
   const json* armatures = Array(document, "armature");
@@ -542,6 +661,7 @@ Result<std::shared_ptr<DragonBonesData>> ParseSkeleton(const json& document, con
     data->armatureNames.push_back(arm.value()->name);
     data->armatures.push_back(std::move(arm.value()));
   }
+  LogTypedTimelines(name);
   return data;
 }
 
@@ -579,6 +699,21 @@ Result<std::shared_ptr<TextureAtlasData>> ParseAtlas(const json& document, const
     }
   }
   return atlas;
+}
+
+Result<std::vector<std::shared_ptr<TextureAtlasData>>> ParseEmbeddedAtlases(const json& skeleton,
+                                                                          const std::string& name, float scale) {
+  using R = Result<std::vector<std::shared_ptr<TextureAtlasData>>>;
+  std::vector<std::shared_ptr<TextureAtlasData>> out;
+  const json* list = skeleton.is_object() ? Array(skeleton, "textureAtlas") : nullptr;
+  if (!list) return out;
+  if (list->size() > 256) return R::Fail("too many atlases in the skeleton");
+  for (const json& a : *list) {
+    auto atlas = ParseAtlas(a, name, scale);
+    if (!atlas.ok()) return R::Fail("an atlas in the skeleton: " + atlas.error());
+    out.push_back(std::move(atlas.value()));
+  }
+  return out;
 }
 
 }  // namespace kestrova::skeletal::dragonbones

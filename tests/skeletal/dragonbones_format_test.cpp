@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -193,6 +194,17 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
       {R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "b"}],
            "animation": [{"name": "m", "ik": [{"name": "k"}]}]}]})",
        "IK timelines is not supported", true},
+      {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "type": "surface",
+           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1]}]}]})",
+       "surface bone \"s\" has a bad grid", false},
+      {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "parent": "b", "type": "surface",
+           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1, 1, 1]}], "slot": [{"name": "l", "parent": "s"}],
+           "skin": [{"slot": [{"name": "l", "display": [{"name": "d", "type": "mesh", "vertices": [0, 0, 1, 0, 1, 1],
+                               "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2]}]}]}]}]})",
+       "a mesh on a surface bone's slot (placed as a whole, not bent by the grid) is not supported", true},
+      {R"({"version": "5.0", "armature": [{"name": "a", "bone": [{"name": "b"}],
+           "animation": [{"name": "m", "frame": [{"duration": 2}, {"duration": 1, "action": "other"}]}]}]})",
+       "action frames (not run) is not supported", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -205,6 +217,163 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
       EXPECT_NE(parsed.error().find(c.message), std::string::npos) << parsed.error();
     }
   }
+}
+
+// A one-cell grid with its bottom-right corner pulled out, under a parent 10 px to the right.
+// Child bones live in a 400-unit square over the grid; each takes the affine map of the grid
+// triangle it lies in, and beyond the grid the surface's own matrix (worked by hand).
+TEST(DragonbonesFormat, SurfaceBonesBendTheirChildren) {
+  auto doc = nlohmann::json::parse(R"({"version": "5.6", "armature": [{"name": "a", "bone": [
+    {"name": "p", "transform": {"x": 10}},
+    {"name": "s", "parent": "p", "type": "surface", "segmentX": 1, "segmentY": 1,
+     "vertices": [-100, -100, 100, -100, -100, 100, 120, 100]},
+    {"name": "upper", "parent": "s", "transform": {"x": -100, "y": -100}},
+    {"name": "lower", "parent": "s", "transform": {"x": 150, "y": 150}},
+    {"name": "beyond", "parent": "s", "transform": {"x": 300, "y": 300}}]}]})");
+  auto parsed = ParseSkeleton(doc, "surface", 1.0f);
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  Armature arm(parsed.value()->armatures.front(), {});
+  arm.AdvanceTime(0);
+  struct Case {
+    const char* bone;
+    Affine2D world;
+  };
+  const Case cases[] = {
+      {"s", {0.525f, 0, 0.025f, 0.5f, 15, 0}},
+      {"upper", {0.5f, 0, 0, 0.5f, -40, -50}},
+      {"lower", {0.55f, 0, 0.05f, 0.5f, 100, 75}},
+      {"beyond", {0.525f, 0, 0.025f, 0.5f, 180, 150}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bone);
+    const Affine2D& m = arm.GetBone(c.bone)->globalTransformMatrix();
+    const float got[] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    const float want[] = {c.world.a, c.world.b, c.world.c, c.world.d, c.world.tx, c.world.ty};
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-4f) << "component " << k;
+  }
+}
+
+TEST(DragonbonesFormat, TypedTimelinesAreLoggedOncePerDocument) {
+  auto doc = nlohmann::json::parse(R"({"version": "5.6", "armature": [
+    {"name": "a", "bone": [{"name": "b"}], "animation": [
+      {"name": "m", "timeline": [{"type": 50, "name": "b"}, {"type": 24, "name": "s"}]},
+      {"name": "n", "timeline": [{"type": 50, "name": "b"}, {"type": 99}, {"name": "untyped"}]}]},
+    {"name": "c", "bone": [{"name": "b"}], "animation": [{"name": "m", "timeline": [{"type": 24}]}]}]})");
+  LogCapture log;
+  ASSERT_TRUE(ParseSkeleton(doc, "typed", 1.0f).ok());
+  EXPECT_EQ(log.Count("\"timeline\" lists"), 1u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"typed\": typed \"timeline\" lists are not played and are left out "
+                                              "(slot alpha, surface, type 99, untyped)"));
+  log.Clear();
+  ASSERT_TRUE(ParseSkeleton(nlohmann::json::parse(R"({"armature": [{"name": "a", "bone": [{"name": "b"}]}]})"), "plain", 1.0f).ok());
+  EXPECT_EQ(log.Count("\"timeline\" lists"), 0u) << "nothing is carried over to the next document";
+}
+
+// Every flag of the format, as exporters write them: booleans, 0/1 and the strings "true"/"false" or "1"/"0".
+TEST(DragonbonesFormat, FlagsReadFromBooleansNumbersAndStrings) {
+  struct Case {
+    const char* value;
+    bool expected;  // the flags below default to true
+  };
+  const Case cases[] = {{"true", true},      {"false", false}, {"1", true},       {"0", false},
+                        {"\"true\"", true}, {"\"false\"", false}, {"\"1\"", true}, {"\"0\"", false},
+                        {"null", true},      {"\"maybe\"", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string v = c.value;
+    auto doc = nlohmann::json::parse(R"({"version": "5.5", "armature": [{"name": "a", "bone": [{"name": "r"},
+      {"name": "b", "parent": "r", "inheritTranslation": )" + v + R"(, "inheritRotation": )" + v +
+                                     R"(, "inheritScale": )" + v + R"(, "inheritReflection": )" + v + R"(},
+      {"name": "c", "parent": "b"}],
+      "ik": [{"name": "k", "bone": "c", "target": "r", "chain": 1, "bendPositive": )" + v + R"(}]}]})");
+    auto parsed = ParseSkeleton(doc, "flags", 1.0f);
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    const ArmatureData& arm = *parsed.value()->armatures.front();
+    const BoneData& b = arm.bones[1];
+    EXPECT_EQ(b.inheritTranslation, c.expected);
+    EXPECT_EQ(b.inheritRotation, c.expected);
+    EXPECT_EQ(b.inheritScale, c.expected);
+    EXPECT_EQ(b.inheritReflection, c.expected);
+    ASSERT_EQ(arm.iks.size(), 1u);
+    EXPECT_EQ(arm.iks[0].bendPositive, c.expected);
+    auto atlas = ParseAtlas(nlohmann::json::parse(R"({"SubTexture": [{"name": "r", "width": 2, "height": 1, "rotated": )" +
+                                                  v + "}]}"), "flags", 1.0f);
+    ASSERT_TRUE(atlas.ok()) << atlas.error();
+    // "rotated" defaults to false: only a true value turns the region.
+    EXPECT_EQ(atlas.value()->regions[0].rotated, c.expected && v != "null" && v != "\"maybe\"");
+  }
+}
+
+// The overshoot fixture's curve dips below 0 after its start and passes 1 before its end; every
+// channel follows it both ways. Values from the reference runtime.
+TEST(DragonbonesFormat, CurvesBelowZeroAndAboveOnePlayAsSampled) {
+  struct Case {
+    float t, x, y, turn, scaleX, alpha, red;  // turn in degrees
+  };
+  const Case cases[] = {
+      {0.02f, 17.0672f, 50.5866f, -1.7597f, 0.9853f, 0.8176f, 0.4853f},
+      {0.06f, 13.7440f, 51.2512f, -3.7536f, 0.9687f, 0.8375f, 0.4687f},
+      {0.10f, 14.4360f, 51.1128f, -3.3384f, 0.9722f, 0.8334f, 0.4722f},
+      {0.15f, 18.9100f, 50.2180f, -0.6540f, 0.9946f, 0.8065f, 0.4945f},
+      {0.50f, 87.1900f, 36.5620f, 40.3140f, 1.3359f, 0.3969f, 0.8359f},
+      {0.80f, 126.7000f, 28.6600f, 64.0200f, 1.5335f, 0.1598f, 1.0000f},
+      {0.90f, 127.5280f, 28.4944f, 64.5168f, 1.5376f, 0.1548f, 1.0000f},
+  };
+  Posed posed("overshoot");
+  ASSERT_NE(posed.armature, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    posed.At("swing", c.t, "s");
+    const Affine2D& m = posed.armature->GetBone("e")->globalTransformMatrix();
+    EXPECT_NEAR(m.tx, c.x, 1e-3f);
+    EXPECT_NEAR(m.ty, c.y, 1e-3f);
+    EXPECT_NEAR(std::atan2(m.b, m.a) * 180.0f / 3.14159265f, c.turn, 1e-3f);
+    EXPECT_NEAR(std::hypot(m.a, m.b), c.scaleX, 1e-4f);
+    const ColorTransform& color = posed.armature->GetSlot("s")->color();
+    EXPECT_NEAR(std::clamp(color.aM + color.aO / 255.0f, 0.0f, 1.0f), c.alpha, 1e-4f);
+    EXPECT_NEAR(std::clamp(color.rM + color.rO / 255.0f, 0.0f, 1.0f), c.red, 1e-4f);
+  }
+}
+
+// Bone and slot timelines of the 5.0 form, and the events its bone frames carry.
+TEST(DragonbonesFormat, The50FrameFormMovesBonesFadesSlotsAndSendsBoneEvents) {
+  Posed posed("form50");
+  ASSERT_NE(posed.armature, nullptr);
+  posed.At("move", 0.3f, "s");  // 7.2 frames: between the slot's second and third frames
+  const Slot& s = *posed.armature->GetSlot("s");
+  EXPECT_NEAR(s.color().aM, 0.48f, 1e-5f);
+  EXPECT_NEAR(s.color().rM, 0.68f, 1e-5f);
+  EXPECT_EQ(s.displayIndex(), 0);
+  const Affine2D& arm = posed.armature->GetBone("arm")->globalTransformMatrix();
+  // Setup (10, 5) plus 0.9 of the way from the first key to the second's (30, -10).
+  EXPECT_NEAR(arm.tx, 37.0f, 1e-4f);
+  EXPECT_NEAR(arm.ty, -4.0f, 1e-4f);
+  posed.At("move", 0.55f, "s");
+  EXPECT_EQ(s.displayIndex(), 1);
+  EXPECT_NEAR(s.color().aM, 0.48f, 1e-5f);
+
+  std::vector<std::pair<std::string, std::string>> heard;  // event, bone
+  posed.armature->onEvent = [&](const EventData& e) { heard.emplace_back(e.name, e.bone); };
+  posed.armature->animation().Play("move", -1);
+  posed.armature->AdvanceTime(0.6f);
+  EXPECT_EQ(heard, (std::vector<std::pair<std::string, std::string>>{{"swing", "arm"}, {"half", ""}}));
+}
+
+TEST(DragonbonesFormat, AtlasesInsideTheSkeleton) {
+  auto read = ParseEmbeddedAtlases(ReadJson("skeletal/embedded_ske.json"), "e", 1.0f);
+  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_EQ(read.value().size(), 1u);
+  EXPECT_EQ(read.value()[0]->imagePath, "parts_tex.png");
+  ASSERT_NE(read.value()[0]->GetRegion("trim"), nullptr);
+  EXPECT_EQ(read.value()[0]->GetRegion("trim")->frameX, -4);
+
+  auto none = ParseEmbeddedAtlases(nlohmann::json::parse(R"({"armature": []})"), "e", 1.0f);
+  ASSERT_TRUE(none.ok());
+  EXPECT_TRUE(none.value().empty());
+  auto bad = ParseEmbeddedAtlases(
+      nlohmann::json::parse(R"({"textureAtlas": [{"SubTexture": [{"name": "r", "width": -1}]}]})"), "e", 1.0f);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.error().find("atlas region \"r\" has a negative size"), std::string::npos) << bad.error();
 }
 
 TEST(DragonbonesFormat, MixedAnimationsAddTheirWeightedValues) {

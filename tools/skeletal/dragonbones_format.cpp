@@ -34,23 +34,41 @@ class DragonBonesFormat : public SkeletonFormat {
     if (!parsed.ok()) return Status::Fail(file + ": " + parsed.error());
     data_ = parsed.value();
     if (data_->armatures.empty()) return Status::Fail(file + ": no armature");
-    factory_.ParseDragonBonesData(doc, kName);
+    factory_.AddDragonBonesData(data_, kName);
+    // Atlas documents with the folder their page images are in: the files given, else the
+    // skeleton's own "textureAtlas" list, else the skeleton's "_tex.json".
+    struct AtlasDoc {
+      nlohmann::json doc;
+      std::filesystem::path folder;
+      std::string label;  // for errors
+    };
+    std::vector<AtlasDoc> atlasDocs;
     std::vector<std::string> paths = atlases;
-    if (paths.empty()) {
+    if (paths.empty() && doc.contains("textureAtlas") && doc["textureAtlas"].is_array()) {
+      auto embedded = db::ParseEmbeddedAtlases(doc, kName, 1.0f);
+      if (!embedded.ok()) return Status::Fail(file + ": " + embedded.error());
+      for (const nlohmann::json& a : doc["textureAtlas"]) {
+        atlasDocs.push_back({a, std::filesystem::path(file).parent_path(), file + " (its atlas list)"});
+      }
+    } else if (paths.empty()) {
       const size_t at = file.rfind("_ske.json");
       if (at != std::string::npos) paths.push_back(file.substr(0, at) + "_tex.json");
     }
     for (const std::string& path : paths) {
       std::string atlasText;
       if (!ReadWholeFile(path, atlasText)) return Status::Fail("cannot read " + path);
-      auto atlasDoc = nlohmann::json::parse(atlasText, nullptr, false);
+      atlasDocs.push_back({nlohmann::json::parse(atlasText, nullptr, false), std::filesystem::path(path).parent_path(), path});
+    }
+    for (const AtlasDoc& a : atlasDocs) {
+      const nlohmann::json& atlasDoc = a.doc;
+      const std::filesystem::path& folder = a.folder;
       auto atlas = db::ParseAtlas(atlasDoc, kName, 1.0f);
-      if (!atlas.ok()) return Status::Fail(path + ": " + atlas.error());
+      if (!atlas.ok()) return Status::Fail(a.label + ": " + atlas.error());
       // A material per page, textured only for drawing: poses need just the regions.
       auto material = platform::Material::Create(kestrova::skeletal::SkeletalShader::Get());
       material->SetFloat("_Premultiplied", atlas.value()->premultiplied ? 1.0f : 0.0f);
       if (withPages) {
-        const auto image = std::filesystem::path(path).parent_path() / atlas.value()->imagePath;
+        const auto image = folder / atlas.value()->imagePath;
         std::string bytes;
         if (!ReadWholeFile(image.string(), bytes)) return Status::Fail("cannot read the page " + image.string());
         auto texture = platform::Texture2D::Create(1, 1);
@@ -61,7 +79,8 @@ class DragonBonesFormat : public SkeletonFormat {
       }
       factory_.ParseTextureAtlasData(atlasDoc, material, kName);
     }
-    const std::string& name = data_->armatureNames.front();
+    const std::string name = armatureName_.empty() ? data_->armatureNames.front() : armatureName_;
+    if (!data_->GetArmature(name)) return Status::Fail(file + ": no armature named \"" + name + "\"");
     if (withPages) {
       display_ = factory_.BuildArmatureDisplay(name, kName);
       if (!display_) return Status::Fail("armature " + name + " cannot be built");
@@ -71,6 +90,11 @@ class DragonBonesFormat : public SkeletonFormat {
       armature_ = built_.get();
     }
     return armature_ ? Status::Ok() : Status::Fail("armature " + name + " cannot be built");
+  }
+
+  Status ChooseArmature(const std::string& name) override {
+    armatureName_ = name;
+    return Status::Ok();
   }
 
   Status SetAnimation(const std::string& name) override {
@@ -108,6 +132,7 @@ class DragonBonesFormat : public SkeletonFormat {
   db::ArmatureDisplay* display_ = nullptr;
   db::Armature* armature_ = nullptr;
   std::string animation_;
+  std::string armatureName_;
 };
 
 }  // namespace

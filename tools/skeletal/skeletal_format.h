@@ -40,6 +40,11 @@ class SkeletonFormat {
   // Reads the skeleton and its atlases (none: the format's default next to the file).
   // withPages loads the page images, for drawing.
   virtual platform::Status Load(const std::string& file, const std::vector<std::string>& atlases, bool withPages) = 0;
+  // Picks the armature to load by name, before Load (default: the file's first); formats with one
+  // skeleton per file refuse a name.
+  virtual platform::Status ChooseArmature(const std::string& name) {
+    return name.empty() ? platform::Status::Ok() : platform::Status::Fail("this format has one skeleton per file");
+  }
   virtual platform::Status SetAnimation(const std::string& name) = 0;
   // Poses the animation `time` seconds after its start.
   virtual void Pose(float time, std::vector<PosedBone>& bones, std::vector<PosedSlot>& slots) = 0;

@@ -1,5 +1,5 @@
 // Poses skeletal animations for checking and drawing:
-//   skeletal pose FILE [ATLAS...] --animation NAME --times T1,T2,...
+//   skeletal pose FILE [ATLAS...] --animation NAME --times T1,T2,... [--armature NAME]
 //     one JSON line per time: {"time": T, "bones": {NAME: [a, b, c, d, tx, ty]},
 //     "slots": [{"name": N, "display": N|null, "color": [r, g, b, a], "vertices": [x0, y0, ...]}]}
 //     Bones carry world matrices (x' = a x + c y + tx, y' = b x + d y + ty); slots come in
@@ -89,18 +89,20 @@ int main(int argc, char** argv) {
   CLI::App app{"Poses skeletal animations as JSON lines, or draws one frame"};
   app.require_subcommand(1);
   std::vector<std::string> files;
-  std::string animation, timesText, out;
+  std::string animation, timesText, out, armature;
   float time = 0, scale = 1;
   int size = 256;
   auto* pose = app.add_subcommand("pose", "print world matrices and vertices at given times");
   pose->add_option("files", files, "skeleton file, then atlas files")->required();
   pose->add_option("--animation", animation, "animation name")->required();
   pose->add_option("--times", timesText, "seconds, comma separated")->required();
+  pose->add_option("--armature", armature, "armature name (default: the file's first)");
   auto* render = app.add_subcommand("render", "draw one frame into a PNG");
   render->add_option("files", files, "skeleton file, then atlas files")->required();
   render->add_option("--animation", animation, "animation name")->required();
   render->add_option("--time", time, "seconds")->check(CLI::Range(0.0f, 1e6f));
   render->add_option("--out", out, "PNG file")->required();
+  render->add_option("--armature", armature, "armature name (default: the file's first)");
   render->add_option("--size", size, "width and height in pixels")->check(CLI::Range(8, 4096));
   render->add_option("--scale", scale, "pixels per skeleton unit")->check(CLI::Range(0.001f, 1000.0f));
   CLI11_PARSE(app, argc, argv);
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<SkeletonFormat> skeleton = std::move(format).value();
   const std::vector<std::string> atlases(files.begin() + 1, files.end());
+  if (auto chosen = skeleton->ChooseArmature(armature); !chosen.ok()) {
+    std::fprintf(stderr, "skeletal: %s\n", chosen.error().c_str());
+    return 1;
+  }
   if (auto loaded = skeleton->Load(files.front(), atlases, drawing); !loaded.ok()) {
     std::fprintf(stderr, "skeletal: %s\n", loaded.error().c_str());
     return 1;

@@ -31,9 +31,42 @@ const cases = [
   ['zorder', 'shuffle', [0.1, 0.6]],
   ['frames', 'still', [0]],
   ['inherit', 'grow', [0, 0.3, 0.75]],
+  // Flags written as strings and numbers.
+  ['strings', 'reach', [0, 0.3, 0.6, 0.9]],
+  // A curve below 0 at its start and above 1 before its end, on every bone and colour channel.
+  ['overshoot', 'swing', [0.02, 0.06, 0.1, 0.15, 0.5, 0.8, 0.9, 0.95]],
+  // The 5.0 frame form of bone and slot timelines.
+  ['form50', 'move', [0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.75, 0.9]],
+  // Atlases inside the skeleton, used when no atlas file is given.
+  ['embedded', 'slide', [0, 0.25], null, null],
+  // Child bones bent by a surface bone's grid, inside it and beyond its corners.
+  ['surface', 'bend', [0, 0.2, 0.4, 0.6, 0.8, 0.95]],
   // The node tests' character: display and colour timelines.
   ['hero', 'idle', [0.2, 0.55, 0.9], '../nodes/hero_ske.json', '../nodes/hero_tex.json'],
 ];
+// Exports from the format's demos (exports/SOURCES.md), each animation posed at the start, inside
+// and near its end.
+const spread = (seconds) => seconds > 0
+  ? [0, 0.15, 0.3, 0.5, 0.7, 0.85, 0.97].map((f) => Math.round(f * seconds * 1e4) / 1e4)
+  : [0, 0.1, 0.5, 1, 2, 3];
+const mecha = ['idle', 'walk', 'attack_01', 'death', 'hit', 'skill_01', 'skill_03', 'skill_03_1', 'skill_04', 'skill_05', 'victory'];
+const exportsTable = [
+  ['mecha_2903', 'idle'],
+  ...mecha.map((animation) => ['mecha_2903', animation, 'mecha_2903d']),
+  ['weapon_1000', 'idle'], ['weapon_1000', 'prepare_01'], ['weapon_1000', 'fire_01'],
+  ['main', 'idle'],
+  ['replace', 'newAnimation'],
+  ['2010600a', 'newAnimation'],
+  ['bounding_box_tester', '1'], ['bounding_box_tester', '0'],
+];
+for (const [file, animation, armatureName] of exportsTable) {
+  const skeleton = `exports/${file}_ske.json`;
+  const data = JSON.parse(readFileSync(join(fixtures, skeleton), 'utf8'));
+  const armature = armatureName ? data.armature.find((a) => a.name === armatureName) : data.armature[0];
+  const found = armature.animation.find((a) => a.name === animation);
+  const rate = armature.frameRate || data.frameRate || 24;
+  cases.push([armatureName || file, animation, spread((found.duration || 0) / rate), skeleton, `exports/${file}_tex.json`, armatureName]);
+}
 
 const apply = (m, x, y) => [m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]];
 const invert = (m) => {
@@ -74,16 +107,12 @@ function referenceVertices(slot, display, bones, boneNames) {
     return out;
   }
   if (!slot.frame) return [];
-  const { region, frame, rotated } = slot.frame;
+  const { region, rotated } = slot.frame;
   // The picture's size: a rotated region's packed rectangle is height x width.
   const w = rotated ? region.height : region.width, h = rotated ? region.width : region.height;
-  // The reference places the pivot over the packed picture; trimmed frames sit inside their original size.
-  const fx = slot.pivot[0] / w, fy = slot.pivot[1] / h;
-  let left = -slot.pivot[0], top = -slot.pivot[1];
-  if (frame) {
-    left = -fx * frame.width - frame.x;
-    top = -fy * frame.height - frame.y;
-  }
+  // The reference's pivot is measured on the original picture and moved by a trimmed frame's
+  // offset, so it is the packed picture's corner: the picture spans -pivot to -pivot + size.
+  const left = -slot.pivot[0], top = -slot.pivot[1];
   return [[left, top], [left + w, top], [left + w, top + h], [left, top + h]].flatMap(([x, y]) => apply(slot.matrix, x, y));
 }
 
@@ -93,26 +122,43 @@ const fail = (where, what) => {
   console.log(`FAIL ${where}: ${what}`);
 };
 const near = (a, b, tol) => Math.abs(a - b) <= tol;
+// Per case: the largest difference of positions (pixels) and of matrix axes.
+let largest = { pixels: 0, axes: 0 };
+const note = (kind, a, b) => {
+  if (Number.isFinite(a) && Number.isFinite(b)) largest[kind] = Math.max(largest[kind], Math.abs(a - b));
+};
 
-for (const [name, animation, times, skeletonFile, atlasFile] of cases) {
-  const skeleton = join(fixtures, skeletonFile || `${name}_ske.json`), atlas = join(fixtures, atlasFile || 'parts_tex.json');
+for (const [name, animation, times, skeletonFile, atlasFile, armatureName] of cases) {
+  // A null atlas: none is given, the skeleton carries its own.
+  const skeleton = join(fixtures, skeletonFile || `${name}_ske.json`);
+  const atlas = atlasFile === null ? null : join(fixtures, atlasFile || 'parts_tex.json');
   const file = JSON.parse(readFileSync(skeleton, 'utf8'));
-  const armature = file.armature[0];
+  const armature = armatureName ? file.armature.find((a) => a.name === armatureName) : file.armature[0];
+  const chosen = armatureName ? ['--armature', armatureName] : [];
   const boneNames = armature.bone.map((b) => b.name);
   const displays = {};
   for (const skin of armature.skin || []) {
     for (const s of skin.slot || []) for (const d of s.display || []) displays[`${s.name}/${d.name}`] = d;
   }
-  const ours = execFileSync(tool, ['pose', skeleton, atlas, '--animation', animation, '--times', times.join(',')], { encoding: 'utf8' })
-    .trim().split('\n').map((l) => JSON.parse(l));
-  const theirs = execFileSync(process.execPath, [join(here, 'dragonbones_oracle.mjs'), runtime, skeleton, atlas, animation, times.join(',')], { encoding: 'utf8' })
+  let ours;
+  try {
+    ours = execFileSync(tool, ['pose', skeleton, ...(atlas ? [atlas] : []), '--animation', animation, '--times', times.join(','), ...chosen],
+      { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28 }).trim().split('\n').map((l) => JSON.parse(l));
+  } catch (e) {
+    fail(`${name} ${animation}`, `the tool failed: ${String(e.stderr || e.message).trim()}`);
+    continue;
+  }
+  const theirs = execFileSync(process.execPath, [join(here, 'dragonbones_oracle.mjs'), runtime, skeleton, atlas || '-', animation, times.join(','), ...(armatureName ? [armatureName] : [])], { encoding: 'utf8', maxBuffer: 1 << 28 })
     .trim().split('\n').filter((l) => l.startsWith('{')).map((l) => JSON.parse(l));
+  largest = { pixels: 0, axes: 0 };
+  const failedBefore = failures;
   times.forEach((t, i) => {
     const where = `${name} ${animation} @${t}`;
     const a = ours[i], b = theirs[i];
     for (const bone of boneNames) {
       const x = a.bones[bone], y = b.bones[bone];
       ++checks;
+      if (x && y) x.forEach((v, k) => note(k < 4 ? 'axes' : 'pixels', v, y[k]));
       const ok = x && y && x.every((v, k) => near(v, y[k], k < 4 ? LINEAR : TOLERANCE));
       if (!ok) fail(where, `bone ${bone}: ours ${JSON.stringify(x)} reference ${JSON.stringify(y)}`);
     }
@@ -134,10 +180,13 @@ for (const [name, animation, times, skeletonFile, atlasFile] of cases) {
         fail(where, `slot ${slot.name} colour ours ${JSON.stringify(mine.color)} reference ${JSON.stringify(slot.color)}`);
       }
       const expected = referenceVertices(slot, displays[`${slot.name}/${slot.display}`], b.bones, boneNames);
+      if (expected.length === mine.vertices.length) expected.forEach((v, k) => note('pixels', v, mine.vertices[k]));
       const ok = expected.length === mine.vertices.length && expected.every((v, k) => near(v, mine.vertices[k], TOLERANCE));
       if (!ok) fail(where, `slot ${slot.name} vertices ours ${JSON.stringify(mine.vertices)} reference ${JSON.stringify(expected)}`);
     }
   });
+  console.log(`${failures > failedBefore ? 'FAILED' : 'ok'} ${name} ${animation}: ${times.length} poses at ${times.join(', ')} s; ` +
+    `largest difference ${largest.pixels.toExponential(2)} px, ${largest.axes.toExponential(2)} in the matrix axes`);
 }
 console.log(`${checks - failures} passed, ${failures} failed`);
 process.exit(failures ? 1 : 0);

@@ -3,21 +3,24 @@
 // tool's JSON line shape: bone world matrices, and per slot in draw order its
 // display, colour, the slot's world matrix and pivot, its region and the
 // deform offsets of a shown mesh.
-//   node dragonbones_oracle.mjs RUNTIME_JS SKELETON ATLAS ANIMATION T1,T2,...
+//   node dragonbones_oracle.mjs RUNTIME_JS SKELETON ATLAS|- ANIMATION T1,T2,... [ARMATURE]
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
 import { makeFactory } from './reference_adapter.mjs';
 
-const [runtimePath, skeletonPath, atlasPath, animation, timesText] = process.argv.slice(2);
+const [runtimePath, skeletonPath, atlasPath, animation, timesText, armatureName] = process.argv.slice(2);
 const DB = await import(pathToFileURL(runtimePath).href);
 
 // Keep the file's y-down space, as the skeletal tool prints it.
 DB.DragonBones.yDown = true;
 const factory = makeFactory(DB);
-factory.parseDragonBonesData(JSON.parse(readFileSync(skeletonPath, 'utf8')), 'oracle', 1.0);
-factory.parseTextureAtlasData(JSON.parse(readFileSync(atlasPath, 'utf8')), {}, 'oracle', 1.0);
+const skeleton = JSON.parse(readFileSync(skeletonPath, 'utf8'));
+factory.parseDragonBonesData(skeleton, 'oracle', 1.0);
+// ATLAS "-": the skeleton's own "textureAtlas" list.
+const atlases = atlasPath === '-' ? skeleton.textureAtlas || [] : [JSON.parse(readFileSync(atlasPath, 'utf8'))];
+for (const atlas of atlases) factory.parseTextureAtlasData(atlas, {}, 'oracle', 1.0);
 const data = factory.getDragonBonesData('oracle');
-const armature = factory.buildArmature(data.armatureNames[0], 'oracle', '', 'oracle');
+const armature = factory.buildArmature(armatureName || data.armatureNames[0], 'oracle', '', 'oracle');
 const m = (x) => [x.a, x.b, x.c, x.d, x.tx, x.ty];
 for (const t of timesText.split(',').map(Number)) {
   armature.animation.gotoAndStopByTime(animation, t);
