@@ -128,7 +128,7 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
     return 1;
   }
-  kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
+  kestrova::player::scene2dnodes::RegisterNodeRecords();
   RecordCheck check;
   check.Walk(value.value(), "");
   for (const auto& w : check.warnings) std::cerr << "tbsd: " << jsonPath << ": warning: " << w << "\n";
