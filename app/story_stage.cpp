@@ -65,6 +65,17 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   std::unique_ptr<StoryStage> stage(new StoryStage());
   Parts& parts = *stage->parts_;
 
+  // The armatures' pixel hit test looks through a camera of its own, drawn
+  // only when a test asks, so the story's camera keeps its ground and mask.
+  auto* hitEye = platform::SceneObject::Create("hit test camera");
+  hitEye->SetLocalPosition(camera->sceneObject()->localPosition());
+  hitEye->SetLayer(DragonbonesNode::kHitTestLayer);
+  auto* hitCamera = hitEye->AddComponent<platform::Camera>();
+  hitCamera->orthographicSize = camera->orthographicSize;
+  hitCamera->cullingMask = 1u << DragonbonesNode::kHitTestLayer;
+  hitCamera->backgroundColor = platform::Color(0, 0, 0, 0);
+  hitCamera->SetEnabled(false);
+
   // Every node type, each the factory of its descriptions while enabled.
   auto* types = platform::SceneObject::Create("node types");
   types->SetActive(false);
@@ -80,7 +91,7 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   types->AddComponent<legacy::BreathNode>()->_shader = ImageShaders::Breath();
   types->AddComponent<legacy::CameraAlphaNode>();
   types->AddComponent<AnimationNode>();
-  types->AddComponent<DragonbonesNode>()->_hitTestCamera = camera;
+  types->AddComponent<DragonbonesNode>()->_hitTestCamera = hitCamera;
   types->AddComponent<DragonbonesAnchorNode>();
   types->AddComponent<DragonbonesSkinNode>();
   types->AddComponent<legacy::DragonbonesTagsNode>();
