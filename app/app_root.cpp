@@ -10,7 +10,9 @@
 #include "api/config_strings.h"
 #include "api/game_service.h"
 #include "api/user_identity.h"
+#include "app/app_analytics.h"
 #include "app/app_controller.h"
+#include "app/build_info.h"
 #include "app/game_service_adapter.h"
 #include "app/loading_ui.h"
 #include "app/menu_actions.h"
@@ -18,6 +20,7 @@
 #include "app/menu_controller_adapter.h"
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
+#include "app/start_up.h"
 #include "app/story_stage.h"
 #include "content/resource_provider.h"
 #include "data/file_io.h"
@@ -130,23 +133,6 @@ class TranscribedListener : public Content::IListener {
  private:
   void Emit(const std::string& line) {
     if (sink && *sink) (*sink)(line);
-  }
-};
-
-// Analytics has no event sink on this platform yet: the play session's
-// metrics go to the log.
-class LoggedPlayAnalytics : public IAnalytics {
- public:
-  void TrackMetric(const std::string& key, const std::vector<std::string>& values) override {
-    std::string line = "metric " + key;
-    for (const auto& v : values) line += " " + v;
-    platform::Log::Info(line);
-  }
-  void TrackChapterCompleted(const std::string& chapterId) override {
-    platform::Log::Info("chapter completed " + chapterId);
-  }
-  void TrackEpisodeCompleted(const std::string& episodeId) override {
-    platform::Log::Info("episode completed " + episodeId);
   }
 };
 
@@ -294,7 +280,8 @@ struct AppRoot::Parts {
   std::shared_ptr<ui::MenuController> menus;
   std::shared_ptr<MenuControllerAdapter> menusAdapter;
   std::shared_ptr<LoadingScreenAdapter> loading;
-  LoggedPlayAnalytics analytics;
+  std::shared_ptr<AppAnalytics> analytics;
+  std::shared_ptr<AppDeviceInfo> deviceInfo;
   ui::LocalizedTextSource texts;
   ui::LoadingUIFacade loadingFacade;
   RegisteredMinigames minigames;
@@ -322,6 +309,7 @@ AppRoot::~AppRoot() {
   if (!parts_) return;
   // The controller and session first: their callbacks reach into the rest.
   if (parts_->controller) parts_->controller->FlushLocalSave();
+  Init::SetLauncher(nullptr);
   parts_->controller.reset();
   parts_->menuActions.reset();
   parts_->ads.reset();
@@ -492,23 +480,38 @@ platform::Status AppRoot::BuildCore() {
 
 void AppRoot::BuildApp() {
   Parts& p = *parts_;
+  // ---- the analytics queue (in the data folder) and the device texts the server hears
+  {
+    ServiceKeys keys;
+    keys.attributionKey = api::ConfigStrings::GetAttributionDevKey().value_or("");
+    keys.socialAppId = api::ConfigStrings::GetSocialAppId().value_or("");
+    p.analytics = std::make_shared<AppAnalytics>(keys);
+  }
+  p.deviceInfo = std::make_shared<AppDeviceInfo>();
+
   // ---- menus and the loading screen, above the story
   ui::MenuUI::ResetInstance();
   ui::LoadingUI::Reset();
   ui::BuildMenus(MakeCanvas("MenuCanvas", 200));
   ui::BuildLoadingScreen(MakeCanvas("LoadingCanvas", 300));
-  p.menus = std::make_shared<ui::MenuController>();
+  p.menus = std::make_shared<ui::MenuController>(p.analytics.get());
   p.menusAdapter = std::make_shared<MenuControllerAdapter>(p.menus);
   p.loading = std::make_shared<LoadingScreenAdapter>();
 
   // ---- identity, game service, play session, controller
   p.identity = std::make_unique<api::UserIdentity>();
   p.gameService = std::make_shared<api::GameService>(options_.packageName, p.identity->userName(),
-                                                     p.identity->password(), nullptr);
+                                                     p.identity->password(), p.analytics, p.deviceInfo);
   p.gameService->apiClient().SetOnSend([this](const std::string& apiId) { Tell(&onServiceLine, "REQUEST " + apiId); });
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
+  p.server->referrer = [this]() -> api::String {
+    auto referrer = parts_->analytics->service().GetReferrer();
+    if (!referrer) platform::Log::Warning("install referrer: " + referrer.error());
+    if (!referrer || referrer.value().empty()) return std::nullopt;
+    return referrer.value();
+  };
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
-  p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
+  p.playSession = std::make_unique<PlaySession>(p.analytics.get(), p.gameUI.get());
   p.playSession->listenerInFront = [this](Content::IListener* session) -> Content::IListener* {
     parts_->listener.target = session;
     return &parts_->listener;
@@ -571,6 +574,14 @@ void AppRoot::BuildApp() {
                                        std::shared_ptr<lisquet::LocalUserSettings> settings) {
     if (parts_->menuActions) parts_->menuActions->Install(bonus, settings);
   };
+  // Linux has no games services: the sign-in answers none unless configured.
+  services.signIn = [this](std::function<void(std::optional<std::string>)> done) {
+    parts_->identity->AuthGPG(std::move(done));
+  };
+  services.trackLogin = [this] { parts_->analytics->service().TrackLogin(); };
+  services.trackAssetDownload = [this](int reports, int ms) {
+    parts_->analytics->service().TrackAssetDownload(reports, ms);
+  };
   p.controller = std::make_unique<AppController>(std::move(services));
   AppController* controller = p.controller.get();
   MenuActions::Services actions;
@@ -586,6 +597,7 @@ void AppRoot::BuildApp() {
   // Game time: an ad's length in frames, so headless runs measure it as a window does.
   actions.clock = [] { return platform::Time::time(); };
   actions.jackpot = p.jackpot;
+  actions.onAdTooShort = [this] { parts_->analytics->service().OnAdTooShort(); };
   p.menuActions = std::make_unique<MenuActions>(std::move(actions));
   p.client->onStatus = [controller](const api::GameService::Status& status) {
     controller->UpdateUserStatus(status, nullptr);
@@ -602,7 +614,12 @@ void AppRoot::BuildApp() {
 }
 
 void AppRoot::Start() {
-  if (parts_->controller) parts_->controller->StartSequence();
+  // Which build runs, then the start-up steps, which launch the controller.
+  BuildInfo::Initialize();
+  Init::SetLauncher([this] {
+    if (parts_->controller) parts_->controller->StartSequence();
+  });
+  Init::Setup();
 }
 
 void AppRoot::PlayChapter(std::shared_ptr<Chapter> chapter,

@@ -49,6 +49,12 @@ int main(int argc, char** argv) {
   cli.add_option("--size", content, "window size WxH (default: 9:16 within 90% of the display's height)");
   CLI11_PARSE(cli, argc, argv);
 
+  {
+    platform::AppInfo info;
+    info.version = KESTROVA_VERSION;
+    platform::Application::Configure(info);
+  }
+
   if (!dataDir.empty()) platform::Application::SetPersistentDataPath(dataDir);
   if (!cacheDir.empty()) platform::Application::SetTemporaryCachePath(cacheDir);
   if (!assetsDir.empty()) platform::Application::SetDataPath(assetsDir);
