@@ -750,9 +750,51 @@ def write_json(path, value):
         f.write("\n")
 
 
+def files_named(out, value, found):
+    """Every text in a record tree that names a file of the drama."""
+    if isinstance(value, dict):
+        for v in value.values():
+            files_named(out, v, found)
+    elif isinstance(value, list):
+        for v in value:
+            files_named(out, v, found)
+    elif isinstance(value, str) and "/" in value and os.path.isfile(os.path.join(out, value)):
+        found.add(value)
+
+
+def companions(out, name):
+    """The files a named file brings along: an armature's atlas and page, a
+    Spine atlas's page, a particle atlas's image."""
+    folder = os.path.dirname(name)
+    if name.endswith("_ske.json"):
+        return [name[:-len("_ske.json")] + "_tex.json", name[:-len("_ske.json")] + "_tex.png"]
+    if name.endswith(".atlas"):
+        with open(os.path.join(out, name)) as f:
+            page = next((line.strip() for line in f if line.strip()), "")
+        return [os.path.join(folder, page)] if page else []
+    if name.endswith(".json"):
+        with open(os.path.join(out, name)) as f:
+            doc = json.load(f)
+        image = doc.get("imagePath") or (doc.get("meta") or {}).get("image") if isinstance(doc, dict) else None
+        return [os.path.join(folder, image)] if image else []
+    return []
+
+
+def chapter_assets(out, scene, chapter):
+    """What a chapter shows and plays, for the download before it starts."""
+    found = set()
+    files_named(out, scene, found)
+    files_named(out, chapter, found)
+    for name in list(found):
+        found.update(c for c in companions(out, name) if os.path.isfile(os.path.join(out, c)))
+    return sorted(found)
+
+
 def stage_chapters(out):
+    assets = {}
     for name, descriptions, stage in CHAPTERS:
-        write_json(os.path.join(out, name + "_scene.json"), scene_file(descriptions()))
+        scene = scene_file(descriptions())
+        write_json(os.path.join(out, name + "_scene.json"), scene)
         path = os.path.join(out, name + ".json")
         with open(path) as f:
             chapter = json.load(f)
@@ -761,6 +803,7 @@ def stage_chapters(out):
             kept = [c for c in state["commands"] if not str(c.get("id", "")).startswith("st-")]
             state["commands"] = added.get(state["id"], []) + kept
         write_json(path, chapter)
+        assets[name + ".tbsd"] = chapter_assets(out, scene, chapter)
     # The drama names each episode's thumbnail and each chapter's scene file in its modules.
     drama_path = os.path.join(out, "drama.json")
     with open(drama_path) as f:
@@ -770,6 +813,7 @@ def stage_chapters(out):
         for chapter in episode["chapters"]:
             scene = chapter["path"].replace(".tbsd", "_scene.tbsd")
             chapter["modules"] = {"$dict": [["Scene2D", scene]]}
+            chapter["assets"] = assets.get(chapter["path"], [])
     write_json(drama_path, drama)
 
 
@@ -777,7 +821,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--out", default=os.path.join(root, "examples", "drama"))
+    parser.add_argument("--scenes-only", action="store_true",
+                        help="write the scene files, staging and asset lists only, keeping the media as they are")
     args = parser.parse_args()
+    if args.scenes_only:
+        stage_chapters(args.out)
+        return
     for tool in ("convert", "sox", "espeak-ng", "ffmpeg"):
         if not shutil.which(tool):
             sys.exit(f"make_drama_assets: {tool} is missing (scripts/install-deps installs it)")
