@@ -20,6 +20,7 @@
 #include "app/menu_controller_adapter.h"
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
+#include "app/reach_report.h"
 #include "app/start_up.h"
 #include "app/story_stage.h"
 #include "content/resource_provider.h"
@@ -72,6 +73,7 @@ namespace {
 class TranscribedGameUI : public ui::GameUI {
  public:
   std::function<void(const std::string&)>* sink = nullptr;
+  ReachReport* reach = nullptr;
 
   void ShowText(const std::string& speaker, const std::string& text) override {
     Emit("TEXT " + speaker + "|" + text);
@@ -87,6 +89,7 @@ class TranscribedGameUI : public ui::GameUI {
     ui::GameUI::AddQuestion(text, purchaseID, std::move(onChoice));
   }
   void ShowPopup(const std::string& title, const std::string& message, Callback onClose) override {
+    if (reach) reach->dialogs.insert("Popup");
     Emit("POPUP " + (title.empty() ? message : title + "|" + message));
     ui::GameUI::ShowPopup(title, message, std::move(onClose));
   }
@@ -293,6 +296,7 @@ struct AppRoot::Parts {
   std::unique_ptr<MenuActions> menuActions;
   std::optional<api::GameService::Status> lastStatus;
   TranscribedListener listener;
+  ReachReport reach;
   std::unique_ptr<BacklogRecorder> backlog;
   std::unique_ptr<LocalChapterHost> localHost;
   QTE* qte = nullptr;
@@ -324,6 +328,7 @@ AppRoot::~AppRoot() {
   parts_->gameUI.reset();
   if (parts_->ownsTextUI) Content::SetTextUI(nullptr);
   if (parts_->backlog) Engine::UnregisterModule(parts_->backlog.get());
+  Engine::UnregisterModule(&parts_->reach);
   Engine::ClearRegistry();
   parts_->stage.reset();
   ui::MenuUI::ResetInstance();
@@ -443,11 +448,13 @@ platform::Status AppRoot::BuildCore() {
     p.gameModal = ui::BuildGameModal(view, dialogs);
     p.gameUI = std::make_unique<TranscribedGameUI>();
     p.gameUI->sink = &onStoryLine;
+    p.gameUI->reach = &p.reach;
   }
   platform::SceneObject::Create("Engine")->AddComponent<Engine>();
   if (!textOnly && (!options_.localChapter || options_.localChapter->stage)) {
     StoryStage::Options stageOptions;
     stageOptions.headlessAudio = options_.headless;
+    stageOptions.onNodeCreated = [this](const std::string& type) { parts_->reach.nodes.insert(type); };
     p.stage = StoryStage::Build(camera, stageOptions, [](const std::string& message) { platform::Log::Warning(message); });
   }
   platform::SceneObject::Create("General")->AddComponent<General>();
@@ -470,6 +477,10 @@ platform::Status AppRoot::BuildCore() {
       p.gameUI->SetJapaneseLayout(options_.localChapter->japanese);
     }
   }
+
+  // Notes each command class as its time comes, for the reach report: first,
+  // so its note falls before any break the command's own module adds.
+  Engine::RegisterModule(&p.reach, true, -1);
 
   if (!textOnly) {
     if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
@@ -645,6 +656,12 @@ ui::GameUI& AppRoot::gameUI() { return *parts_->gameUI; }
 ui::MenuController& AppRoot::menus() { return *parts_->menus; }
 ui::GameModalUI* AppRoot::gameModal() { return parts_->gameModal; }
 StoryStage* AppRoot::stage() { return parts_->stage.get(); }
+ReachReport& AppRoot::reach() {
+  ReachReport& r = parts_->reach;
+  r.registeredNodes.clear();
+  for (const std::string& name : StoryStage::NodeTypeNames()) r.registeredNodes.insert(name);
+  return r;
+}
 QTE* AppRoot::qte() { return parts_->qte; }
 Content* AppRoot::content() { return parts_->content; }
 
