@@ -665,8 +665,8 @@ def cafe_descriptions():
 
 
 def dressed_cast():
-    """The second season's cast: Ai in the dress the story's variable picks
-    (green once she has changed), her scarf tagged, a point on her hand;
+    """The second season's cast: Ai in the dress her "outfit" variable picks
+    (green once it says so, her own until then), her scarf tagged, a point on her hand;
     Ren in his cap, nodding on a second track over his idle."""
     return [
         group("ai_dressed", 0, 0, 1, [
@@ -799,7 +799,6 @@ def stage_ep2_ch1(chapter):
         tag = state["id"]
         out[tag] = cafe_set(0.0, tag) + [
             add(f"ai-{tag}", 0.0, "ai", "ai_dressed"), move(f"ai-at-{tag}", 0.0, "ai", 470, 420),
-            set_vars(f"ai-green-{tag}", 0.0, "ai", [("outfit", "green")]),
             add(f"ren-{tag}", 0.0, "ren", "ren_capped"), move(f"ren-at-{tag}", 0.0, "ren", 230, 420),
             add(f"spot-{tag}", 0.0, "spot", "table_spot")]
         if i == 0:
