@@ -161,9 +161,8 @@ TEST_F(AudioResourceTest, StreamingRoadKeepsFileOpenUntilUnload) {
 class AudioWebRoad : public testing::WebFixture {};
 
 TEST_F(AudioWebRoad, ClipsAreDownloadedCheckedRetriedAndCached) {
-  const std::string wav = testing::ToString(Wav16({100, -100, 200, -200}, 1, 8000));
   struct Case {
-    const char* name;
+    const char* name;  // also the clip's file name
     tools::ContentServerFaults faults;
     bool clip;
     int requests;
@@ -175,13 +174,16 @@ TEST_F(AudioWebRoad, ClipsAreDownloadedCheckedRetriedAndCached) {
   WebResProvider::downloadRetries = 2;
   const Case cases[] = {
       {"plain", {}, true, 1},
-      {"503 once", busyOnce, true, 2},
-      {"wrong hash", wrongHash, false, 3},
+      {"busy_once", busyOnce, true, 2},
+      {"wrong_hash", wrongHash, false, 3},
   };
+  std::int16_t sample = 100;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string key = std::string("sound/") + c.name + ".wav";
-    auto entry = Serve(key, wav);
+    // Bytes of its own: the cache keeps files by their hash.
+    ++sample;
+    auto entry = Serve(key, testing::ToString(Wav16({sample, -100, 200, -200}, 1, 8000)));
     server.SetFaults(c.faults);
     auto provider = Provider({entry});
     ResourceProvider::provider = provider;
