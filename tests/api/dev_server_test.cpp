@@ -356,7 +356,7 @@ TEST_F(DevServerTest, AnalyticsUploadsAndDeviceHeadersAreKeptInTheState) {
   EXPECT_TRUE(events->ids.empty());
 
   events->ids = {"ev-2", "ev-3"};  // an event sent again is kept once
-  ASSERT_EQ(Save(SaveAt("c12")), "");
+  ASSERT_EQ(Run([&](auto done) { service->GetUserStatus([done](auto) { done(""); }, done); }), "");
   const DevAccount a = server->Account();
   std::vector<std::string> kept;
   for (const auto& e : a.analytics) kept.push_back(e.value("id", ""));
