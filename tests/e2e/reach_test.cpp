@@ -1,10 +1,10 @@
 // The example drama played through against the local game server reaches
 // what the player has: every node type the player registers is built by some
-// chapter. A node type added without content that builds it fails here; the
-// few the example does not stage yet are listed, and a listed one that the
-// example comes to build fails too, so the list only shrinks. The same run
-// leaves the server holding the analytics events the player uploaded and the
-// device headers it sent.
+// chapter. A node type added without content that builds it fails here (a
+// type may be listed as not staged yet; a listed one that the example comes
+// to build fails too, so the list only shrinks). The run, and the next start
+// that uploads what it queued, leave the server holding the analytics events
+// and the device headers the player sent.
 
 #include <gtest/gtest.h>
 
@@ -31,16 +31,8 @@ nlohmann::json ReadJson(const fs::path& path) {
   return nlohmann::json::parse(in, nullptr, false);
 }
 
-// Node types no chapter of the example builds yet.
-const std::set<std::string> kNotYetStaged = {
-    "Kestrova.Player.Scene2DNodes.AnchorNode+Description",
-    "Kestrova.Player.Scene2DNodes.AnimationNode+Description",
-    "Kestrova.Player.Scene2DNodes.DragonbonesAnchorNode+Description",
-    "Kestrova.Player.Scene2DNodes.DragonbonesSkinNode+Description",
-    "Kestrova.Player.Scene2DNodes.DragonbonesVariantsNode+Description",
-    "Kestrova.Player.Scene2DNodes.Legacy.DragonbonesTagsNode+Description",
-    "Kestrova.Player.Scene2DNodes.SpineSkinNode+Description",
-};
+// Node types no chapter of the example builds yet (none now).
+const std::set<std::string> kNotYetStaged = {};
 
 TEST(ReachTest, TheExampleBuildsEveryNodeTypeAndTheServerKeepsWhatThePlayerTold) {
   if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
@@ -48,8 +40,18 @@ TEST(ReachTest, TheExampleBuildsEveryNodeTypeAndTheServerKeepsWhatThePlayerTold)
   DevServerProcess server(folder / "server");
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
   const fs::path report = folder / "reach.json";
+  // Both chapters of the first season, then through its end dialog into the second.
+  std::ofstream(folder / "next.taps") << "wait text Restart the episode\n"
+                                         "wait frames 2\n"
+                                         "press Seasons\n"
+                                         "wait screen seasons\n"
+                                         "tap 360 700\n"  // the second season's item
+                                         "wait text A new season\n"
+                                         "wait frames 60\n"
+                                         "quit\n";
   PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run",
-                               "--autoplay 3 --frames 12000 --reach " + Quote(report.string()));
+                               "--autoplay 3 --frames 12000 --reach " + Quote(report.string()) + " --taps " +
+                                   Quote((folder / "next.taps").string()));
   ASSERT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
 
   const nlohmann::json reach = ReadJson(report);
@@ -69,6 +71,10 @@ TEST(ReachTest, TheExampleBuildsEveryNodeTypeAndTheServerKeepsWhatThePlayerTold)
   for (const char* command : {"Kestrova.Player.Commands.Scene2D.AddObject", "Kestrova.Player.Commands.Audio.PlayBGM"})
     EXPECT_TRUE(commands.count(command)) << command;
 
+  // Events ride on the login and status requests: the next start's login
+  // carries what the first run queued.
+  PlayerResult again = RunPlayer(server.origin(), folder / "data", folder / "again", "--frames 300");
+  ASSERT_EQ(again.status, 0) << "see " << (folder / "again" / "player.log");
   server.Stop();
   const nlohmann::json state = ReadJson(folder / "server" / "state.json");
   ASSERT_TRUE(state.is_object());

@@ -800,7 +800,9 @@ def stage_ep2_ch1(chapter):
         out[tag] = cafe_set(0.0, tag) + [
             add(f"ai-{tag}", 0.0, "ai", "ai_dressed"), move(f"ai-at-{tag}", 0.0, "ai", 470, 420),
             add(f"ren-{tag}", 0.0, "ren", "ren_capped"), move(f"ren-at-{tag}", 0.0, "ren", 230, 420),
-            add(f"spot-{tag}", 0.0, "spot", "table_spot")]
+            add(f"spot-{tag}", 0.0, "spot", "table_spot"),
+            # The coffee's hearts again, on the table between them.
+            add(f"hearts-{tag}", 0.0, "hearts", "hearts"), move(f"hearts-at-{tag}", 0.0, "hearts", 318, 620)]
         if i == 0:
             # The fade first: it takes its picture of what is on the screen when it starts.
             out[tag] = ([scene_transition("Fade", "fade-in", 0.0, time=0.4), bgm("music", 0.0, "sound/music.ogg")] +
