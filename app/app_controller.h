@@ -69,6 +69,12 @@ class AppController {
         installMenuActions;
     // Link schemes opened besides http and https (the social apps' deep links).
     std::vector<std::string> deepLinkSchemes{"fb", "twitter", "instagram"};
+    // The games-services sign-in before each login: the signed-in player id,
+    // or none. Unset: none at once.
+    std::function<void(std::function<void(std::optional<std::string>)>)> signIn;
+    // The analytics service's login and chapter-download events (none: not told).
+    std::function<void()> trackLogin;
+    std::function<void(int reports, int ms)> trackAssetDownload;
   };
 
   // House-ad moments handed to the menus.

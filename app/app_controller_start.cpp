@@ -101,20 +101,25 @@ void AppController::LoadSettings(std::function<void(std::shared_ptr<lisquet::Loc
 void AppController::Login(LoginDone done) {
   chapterStarted_ = false;
   auto alive = alive_;
-  // No games-services sign-in on this platform: the account is the device's own.
-  services_.server->Login(
-      std::nullopt, services_.packageName,
-      [this, alive, done](GS::DramaPtr drama, GS::Constants constants, GS::Bonus bonus, OptionalStatus status) {
-        if (!*alive) return;
-        if (status) UpdateRefillTimers(*status);
-        ScheduleWeeklyReminder();
-        if (done) done(std::move(drama), constants, bonus, std::move(status));
-      },
-      [this, alive, done](const std::string& error) {
-        if (*alive) ShowError(error, [this, alive, done] {
-            if (*alive) Login(done);
-          });
-      });
+  auto login = [this, alive, done](std::optional<std::string> userId) {
+    if (!*alive) return;
+    services_.server->Login(
+        userId, services_.packageName,
+        [this, alive, done](GS::DramaPtr drama, GS::Constants constants, GS::Bonus bonus, OptionalStatus status) {
+          if (!*alive) return;
+          if (status) UpdateRefillTimers(*status);
+          ScheduleWeeklyReminder();
+          if (services_.trackLogin) services_.trackLogin();
+          if (done) done(std::move(drama), constants, bonus, std::move(status));
+        },
+        [this, alive, done](const std::string& error) {
+          if (*alive) ShowError(error, [this, alive, done] {
+              if (*alive) Login(done);
+            });
+        });
+  };
+  if (services_.signIn) services_.signIn(std::move(login));
+  else login(std::nullopt);
 }
 
 void AppController::InitUI(const GS::Bonus& bonus, const OptionalStatus& status,
@@ -305,8 +310,9 @@ void AppController::LoadResources(std::shared_ptr<WebResProvider> provider, dram
               ShowError("resource download error", again);
             return;
           }
-          platform::Log::Info("asset download: " + std::to_string(*reports) + " reports, " +
-                              std::to_string(static_cast<int64_t>((RealSeconds() - start) * 1000.0)) + " ms");
+          const int ms = static_cast<int>((RealSeconds() - start) * 1000.0);
+          platform::Log::Info("asset download: " + std::to_string(*reports) + " reports, " + std::to_string(ms) + " ms");
+          if (services_.trackAssetDownload) services_.trackAssetDownload(*reports, ms);
         } else {
           if (!last) return;
           *finished = true;

@@ -10,7 +10,9 @@
 #include "api/config_strings.h"
 #include "api/game_service.h"
 #include "api/user_identity.h"
+#include "app/app_analytics.h"
 #include "app/app_controller.h"
+#include "app/build_info.h"
 #include "app/game_service_adapter.h"
 #include "app/loading_ui.h"
 #include "app/menu_actions.h"
@@ -18,6 +20,8 @@
 #include "app/menu_controller_adapter.h"
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
+#include "app/reach_report.h"
+#include "app/start_up.h"
 #include "app/story_stage.h"
 #include "content/resource_provider.h"
 #include "data/file_io.h"
@@ -69,6 +73,7 @@ namespace {
 class TranscribedGameUI : public ui::GameUI {
  public:
   std::function<void(const std::string&)>* sink = nullptr;
+  ReachReport* reach = nullptr;
 
   void ShowText(const std::string& speaker, const std::string& text) override {
     Emit("TEXT " + speaker + "|" + text);
@@ -84,6 +89,7 @@ class TranscribedGameUI : public ui::GameUI {
     ui::GameUI::AddQuestion(text, purchaseID, std::move(onChoice));
   }
   void ShowPopup(const std::string& title, const std::string& message, Callback onClose) override {
+    if (reach) reach->dialogs.insert("Popup");
     Emit("POPUP " + (title.empty() ? message : title + "|" + message));
     ui::GameUI::ShowPopup(title, message, std::move(onClose));
   }
@@ -130,23 +136,6 @@ class TranscribedListener : public Content::IListener {
  private:
   void Emit(const std::string& line) {
     if (sink && *sink) (*sink)(line);
-  }
-};
-
-// Analytics has no event sink on this platform yet: the play session's
-// metrics go to the log.
-class LoggedPlayAnalytics : public IAnalytics {
- public:
-  void TrackMetric(const std::string& key, const std::vector<std::string>& values) override {
-    std::string line = "metric " + key;
-    for (const auto& v : values) line += " " + v;
-    platform::Log::Info(line);
-  }
-  void TrackChapterCompleted(const std::string& chapterId) override {
-    platform::Log::Info("chapter completed " + chapterId);
-  }
-  void TrackEpisodeCompleted(const std::string& episodeId) override {
-    platform::Log::Info("episode completed " + episodeId);
   }
 };
 
@@ -294,7 +283,8 @@ struct AppRoot::Parts {
   std::shared_ptr<ui::MenuController> menus;
   std::shared_ptr<MenuControllerAdapter> menusAdapter;
   std::shared_ptr<LoadingScreenAdapter> loading;
-  LoggedPlayAnalytics analytics;
+  std::shared_ptr<AppAnalytics> analytics;
+  std::shared_ptr<AppDeviceInfo> deviceInfo;
   ui::LocalizedTextSource texts;
   ui::LoadingUIFacade loadingFacade;
   RegisteredMinigames minigames;
@@ -306,6 +296,7 @@ struct AppRoot::Parts {
   std::unique_ptr<MenuActions> menuActions;
   std::optional<api::GameService::Status> lastStatus;
   TranscribedListener listener;
+  ReachReport reach;
   std::unique_ptr<BacklogRecorder> backlog;
   std::unique_ptr<LocalChapterHost> localHost;
   QTE* qte = nullptr;
@@ -322,6 +313,7 @@ AppRoot::~AppRoot() {
   if (!parts_) return;
   // The controller and session first: their callbacks reach into the rest.
   if (parts_->controller) parts_->controller->FlushLocalSave();
+  Init::SetLauncher(nullptr);
   parts_->controller.reset();
   parts_->menuActions.reset();
   parts_->ads.reset();
@@ -336,6 +328,7 @@ AppRoot::~AppRoot() {
   parts_->gameUI.reset();
   if (parts_->ownsTextUI) Content::SetTextUI(nullptr);
   if (parts_->backlog) Engine::UnregisterModule(parts_->backlog.get());
+  Engine::UnregisterModule(&parts_->reach);
   Engine::ClearRegistry();
   parts_->stage.reset();
   ui::MenuUI::ResetInstance();
@@ -455,11 +448,13 @@ platform::Status AppRoot::BuildCore() {
     p.gameModal = ui::BuildGameModal(view, dialogs);
     p.gameUI = std::make_unique<TranscribedGameUI>();
     p.gameUI->sink = &onStoryLine;
+    p.gameUI->reach = &p.reach;
   }
   platform::SceneObject::Create("Engine")->AddComponent<Engine>();
   if (!textOnly && (!options_.localChapter || options_.localChapter->stage)) {
     StoryStage::Options stageOptions;
     stageOptions.headlessAudio = options_.headless;
+    stageOptions.onNodeCreated = [this](const std::string& type) { parts_->reach.nodes.insert(type); };
     p.stage = StoryStage::Build(camera, stageOptions, [](const std::string& message) { platform::Log::Warning(message); });
   }
   platform::SceneObject::Create("General")->AddComponent<General>();
@@ -483,6 +478,10 @@ platform::Status AppRoot::BuildCore() {
     }
   }
 
+  // Notes each command class as its time comes, for the reach report: first,
+  // so its note falls before any break the command's own module adds.
+  Engine::RegisterModule(&p.reach, true, -1);
+
   if (!textOnly) {
     if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
     platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
@@ -492,23 +491,38 @@ platform::Status AppRoot::BuildCore() {
 
 void AppRoot::BuildApp() {
   Parts& p = *parts_;
+  // ---- the analytics queue (in the data folder) and the device texts the server hears
+  {
+    ServiceKeys keys;
+    keys.attributionKey = api::ConfigStrings::GetAttributionDevKey().value_or("");
+    keys.socialAppId = api::ConfigStrings::GetSocialAppId().value_or("");
+    p.analytics = std::make_shared<AppAnalytics>(keys);
+  }
+  p.deviceInfo = std::make_shared<AppDeviceInfo>();
+
   // ---- menus and the loading screen, above the story
   ui::MenuUI::ResetInstance();
   ui::LoadingUI::Reset();
   ui::BuildMenus(MakeCanvas("MenuCanvas", 200));
   ui::BuildLoadingScreen(MakeCanvas("LoadingCanvas", 300));
-  p.menus = std::make_shared<ui::MenuController>();
+  p.menus = std::make_shared<ui::MenuController>(p.analytics.get());
   p.menusAdapter = std::make_shared<MenuControllerAdapter>(p.menus);
   p.loading = std::make_shared<LoadingScreenAdapter>();
 
   // ---- identity, game service, play session, controller
   p.identity = std::make_unique<api::UserIdentity>();
   p.gameService = std::make_shared<api::GameService>(options_.packageName, p.identity->userName(),
-                                                     p.identity->password(), nullptr);
+                                                     p.identity->password(), p.analytics, p.deviceInfo);
   p.gameService->apiClient().SetOnSend([this](const std::string& apiId) { Tell(&onServiceLine, "REQUEST " + apiId); });
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
+  p.server->referrer = [this]() -> api::String {
+    auto referrer = parts_->analytics->service().GetReferrer();
+    if (!referrer) platform::Log::Warning("install referrer: " + referrer.error());
+    if (!referrer || referrer.value().empty()) return std::nullopt;
+    return referrer.value();
+  };
   p.client = std::make_unique<PlaySessionClient>(p.gameService);
-  p.playSession = std::make_unique<PlaySession>(&p.analytics, p.gameUI.get());
+  p.playSession = std::make_unique<PlaySession>(p.analytics.get(), p.gameUI.get());
   p.playSession->listenerInFront = [this](Content::IListener* session) -> Content::IListener* {
     parts_->listener.target = session;
     return &parts_->listener;
@@ -571,6 +585,14 @@ void AppRoot::BuildApp() {
                                        std::shared_ptr<lisquet::LocalUserSettings> settings) {
     if (parts_->menuActions) parts_->menuActions->Install(bonus, settings);
   };
+  // Linux has no games services: the sign-in answers none unless configured.
+  services.signIn = [this](std::function<void(std::optional<std::string>)> done) {
+    parts_->identity->AuthGPG(std::move(done));
+  };
+  services.trackLogin = [this] { parts_->analytics->service().TrackLogin(); };
+  services.trackAssetDownload = [this](int reports, int ms) {
+    parts_->analytics->service().TrackAssetDownload(reports, ms);
+  };
   p.controller = std::make_unique<AppController>(std::move(services));
   AppController* controller = p.controller.get();
   MenuActions::Services actions;
@@ -586,6 +608,7 @@ void AppRoot::BuildApp() {
   // Game time: an ad's length in frames, so headless runs measure it as a window does.
   actions.clock = [] { return platform::Time::time(); };
   actions.jackpot = p.jackpot;
+  actions.onAdTooShort = [this] { parts_->analytics->service().OnAdTooShort(); };
   p.menuActions = std::make_unique<MenuActions>(std::move(actions));
   p.client->onStatus = [controller](const api::GameService::Status& status) {
     controller->UpdateUserStatus(status, nullptr);
@@ -602,7 +625,12 @@ void AppRoot::BuildApp() {
 }
 
 void AppRoot::Start() {
-  if (parts_->controller) parts_->controller->StartSequence();
+  // Which build runs, then the start-up steps, which launch the controller.
+  BuildInfo::Initialize();
+  Init::SetLauncher([this] {
+    if (parts_->controller) parts_->controller->StartSequence();
+  });
+  Init::Setup();
 }
 
 void AppRoot::PlayChapter(std::shared_ptr<Chapter> chapter,
@@ -628,6 +656,12 @@ ui::GameUI& AppRoot::gameUI() { return *parts_->gameUI; }
 ui::MenuController& AppRoot::menus() { return *parts_->menus; }
 ui::GameModalUI* AppRoot::gameModal() { return parts_->gameModal; }
 StoryStage* AppRoot::stage() { return parts_->stage.get(); }
+ReachReport& AppRoot::reach() {
+  ReachReport& r = parts_->reach;
+  r.registeredNodes.clear();
+  for (const std::string& name : StoryStage::NodeTypeNames()) r.registeredNodes.insert(name);
+  return r;
+}
 QTE* AppRoot::qte() { return parts_->qte; }
 Content* AppRoot::content() { return parts_->content; }
 

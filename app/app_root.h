@@ -45,6 +45,7 @@ class PlaySession;
 class PlaySessionClient;
 class ResourceProvider;
 class StoryStage;
+class ReachReport;
 class QTE;
 struct Chapter;
 namespace ui {
@@ -110,6 +111,8 @@ class AppRoot {
   ui::GameModalUI* gameModal();
   const AppOptions& options() const { return options_; }
   StoryStage* stage();
+  // What the run reached so far, with what the program registers.
+  ReachReport& reach();
   QTE* qte();
   Content* content();
   // Installs the input source for as long as the root lives.

@@ -1,5 +1,6 @@
 #pragma once
 // The game service as the app controller's server.
+#include <functional>
 #include <memory>
 
 #include "api/game_service.h"
@@ -10,6 +11,9 @@ namespace kestrova::player {
 class GameServiceAdapter : public AppServer {
  public:
   explicit GameServiceAdapter(std::shared_ptr<api::GameService> service) : service_(std::move(service)) {}
+
+  // The install referrer the login tells the server; none when unset.
+  std::function<api::String()> referrer;
 
   std::optional<std::map<std::string, std::string>> GetI18NStrings() override { return service_->GetI18NStrings(); }
   void OnForceUpdate(std::function<void()> handler) override { service_->OnForceUpdate(std::move(handler)); }
@@ -50,7 +54,7 @@ class GameServiceAdapter : public AppServer {
   }
   void Login(const std::optional<std::string>& userName, const std::string& packageName, LoginDone done,
              OnFailure failure) override {
-    service_->Login(userName, packageName, std::nullopt, std::move(done), std::move(failure));
+    service_->Login(userName, packageName, referrer ? referrer() : std::nullopt, std::move(done), std::move(failure));
   }
   void LoadGameProgress(const std::optional<std::string>& episodeId, std::function<void(api::GameService::SavePtr)> done,
                         OnFailure failure) override {

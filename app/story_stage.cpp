@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "data/record_registry.h"
 #include "data/story_records.h"
 #include "media/audio.h"
 #include "media/native_video_player.h"
@@ -44,6 +49,34 @@ constexpr int kOverlayLayer = 30;
 // Where an object transition moves the object it photographs, alone.
 constexpr int kObjectCaptureLayer = 29;
 
+// A node type's factory that also tells each node it builds.
+class TellingFactory : public scene2d::INodeFactory {
+ public:
+  TellingFactory(std::type_index type, scene2d::INodeFactory* inner, std::function<void(const std::string&)> tell)
+      : type(type), inner(inner), tell_(std::move(tell)) {}
+  std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& d,
+                                                                       const scene2d::Variables& v) override {
+    return inner->ExpandDescription(d, v);
+  }
+  void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& d) override { inner->Prepare(requests, d); }
+  scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& d,
+                        TransformNodeInstance* parent) override {
+    scene2d::Node* node = inner->Create(lookup, d, parent);
+    if (node) tell_(TypeName(type));
+    return node;
+  }
+  static std::string TypeName(std::type_index type) {
+    const records::RecordType* record = data::RecordRegistry::Global().Find(type);
+    return record ? record->name : type.name();
+  }
+
+  const std::type_index type;
+  scene2d::INodeFactory* const inner;
+
+ private:
+  std::function<void(const std::string&)> tell_;
+};
+
 }  // namespace
 
 struct StoryStage::Parts {
@@ -52,18 +85,41 @@ struct StoryStage::Parts {
   Scene2D* scene = nullptr;
   SceneTransitions* transitions = nullptr;
   bool audioOpen = false;
+  std::vector<std::unique_ptr<TellingFactory>> telling;
 };
 
 StoryStage::StoryStage() : parts_(std::make_unique<Parts>()) {}
 
 StoryStage::~StoryStage() {
+  // The node types outlive the stage (they go with the world): give them back their place.
+  for (const auto& f : parts_->telling) {
+    scene2d::NodeFactories::Unregister(f->type, f.get());
+    scene2d::NodeFactories::Register(f->type, f->inner);
+  }
   if (parts_->audioOpen) platform::AudioDevice::Close();
+}
+
+std::vector<std::string> StoryStage::NodeTypeNames() {
+  std::vector<std::string> names;
+  for (const auto& [type, factory] : scene2d::NodeFactories::table()) names.push_back(TellingFactory::TypeName(type));
+  return names;
 }
 
 std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Options& options,
                                               const std::function<void(const std::string&)>& error) {
   std::unique_ptr<StoryStage> stage(new StoryStage());
   Parts& parts = *stage->parts_;
+
+  // The armatures' pixel hit test looks through a camera of its own, drawn
+  // only when a test asks, so the story's camera keeps its ground and mask.
+  auto* hitEye = platform::SceneObject::Create("hit test camera");
+  hitEye->SetLocalPosition(camera->sceneObject()->localPosition());
+  hitEye->SetLayer(DragonbonesNode::kHitTestLayer);
+  auto* hitCamera = hitEye->AddComponent<platform::Camera>();
+  hitCamera->orthographicSize = camera->orthographicSize;
+  hitCamera->cullingMask = 1u << DragonbonesNode::kHitTestLayer;
+  hitCamera->backgroundColor = platform::Color(0, 0, 0, 0);
+  hitCamera->SetEnabled(false);
 
   // Every node type, each the factory of its descriptions while enabled.
   auto* types = platform::SceneObject::Create("node types");
@@ -80,7 +136,7 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   types->AddComponent<legacy::BreathNode>()->_shader = ImageShaders::Breath();
   types->AddComponent<legacy::CameraAlphaNode>();
   types->AddComponent<AnimationNode>();
-  types->AddComponent<DragonbonesNode>()->_hitTestCamera = camera;
+  types->AddComponent<DragonbonesNode>()->_hitTestCamera = hitCamera;
   types->AddComponent<DragonbonesAnchorNode>();
   types->AddComponent<DragonbonesSkinNode>();
   types->AddComponent<legacy::DragonbonesTagsNode>();
@@ -88,6 +144,16 @@ std::unique_ptr<StoryStage> StoryStage::Build(platform::Camera* camera, const Op
   types->AddComponent<SpineNode>();
   types->AddComponent<SpineSkinNode>();
   types->SetActive(true);
+  if (options.onNodeCreated) {
+    std::vector<std::pair<std::type_index, scene2d::INodeFactory*>> installed(scene2d::NodeFactories::table().begin(),
+                                                                             scene2d::NodeFactories::table().end());
+    for (const auto& [type, factory] : installed) {
+      auto telling = std::make_unique<TellingFactory>(type, factory, options.onNodeCreated);
+      scene2d::NodeFactories::Unregister(type, factory);
+      scene2d::NodeFactories::Register(type, telling.get());
+      parts.telling.push_back(std::move(telling));
+    }
+  }
 
   auto* sceneObject = platform::SceneObject::Create("scene");
   sceneObject->SetActive(false);

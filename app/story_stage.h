@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Camera;
@@ -30,6 +31,8 @@ class StoryStage {
   struct Options {
     // The audio device renders into nothing and keeps time (headless), or plays (a window).
     bool headlessAudio = true;
+    // Told the stored type name of each node the scene builds (none: not told).
+    std::function<void(const std::string& type)> onNodeCreated;
   };
 
   // The stage drawn by `camera`. An audio device that does not open is
@@ -44,6 +47,8 @@ class StoryStage {
   void SetScene(std::shared_ptr<drama::Scene2DData> data);
   const std::shared_ptr<drama::Scene2DData>& scene() const;
   Scene2D* sceneModule() const;
+  // The stored type names of the descriptions the stage's node types build.
+  static std::vector<std::string> NodeTypeNames();
 
  private:
   StoryStage();

@@ -1,32 +1,14 @@
 #include "content/audio_resource.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <optional>
 
 #include "content/resource_provider.h"
-#include "platform/audio/audio_clip_request.h"
 #include "platform/core/log.h"
 
 namespace kestrova::player {
-namespace {
 
 using platform::AudioClip;
 using platform::AudioFormat;
-
-platform::AudioFormat FormatOfAddress(const std::string& address) {
-  std::string path = address;
-  path = path.substr(0, path.find_first_of("?#"));
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".wav") return AudioFormat::Wav;
-  if (ext == ".aiff") return AudioFormat::Aiff;
-  if (ext == ".mp3") return AudioFormat::Mp3;
-  return AudioFormat::Ogg;
-}
-
-}  // namespace
 
 bool AudioResource::IsUrl(const std::string& text) {
   return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
@@ -47,29 +29,11 @@ platform::AudioFormat AudioResource::DetectFormat(std::span<const std::uint8_t> 
   return AudioFormat::Mp3;
 }
 
-void AudioResource::LoadFromUrl(const std::string& address, OnClip onLoaded) {
-  auto request = platform::AudioClipRequest::Get(address, FormatOfAddress(address));
-  request->SetOnDone([address, onLoaded = std::move(onLoaded)](platform::AudioClipRequest& done) {
-    ClipPtr clip;
-    // Only a finished success holds a whole file.
-    if (done.result() == platform::HttpResult::Success) {
-      clip = done.clip();
-      if (clip) clip->name = address;
-    } else {
-      platform::Log::Error(done.error());
-    }
-    onLoaded(std::move(clip));
-  });
-  request->Send();
-}
-
 void AudioResource::LoadClip(const std::string& path, bool streaming, OnClip onLoaded) {
   std::optional<std::string> location;
-  if (ResourceProvider::TryGetPath(path, location) && location && !location->empty()) {
-    if (IsUrl(*location)) {
-      LoadFromUrl(*location, std::move(onLoaded));
-      return;
-    }
+  // A clip not on disk yet (the provider names its web address) comes by the
+  // bytes road like any other asset: downloaded, checked, retried and cached.
+  if (ResourceProvider::TryGetPath(path, location) && location && !location->empty() && !IsUrl(*location)) {
     if (streaming) {
       auto opened = platform::FileAudioStream::Open(*location);
       if (!opened) {

@@ -1,8 +1,9 @@
 #pragma once
-// Audio clips from story files by one of three roads: a web address the
-// provider names (downloaded and decoded), a local file streamed while the
-// clip plays (streaming kind only), or the provider's bytes. The decoder's
-// format comes from the first four bytes.
+// Audio clips from story files by one of two roads: a local file streamed
+// while the clip plays (streaming kind only), or the provider's bytes (a clip
+// the provider has only a web address for is downloaded that way, so it is
+// checked, retried and cached as other assets are). Clips are named by their
+// content key; the decoder's format comes from the first four bytes.
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,6 @@ class AudioResource : public TypedResource<std::shared_ptr<platform::AudioClip>>
   std::shared_ptr<platform::FileAudioStream> stream;
 
   void LoadClip(const std::string& path, bool streaming, OnClip onLoaded);
-  static void LoadFromUrl(const std::string& address, OnClip onLoaded);
   static bool IsUrl(const std::string& text);
   static platform::AudioFormat DetectFormat(std::span<const std::uint8_t> bytes);
   static bool HasSignature(std::span<const std::uint8_t> bytes, const std::string& signature);

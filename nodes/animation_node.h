@@ -3,6 +3,7 @@
 // object each time the animation node becomes visible. Only skeleton nodes of
 // the track-based kind respond.
 
+#include "nodes/node_records.h"
 #include "records/record_type.h"
 #include "scene2d/node.h"
 #include "scene2d/node_type.h"
@@ -14,6 +15,8 @@ namespace scene2dnodes {
 
 class AnimationNode : public scene2d::NodeType<AnimationNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText targetID;
     NullableText animation;

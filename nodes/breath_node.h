@@ -14,6 +14,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node_instance.h"
@@ -47,7 +48,7 @@ class BreathNode : public scene2d::NodeType<BreathNode> {
   };
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node_instance.h"
@@ -32,7 +33,7 @@ class CameraAlphaNode : public scene2d::NodeType<CameraAlphaNode> {
     float scaleAlphaTo = 0.0f;
   };
 
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "nodes/node_records.h"
 #include "records/record_type.h"
 #include "scene2d/anchor_node.h"
 #include "scene2d/node_type.h"
@@ -35,6 +36,8 @@ namespace scene2dnodes {
 
 class DragonbonesAnchorNode : public scene2d::NodeType<DragonbonesAnchorNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
     NullableText bone;

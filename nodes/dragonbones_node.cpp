@@ -287,10 +287,5 @@ scene2d::Node* DragonbonesNode::Create(IResourceLookup& lookup, const scene2d::N
 
 void DragonbonesNode::Awake() { SetHitTestCamera(_hitTestCamera.get()); }
 
-void DragonbonesNode::RegisterRecords() {
-  Scene2D::EnsureRecords();
-  NodeType::RegisterRecords();
-}
-
 }  // namespace scene2dnodes
 }  // namespace kestrova::player

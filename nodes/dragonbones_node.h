@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/recent_cache.h"
+#include "nodes/node_records.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
 #include "platform/gfx/camera.h"
@@ -75,6 +76,8 @@ class DragonbonesNode : public scene2d::NodeType<DragonbonesNode> {
 
   // The shader of every atlas material; the skeletal shader when unset.
   std::shared_ptr<platform::Shader> _shader;
+  // The render layer an armature is drawn on, alone, for its pixel hit test.
+  static constexpr int kHitTestLayer = 31;
   // The camera of the pixel hit test, copied to the process-wide slot on Awake
   // (the last component to wake wins).
   platform::Ref<platform::Camera> _hitTestCamera;
@@ -83,8 +86,8 @@ class DragonbonesNode : public scene2d::NodeType<DragonbonesNode> {
   static void SetHitTestCamera(platform::Camera* camera);
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  // The scene's own records along with the description's.
-  static void RegisterRecords();
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -127,10 +127,21 @@ bool DragonbonesNodeInstance::HitTest(glm::vec2 world) {
   auto target = platform::RenderTexturePool::Get(1, 1, 0);
   auto previousTarget = camera->targetTexture();
   camera->SetTargetTexture(target);
+  // Only this armature, on a transparent ground, whatever camera the scene
+  // lent: a wall or sky behind it must not read as a hit.
+  const uint32_t savedMask = camera->cullingMask;
+  const platform::CameraClearFlags savedClear = camera->clearFlags;
+  const platform::Color savedGround = camera->backgroundColor;
+  camera->cullingMask = 1u << DragonbonesNode::kHitTestLayer;
+  camera->clearFlags = platform::CameraClearFlags::SolidColor;
+  camera->backgroundColor = platform::Color(0, 0, 0, 0);
   const int savedLayer = object->layer();
-  SetLayer(cameraObject->layer());
+  SetLayer(DragonbonesNode::kHitTestLayer);
   camera->Render();
   SetLayer(savedLayer);
+  camera->cullingMask = savedMask;
+  camera->clearFlags = savedClear;
+  camera->backgroundColor = savedGround;
   camera->SetTargetTexture(previousTarget);
   camera->orthographicSize = savedSize;
   cameraObject->SetLocalPosition(savedPosition);

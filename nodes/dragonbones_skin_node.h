@@ -2,6 +2,7 @@
 // Dresses an armature node of the same scene object in the default skin of
 // another skeleton file (with its atlases) each time the skin node is shown.
 
+#include "nodes/node_records.h"
 #include "nodes/dragonbones_node.h"
 
 namespace kestrova::player {
@@ -10,6 +11,8 @@ namespace scene2dnodes {
 
 class DragonbonesSkinNode : public scene2d::NodeType<DragonbonesSkinNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
     NullableText path;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "records/ordered_map.h"
 #include "records/record_type.h"
 #include "scene2d/node.h"
@@ -23,6 +24,8 @@ namespace scene2dnodes::legacy {
 
 class DragonbonesTagsNode : public scene2d::NodeType<DragonbonesTagsNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText dragonbonesID;
     NullableText tags;

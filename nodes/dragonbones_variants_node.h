@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "records/ordered_map.h"
 #include "records/record_type.h"
 #include "scene2d/node.h"
@@ -22,6 +23,8 @@ namespace scene2dnodes {
 
 class DragonbonesVariantsNode : public scene2d::NodeType<DragonbonesVariantsNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Condition {
     bool negative = false;
     NullableText name;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/image_node_records.h"
 #include "records/record_type.h"
 #include "platform/gfx/material.h"
@@ -78,7 +79,7 @@ class ImageNode : public scene2d::NodeType<ImageNode> {
   static inline int32_t TextureCapacity = 3;
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  static void RegisterRecords() { RegisterImageNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -13,6 +13,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "nodes/node_records.h"
 #include "nodes/image_node_records.h"
 #include "records/record_type.h"
 #include "nodes/image_node.h"
@@ -69,7 +70,7 @@ class ImageScrollNode : public scene2d::NodeType<ImageScrollNode> {
   };
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  static void RegisterRecords() { RegisterImageNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

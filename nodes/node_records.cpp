@@ -12,6 +12,7 @@
 #include "nodes/spine_node.h"
 #include "nodes/spine_skin_node.h"
 #include "scene2d/anchor_node.h"
+#include "scene2d/scene2d.h"
 
 namespace kestrova::player::scene2dnodes {
 
@@ -31,6 +32,15 @@ void RegisterNodeRecords(data::RecordRegistry& registry) {
   registry.Add<DragonbonesVariantsNode::Description>();
   registry.Add<SpineNode::Description>();
   registry.Add<SpineSkinNode::Description>();
+}
+
+void RegisterNodeRecords() {
+  static const bool registered = [] {
+    Scene2D::EnsureRecords();
+    RegisterNodeRecords(data::RecordRegistry::Global());
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace kestrova::player::scene2dnodes

@@ -1,7 +1,8 @@
 #pragma once
-// Registers the description records of every node type of this folder (and
-// the records they hold), for tools that read and write scene files without
-// enabling node types. Adding twice is harmless.
+// Registers the description records of every node type of this folder and
+// the records they hold. The one path the program's node types (as they are
+// enabled), the tools and the tests take, so a scene file reads the same in
+// each. Adding twice is harmless.
 
 namespace kestrova::data {
 class RecordRegistry;
@@ -10,5 +11,6 @@ class RecordRegistry;
 namespace kestrova::player::scene2dnodes {
 
 void RegisterNodeRecords(data::RecordRegistry& registry);
+void RegisterNodeRecords();  // into the global registry, with the scene's own records
 
 }  // namespace kestrova::player::scene2dnodes

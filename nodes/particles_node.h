@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
@@ -82,7 +83,7 @@ class ParticlesNode : public scene2d::NodeType<ParticlesNode> {
   };
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "records/record_type.h"
 #include "scene2d/node.h"
@@ -37,7 +38,7 @@ class SequenceNode : public scene2d::NodeType<SequenceNode> {
 
   std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
                                                                        const scene2d::Variables& variables) override;
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "records/record_type.h"
 #include "engine/resource.h"
 #include "platform/gfx/material.h"
@@ -41,6 +42,8 @@ namespace scene2dnodes {
 
 class SpineNode : public scene2d::NodeType<SpineNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText path;
     NullableText atlasPath;

@@ -2,6 +2,7 @@
 // Puts a named skin on a skeleton node of the same scene object each time the
 // skin node becomes visible.
 
+#include "nodes/node_records.h"
 #include "records/record_type.h"
 #include "scene2d/node.h"
 #include "scene2d/node_type.h"
@@ -13,6 +14,8 @@ namespace scene2dnodes {
 
 class SpineSkinNode : public scene2d::NodeType<SpineSkinNode> {
  public:
+  // Every node record, nested ones included, as the tools read them.
+  static void RegisterRecords() { RegisterNodeRecords(); }
   struct Description : scene2d::NodeDescription {
     NullableText spineID;
     NullableText skin;

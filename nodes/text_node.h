@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/image_node_records.h"
 #include "records/record_type.h"
 #include "platform/core/ref.h"
@@ -41,7 +42,7 @@ class TextNode : public scene2d::NodeType<TextNode> {
   // The text's size on its scene object relative to the text size set.
   static constexpr float kTextScale = 0.125f;
 
-  static void RegisterRecords() { RegisterImageNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "records/ordered_map.h"
 #include "records/record_type.h"
@@ -29,7 +30,7 @@ class VariantsNode : public scene2d::NodeType<VariantsNode> {
   // The chosen alternative alone, or none when the variable is missing, empty or has no entry.
   std::optional<std::vector<scene2d::DescriptionPtr>> ExpandDescription(const scene2d::NodeDescription& description,
                                                                        const scene2d::Variables& variables) override;
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "nodes/node_records.h"
 #include "nodes/composite_node_records.h"
 #include "content/resource_provider.h"
 #include "records/record_type.h"
@@ -93,7 +94,7 @@ class VideoNode : public scene2d::NodeType<VideoNode> {
   };
 
   void Prepare(IResourceRequests& requests, const scene2d::NodeDescription& description) override;
-  static void RegisterRecords() { RegisterCompositeNodeRecords(); }
+  static void RegisterRecords() { RegisterNodeRecords(); }
   scene2d::Node* Create(IResourceLookup& lookup, const scene2d::NodeDescription& description,
                         TransformNodeInstance* parent) override;
 

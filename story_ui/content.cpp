@@ -162,7 +162,7 @@ void Content::ShowTextEvent(const std::shared_ptr<ui::Text>& text) {
   currentText = text;
   if (textUI_) textUI_->SetTextBoxVisible(true);
   textBoxVisible = true;
-  autoTimer = std::max(autoMinDelay, autoDelayPerChar * static_cast<float>(platform::CodePointCount(body)));
+  autoTimer = std::max(autoMinDelay, autoDelayPerChar * static_cast<float>(platform::Utf16Length(body)));
   if (text->disableTyping || !Engine::IsLive() || !typingEnabled) {
     if (textUI_) textUI_->FinishTyping();
   }

@@ -66,8 +66,12 @@ void RichTextReveal::Parse() {
     run.position = visibleLength_;
     run.byteStart = from;
     run.byteEnd = to;
-    platform::ForEachCodePoint(std::string_view(s).substr(from, to - from),
-                               [&](char32_t, size_t offset, size_t) { run.offsets.push_back(static_cast<uint32_t>(offset)); });
+    // One offset per UTF-16 unit; both units of a pair start at the pair, so
+    // a count between them shows neither half.
+    platform::ForEachCodePoint(std::string_view(s).substr(from, to - from), [&](char32_t c, size_t offset, size_t) {
+      run.offsets.push_back(static_cast<uint32_t>(offset));
+      if (c > 0xFFFF) run.offsets.push_back(static_cast<uint32_t>(offset));
+    });
     run.offsets.push_back(static_cast<uint32_t>(to - from));
     const int length = static_cast<int>(run.offsets.size()) - 1;
     run.end = run.position + length;
@@ -125,7 +129,7 @@ void RichTextReveal::Parse() {
 
 bool RichTextReveal::Matches(const Node& open, const Node& close) const {
   const std::string_view s(source_);
-  const int closeLength = static_cast<int>(platform::CodePointCount(s.substr(close.byteStart, close.byteEnd - close.byteStart)));
+  const int closeLength = static_cast<int>(platform::Utf16Length(s.substr(close.byteStart, close.byteEnd - close.byteStart)));
   const int limit = std::max(open.nameLength, closeLength - 3);
   const std::string_view openText = s.substr(open.byteStart, open.byteEnd - open.byteStart);
   const std::string_view closeText = s.substr(close.byteStart, close.byteEnd - close.byteStart);

@@ -2,7 +2,8 @@
 // RichTextReveal: one story text with rich-text tags, shown n characters at a
 // time. The first n visible characters show with their tags opened and closed;
 // the rest stay in place, drawn transparent, so the layout does not move while
-// the text types out. Characters are code points.
+// the text types out. Counts are in UTF-16 units: a character outside the
+// basic plane counts two and shows once both are reached.
 //
 //   RichTextReveal r("<b>Hello</b> world");
 //   r.GetText(3)      "<b>Hel</b><color=#00000000>lo world</color>"
@@ -34,7 +35,7 @@ class RichTextReveal {
     int end = 0;        // TextRun: position + length
     int nameLength = 0; // OpenTag: letters and digits after "<"
     size_t plainStart = 0;  // TextRun: where its characters start in the plain text
-    std::vector<uint32_t> offsets;  // TextRun: byte offset of each code point from byteStart, and the end
+    std::vector<uint32_t> offsets;  // TextRun: byte offset of each UTF-16 unit from byteStart, and the end
   };
 
   explicit RichTextReveal(std::string text);

@@ -33,10 +33,15 @@ bool IsSeparator(platform::GeneralCategory g) {
   return g == G::SpaceSeparator || g == G::LineSeparator || g == G::ParagraphSeparator;
 }
 
+// Lines are counted in UTF-16 units: a character outside the basic plane
+// holds two places, the second marked by this, which never starts a line.
+constexpr char32_t kSecondUnit = 0x110000;
+
 std::string Encode(const std::u32string& cps) {
   std::string out;
   out.reserve(cps.size() * 3);
-  for (char32_t c : cps) platform::AppendUtf8(out, c);
+  for (char32_t c : cps)
+    if (c != kSecondUnit) platform::AppendUtf8(out, c);
   return out;
 }
 
@@ -60,12 +65,16 @@ std::string TextWrap::Wrap(const std::string& text, int charsPerLine) {
         continue;
       }
       t.push_back(c);
+      if (c > 0xFFFF) t.push_back(kSecondUnit);
     }
     size_t p = 0;
     while (p + n < t.size()) {
       size_t i = n;
-      while (i > 0 && !CanStartLine(t[p + i])) --i;
-      const size_t k = i >= n / 2 ? i : n;
+      while (i > 0 && (t[p + i] == kSecondUnit || !CanStartLine(t[p + i]))) --i;
+      size_t k = i >= n / 2 ? i : n;
+      // Never between the two units of one character: one unit shorter, or
+      // longer when the line would be empty.
+      if (t[p + k] == kSecondUnit) k = k > 1 ? k - 1 : k + 1;
       t.insert(t.begin() + static_cast<std::ptrdiff_t>(p + k), U'\n');
       p += k + 1;
     }

@@ -4,7 +4,8 @@
 //   TextWrap::CanStartLine(c)      false for punctuation and the small kana/marks
 //   TextWrap::IsMostlyJapanese(t)  CJK outnumbers the rest two to one
 //   NoBreakSpaces::Replace(t)      every U+0020 becomes U+00A0
-// Characters are code points; a code point is never split.
+// Lines are counted in UTF-16 units (a character outside the basic plane
+// counts two); a character is never split.
 
 #include <string>
 #include <string_view>

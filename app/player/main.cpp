@@ -13,6 +13,7 @@
 
 #include "app/app_driver.h"
 #include "app/app_root.h"
+#include "app/reach_report.h"
 #include "app/tap_script.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   bool headless = false;
   int64_t frames = 0;
   int autoplay = 0;
-  std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots;
+  std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots, reach;
   cli.add_option("--config", options.configFile, "configuration file (JSON: server addresses, SDK ids)");
   cli.add_option("--server", options.server, "game server origin: API at ORIGIN/api, OAuth at ORIGIN/oauth");
   cli.add_option("--package", options.packageName, "the app's package identifier the server knows it by");
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
                  "'wait screen <name>', 'wait text <words>'");
   cli.add_option("--screenshot", screenshot, "PNG of the last frame, written when the run ends");
   cli.add_option("--transcript", transcript, "a line per event into FILE, or - for standard output");
+  cli.add_option("--reach", reach,
+                 "JSON into FILE at the end: each node type built, command class run and dialog kind shown, "
+                 "beside the registered ones");
   cli.add_option("--shots", shots, "a PNG per screen change and per finished text into DIR (headless)");
   cli.add_option("--autoplay", autoplay, "play N chapters by itself, then exit")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "persistent data folder (default: $KESTROVA_DATA_DIR or XDG data home)");
@@ -48,6 +52,12 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   cli.add_option("--size", content, "window size WxH (default: 9:16 within 90% of the display's height)");
   CLI11_PARSE(cli, argc, argv);
+
+  {
+    platform::AppInfo info;
+    info.version = KESTROVA_VERSION;
+    platform::Application::Configure(info);
+  }
 
   if (!dataDir.empty()) platform::Application::SetPersistentDataPath(dataDir);
   if (!cacheDir.empty()) platform::Application::SetTemporaryCachePath(cacheDir);
@@ -150,6 +160,12 @@ int main(int argc, char** argv) {
       code = code ? code : 1;
     } else if (sink) {
       sink("SHOT " + screenshot);
+    }
+  }
+  if (!reach.empty()) {
+    if (platform::Status written = root->reach().Write(reach); !written) {
+      std::fprintf(stderr, "kestrova-player: %s\n", written.error().c_str());
+      code = code ? code : 1;
     }
   }
   root.reset();

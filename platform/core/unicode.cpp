@@ -50,6 +50,12 @@ size_t CodePointCount(std::string_view text) {
   return n;
 }
 
+size_t Utf16Length(std::string_view text) {
+  size_t n = 0, pos = 0;
+  while (pos < text.size()) n += Next(text, pos) > 0xFFFF ? 2 : 1;
+  return n;
+}
+
 std::string SubstringByCodePoints(std::string_view text, size_t start, size_t count) {
   size_t pos = 0, index = 0;
   while (pos < text.size() && index < start) {

@@ -4,6 +4,7 @@
 //
 //   CodePoints(text)            the code points
 //   CodePointCount(text)
+//   Utf16Length(text)           in UTF-16 units: outside the basic plane counts two
 //   NextCodePoint(text, pos)    decode one code point in place, no allocation
 //   ForEachCodePoint(text, fn)  fn(codePoint, byteOffset, byteLength)
 //   SubstringByCodePoints(text, start, count)   never splits a code point
@@ -31,6 +32,7 @@ enum class GeneralCategory {
 
 std::vector<char32_t> CodePoints(std::string_view text);
 size_t CodePointCount(std::string_view text);
+size_t Utf16Length(std::string_view text);
 // The code point at byte `pos`; moves pos past it (at least one byte).
 char32_t NextCodePoint(std::string_view text, size_t& pos);
 void ForEachCodePoint(std::string_view text, const std::function<void(char32_t, size_t, size_t)>& fn);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "api/config_strings.h"
 #include "api/game_service.h"
@@ -312,6 +313,62 @@ TEST_F(DevServerTest, TheStateFileKeepsTheAccountAcrossRestarts) {
   EXPECT_EQ(a.counts.at("exchanges"), 1);
   ASSERT_EQ(a.progress.size(), 1u);
   EXPECT_NE(a.progress[0].data->find("\"chapterId\":\"c12\""), std::string::npos);
+}
+
+// The queue and device texts a player hands its game service.
+class QueuedEvents : public GameAnalytics {
+ public:
+  std::vector<std::string> ids{"ev-1", "ev-2"};
+  std::vector<std::set<std::string>> removed;
+  bool HasPendingEvents() override { return !ids.empty(); }
+  std::string GetPayload() override {
+    std::string text = "{\"list\":[";
+    for (size_t i = 0; i < ids.size(); ++i)
+      text += (i ? "," : "") + std::string("{\"id\":\"") + ids[i] + "\",\"type\":\"metric\"}";
+    return text + "]}";
+  }
+  void Remove(const std::optional<std::set<std::string>>& eventIds) override {
+    if (!eventIds) return;
+    removed.push_back(*eventIds);
+    std::erase_if(ids, [&](const std::string& id) { return eventIds->count(id) > 0; });
+  }
+  void Disable() override {}
+  void SetChapterContext(int, int, std::optional<std::map<std::string, std::string>>) override {}
+};
+
+class Device : public GameDeviceInfo {
+ public:
+  String GetAppVersion() override { return std::string("1.2.3"); }
+  String GetDeviceName() override { return std::string("test-host"); }
+  String GetCountryCode() override { return std::string("NZ"); }
+};
+
+// Uploads ride on the ordinary requests: the server keeps each event once in
+// its state, acknowledges the ids so the queue empties, and keeps the
+// device headers the login sent.
+TEST_F(DevServerTest, AnalyticsUploadsAndDeviceHeadersAreKeptInTheState) {
+  auto events = std::make_shared<QueuedEvents>();
+  service = std::make_unique<GameService>(std::string("dev.test.story"), "user-1", "pw", events,
+                                          std::make_shared<Device>());
+  LoginAndLoad();
+  ASSERT_FALSE(events->removed.empty()) << "the server acknowledged nothing";
+  EXPECT_EQ(events->removed.front(), (std::set<std::string>{"ev-1", "ev-2"}));
+  EXPECT_TRUE(events->ids.empty());
+
+  events->ids = {"ev-2", "ev-3"};  // an event sent again is kept once
+  ASSERT_EQ(Run([&](auto done) { service->GetUserStatus([done](auto) { done(""); }, done); }), "");
+  const DevAccount a = server->Account();
+  std::vector<std::string> kept;
+  for (const auto& e : a.analytics) kept.push_back(e.value("id", ""));
+  EXPECT_EQ(kept, (std::vector<std::string>{"ev-1", "ev-2", "ev-3"}));
+  EXPECT_EQ(a.device.at("X-appVersion"), "1.2.3");
+  EXPECT_EQ(a.device.at("X-deviceName"), "test-host");
+  EXPECT_EQ(a.device.at("X-countryCode"), "NZ");
+
+  auto restarted = DevAccount::Load(content + "-state.json");
+  ASSERT_TRUE(restarted) << restarted.error();
+  EXPECT_EQ(restarted->analytics.size(), 3u);
+  EXPECT_EQ(restarted->device.size(), a.device.size());
 }
 
 TEST(FaultRulesTest, ParseAndMatch) {

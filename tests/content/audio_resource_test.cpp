@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -12,7 +13,7 @@
 #include "platform/net/http_client.h"
 #include "platform/core/log.h"
 #include "tests/content/test_util.h"
-#include "tests/platform/http_test_server.h"
+#include "tests/content/web_test_fixture.h"
 
 namespace kestrova::player {
 namespace {
@@ -154,66 +155,63 @@ TEST_F(AudioResourceTest, StreamingRoadKeepsFileOpenUntilUnload) {
   EXPECT_EQ(provider_->loads, 1);
 }
 
-// The web road: the address's extension picks the format, the clip is named
-// after the address, and every failure is one callback with nothing.
-TEST_F(AudioResourceTest, WebRoadDownloadsFromTheProvidersAddress) {
-  const std::string wav = testing::ToString(Wav16({100, -100, 200, -200}, 1, 8000));
-  platform::testing::TestServer server;
-  server.server().Get(R"(/(.*))", [&wav](const httplib::Request& req, httplib::Response& res) {
-    if (req.path == "/missing.wav") {
-      res.status = 404;
-      return;
-    }
-    res.set_content(req.path == "/junk.wav" ? std::string(300, 'j') : wav, "application/octet-stream");
-  });
-  server.Start();
+// A clip the provider has only a web address for comes by the content road:
+// a 503 is retried, the body checked against the list's hash, the file kept
+// in the cache (the next load asks nobody), and the clip named by its key.
+class AudioWebRoad : public testing::WebFixture {};
+
+TEST_F(AudioWebRoad, ClipsAreDownloadedCheckedRetriedAndCached) {
   struct Case {
-    std::string path;
+    const char* name;  // also the clip's file name
+    tools::ContentServerFaults faults;
     bool clip;
+    int requests;
   };
-  const std::vector<Case> cases = {
-      {"/music/A.WAV", true},   // extension lower-cased: WAV
-      {"/music/a.wav?v=2", true},
-      {"/music/noext", false},  // taken as Ogg Vorbis, so the WAV body is refused
-      {"/missing.wav", false},
-      {"/junk.wav", false},
+  tools::ContentServerFaults busyOnce, wrongHash;
+  busyOnce.failFirst = 1;
+  busyOnce.failStatus = 503;
+  wrongHash.wrongMd5 = true;
+  WebResProvider::downloadRetries = 2;
+  const Case cases[] = {
+      {"plain", {}, true, 1},
+      {"busy_once", busyOnce, true, 2},
+      {"wrong_hash", wrongHash, false, 3},
   };
-  auto& client = platform::HttpClient::Instance();
+  std::int16_t sample = 100;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const std::string address = server.Url(c.path);
-    provider_->locations["bgm"] = address;
-    platform::LogCapture log;
-    StreamingAudioResource resource;
-    int done = 0;
-    resource.Load({"bgm"}, [&done] { ++done; });
-    EXPECT_EQ(done, 0) << "completes on a later poll";
-    ASSERT_TRUE(platform::testing::PollUntil(client, [&done] { return done > 0; }));
-    for (int i = 0; i < 3; ++i) client.Poll();
-    EXPECT_EQ(done, 1);
-    EXPECT_FALSE(resource.stream);
-    EXPECT_EQ(provider_->loads, 0);
-    if (c.clip) {
-      ASSERT_TRUE(resource.value);
-      EXPECT_EQ(resource.value->name, address);
-      EXPECT_EQ(resource.value->samples(), 4);
-      EXPECT_FALSE(resource.value->streaming());
-    } else {
-      EXPECT_FALSE(resource.value);
-      EXPECT_EQ(log.Count("Audio clip " + address + ": "), 1u);
+    SCOPED_TRACE(c.name);
+    const std::string key = std::string("sound/") + c.name + ".wav";
+    // Bytes of its own: the cache keeps files by their hash.
+    ++sample;
+    auto entry = Serve(key, testing::ToString(Wav16({sample, -100, 200, -200}, 1, 8000)));
+    server.SetFaults(c.faults);
+    auto provider = Provider({entry});
+    ResourceProvider::provider = provider;
+    for (bool streaming : {true, false}) {
+      SCOPED_TRACE(streaming ? "streamed" : "whole");
+      std::unique_ptr<AudioResource> resource = streaming ? std::make_unique<StreamingAudioResource>()
+                                                          : std::make_unique<AudioResource>();
+      bool done = false;
+      resource->Load({key}, [&done] { done = true; });
+      ASSERT_TRUE(StepUntil([&done] { return done; }));
+      EXPECT_EQ(server.RequestCount("/" + key), c.requests) << "the second load reads the cache";
+      std::optional<std::string> location;
+      ResourceProvider::TryGetPath(key, location);
+      if (c.clip) {
+        ASSERT_TRUE(resource->value);
+        EXPECT_EQ(resource->value->name, key);
+        EXPECT_EQ(resource->value->samples(), 4);
+        ASSERT_TRUE(location);
+        EXPECT_TRUE(std::filesystem::is_regular_file(*location)) << *location;
+      } else {
+        EXPECT_FALSE(resource->value);
+        ASSERT_TRUE(location);
+        EXPECT_TRUE(AudioResource::IsUrl(*location)) << "nothing cached";
+      }
+      resource->Unload();
+      if (!c.clip) break;
     }
-    resource.Unload();
   }
-  // Nothing listens on a port the server gave up.
-  const std::string refused = server.Url("/a.wav");
-  server.Stop();
-  provider_->locations["bgm"] = refused;
-  AudioResource resource;
-  int done = 0;
-  resource.Load({"bgm"}, [&done] { ++done; });
-  ASSERT_TRUE(platform::testing::PollUntil(client, [&done] { return done > 0; }));
-  EXPECT_EQ(done, 1);
-  EXPECT_FALSE(resource.value);
 }
 
 }  // namespace

@@ -142,6 +142,32 @@ TEST_F(DragonbonesNodes, TheArmatureIsBuiltUnderItsLayerAndDrawnFromItsAtlas) {
   EXPECT_FALSE(node->HitTest(WorldAt(30, 64)));
 }
 
+// The story's own camera clears opaque and draws every layer; lent to the hit
+// test it must still see the armature alone, so the wall beside a character
+// inside her bounds is no hit, and it comes back as it was.
+TEST_F(DragonbonesNodes, HitTestThroughTheStoryCameraSeesOnlyTheArmature) {
+  Show({Group("hero", {Armature("db")})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  DragonbonesNode::SetHitTestCamera(mainCamera);
+  const uint32_t mask = mainCamera->cullingMask;
+  const platform::Color ground = mainCamera->backgroundColor;
+
+  struct Case {
+    int x, y;
+    bool hit;
+  } const cases[] = {{30, 64, true}, {42, 58, true}, {42, 70, false}, {44, 72, false}};
+  for (const Case& c : cases) EXPECT_EQ(node->HitTest(WorldAt(c.x, c.y)), c.hit) << c.x << "," << c.y;
+
+  EXPECT_EQ(mainCamera->cullingMask, mask);
+  EXPECT_EQ(mainCamera->backgroundColor.a, ground.a);
+  EXPECT_EQ(mainCamera->clearFlags, platform::CameraClearFlags::SolidColor);
+  EXPECT_EQ(mainCamera->orthographicSize, 6.4f);
+  Frames(1);
+  EXPECT_TRUE(Near(Pixel(30, 64), kRed)) << "the armature is back on its own layer";
+  EXPECT_TRUE(Near(Pixel(42, 70), kBlack));
+}
+
 TEST_F(DragonbonesNodes, DescriptionsThatBuildNoArmature) {
   struct Case {
     const char* name;

@@ -73,11 +73,13 @@ TEST_F(Content_, SettingsSetTheAutoDelays) {
 // Frames from a shown text to the automatic jump, at 0.1 s per frame.
 TEST_F(Content_, AutoModeWaitsByTextLength) {
   struct Case {
-    int length;
+    std::string text;
     float seconds;
   };
-  for (const Case c : {Case{100, 3.0f}, Case{10, 2.0f}}) {
-    Start(MakeChapter({{"s1", {Text("t1", 0, "", std::string(static_cast<size_t>(c.length), 'a')), Wait("w", 0, "s2")}},
+  std::string faces;  // 50 characters outside the basic plane: 100 UTF-16 units
+  for (int i = 0; i < 50; ++i) faces += "\xF0\x9F\x98\x80";
+  for (const Case& c : {Case{std::string(100, 'a'), 3.0f}, Case{std::string(10, 'a'), 2.0f}, Case{faces, 3.0f}}) {
+    Start(MakeChapter({{"s1", {Text("t1", 0, "", c.text), Wait("w", 0, "s2")}},
                        {"s2", {Text("t2", 0, "", "next"), Wait("w2", 0, std::nullopt)}}}));
     EXPECT_FLOAT_EQ(content->autoTimer, c.seconds);
     content->SetAutoMode(true);
@@ -87,7 +89,7 @@ TEST_F(Content_, AutoModeWaitsByTextLength) {
       Frames(1);
       ++frames;
     }
-    EXPECT_NEAR(frames, static_cast<int>(c.seconds / 0.1f + 0.5f), 1) << c.length;
+    EXPECT_NEAR(frames, static_cast<int>(c.seconds / 0.1f + 0.5f), 1) << c.text.size() << " bytes";
     content->SetAutoMode(false);
     Engine::Reset();
     Frames(1);

@@ -51,8 +51,11 @@ TEST(RichTextReveal, ParseAndRevealCases) {
       {"<b>ab</bold>c", 3, 1, "<b>a</bold>" + H + "bc" + E, "abc"},
       {"<color=#ff8800>ab</color>c", 3, 1, "<color=#ff8800>a</color>" + H + "bc" + E, "abc"},
       {"<size=40>ab</color>c", 3, 1, "<size=40>a</color>" + H + "bc" + E, "abc"},
-      // Characters are code points: a character outside the basic plane is one.
-      {"\xF0\x9F\x98\x80" "ab", 3, 1, "\xF0\x9F\x98\x80" + H + "ab" + E, "\xF0\x9F\x98\x80" "ab"},
+      // Counts are UTF-16 units: a character outside the basic plane is two,
+      // and shows only once both are reached.
+      {"\xF0\x9F\x98\x80" "ab", 4, 1, H + "\xF0\x9F\x98\x80" "ab" + E, "\xF0\x9F\x98\x80" "ab"},
+      {"\xF0\x9F\x98\x80" "ab", 4, 2, "\xF0\x9F\x98\x80" + H + "ab" + E, "\xF0\x9F\x98\x80" "ab"},
+      {"a<b>\xF0\x9F\x98\x80</b>c", 4, 3, "a<b>\xF0\x9F\x98\x80</b>" + H + "c" + E, "a\xF0\x9F\x98\x80" "c"},
       {"日本<b>語</b>", 3, 2, "日本" + H + "語" + E, "日本語"},
   };
   for (const auto& c : cases) {
@@ -83,6 +86,19 @@ const char* const kTaggedTexts[] = {
     "<b></b>x<i></i>y<u></u>",
 };
 
+// The bytes of the first n UTF-16 units of text, a pair never cut.
+size_t CutAtUnits(const std::string& text, int n) {
+  size_t pos = 0, units = 0;
+  while (pos < text.size()) {
+    size_t next = pos;
+    const size_t width = platform::NextCodePoint(text, next) > 0xFFFF ? 2 : 1;
+    if (units + width > static_cast<size_t>(n)) break;
+    units += width;
+    pos = next;
+  }
+  return pos;
+}
+
 TEST(RichTextReveal, EveryCountShowsThePrefixAndKeepsAllCharacters) {
   for (const char* source : kTaggedTexts) {
     RichTextReveal r(source);
@@ -91,7 +107,7 @@ TEST(RichTextReveal, EveryCountShowsThePrefixAndKeepsAllCharacters) {
       const std::string text = r.GetText(n);
       const size_t hidden = text.find(H);
       ASSERT_NE(hidden, std::string::npos);
-      const size_t cut = platform::SubstringByCodePoints(plain, 0, static_cast<size_t>(n)).size();
+      const size_t cut = CutAtUnits(plain, n);
       EXPECT_EQ(RichTextReveal(text.substr(0, hidden)).GetPlainText(), plain.substr(0, cut)) << source << " " << n;
       EXPECT_EQ(text.substr(hidden + H.size(), text.size() - hidden - H.size() - E.size()), plain.substr(cut))
           << source << " " << n;

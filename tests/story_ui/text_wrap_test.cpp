@@ -55,6 +55,13 @@ TEST(TextWrap, WrapCases) {
       {"empty text", "", 18, ""},
       // A characters-per-line of 1 would insert breaks for ever; it wraps as 2.
       {"n = 1 wraps as 2", "abcde", 1, "ab\ncd\ne"},
+      // Lines count UTF-16 units, and the two units of one character stay together.
+      {"outside the basic plane counts two", Repeat("\xF0\x9F\x98\x80", 3), 4,
+       Repeat("\xF0\x9F\x98\x80", 2) + "\n" + "\xF0\x9F\x98\x80"},
+      {"a break never splits a pair", "a" + Repeat("\xF0\x9F\x98\x80", 2), 2,
+       "a\n\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80"},
+      {"a cut at n moves off a pair's second unit", "a" + Repeat("\xF0\x90\x84\x80", 3), 2,
+       "a\n\xF0\x90\x84\x80\n\xF0\x90\x84\x80\n\xF0\x90\x84\x80"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TextWrap::Wrap(c.text, c.n), c.expected) << c.name;

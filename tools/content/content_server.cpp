@@ -68,7 +68,7 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
     return;
   }
   if (count <= faults.failFirst) {
-    res.status = 500;
+    res.status = faults.failStatus;
     return;
   }
   // The path is decoded by the server; keep it inside the root folder.

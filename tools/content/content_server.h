@@ -19,7 +19,8 @@
 namespace kestrova::tools {
 
 struct ContentServerFaults {
-  int failFirst = 0;      // answer 500 to the first N requests of each path
+  int failFirst = 0;      // answer failStatus to the first N requests of each path
+  int failStatus = 500;
   int status = 0;         // answer every request with this status (e.g. 404)
   bool stall = false;     // send a little of the body, then nothing
   bool truncate = false;  // promise the whole length, send half, close

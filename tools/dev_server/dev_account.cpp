@@ -54,7 +54,9 @@ nlohmann::json DevAccount::ToJson() const {
           {"items", items},
           {"progress", progressList},
           {"last_spin_points", lastSpinPoints},
-          {"counts", counts}};
+          {"counts", counts},
+          {"analytics", analytics},
+          {"device", device}};
 }
 
 platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
@@ -74,6 +76,8 @@ platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
     Take(json, "items", a.items);
     Take(json, "last_spin_points", a.lastSpinPoints);
     Take(json, "counts", a.counts);
+    Take(json, "analytics", a.analytics);
+    Take(json, "device", a.device);
     if (auto it = json.find("progress"); it != json.end() && it->is_array()) {
       for (const auto& p : *it) a.progress.push_back(ProgressFrom(p));
     }

@@ -32,6 +32,10 @@ struct DevAccount {
   int32_t lastSpinPoints = 0;
   // What the server did: purchases, exchanges, spins, refills, ...
   std::map<std::string, int32_t> counts;
+  // Every analytics event an upload carried (each once, by its id), and the
+  // device headers the latest request that had them sent.
+  std::vector<nlohmann::json> analytics;
+  std::map<std::string, std::string> device;
 
   nlohmann::json ToJson() const;
   // Absent members keep their defaults.

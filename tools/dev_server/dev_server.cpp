@@ -1,5 +1,6 @@
 #include "tools/dev_server/dev_server.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -57,23 +58,33 @@ std::span<const uint8_t> Bytes(const std::string& body) {
   return {reinterpret_cast<const uint8_t*>(body.data()), body.size()};
 }
 
-// The event ids of an attached analytics upload: its JSON text's list of
-// events, each with an "id".
-StringList UploadedEventIds(const nlohmann::json& commands) {
+// The events of an attached analytics upload: its JSON text is an object
+// whose "list" holds them; none when no upload is attached.
+std::optional<std::vector<nlohmann::json>> UploadedEvents(const nlohmann::json& commands) {
   for (const auto& c : commands) {
     if (!c.is_object() || c.value("id", "") != ApiIds::Analytics) continue;
+    std::vector<nlohmann::json> events;
     const auto it = c.find("json");
-    if (it == c.end() || !it->is_string()) return std::nullopt;
-    const auto events = nlohmann::json::parse(it->get<std::string>(), nullptr, false);
-    std::vector<String> ids;
-    if (events.is_array()) {
-      for (const auto& e : events) {
-        if (e.is_object() && e.contains("id") && e["id"].is_string()) ids.push_back(e["id"].get<std::string>());
-      }
+    if (it == c.end() || !it->is_string()) return events;
+    const auto text = nlohmann::json::parse(it->get<std::string>(), nullptr, false);
+    const nlohmann::json* list = &text;
+    if (text.is_object() && text.contains("list")) list = &text["list"];
+    if (list->is_array()) {
+      for (const auto& e : *list)
+        if (e.is_object() && e.contains("id") && e["id"].is_string()) events.push_back(e);
     }
-    return ids;
+    return events;
   }
   return std::nullopt;
+}
+
+// The ids of those events, which the answer acknowledges.
+StringList UploadedEventIds(const nlohmann::json& commands) {
+  const auto events = UploadedEvents(commands);
+  if (!events) return std::nullopt;
+  std::vector<String> ids;
+  for (const auto& e : *events) ids.push_back(e["id"].get<std::string>());
+  return ids;
 }
 
 // A content path in a URL: each segment escaped, the slashes kept.
@@ -88,6 +99,22 @@ std::string UrlPath(const std::string& path) {
     start = slash + 1;
   }
   return out;
+}
+
+// Keeps the events of an attached upload the account has not seen yet.
+// True when one was added.
+bool KeepEvents(DevAccount& account, const nlohmann::json& commands) {
+  const auto events = UploadedEvents(commands);
+  if (!events) return false;
+  bool added = false;
+  for (const auto& e : *events) {
+    const bool seen = std::any_of(account.analytics.begin(), account.analytics.end(),
+                                  [&e](const nlohmann::json& kept) { return kept.value("id", "") == e["id"]; });
+    if (seen) continue;
+    account.analytics.push_back(e);
+    added = true;
+  }
+  return added;
 }
 
 template <typename R>
@@ -268,6 +295,17 @@ void DevServer::HandleApi(const httplib::Request& req, httplib::Response& res) {
   Answer answer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    bool changed = KeepEvents(account_, commands);
+    for (std::string_view name : {HeaderNames::XAppVersion, HeaderNames::XCountryCode, HeaderNames::XDeviceName,
+                                  HeaderNames::XReferrer}) {
+      const std::string key(name);
+      if (!req.has_header(key)) continue;
+      const std::string value = req.get_header_value(key);
+      if (account_.device[key] == value) continue;
+      account_.device[key] = value;
+      changed = true;
+    }
+    if (changed) Persist();
     answer = Dispatch(api, req.body, commands);
   }
   res.set_header(std::string(HeaderNames::XStatus), answer.xStatus);

@@ -130,6 +130,48 @@ def spine(id, path, atlas, layer, skin, animation):
                 ("animation", animation)])
 
 
+def db_variants(id, target, slots):
+    """Per slot, each display and the variable values that show it."""
+    def when(name, value, negative=False):
+        condition = rec(NODE + "DragonbonesVariantsNode+Condition",
+                        [("negative", int(negative)), ("name", name), ("values", [value])])
+        return rec(NODE + "DragonbonesVariantsNode+Conditions", [("conditions", [condition])])
+    table = {"$dict": [[slot, {"$dict": [[display, when(*rule)] for display, rule in displays]}]
+                       for slot, displays in slots]}
+    return rec(NODE + "DragonbonesVariantsNode+Description",
+               [("id", id), ("dragonbonesID", target), ("slots", table), ("animations", None)])
+
+
+def db_skin(id, target, path):
+    return rec(NODE + "DragonbonesSkinNode+Description",
+               [("id", id), ("dragonbonesID", target), ("path", path), ("atlasPaths", None)])
+
+
+def db_anchor(id, target, bone, scale=1.0):
+    return rec(NODE + "DragonbonesAnchorNode+Description",
+               [("id", id), ("dragonbonesID", target), ("bone", bone), ("scale", float(scale))])
+
+
+def db_tags(id, target, tags, ignore=None):
+    return rec(NODE + "Legacy.DragonbonesTagsNode+Description",
+               [("id", id), ("dragonbonesID", target), ("tags", tags), ("ignoreSlots", ignore)])
+
+
+def spine_skin(id, target, skin):
+    return rec(NODE + "SpineSkinNode+Description", [("id", id), ("spineID", target), ("skin", skin)])
+
+
+def animation_node(id, target, animation, track=1, weight=1.0, speed=1.0, mix=0.2, loop=True):
+    return rec(NODE + "AnimationNode+Description",
+               [("id", id), ("targetID", target), ("animation", animation), ("track", track),
+                ("weight", float(weight)), ("speed", float(speed)), ("mix", float(mix)), ("loop", int(loop))])
+
+
+def anchor(id, layer, x, y, scale=1.0):
+    return rec(NODE + "AnchorNode+Description",
+               [("id", id), ("layer", layer), ("x", float(x)), ("y", float(y)), ("scale", float(scale))])
+
+
 def layer(name, influence):
     return rec("Kestrova.Player.Scene2D.LayerDescription", [("name", name), ("influence", influence)])
 
@@ -622,6 +664,32 @@ def cafe_descriptions():
     ] + characters()
 
 
+def dressed_cast():
+    """The second season's cast: Ai in the dress her "outfit" variable picks
+    (green once it says so, her own until then), her scarf tagged, a point on her hand;
+    Ren in his cap, nodding on a second track over his idle."""
+    return [
+        group("ai_dressed", 0, 0, 1, [
+            dragonbones("ai_rig", "chars/ai_ske.json", "ai", "front", "idle"),
+            db_skin("ai_skin", "ai_rig", "chars/ai_ske.json"),
+            db_variants("ai_dress", "ai_rig", [("dress", [("dress_green", ("outfit", "green")),
+                                                          ("dress", ("outfit", "green", True))])]),
+            db_tags("ai_tags", "ai_rig", "scarf:scarf", ["dress"]),
+            db_anchor("ai_hand", "ai_rig", "arm"),
+        ]),
+        group("ren_capped", 0, 0, 1, [
+            spine("ren_rig", "chars/ren.json", "chars/ren.atlas", "front", "default", "idle"),
+            spine_skin("ren_cap", "ren_rig", "cap"),
+            animation_node("ren_nodding", "ren_rig", "nod"),
+        ]),
+        anchor("table_spot", "front", 360, 380),
+    ]
+
+
+def season_two_descriptions():
+    return cafe_descriptions() + dressed_cast()
+
+
 def street_descriptions():
     return [
         group("street", 0, 0, 1, [
@@ -729,7 +797,12 @@ def stage_ep2_ch1(chapter):
     out = {}
     for i, state in enumerate(chapter["states"]):
         tag = state["id"]
-        out[tag] = cafe_set(0.0, tag) + with_cast(0.0, tag, ai=(470, 420), ren=(230, 420))
+        out[tag] = cafe_set(0.0, tag) + [
+            add(f"ai-{tag}", 0.0, "ai", "ai_dressed"), move(f"ai-at-{tag}", 0.0, "ai", 470, 420),
+            add(f"ren-{tag}", 0.0, "ren", "ren_capped"), move(f"ren-at-{tag}", 0.0, "ren", 230, 420),
+            add(f"spot-{tag}", 0.0, "spot", "table_spot"),
+            # The coffee's hearts again, on the table between them.
+            add(f"hearts-{tag}", 0.0, "hearts", "hearts"), move(f"hearts-at-{tag}", 0.0, "hearts", 318, 620)]
         if i == 0:
             # The fade first: it takes its picture of what is on the screen when it starts.
             out[tag] = ([scene_transition("Fade", "fade-in", 0.0, time=0.4), bgm("music", 0.0, "sound/music.ogg")] +
@@ -740,7 +813,7 @@ def stage_ep2_ch1(chapter):
 CHAPTERS = [
     ("ep1/ch1", cafe_descriptions, stage_ep1_ch1),
     ("ep1/ch2", street_descriptions, stage_ep1_ch2),
-    ("ep2/ch1", cafe_descriptions, stage_ep2_ch1),
+    ("ep2/ch1", season_two_descriptions, stage_ep2_ch1),
 ]
 
 
@@ -750,9 +823,51 @@ def write_json(path, value):
         f.write("\n")
 
 
+def files_named(out, value, found):
+    """Every text in a record tree that names a file of the drama."""
+    if isinstance(value, dict):
+        for v in value.values():
+            files_named(out, v, found)
+    elif isinstance(value, list):
+        for v in value:
+            files_named(out, v, found)
+    elif isinstance(value, str) and "/" in value and os.path.isfile(os.path.join(out, value)):
+        found.add(value)
+
+
+def companions(out, name):
+    """The files a named file brings along: an armature's atlas and page, a
+    Spine atlas's page, a particle atlas's image."""
+    folder = os.path.dirname(name)
+    if name.endswith("_ske.json"):
+        return [name[:-len("_ske.json")] + "_tex.json", name[:-len("_ske.json")] + "_tex.png"]
+    if name.endswith(".atlas"):
+        with open(os.path.join(out, name)) as f:
+            page = next((line.strip() for line in f if line.strip()), "")
+        return [os.path.join(folder, page)] if page else []
+    if name.endswith(".json"):
+        with open(os.path.join(out, name)) as f:
+            doc = json.load(f)
+        image = doc.get("imagePath") or (doc.get("meta") or {}).get("image") if isinstance(doc, dict) else None
+        return [os.path.join(folder, image)] if image else []
+    return []
+
+
+def chapter_assets(out, scene, chapter):
+    """What a chapter shows and plays, for the download before it starts."""
+    found = set()
+    files_named(out, scene, found)
+    files_named(out, chapter, found)
+    for name in list(found):
+        found.update(c for c in companions(out, name) if os.path.isfile(os.path.join(out, c)))
+    return sorted(found)
+
+
 def stage_chapters(out):
+    assets = {}
     for name, descriptions, stage in CHAPTERS:
-        write_json(os.path.join(out, name + "_scene.json"), scene_file(descriptions()))
+        scene = scene_file(descriptions())
+        write_json(os.path.join(out, name + "_scene.json"), scene)
         path = os.path.join(out, name + ".json")
         with open(path) as f:
             chapter = json.load(f)
@@ -761,6 +876,7 @@ def stage_chapters(out):
             kept = [c for c in state["commands"] if not str(c.get("id", "")).startswith("st-")]
             state["commands"] = added.get(state["id"], []) + kept
         write_json(path, chapter)
+        assets[name + ".tbsd"] = chapter_assets(out, scene, chapter)
     # The drama names each episode's thumbnail and each chapter's scene file in its modules.
     drama_path = os.path.join(out, "drama.json")
     with open(drama_path) as f:
@@ -770,6 +886,7 @@ def stage_chapters(out):
         for chapter in episode["chapters"]:
             scene = chapter["path"].replace(".tbsd", "_scene.tbsd")
             chapter["modules"] = {"$dict": [["Scene2D", scene]]}
+            chapter["assets"] = assets.get(chapter["path"], [])
     write_json(drama_path, drama)
 
 
@@ -777,7 +894,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--out", default=os.path.join(root, "examples", "drama"))
+    parser.add_argument("--scenes-only", action="store_true",
+                        help="write the scene files, staging and asset lists only, keeping the media as they are")
     args = parser.parse_args()
+    if args.scenes_only:
+        stage_chapters(args.out)
+        return
     for tool in ("convert", "sox", "espeak-ng", "ffmpeg"):
         if not shutil.which(tool):
             sys.exit(f"make_drama_assets: {tool} is missing (scripts/install-deps installs it)")

@@ -81,7 +81,7 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
     return 1;
   }
   // Every class a file of the player can hold: story, scene, save and settings records.
-  kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
+  kestrova::player::scene2dnodes::RegisterNodeRecords();
   kestrova::data::EnsureLocalRecords();
   kestrova::tools::CheckOptions check;
   check.file = jsonPath;
