@@ -602,7 +602,14 @@ void AppRoot::BuildApp() {
 }
 
 void AppRoot::Start() {
-  if (parts_->controller) parts_->controller->StartSequence();
+  if (!parts_->controller) return;
+  if (parts_->identity && parts_->identity->accountLost() && parts_->loading) {
+    parts_->loading->ShowMessage(std::nullopt,
+                                 "The account kept on this device could not be restored, so a new one was made.",
+                                 [this] { parts_->controller->StartSequence(); });
+    return;
+  }
+  parts_->controller->StartSequence();
 }
 
 void AppRoot::PlayChapter(std::shared_ptr<Chapter> chapter,
