@@ -215,9 +215,10 @@ StoryDataLoader::Scene2DDataPtr StoryDataLoader::LoadScene2DData(const uint8_t* 
   }
   for (const auto& description : scene->descriptions) {
     if (!description) continue;
-    const records::RecordType* type = RecordRegistry::Global().Find(std::type_index(typeid(*description)));
+    const player::scene2d::NodeDescription& record = *description;
+    const records::RecordType* type = RecordRegistry::Global().Find(std::type_index(typeid(record)));
     if (!type) continue;
-    if (auto member = NonFiniteIn(*type, dynamic_cast<const void*>(description.get()), 0)) {
+    if (auto member = NonFiniteIn(*type, dynamic_cast<const void*>(&record), 0)) {
       nonFinite = true;
       if (onReport) onReport(fmt::format("record \"{}\", {}: {} is not a finite number",
                                          description->id.value_or(""), type->name, *member));
