@@ -180,11 +180,10 @@ void WebResProvider::CheckCacheFolder() {
   if (!cacheWanted_) return;
   const std::string& folder = *cacheWanted_;
   std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    cacheProblem_ = "the cache folder " + folder + " is missing and cannot be made: " + ec.message();
-  } else if (!fs::is_directory(folder, ec)) {
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
     cacheProblem_ = "the cache folder " + folder + " is not a folder";
+  } else if (fs::create_directories(folder, ec); ec || !fs::is_directory(folder, ec)) {
+    cacheProblem_ = "the cache folder " + folder + " is missing and cannot be made: " + ec.message();
   } else {
     // A file written and removed tells what permission bits alone do not (a read-only mount).
     const std::string probe = text::JoinPath(folder, ".write-test-" + std::to_string(::getpid()));

@@ -45,7 +45,8 @@ TEST(Soak, DISABLED_AHeadlessPlayerWaitingOnADialogKeepsItsMemoryAndItsPace) {
   // The sanitiser's quarantine of freed blocks would pass for growth.
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=8").c_str(), 1);
-  const pid_t pid = SpawnPlayer(server.origin(), folder / "data", folder / "run", {}, /*fast=*/false);
+  // A frame limit past the run, so only the signal at its end stops it.
+  const pid_t pid = SpawnPlayer(server.origin(), folder / "data", folder / "run", {"--frames", "10000000"}, /*fast=*/false);
   setenv("ASAN_OPTIONS", asan.c_str(), 1);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitForLine(folder / "run" / "transcript.txt", "DIALOG", 60)) << "see " << folder / "run" / "player.log";
@@ -58,6 +59,7 @@ TEST(Soak, DISABLED_AHeadlessPlayerWaitingOnADialogKeepsItsMemoryAndItsPace) {
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid), 0);
   ASSERT_GT(first, 0);
+  ASSERT_GT(last, 0) << "the player ended before the run did";
   EXPECT_LE(last - first, 20 * 1024) << "resident " << first << " kB after the first minute, " << last << " kB at the end";
   // Paced frames leave most of a core idle; unpaced ones take all of it.
   EXPECT_LT((cpuLast - cpuFirst) / seconds, 0.8) << "CPU seconds per second";

@@ -19,7 +19,7 @@ namespace {
 
 namespace db = kestrova::skeletal::dragonbones;
 
-constexpr size_t kSize = 30u << 20;
+constexpr size_t kSize = 16u << 20;
 
 std::string Fixture(const std::string& name) {
   std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/skeletal/" + name);

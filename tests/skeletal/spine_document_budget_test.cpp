@@ -16,7 +16,7 @@
 namespace kestrova::skeletal::spine {
 namespace {
 
-constexpr size_t kSize = 30u << 20;
+constexpr size_t kSize = 16u << 20;
 
 std::string ReadFixture(const std::string& name) {
   std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/nodes/" + name);
