@@ -64,8 +64,12 @@ TEST_F(PlayerEndTest, StopSignalsEndTheRunWithinTwoSecondsKeepingTheSaves) {
     SCOPED_TRACE(name);
     const fs::path data = folder / name / "data";
     const fs::path work = folder / name / "run";
-    // Waiting on the first dialog, with nothing else to end the run.
+    // Waiting on the first dialog, with nothing else to end the run. The
+    // sanitiser's leak check at exit is its own time, not the player's.
+    const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     const pid_t pid = SpawnPlayer(server.origin(), data, work, {});
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitForLine(work / "transcript.txt", "DIALOG", 60)) << "see " << work / "player.log";
     const auto before = FilesUnder(data);

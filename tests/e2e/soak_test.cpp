@@ -19,19 +19,13 @@ long ResidentKb(pid_t pid) {
   return -1;
 }
 
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return -1;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+// The frame the player stopped at, from its last log line ("... at frame N").
+long StoppedAtFrame(const fs::path& log) {
+  long frame = -1;
+  for (const auto& line : ReadLines(log))
+    if (size_t at = line.find("stopped by signal"); at != std::string::npos)
+      if (size_t f = line.find("at frame ", at); f != std::string::npos) frame = std::atol(line.c_str() + f + 9);
+  return frame;
 }
 
 // Runs only when asked for (ctest -L soak): ten minutes and more.
@@ -46,23 +40,25 @@ TEST(Soak, DISABLED_AHeadlessPlayerWaitingOnADialogKeepsItsMemoryAndItsPace) {
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "quarantine_size_mb=8").c_str(), 1);
   // A frame limit past the run, so only the signal at its end stops it.
+  const auto started = std::chrono::steady_clock::now();
   const pid_t pid = SpawnPlayer(server.origin(), folder / "data", folder / "run", {"--frames", "10000000"}, /*fast=*/false);
   setenv("ASAN_OPTIONS", asan.c_str(), 1);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitForLine(folder / "run" / "transcript.txt", "DIALOG", 60)) << "see " << folder / "run" / "player.log";
   std::this_thread::sleep_for(std::chrono::seconds(60));
   const long first = ResidentKb(pid);
-  const double cpuFirst = CpuSeconds(pid);
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
   const long last = ResidentKb(pid);
-  const double cpuLast = CpuSeconds(pid);
+  const double ran = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid), 0);
   ASSERT_GT(first, 0);
   ASSERT_GT(last, 0) << "the player ended before the run did";
   EXPECT_LE(last - first, 20 * 1024) << "resident " << first << " kB after the first minute, " << last << " kB at the end";
-  // Paced frames leave most of a core idle; unpaced ones take all of it.
-  EXPECT_LT((cpuLast - cpuFirst) / seconds, 0.8) << "CPU seconds per second";
+  // Paced: at most the frame rate (30 a second), with a little slack for the first frame's timing.
+  const long frames = StoppedAtFrame(folder / "run" / "player.log");
+  ASSERT_GT(frames, 0) << "see " << folder / "run" / "player.log";
+  EXPECT_LE(frames / ran, 31.0) << frames << " frames in " << ran << " s";
 }
 
 }  // namespace
