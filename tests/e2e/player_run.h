@@ -138,6 +138,7 @@ inline pid_t SpawnPlayer(const std::string& origin, const fs::path& data, const 
                                    origin, "--data-dir", data.string(), "--cache-dir", (data / "cache").string(),
                                    "--transcript", (work / "transcript.txt").string()};
   if (fast) args.push_back("--fast");
+  args.insert(args.end(), extra.begin(), extra.end());
   const pid_t pid = fork();
   if (pid == 0) {
     FILE* e = std::freopen((work / "player.log").c_str(), "w", stderr);

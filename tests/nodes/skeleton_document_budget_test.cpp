@@ -51,9 +51,9 @@ TEST(SkeletonDocumentBudget, CostlyShapesStayWithinTheBudgetAndSayWhy) {
   Case cases[] = {
       {"deep nesting", std::string(kSize / 2, '[') + std::string(kSize / 2, ']'), false, "nested deeper than 64 levels"},
       {"many tiny elements", R"({"version": "5.5", "armature": [{"name": "a", "bone": [)" + Repeated("{}") + "]}]}",
-       false, "MB (the limit for this file)"},
+       false, "the tree would take more than"},
       {"many numbers deep inside", R"({"version": "5.5", "armature": [{"name": "a", "extra": [)" + Repeated("1") +
-       "]}]}", false, "MB (the limit for this file)"},
+       "]}]}", false, "the tree would take more than"},
       {"a real skeleton with a huge extra member",
        real.substr(0, real.rfind('}')) + R"(, "padding": [)" + Repeated("[0]") + "]}", true, ""},
       {"one long text", R"({"version": "5.5", "armature": [], "name": ")" + std::string(kSize, 'n') + "\"}", true,
