@@ -81,7 +81,9 @@ TEST_F(PlayerEndTest, StopSignalsEndTheRunWithinTwoSecondsKeepingTheSaves) {
     const auto after = FilesUnder(data);
     for (const auto& [file, size] : before) {
       ASSERT_TRUE(after.count(file)) << file << " is gone";
-      if (size > 0) EXPECT_GT(after.at(file), 0u) << file << " was emptied";
+      if (size > 0) {
+        EXPECT_GT(after.at(file), 0u) << file << " was emptied";
+      }
     }
   }
 }
