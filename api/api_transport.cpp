@@ -62,6 +62,7 @@ platform::Routine SendRoutine(std::shared_ptr<ApiTransport::RequestRunner> runne
   auto request = platform::HttpRequest::Post(std::move(url), std::move(body), "");
   request->SetFollowRedirects(false);
   request->SetTimeout(ApiTransport::requestTimeoutSeconds);
+  request->SetMaxBodySize(ApiTransport::maxAnswerBytes);
   if (headers) {
     for (const auto& [name, value] : *headers) {
       if (!request->SetRequestHeader(name, value)) (void)request->SetRequestHeader(name, platform::EscapeURL(value));

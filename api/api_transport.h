@@ -115,6 +115,9 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
   static constexpr int kRetries = 5;
   // Every exchange ends after this long, also one the server sits on.
   static inline double requestTimeoutSeconds = 60;
+  // An answer that grows past this many bytes is refused while it arrives (far
+  // above any real answer); it counts as a failure after sending.
+  static inline std::uint64_t maxAnswerBytes = 8ull << 20;
 
  private:
   struct SendContext;

@@ -1,5 +1,10 @@
 #include "api/user_identity.h"
 
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "api/config_strings.h"
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
@@ -61,6 +66,13 @@ std::string DeviceIdStore::GetUUID() { return platform::Prefs::GetString(kUuidKe
 
 std::string DeviceIdStore::GetGUID() { return OpenPassword(platform::Prefs::GetString(kGuidKey, "")).value_or(""); }
 
+std::string DeviceIdStore::WhyPasswordLost() {
+  const std::string stored = platform::Prefs::GetString(kGuidKey, "");
+  if (stored.empty() || !platform::ProtectedKeys::IsSealed(stored)) return "";
+  auto opened = platform::ProtectedKeys::Open(stored);
+  return opened ? "" : opened.error();
+}
+
 bool DeviceIdStore::PasswordLost() {
   const std::string stored = platform::Prefs::GetString(kGuidKey, "");
   return !stored.empty() && !OpenPassword(stored);
@@ -99,7 +111,11 @@ void UserIdentity::SetPlayGames(const std::string& mark) {
 UserIdentity::UserIdentity() {
   BackupUUID();
   if (DeviceIdStore::PasswordLost()) {
-    platform::Log::Warning("The stored account password no longer opens: a new user name and password are made");
+    const std::string why = DeviceIdStore::WhyPasswordLost();
+    const std::string aside = KeepLostAccountAside();
+    platform::Log::Warning("The stored account password no longer opens (" + why + "): the old account's files are kept "
+                           "as " + aside + "; a new user name and password are made");
+    accountLost_ = true;
     DeviceIdStore::Store(platform::NewSecretGuidHex(), platform::NewSecretGuidHex());
     WriteBackup();
   }
@@ -130,6 +146,32 @@ void UserIdentity::BackupUUID() {
   }
   if (data::FileStore::Read(kBackupName)) return;
   WriteBackup();
+}
+
+std::string UserIdentity::KeepLostAccountAside() {
+  // Copies, not moves: the settings file holds more than the account. The key
+  // file that does not open the password goes aside so a new key can be made.
+  const std::string suffix = ".unreadable-" + std::to_string(std::time(nullptr));
+  std::vector<std::string> kept;
+  auto keep = [&](const std::string& path, bool move) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) return;
+    if (move) std::filesystem::rename(path, path + suffix, ec);
+    else std::filesystem::copy_file(path, path + suffix, ec);
+    if (ec) {
+      platform::Log::Warning("Cannot keep " + path + " aside: " + ec.message());
+      return;
+    }
+    std::filesystem::permissions(path + suffix, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 ec);
+    kept.push_back(path + suffix);
+  };
+  keep(platform::Prefs::path(), false);
+  if (auto backup = data::FileStore::GetPath(kBackupName)) keep(*backup, false);
+  keep(platform::ProtectedKeys::keyFile(), true);
+  std::string list;
+  for (const std::string& path : kept) list += (list.empty() ? "" : ", ") + path;
+  return list.empty() ? "(none)" : list;
 }
 
 void UserIdentity::WriteBackup() {

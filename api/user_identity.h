@@ -8,7 +8,8 @@
 //                   still read, and sealed when next written. A password that
 //                   no longer opens is remade together with the user name (an
 //                   old name with a new password is an account no server
-//                   takes), with a warning that holds no value.
+//                   takes), with a warning that holds no value; the old
+//                   files are kept aside and the reader is told.
 //   UserIdentity    restores the account from, or backs it up to, the file
 //                   "ug"; activates games services; signs the player in.
 //
@@ -30,6 +31,8 @@ class DeviceIdStore {
   static std::string GetGUID();
   // A password is stored but no longer opens (the protected key is gone).
   static bool PasswordLost();
+  // Why it does not open; empty when it does.
+  static std::string WhyPasswordLost();
   // Stores both (the password sealed) and saves the settings at once.
   static void Store(const std::string& uuid, const std::string& guid);
 
@@ -46,6 +49,9 @@ class UserIdentity {
   UserIdentity();
 
   const std::string& userName() const { return userName_; }
+  // The account stored here could not be opened and a new one was made; its
+  // files were kept aside (named *.unreadable-<time>) and the reason logged.
+  bool accountLost() const { return accountLost_; }
   const std::string& password() const { return password_; }
 
   void BackupUUID();
@@ -58,7 +64,10 @@ class UserIdentity {
 
  private:
   void WriteBackup();
+  // The files of an account that does not open, kept beside themselves; their names.
+  static std::string KeepLostAccountAside();
 
+  bool accountLost_ = false;
   std::string userName_;
   std::string password_;
 };

@@ -77,6 +77,7 @@ LocalizedText::Table AppController::FallbackTexts() {
       {"BUTTON_OK", "OK"},
       {"BUTTON_CANCEL", "Cancel"},
       {"NOT_ENOUGH_AVAILABLE_SPACE", "There is not enough free space on this device."},
+      {"CACHE_FOLDER_ERROR", "The app's storage folder cannot be used. Please check it and try again."},
       {"SETTING_NAME", "Your name"},
       {"CHAPTER_END_MESSAGE", "End of the chapter"},
       {"BUTTON_CONTINUE", "Next chapter"},

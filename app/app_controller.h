@@ -154,6 +154,9 @@ class AppController {
                                                       const std::optional<std::string>& episodeId,
                                                       const std::optional<std::string>& chapterId);
   void LoadResources(std::shared_ptr<WebResProvider> provider, drama::DramaData::Chapter chapter, Action done);
+  // The OK of a chapter's load error: the load again, or after a failed retry
+  // the episode list.
+  Action RetryOrLeave(Action again);
   void Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
             const std::string& language);
   void UpdatePlayerName(const std::string& name);
@@ -223,6 +226,7 @@ class AppController {
   bool chapterStarted_ = false;
   bool resumedOnce_ = false;
   bool pausedBeforeSuspend_ = false;  // the story was paused (menus) when the app went to the background
+  int failedLoads_ = 0;  // a chapter's files that did not load, in a row
 };
 
 }  // namespace kestrova::player

@@ -304,7 +304,10 @@ void AppController::LoadResources(std::shared_ptr<WebResProvider> provider, dram
             Action again = [this, alive, provider, chapter, done] {
               if (*alive) LoadResources(provider, chapter, done);
             };
-            if (outOfSpace)
+            if (!provider->cacheFolderProblem().empty())
+              services_.loading->ShowMessage(
+                  std::nullopt, Text("CACHE_FOLDER_ERROR") + "\n(" + provider->cacheFolderProblem() + ")", again);
+            else if (outOfSpace)
               services_.loading->ShowMessage(std::nullopt, Text("NOT_ENOUGH_AVAILABLE_SPACE"), again);
             else
               ShowError("resource download error", again);
@@ -340,6 +343,18 @@ void AppController::UpdatePlayerName(const std::string& name) {
   if (services_.menuController) services_.menuController->PlayerName = name;
 }
 
+Action AppController::RetryOrLeave(Action again) {
+  if (++failedLoads_ < 2) return again;
+  failedLoads_ = 0;
+  auto alive = alive_;
+  return [this, alive] {
+    if (!*alive) return;
+    Engine::Reset();
+    services_.loading->SetVisible(false);
+    if (services_.menuController) services_.menuController->ShowSeasonSelection(false);
+  };
+}
+
 void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
                          const std::string& language) {
   if (!localSave_ || !drama) return;
@@ -353,7 +368,7 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
   if (!found) {
     ShowError("chapter data load error: no chapter " + save->chapterId.value_or("-") + " in episode " +
                   save->episodeId.value_or("-"),
-              again);
+              RetryOrLeave(again));
     return;
   }
   const drama::DramaData::Chapter chapter = *found;
@@ -385,9 +400,10 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
             data::StoryDataLoader::ChapterPtr loaded) {
           if (!*alive) return;
           if (!loaded) {
-            ShowError("chapter data load error: " + path, again);
+            ShowError("chapter data load error: " + path, RetryOrLeave(again));
             return;
           }
+          failedLoads_ = 0;
           Engine::SetChapter(loaded, [this, alive, drama, provider, language] {
             if (!*alive || !localSave_) return;
             auto current = localSave_->GetSave();
@@ -458,10 +474,10 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
   }
   data::StoryDataLoader::LoadScene2DData(
       source, sceneIt->second,
-      [this, alive, again, loadChapter, ownSource](data::StoryDataLoader::Scene2DDataPtr scene) {
+      [this, alive, again, loadChapter, ownSource, path = sceneIt->second](data::StoryDataLoader::Scene2DDataPtr scene) {
         if (!*alive) return;
         if (!scene) {
-          ShowError("scene data load error", again);
+          ShowError("scene data load error: " + path, RetryOrLeave(again));
           return;
         }
         if (services_.setScene) services_.setScene(scene);

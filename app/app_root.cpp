@@ -625,10 +625,18 @@ void AppRoot::BuildApp() {
 }
 
 void AppRoot::Start() {
-  // Which build runs, then the start-up steps, which launch the controller.
+  // Which build runs, then the start-up steps, which launch the controller;
+  // a reader whose account could not be restored is told first.
   BuildInfo::Initialize();
   Init::SetLauncher([this] {
-    if (parts_->controller) parts_->controller->StartSequence();
+    if (!parts_->controller) return;
+    if (parts_->identity && parts_->identity->accountLost() && parts_->loading) {
+      parts_->loading->ShowMessage(std::nullopt,
+                                   "The account kept on this device could not be restored, so a new one was made.",
+                                   [this] { parts_->controller->StartSequence(); });
+      return;
+    }
+    parts_->controller->StartSequence();
   });
   Init::Setup();
 }

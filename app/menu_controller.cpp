@@ -481,7 +481,12 @@ void MenuController::OpenApp(const std::optional<std::string>& appUrl, const std
 }
 
 void MenuController::OpenMoreStories() {
-  if (socialUrls_) OpenUrl(socialUrls_->appListUrl);
+  if (socialUrls_ && Usable(socialUrls_->appListUrl)) {
+    OpenUrl(socialUrls_->appListUrl);
+    return;
+  }
+  // No list of the other stories to open: back to the menus rather than nothing.
+  if (menu_) menu_->ShowMainMenu();
 }
 
 void MenuController::HideMenuNotUser() {

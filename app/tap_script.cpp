@@ -13,6 +13,7 @@
 #include "platform/core/application.h"
 #include "platform/core/input.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -39,6 +40,21 @@ std::vector<platform::Text*> ShownTexts() {
     if (root->activeInHierarchy())
       for (platform::Text* t : root->GetComponentsInChildren<platform::Text>()) out.push_back(t);
   return out;
+}
+
+std::string Describe(const TapScript::Step& step) {
+  using Kind = TapScript::Step::Kind;
+  switch (step.kind) {
+    case Kind::Press: return "press " + step.argument;
+    case Kind::WaitScreen: return "wait screen " + step.argument;
+    case Kind::WaitText: return "wait text " + step.argument;
+    case Kind::WaitFrames: return "wait frames " + step.argument;
+    case Kind::Shot: return "shot " + step.argument;
+    case Kind::Key: return "key " + step.argument;
+    case Kind::Tap: return fmt::format("tap {} {}", step.x, step.y);
+    case Kind::Quit: return "quit";
+  }
+  return "";
 }
 
 }  // namespace
@@ -113,8 +129,13 @@ void TapScript::Attach(AppRoot& root, AppDriver& driver) {
   root_ = &root;
   driver_ = &driver;
   if (!framed_.empty())
-    if (auto input = platform::ScriptedInput::Parse(framed_)) platform::Input::SetSource(std::move(input).value());
+    if (auto input = platform::ScriptedInput::Parse(framed_)) {
+      lastFramed_ = (*input)->lastFrame();
+      platform::Input::SetSource(std::move(input).value());
+    }
 }
+
+bool TapScript::allDone() const { return finished() && platform::Time::frameCount() > lastFramed_; }
 
 void TapScript::BeforeFrame() {
   if (failed() || finished()) return;
@@ -123,7 +144,7 @@ void TapScript::BeforeFrame() {
     ++next_;
     waited_ = 0;
   } else if (++waited_ > timeoutFrames) {
-    error_ = fmt::format("taps line {}: not done after {} frames", step.line, timeoutFrames);
+    error_ = fmt::format("taps line {} ({}): not done after {} frames", step.line, Describe(step), timeoutFrames);
   }
 }
 

@@ -11,7 +11,7 @@
 //   tap <x> <y>          a tap now (bottom-left pixels)
 //   key escape|space|enter
 //   quit                 ends the run as closing the window does
-// A step that is not done within `timeoutFrames` fails the run.
+// A step that is not done within `timeoutFrames` fails the run, naming its line.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +43,8 @@ class TapScript {
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
   bool finished() const { return next_ >= steps_.size(); }
+  // Every step done and the frame-numbered input past.
+  bool allDone() const;
   const std::vector<Step>& steps() const { return steps_; }
 
   int timeoutFrames = 30 * 60;
@@ -51,6 +53,7 @@ class TapScript {
   bool Run(const Step& step);
 
   std::string framed_;  // the frame-numbered lines, for the platform's parser
+  int64_t lastFramed_ = 0;  // the frame of the last of them
   std::vector<Step> steps_;
   size_t next_ = 0;
   int waited_ = 0;

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "content/digest.h"
@@ -85,12 +87,8 @@ std::function<int(const std::string&)> WebResProvider::freeSpaceQuery = StatvfsF
 WebResProvider::WebResProvider(const std::vector<Entry>& entries, bool allowDownload,
                                std::optional<std::string> cacheDirectory, std::optional<std::string> rootDirectory)
     : allowDownload_(allowDownload), cacheDirectory_(std::move(cacheDirectory)), rootDirectory_(std::move(rootDirectory)) {
-  if (cacheDirectory_ && cacheDirectory_->empty()) cacheDirectory_.reset();
-  if (cacheDirectory_) {
-    std::error_code ec;
-    fs::create_directories(*cacheDirectory_, ec);
-    if (ec || !fs::is_directory(*cacheDirectory_, ec)) cacheDirectory_.reset();
-  }
+  if (cacheDirectory_ && !cacheDirectory_->empty()) cacheWanted_ = cacheDirectory_;
+  CheckCacheFolder();
   for (const Entry& e : entries) {
     std::string key = NormalizePath(e.name);
     auto [it, inserted] = entries_.insert_or_assign(key, e);
@@ -174,6 +172,34 @@ std::unique_ptr<SharedReadBuffer> WebResProvider::ReadFile(const std::string& pa
   out->shared = buffer->shared;
   buffer->shared = false;  // ownership of the pool moves with it
   return out;
+}
+
+void WebResProvider::CheckCacheFolder() {
+  cacheProblem_.clear();
+  cacheDirectory_ = cacheWanted_;
+  if (!cacheWanted_) return;
+  const std::string& folder = *cacheWanted_;
+  std::error_code ec;
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec)) {
+    cacheProblem_ = "the cache folder " + folder + " is not a folder";
+  } else if (fs::create_directories(folder, ec); ec || !fs::is_directory(folder, ec)) {
+    cacheProblem_ = "the cache folder " + folder + " is missing and cannot be made: " + ec.message();
+  } else {
+    // A file written and removed tells what permission bits alone do not (a read-only mount).
+    const std::string probe = text::JoinPath(folder, ".write-test-" + std::to_string(::getpid()));
+    errno = 0;
+    bool written = false;
+    {
+      std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+      written = out && out.put('\0') && out.flush();
+    }
+    if (!written) cacheProblem_ = "the cache folder " + folder + " takes no file: " + std::strerror(errno ? errno : EIO);
+    fs::remove(probe, ec);
+  }
+  if (!cacheProblem_.empty()) {
+    platform::Log::Error(cacheProblem_);
+    cacheDirectory_.reset();
+  }
 }
 
 platform::Status WebResProvider::WriteFile(const std::string& path, const Bytes& bytes) const {
@@ -405,12 +431,25 @@ void Failed(const std::shared_ptr<FileDownload>& d, const std::string& reason) {
   Later([d] { Attempt(d); }, delay);
 }
 
+// Fails the download on a later frame, with no retry: none could change the outcome.
+void FailAtOnce(const std::shared_ptr<FileDownload>& d, const std::string& reason) {
+  platform::Log::Error(reason);
+  Later([d] {
+    auto onLoaded = std::move(d->onLoaded);
+    onLoaded(nullptr);
+  });
+}
+
 void Attempt(std::shared_ptr<FileDownload> d) {
   ++d->attempt;
   RequestLoader::Headers headers;
+  auto parsed = platform::HttpUrl::Parse(d->url);
+  if (!parsed || (parsed->scheme != "http" && parsed->scheme != "https")) {
+    FailAtOnce(d, "Refusing to download " + ForLog(d->url) + ": not an http or https address");
+    return;
+  }
   if (HasKey(d->key)) {
-    auto parsed = platform::HttpUrl::Parse(d->url);
-    if (!parsed || parsed->scheme != "https") {
+    if (parsed->scheme != "https") {
       // The customer key would travel in the clear; no retry can change that.
       platform::Log::Error("Refusing to send a file key over plain http: " + ForLog(d->url));
       Later([d] {
@@ -429,15 +468,17 @@ void Attempt(std::shared_ptr<FileDownload> d) {
           d->url, std::move(headers),
           [d](std::vector<std::uint8_t> body, const platform::HttpHeaders& replyHeaders) {
             const std::string md5 = digest::Md5Hex(body);
-            if (auto expected = replyHeaders.Get("x-amz-meta-customhash")) {
+            // The list's hash decides where it has one: a header comes with the body it vouches for.
+            if (digest::IsMd5Hex(d->expectedMd5)) {
+              if (!digest::SameHex(d->expectedMd5, md5)) {
+                Failed(d, "md5 mismatch with the list on " + ForLog(d->url));
+                return;
+              }
+            } else if (auto expected = replyHeaders.Get("x-amz-meta-customhash")) {
               if (!digest::SameHex(*expected, md5)) {
                 Failed(d, "md5 mismatch on " + ForLog(d->url));
                 return;
               }
-            } else if (digest::IsMd5Hex(d->expectedMd5) && !digest::SameHex(d->expectedMd5, md5)) {
-              // No header to go by: the list's own hash decides.
-              Failed(d, "md5 mismatch with the list on " + ForLog(d->url));
-              return;
             }
             auto onLoaded = std::move(d->onLoaded);
             onLoaded(std::make_shared<Bytes>(std::move(body)));
@@ -451,7 +492,8 @@ void Attempt(std::shared_ptr<FileDownload> d) {
 
 std::uint64_t WebResProvider::MaxBytes(const Entry& entry) {
   if (entry.sizeKb <= 0) return maxDownloadBytes;
-  return (static_cast<std::uint64_t>(entry.sizeKb) + 1) * 1024;
+  // A kilobyte over the listed size for its rounding; never past the ceiling.
+  return std::min((static_cast<std::uint64_t>(entry.sizeKb) + 1) * 1024, maxDownloadBytes);
 }
 
 void WebResProvider::Download(const std::string& url, int retryCount, const std::optional<std::string>& encryptionKey,
@@ -570,12 +612,17 @@ int WebResProvider::GetDownloadSizeKb(const std::vector<std::string>& names) con
 
 void WebResProvider::Download(const std::vector<std::string>& names, DownloadProgress onProgress,
                               int preserveExtraSpaceMb) {
+  CheckCacheFolder();
   auto w = std::make_shared<Walk>();
   w->self = shared_from_this();
   w->list = GetMissingEntries(names);
   for (const Entry& e : w->list) AddKb(w->totalKb, e.sizeKb);
   w->preserveExtraSpaceMb = preserveExtraSpaceMb;
   w->onProgress = std::move(onProgress);
+  if (!w->list.empty() && !cacheProblem_.empty()) {
+    w->onProgress(0, w->totalKb, false, true, false);
+    return;
+  }
   // Nothing to fetch needs no space: that walk succeeds at once.
   if (!w->list.empty() && IsOutOfSpace(GetFreeSpaceMb(), w->totalKb, preserveExtraSpaceMb)) {
     w->onProgress(0, w->totalKb, true, true, false);

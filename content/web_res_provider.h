@@ -68,6 +68,10 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
 
   bool allowDownload() const { return allowDownload_; }
   const std::optional<std::string>& cacheDirectory() const { return cacheDirectory_; }
+  // Why the cache folder asked for cannot hold files (it is missing and cannot
+  // be made, is no folder, or takes no file); empty when it can. Each walk
+  // checks again, so a folder put right serves the next try.
+  const std::string& cacheFolderProblem() const { return cacheProblem_; }
   const std::optional<std::string>& rootDirectory() const { return rootDirectory_; }
   // Keys are normalised names, in list order of their first appearance.
   const std::vector<std::string>& keys() const { return keys_; }
@@ -99,14 +103,15 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   int GetFreeSpaceMb() const;
 
   // One file: `onLoaded` gets the body or null, exactly once, on a later frame.
-  // A key is never sent over plain http: such a request fails unsent. The body
-  // must match the server's hash header, or `expectedMd5` (the list's hash)
-  // when the server sends none; a body past `maxBytes` (0: maxDownloadBytes)
+  // A key is never sent over plain http: such a request fails unsent, and so
+  // does an address that is not http or https, both without retries. The body
+  // must match `expectedMd5` (the list's hash), or the server's hash header
+  // when the list has none; a body past `maxBytes` (0: maxDownloadBytes)
   // fails.
   static void Download(const std::string& url, int retryCount, const std::optional<std::string>& encryptionKey,
                        OnBytes onLoaded, std::string expectedMd5 = {}, std::uint64_t maxBytes = 0);
   // The body cap of an entry: its listed size (in whole KB, so up to the next
-  // KB), else maxDownloadBytes.
+  // KB), never past maxDownloadBytes.
   static std::uint64_t MaxBytes(const Entry& entry);
 
   static std::string GetMd5Hex(const Bytes& bytes);
@@ -128,6 +133,10 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   static bool IsOutOfSpace(int freeMb, int totalKb, int preserveExtraSpaceMb);
 
   bool allowDownload_;
+  void CheckCacheFolder();
+
+  std::optional<std::string> cacheWanted_;  // the cache folder asked for
+  std::string cacheProblem_;
   std::optional<std::string> cacheDirectory_;
   std::optional<std::string> rootDirectory_;
   std::unordered_map<std::string, Entry> entries_;

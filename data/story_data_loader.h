@@ -42,14 +42,16 @@ class StoryDataLoader {
 
   // By path through the source (null source: no bytes); onResult gets the
   // record or null, after the bytes were disposed of. Every finding is logged
-  // with the path and also given to onReport.
+  // with the path (and, for chapters, also given to onReport).
   static void LoadChapter(IDataSource* source, const std::string& path,
                           const std::function<void(ChapterPtr)>& onResult, const Report& onReport = {});
   static void LoadScene2DData(IDataSource* source, const std::string& path,
                               const std::function<void(Scene2DDataPtr)>& onResult);
-  // From bytes; absent bytes give null. Findings go to onReport only.
+  // From bytes; absent bytes give null. Findings go to onReport only. A
+  // command or scene record holding a NaN or an infinity refuses the file,
+  // naming the command and the member.
   static ChapterPtr LoadChapter(const uint8_t* bytes, size_t size, const Report& onReport = {});
-  static Scene2DDataPtr LoadScene2DData(const uint8_t* bytes, size_t size);
+  static Scene2DDataPtr LoadScene2DData(const uint8_t* bytes, size_t size, const Report& onReport = {});
 
   // Any record type T read by path with the caller's type factory (may be empty).
   template <typename T>

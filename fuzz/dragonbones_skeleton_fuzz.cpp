@@ -9,6 +9,7 @@
 
 #include "platform/core/log.h"
 #include "platform/gfx/material.h"
+#include "skeletal/json_budget.h"
 #include "skeletal/skeleton_dragonbones.h"
 
 namespace db = kestrova::skeletal::dragonbones;
@@ -22,8 +23,10 @@ const char* kAtlas = R"({"imagePath": "a.png", "width": 64, "height": 64, "SubTe
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Log::SetConsoleEnabled(false);
   if (size > db::ReadLimits::kMaxDocumentBytes) return 0;
-  const auto doc = nlohmann::json::parse(data, data + size, nullptr, false);
-  if (doc.is_discarded()) return 0;
+  // Read as the player reads it: within the depth and memory bounds.
+  auto read = kestrova::skeletal::JsonBudget{}.Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!read) return 0;
+  const nlohmann::json& doc = read.value();
   db::DragonBonesFactory factory;
   auto parsed = factory.ParseDragonBonesData(doc, "f");
   if (!parsed) return 0;

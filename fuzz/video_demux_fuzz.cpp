@@ -49,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool failed = false;
   player.errorReceived.AddListener([&failed](const std::string&) { failed = true; });
   player.Prepare();
-  for (int i = 0; i < 500 && !failed && !player.isPrepared(); ++i) {
+  // Polled finely: most inputs fail or open within a few milliseconds, and a
+  // coarse poll would be most of their time. Bounded at a second as before.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!failed && !player.isPrepared() && std::chrono::steady_clock::now() < until) {
     player.Update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "nodes/dragonbones_node_instance.h"
 #include "platform/core/log.h"
 #include "scene2d/scene2d.h"
+#include "skeletal/json_budget.h"
 #include "skeletal/skeleton_shader.h"
 
 namespace kestrova::player {
@@ -14,25 +15,28 @@ namespace kestrova::player {
 using scene2dnodes::DragonbonesNode;
 namespace db = kestrova::skeletal::dragonbones;
 
-DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text) {
+DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text, const std::string& name) {
   if (!text || text->empty()) return nullptr;
+  const std::string file = name.empty() ? std::string() : name + ": ";
   if (text->size() > db::ReadLimits::kMaxDocumentBytes) {
-    platform::Log::Error("JSON parse exception the document is larger than " +
+    platform::Log::Error("JSON parse exception " + file + "the document is larger than " +
                          std::to_string(db::ReadLimits::kMaxDocumentBytes) + " bytes");
     return nullptr;
   }
-  nlohmann::json parsed;
-  try {
-    parsed = nlohmann::json::parse(*text);
-  } catch (const nlohmann::json::exception& e) {
-    platform::Log::Error(std::string("JSON parse exception ") + e.what());
+  // Skeleton and atlas members; anything else at the top is skipped unread.
+  skeletal::JsonBudget budget;
+  budget.topLevel = {"version", "compatibleVersion", "name", "frameRate", "isGlobal", "armature",
+                     "imagePath", "width", "height", "scale", "premultipliedAlpha", "pma", "SubTexture"};
+  auto parsed = budget.Parse(*text);
+  if (!parsed) {
+    platform::Log::Error("JSON parse exception " + file + parsed.error());
     return nullptr;
   }
-  if (!parsed.is_object()) {
-    platform::Log::Error("JSON parse exception the top-level value is not an object");
+  if (!parsed->is_object()) {
+    platform::Log::Error("JSON parse exception " + file + "the top-level value is not an object");
     return nullptr;
   }
-  return std::make_shared<const nlohmann::json>(std::move(parsed));
+  return std::make_shared<const nlohmann::json>(std::move(parsed).value());
 }
 
 namespace {
@@ -79,7 +83,7 @@ void LoadAtlas(const std::shared_ptr<LoadJoin>& join, const std::string& atlasPa
     return;
   }
   ResourceProvider::LoadText(atlasPath, [atlasPath, withDocument](std::optional<std::string> text) {
-    auto doc = ParseJsonDocument(text);
+    auto doc = ParseJsonDocument(text, atlasPath);
     if (!EndsLoad(doc) && ResourceCache::cachingEnabled) DragonbonesNode::atlasDocuments().Add(atlasPath, doc);
     withDocument(doc);
   });
@@ -143,7 +147,7 @@ void DragonbonesDataResource::LoadData(const std::vector<std::string>& paths, On
     return;
   }
   ResourceProvider::LoadText(skeletonPath, [skeletonPath, withSkeleton](std::optional<std::string> text) {
-    auto doc = ParseJsonDocument(text);
+    auto doc = ParseJsonDocument(text, skeletonPath);
     if (doc && ResourceCache::cachingEnabled) DragonbonesNode::skeletonDocuments().Add(skeletonPath, doc);
     withSkeleton(doc);
   });

@@ -122,8 +122,10 @@ KESTROVA_RECORD(DragonbonesNode::Description, scene2d::NodeDescription,
 
 }  // namespace scene2dnodes
 
-// Parses JSON text into an object document; logs "JSON parse exception " and gives null otherwise.
-scene2dnodes::DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text);
+// Parses JSON text into an object document within the reader's depth and
+// memory bounds; logs "JSON parse exception <name>: why" and gives null otherwise.
+scene2dnodes::DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& text,
+                                                          const std::string& name = "");
 
 class DragonbonesDataResource : public TypedResource<scene2dnodes::DragonbonesNode::DataPtr> {
  public:

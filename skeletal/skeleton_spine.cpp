@@ -11,6 +11,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/time.h"
 #include "platform/gfx/shader.h"
+#include "skeletal/json_budget.h"
 #include "skeletal/json_fields.h"
 #include "skeletal/spine_animation_json.h"
 #include "skeletal/spine_attachment_json.h"
@@ -318,8 +319,12 @@ Result<std::shared_ptr<SkeletonData>> ReadSkeletonJson(const std::string& text, 
   const std::string& skeletonName = name;
   using R = Result<std::shared_ptr<SkeletonData>>;
   if (text.size() > ReadLimits::kMaxDocumentBytes) return R::Fail("skeleton JSON is larger than the reader's limit");
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) return R::Fail("skeleton JSON is not valid JSON");
+  // The members this reader knows; anything else at the top is skipped unread.
+  JsonBudget budget;
+  budget.topLevel = {"skeleton", "bones", "slots", "ik", "transform", "path", "skins", "events", "animations"};
+  auto parsed = budget.Parse(text);
+  if (!parsed) return R::Fail("skeleton JSON: " + parsed.error());
+  json root = std::move(parsed).value();
   if (!root.is_object()) return R::Fail("skeleton JSON is not an object");
   auto data = std::make_shared<SkeletonData>();
   data->atlas = atlas;

@@ -1,15 +1,23 @@
 // kestrova-player: the player. Logs in to the game server, shows the menus
 // and plays the story chapter by chapter; in a window when a display opens
-// one, else headless on fixed 1/30 s frames.
+// one (else it fails, naming the display), or headless on fixed 1/30 s frames.
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "app/app_driver.h"
 #include "app/app_root.h"
@@ -21,11 +29,66 @@
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/image.h"
 
+namespace {
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+
+// SIGTERM and SIGINT end the run between frames, as closing the window does.
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+std::string DisplayName() {
+  if (const char* wayland = std::getenv("WAYLAND_DISPLAY"); wayland && *wayland) return wayland;
+  if (const char* x = std::getenv("DISPLAY"); x && *x) return x;
+  return "(none set)";
+}
+
+// A display server that takes the connection and never answers would hold
+// the window's opening for ever: past the limit the player gives up.
+class WindowWatchdog {
+ public:
+  explicit WindowWatchdog(double seconds)
+      : thread_([this, seconds] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (done_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return opened_; })) return;
+          std::fprintf(stderr,
+                       "kestrova-player: no window opened on display %s within %.0f s; use --headless to play "
+                       "without one\n",
+                       DisplayName().c_str(), seconds);
+          std::fflush(stderr);
+          _exit(2);
+        }) {}
+  ~WindowWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      opened_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool opened_ = false;
+  std::thread thread_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kestrova::player;
   CLI::App cli{"Kestrova player"};
   AppOptions options;
   bool headless = false;
+  bool fast = false;
   int64_t frames = 0;
   int autoplay = 0;
   std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots, reach;
@@ -33,6 +96,7 @@ int main(int argc, char** argv) {
   cli.add_option("--server", options.server, "game server origin: API at ORIGIN/api, OAuth at ORIGIN/oauth");
   cli.add_option("--package", options.packageName, "the app's package identifier the server knows it by");
   cli.add_flag("--headless", headless, "run without a window, on fixed 1/30 s frames");
+  cli.add_flag("--fast", fast, "headless frames back to back, not paced to 30 a second (autoplay and taps imply it)");
   cli.add_option("--frames", frames, "stop after this many frames (0 = until quit)")->check(CLI::NonNegativeNumber);
   cli.add_option("--taps", taps,
                  "scripted input: lines '<frame> tap <x> <y>', '<frame> key escape', 'press <button text>', "
@@ -97,18 +161,21 @@ int main(int argc, char** argv) {
     sink = [&transcriptFile](const std::string& line) { transcriptFile << line << "\n" << std::flush; };
   }
 
-  // A window when asked for and one opens; headless otherwise.
+  // A window unless headless is asked for: one that does not open ends the run.
   std::unique_ptr<AppRoot> root;
   if (!headless) {
     options.headless = false;
-    auto windowed = AppRoot::Create(options);
-    if (windowed) {
-      root = std::move(windowed).value();
-    } else {
-      platform::Log::Warning(windowed.error() + "; running headless");
+    platform::Result<std::unique_ptr<AppRoot>> windowed = [&] {
+      WindowWatchdog watchdog(10);
+      return AppRoot::Create(options);
+    }();
+    if (!windowed) {
+      std::fprintf(stderr, "kestrova-player: cannot open a window on display %s (%s); use --headless to play "
+                   "without one\n", DisplayName().c_str(), windowed.error().c_str());
+      return 2;
     }
-  }
-  if (!root) {
+    root = std::move(windowed).value();
+  } else {
     options.headless = true;
     auto made = AppRoot::Create(options);
     if (!made) {
@@ -128,9 +195,23 @@ int main(int argc, char** argv) {
   root->onServiceLine = sink;
   if (script) script->Attach(*root, driver);
 
+  CatchStopSignals();
+  // Replays run as fast as they can; anything else headless keeps the window's pace.
+  const bool paced = !windowed && !fast && autoplay == 0 && !script;
+  const auto frameTime = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(options.fixedStep > 0 ? options.fixedStep : 1.0 / 30));
+  auto nextFrame = std::chrono::steady_clock::now();
+  // A script alone ends a few frames after its last step, so what it started can show.
+  const bool scriptEnds = script && autoplay == 0 && !windowed;
+  int settleAfterScript = 5;
+
   root->Start();
   int code = 0;
   for (int64_t ran = 0; frames == 0 || ran < frames; ++ran) {
+    if (g_stopSignal) {
+      platform::Log::Info(fmt::format("stopped by signal {} at frame {}", static_cast<int>(g_stopSignal), ran));
+      break;
+    }
     if (script) script->BeforeFrame();
     root->Step();
     driver.AfterFrame();
@@ -141,7 +222,11 @@ int main(int argc, char** argv) {
     }
     if (script && script->failed()) {
       std::fprintf(stderr, "kestrova-player: %s\n", script->error().c_str());
-      code = 4;
+      code = 1;
+      break;
+    }
+    if (scriptEnds && script->allDone() && --settleAfterScript < 0) {
+      platform::Log::Info(fmt::format("taps done at frame {}", ran));
       break;
     }
     if (root->world().quitRequested()) {
@@ -149,6 +234,12 @@ int main(int argc, char** argv) {
       break;
     }
     root->world().WaitForNextFrame();
+    if (paced) {
+      nextFrame += frameTime;
+      const auto now = std::chrono::steady_clock::now();
+      if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
+      else nextFrame = now;  // fell behind: start afresh rather than run frames back to back
+    }
     // Headless without a frame limit, autoplay or script has nothing to wait for.
     if (!windowed && frames == 0 && autoplay == 0 && !script && ran >= 30 * 60 * 10) break;
   }

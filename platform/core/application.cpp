@@ -48,7 +48,7 @@ std::string ExecutableFolder() {
 }
 
 const std::string& Resolve(std::string& cached, const std::string& override, const char* envName,
-                           const char* xdgName, const char* xdgFallback) {
+                           const char* xdgName, const char* xdgFallback, bool userOnly = false) {
   if (!cached.empty()) return cached;
   if (!override.empty()) {
     cached = override;
@@ -59,7 +59,13 @@ const std::string& Resolve(std::string& cached, const std::string& override, con
     if (base.empty() || base[0] != '/') base = Join(Home(), xdgFallback);  // XDG: relative values are ignored
     cached = Join(base, State().info.identifier);
   }
-  if (Status made = Files::CreateDirectories(cached); !made) Log::Error(made.error());
+  if (Status made = Files::CreateDirectories(cached); !made) {
+    Log::Error(made.error());
+  } else if (userOnly) {
+    std::error_code ec;
+    std::filesystem::permissions(cached, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+    if (ec) Log::Warning("cannot make " + cached + " private: " + ec.message());
+  }
   return cached;
 }
 
@@ -77,7 +83,8 @@ bool Application::isDebugBuild() { return State().info.isDebugBuild; }
 
 const std::string& Application::persistentDataPath() {
   AppState& s = State();
-  return Resolve(s.data, s.dataOverride, "KESTROVA_DATA_DIR", "XDG_DATA_HOME", ".local/share");
+  // The account's files live here: the folder is the user's only.
+  return Resolve(s.data, s.dataOverride, "KESTROVA_DATA_DIR", "XDG_DATA_HOME", ".local/share", true);
 }
 
 const std::string& Application::temporaryCachePath() {

@@ -99,10 +99,35 @@ Status Files::WriteAllBytes(const std::string& path, const void* data, size_t si
   return {};
 }
 
+namespace {
+
+Status WriteAtomicWithMode(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix,
+                           mode_t mode);
+
+}  // namespace
+
 Status Files::WriteAtomic(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix) {
+  return WriteAtomicWithMode(path, data, size, tmpSuffix, 0644);
+}
+
+Status Files::WriteAtomicPrivate(const std::string& path, std::string_view text) {
+  return WriteAtomicWithMode(path, text.data(), text.size(), ".tmp", 0600);
+}
+
+namespace {
+
+Status WriteAtomicWithMode(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix,
+                           mode_t mode) {
   const std::string temp = path + std::string(tmpSuffix);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return Status::Fail(Why("cannot create", temp, errno));
+  // A temporary copy left from before keeps its old mode through O_CREAT.
+  if (::fchmod(fd, mode) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Status::Fail(Why("cannot set the mode of", temp, err));
+  }
   Status written = WriteFd(fd, data, size);
   if (written && ::fsync(fd) != 0) written = Status::Fail(std::strerror(errno));
   if (::close(fd) != 0 && written) written = Status::Fail(std::strerror(errno));
@@ -124,6 +149,8 @@ Status Files::WriteAtomic(const std::string& path, const void* data, size_t size
   }
   return {};
 }
+
+}  // namespace
 
 Status Files::Move(const std::string& from, const std::string& to, bool replace) {
   std::error_code ec;

@@ -46,6 +46,8 @@ class Files {
   static Status WriteAtomic(const std::string& path, std::string_view text) {
     return WriteAtomic(path, text.data(), text.size());
   }
+  // The same, readable and writable by the user only (0600): files that hold account data.
+  static Status WriteAtomicPrivate(const std::string& path, std::string_view text);
   static Status WriteAtomic(const std::string& path, std::span<const uint8_t> bytes,
                             std::string_view tmpSuffix = ".tmp") {
     return WriteAtomic(path, bytes.data(), bytes.size(), tmpSuffix);

@@ -106,7 +106,8 @@ Status Prefs::Save() {
       return made;
     }
   }
-  Status written = Files::WriteAtomic(file, text);
+  // The settings hold the account's user name and sealed password.
+  Status written = Files::WriteAtomicPrivate(file, text);
   if (!written) Log::Error("Prefs: " + written.error());
   return written;
 }

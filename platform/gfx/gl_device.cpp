@@ -970,7 +970,12 @@ Result<Image> GlDevice::ReadTexturePixels(const Texture& texture) {
 }
 
 void GlDevice::Present() {
-  if (!window_) return;
+  if (!window_) {
+    // Nothing swaps a headless frame: without a flush the driver keeps queueing
+    // the frames' work (and what it holds) for as long as the run lasts.
+    glFlush();
+    return;
+  }
   // The frame into the window, centred; the bars black.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, screenFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -225,6 +225,32 @@ TEST_F(ApiTransportTest, RequestsThatMayHaveArrivedAreNotRepeated) {
   ApiTransport::requestTimeoutSeconds = 60;
 }
 
+// An endless answer is cut at the cap as it arrives, long before the time
+// limit, and the request is not sent again.
+TEST_F(ApiTransportTest, AnAnswerPastTheCapIsRefusedWhileItArrives) {
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  server.OnApi([stop](const httplib::Request&, httplib::Response& res) {
+    res.set_header("X-Status", "1");
+    res.set_chunked_content_provider("application/x-msgpack", [stop](size_t, httplib::DataSink& sink) {
+      if (*stop) return false;
+      const std::string chunk(64 * 1024, '\xa0');
+      return sink.write(chunk.data(), chunk.size());
+    });
+  });
+  ApiTransport::maxAnswerBytes = 1 << 20;
+  auto t = Transport();
+  const auto start = std::chrono::steady_clock::now();
+  auto out = SendAndWait(t);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *stop = true;
+  ApiTransport::maxAnswerBytes = 8ull << 20;
+  EXPECT_FALSE(out->ok);
+  EXPECT_EQ(out->calls, 1);
+  EXPECT_NE(out->message.find("larger than 1048576 bytes"), std::string::npos) << out->message;
+  EXPECT_LT(took, 10.0);
+  EXPECT_EQ(server.Count("/api"), 1u);
+}
+
 TEST_F(ApiTransportTest, RepeatableRequestsAreRetriedAfterDoublingWaits) {
   server.OnApi([](const httplib::Request&, httplib::Response& res) { res.status = 500; });
   // Short frames, so that the frames an exchange takes add little to the waits.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "api/config_strings.h"
@@ -214,6 +216,60 @@ TEST_F(IdentityTest, APasswordThatNoLongerOpensRemakesTheWholeAccount) {
   UserIdentity third;
   EXPECT_EQ(third.userName(), second.userName());
   EXPECT_EQ(third.password(), second.password());
+}
+
+// A key file that is gone or damaged: the files of the old account are kept
+// aside, the log says why, the app learns that the account was lost, and the
+// new password is sealed with a new key.
+TEST_F(IdentityTest, ALostOrDamagedKeyFileKeepsTheOldAccountAsideAndSaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& key)> harm;
+    const char* why;
+  } cases[] = {
+      {"gone", [](const std::filesystem::path& key) { std::filesystem::remove(key); }, "cannot open the key file"},
+      {"damaged", [](const std::filesystem::path& key) { std::filesystem::resize_file(key, 7); },
+       "the key file is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::string oldSealed;
+    {
+      UserIdentity first;
+      EXPECT_FALSE(first.accountLost());
+      oldSealed = platform::Prefs::GetString("guid", "");
+    }
+    const std::filesystem::path key = platform::ProtectedKeys::keyFile();
+    c.harm(key);
+    Restart();
+    platform::LogCapture log;
+    UserIdentity second;
+    EXPECT_TRUE(second.accountLost());
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, c.why));
+    // The old sealed password and backup are still on the disk, beside the new ones.
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.path().filename().string().find(".unreadable-") != std::string::npos)
+        aside.push_back(entry.path().filename().string());
+    std::sort(aside.begin(), aside.end());
+    ASSERT_GE(aside.size(), 2u);
+    bool keptPrefs = false;
+    for (const std::string& name : aside) {
+      if (name.rfind("prefs.json.unreadable-", 0) != 0) continue;
+      std::ifstream in(folder / name);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      keptPrefs = text.find(oldSealed) != std::string::npos;
+    }
+    EXPECT_TRUE(keptPrefs);
+    EXPECT_TRUE(platform::ProtectedKeys::IsSealed(platform::Prefs::GetString("guid", "")));
+    EXPECT_FALSE(DeviceIdStore::PasswordLost());
+    Restart();
+    UserIdentity third;
+    EXPECT_FALSE(third.accountLost());
+    EXPECT_EQ(third.password(), second.password());
+  }
 }
 
 TEST_F(IdentityTest, GamesServicesSignIn) {

@@ -397,6 +397,29 @@ TEST_F(MenuControllerTest, AppLinkFallsBackToTheWebPageUnlessTheAppWasLeft) {
   EXPECT_EQ(opened, (std::vector<std::string>{"https://web/only"}));
 }
 
+// "Back to the stories" opens the list of the other stories, or without its
+// address the menus.
+TEST_F(MenuControllerTest, TheStoryListOpensItsAddressOrElseTheMenus) {
+  for (const std::optional<std::string>& address :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("https://s/list")}) {
+    SCOPED_TRACE(address.value_or("(none)"));
+    menu->Close();
+    Step();
+    opened.clear();
+    SocialUrls urls;
+    urls.appListUrl = address;
+    controller.SetSocialUrls(urls);
+    controller.OpenDramaList();
+    Step();
+    if (address && !address->empty()) {
+      EXPECT_EQ(opened, (std::vector<std::string>{*address}));
+    } else {
+      EXPECT_TRUE(opened.empty());
+      EXPECT_TRUE(menu->_mainMenu->IsVisible());
+    }
+  }
+}
+
 TEST_F(MenuControllerTest, ReviewPromptAtMostOncePerQuietWeekAndTopScoreRemembered) {
   std::vector<int> answers;
   auto review = [&] { controller.ShowReview([&](int stars) { answers.push_back(stars); }); };

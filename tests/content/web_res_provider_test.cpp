@@ -266,17 +266,19 @@ TEST_F(WebResProviderTest, FailuresEndTheWalkWithAnExplicitVerdict) {
     const char* label;
     kestrova::tools::ContentServerFaults faults;
     int requests;
+    bool tampered = false;  // the body is not the one the list's hash names
   };
   const std::vector<Case> cases = {
       {"always500", {.failFirst = 100}, 5},
       {"404", {.status = 404}, 5},
-      {"wrongmd5", {.wrongMd5 = true}, 5},
+      {"tampered", {}, 5, true},
       {"truncated", {.truncate = true}, 5},
   };
   for (const Case& c : cases) {
     platform::LogCapture capture;
     auto ok = Serve(std::string(c.label) + "/ok.bin", "fine", 4);
     auto bad = Serve(std::string(c.label) + "/bad.bin", std::string(4000, 'x'), 0);  // 0 KB and last
+    if (c.tampered) bad.hash = digest::Md5Hex(digest::AsBytes("what the list names"));
     auto p = Provider({ok, bad});
     LoadAndWait(p, ok.name);
     server.SetFaults(c.faults);
@@ -323,9 +325,26 @@ TEST_F(WebResProviderTest, BadBodiesFailAndAreNeverCached) {
          e.hash = digest::Md5Hex(digest::AsBytes("the body the list names"));
          return e;
        }},
-      {"wrong hash header", {.wrongMd5 = true}, [this] { return Serve("wrong.bin", "body"); }},
+      // The header comes with the body: where the list has a hash, that one decides.
+      {"hash header matching a body the list's hash does not name", {},
+       [this] {
+         auto e = Serve("swapped.bin", "swapped body");
+         e.hash = digest::Md5Hex(digest::AsBytes("the body the list names"));
+         return e;
+       }},
+      {"wrong hash header, no hash in the list", {.wrongMd5 = true},
+       [this] {
+         auto e = Serve("wrong.bin", "body");
+         e.hash = "not-a-hash";
+         return e;
+       }},
       {"longer than the listed size", {},
        [this, big] { return Serve("long.bin", big + big, 3); }},
+      {"listed past the ceiling", {},
+       [this, big] {
+         WebResProvider::maxDownloadBytes = 4000;
+         return Serve("huge.bin", big, 700);
+       }},
       {"unsized and past the cap", {},
        [this, big] {
          WebResProvider::maxDownloadBytes = 4000;
@@ -369,6 +388,57 @@ TEST_F(WebResProviderTest, BadBodiesFailAndAreNeverCached) {
   ASSERT_TRUE(r->data);
   EXPECT_EQ(r->data->size(), 2048u);
   EXPECT_TRUE(fs::exists(fs::path(CacheDir()) / exact.hash));
+}
+
+// A cache folder that cannot hold files is named with what is wrong, the walk
+// fails without calling it short of space, and once the folder is put right
+// the next walk goes through.
+TEST_F(WebResProviderTest, AnUnusableCacheFolderSaysWhatIsWrongUntilItIsPutRight) {
+  const fs::path blocker = dir.path() / "blocker";
+  struct Case {
+    const char* name;
+    fs::path folder;
+    const char* says;
+  } cases[] = {
+      {"under a file", blocker / "cache", "is missing and cannot be made"},
+      {"a file", blocker, "is not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("blocker", "a file where a folder should be");
+    platform::LogCapture capture;
+    auto a = Serve("a.bin", "payload", 1);
+    auto p = std::make_shared<WebResProvider>(std::vector<WebResProvider::Entry>{a}, true, c.folder.string(),
+                                              std::nullopt);
+    EXPECT_NE(p->cacheFolderProblem().find(c.folder.string() + " " + c.says), std::string::npos)
+        << p->cacheFolderProblem();
+    EXPECT_EQ(Walk(p, {"a.bin"}).back(), (Report{0, 1, false, true, false}));
+    EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, c.says));
+    fs::remove(blocker);
+    EXPECT_TRUE(Walk(p, {"a.bin"}).back().succeeded);
+    EXPECT_TRUE(p->cacheFolderProblem().empty());
+    EXPECT_TRUE(fs::exists(c.folder / a.hash));
+    fs::remove_all(blocker);
+  }
+}
+
+// Addresses no retry can help fail at once, saying why, and reach no server.
+TEST_F(WebResProviderTest, AddressesThatAreNotHttpFailAtOnce) {
+  for (const std::string url : {"file:///etc/passwd", "ftp://127.0.0.1/a.bin", "gopher://127.0.0.1/a"}) {
+    SCOPED_TRACE(url);
+    platform::LogCapture capture;
+    auto e = Serve("plain.bin", "body");
+    e.url = url;
+    auto p = Provider({e});
+    auto r = Load(p, e.name);
+    int frames = 0;
+    ASSERT_TRUE(StepUntil([&] { return ++frames, r->called; }, 5));
+    EXPECT_LE(frames, 3);
+    EXPECT_FALSE(r->data);
+    EXPECT_EQ(capture.Count("retrying in"), 0u);
+    EXPECT_TRUE(capture.Contains(platform::LogLevel::Error, "not an http or https address"));
+  }
+  EXPECT_EQ(server.TotalRequests(), 0);
 }
 
 // The one-argument load hands out its own bytes, also when the file fills the

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -396,6 +397,70 @@ TEST(StoryDataLoader, FindingsReachTheLogAndTheCallerWithThePath) {
                         "nextID \"nowhere\" names no state or command");
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "bad.dat: payload checksum mismatch"));
   EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "Kestrova.Player.Commands.UI.Txet"));
+}
+
+// A NaN or an infinity in a command or a scene record refuses the file at
+// load, naming the command or record and the member.
+TEST(StoryDataLoader, NonFiniteNumbersRefuseTheFileNamingWhereTheySit) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool chapter;
+    const char* says;
+  };
+  auto shaking = [](float x, float time) {
+    Chapter chapter;
+    Chapter::CommandState state;
+    state.id = "st";
+    auto shake = std::make_shared<scene2d::ShakeCamera>();
+    shake->id = "shake-1";
+    shake->amountX = x;
+    shake->time = time;
+    state.commands = {std::make_shared<ui::HideText>(), shake};
+    chapter.states.push_back(state);
+    return chapter;
+  };
+  drama::Scene2DData layered;
+  layered.layers.push_back({std::string("front"), inf});
+  drama::Scene2DData fine;
+  fine.layers.push_back({std::string("front"), 0.5f});
+  Case cases[] = {
+      {"NaN strength", Write(shaking(nan, 1)), true,
+       "nan.dat: command \"shake-1\" (state \"st\", command 1), Kestrova.Player.Commands.Scene2D.ShakeCamera: "
+       "amountX is not a finite number"},
+      {"infinite time", Write(shaking(2, -inf)), true, "command \"shake-1\" (state \"st\", command 1), "
+                                                       "Kestrova.Player.Commands.Scene2D.ShakeCamera: time is not a finite number"},
+      {"infinite layer influence", Write(layered), false, "layer 0 \"front\": influence is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingSource source;
+    source.files["nan.dat"] = c.file;
+    platform::LogCapture log;
+    bool loaded = true;
+    if (c.chapter) {
+      StoryDataLoader::LoadChapter(&source, "nan.dat", [&](StoryDataLoader::ChapterPtr ch) { loaded = ch != nullptr; });
+    } else {
+      StoryDataLoader::LoadScene2DData(&source, "nan.dat",
+                                       [&](StoryDataLoader::Scene2DDataPtr sc) { loaded = sc != nullptr; });
+    }
+    source.Pump();
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, c.says));
+  }
+  // The same files with finite numbers read.
+  const auto finite = Write(shaking(2, 1));
+  EXPECT_TRUE(StoryDataLoader::LoadChapter(finite.data(), finite.size()));
+  const auto fineBytes = Write(fine);
+  EXPECT_TRUE(StoryDataLoader::LoadScene2DData(fineBytes.data(), fineBytes.size()));
+  // A scene file that is no scene says so with its path.
+  RecordingSource source;
+  source.files["odd.dat"] = finite;
+  platform::LogCapture log;
+  StoryDataLoader::LoadScene2DData(&source, "odd.dat", [](StoryDataLoader::Scene2DDataPtr) {});
+  source.Pump();
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "StoryDataLoader: odd.dat: "));
 }
 
 TEST(RecentCache, KeepsTheMostRecentlyUsed) {

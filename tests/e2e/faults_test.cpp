@@ -105,5 +105,34 @@ TEST_F(FaultsTest, AChapterEndReportThatFailsLeadsBackToTheMenusWithTheSaveKept)
   EXPECT_FALSE(HasLine(again.transcript, prompt));
 }
 
+// A broken scene file: the error's OK tries the load once more; when that
+// fails too the reader is back on the episode list, and the log names the
+// file and why it did not read.
+TEST_F(FaultsTest, ABrokenSceneFileIsRetriedOnceThenLeadsBackToTheEpisodeList) {
+  const fs::path content = folder / "content";
+  fs::copy(DevServerProcess::ExampleContent(), content, fs::copy_options::recursive);
+  std::ofstream(content / "ep1" / "ch1_scene.tbsd", std::ios::binary | std::ios::trunc) << "not a scene file";
+  DevServerProcess server(folder / "server", "", 0, content);
+  ASSERT_FALSE(server.origin().empty());
+  std::ofstream(folder / "broken.taps") << "wait screen language list\nwait frames 3\npress OK\n"
+                                           "wait screen seasons\nwait frames 3\ntap 360 990\n"
+                                           "wait text Something went wrong\nwait frames 3\npress OK\nwait frames 10\n"
+                                           "wait text Something went wrong\nwait frames 3\npress OK\n"
+                                           "wait frames 10\nwait screen seasons\n";
+  PlayerResult run =
+      RunPlayer(server.origin(), folder / "data", folder / "run", "--taps " + Quote((folder / "broken.taps").string()));
+  EXPECT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  const int first = FindLine(run.transcript, "DIALOG Something went wrong");
+  ASSERT_GE(first, 0) << "see " << (folder / "run" / "transcript.txt");
+  int seasons = -1;
+  for (size_t i = static_cast<size_t>(first); i < run.transcript.size(); ++i)
+    if (run.transcript[i] == "SCREEN seasons") seasons = static_cast<int>(i);
+  EXPECT_GT(seasons, first) << "not back on the episode list";
+  std::ifstream in(folder / "run" / "player.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("StoryDataLoader: ep1/ch1_scene.tbsd: "), std::string::npos);
+  EXPECT_NE(log.find("scene data load error: ep1/ch1_scene.tbsd"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kestrova::e2e

@@ -118,7 +118,7 @@ inline PlayerResult RunPlayer(const std::string& origin, const fs::path& data, c
   result.shots = work / "shots";
   fs::remove_all(result.shots);
   const fs::path transcript = work / "transcript.txt";
-  const std::string command = std::string(KESTROVA_BINARY_DIR) + "/app/kestrova-player --headless --server " +
+  const std::string command = std::string(KESTROVA_BINARY_DIR) + "/app/kestrova-player --headless --fast --server " +
                               Quote(origin) + " --data-dir " + Quote(data.string()) + " --cache-dir " +
                               Quote((data / "cache").string()) + " --transcript " + Quote(transcript.string()) +
                               " --shots " + Quote(result.shots.string()) + " " + extra + " 2>" +
@@ -130,12 +130,14 @@ inline PlayerResult RunPlayer(const std::string& origin, const fs::path& data, c
 }
 
 // The same run started in the background; the caller waits for or kills it.
+// Not `fast`: frames paced as a reader's run.
 inline pid_t SpawnPlayer(const std::string& origin, const fs::path& data, const fs::path& work,
-                         const std::vector<std::string>& extra) {
+                         const std::vector<std::string>& extra, bool fast = true) {
   fs::create_directories(work);
   std::vector<std::string> args = {std::string(KESTROVA_BINARY_DIR) + "/app/kestrova-player", "--headless", "--server",
                                    origin, "--data-dir", data.string(), "--cache-dir", (data / "cache").string(),
                                    "--transcript", (work / "transcript.txt").string()};
+  if (fast) args.push_back("--fast");
   args.insert(args.end(), extra.begin(), extra.end());
   const pid_t pid = fork();
   if (pid == 0) {

@@ -86,6 +86,29 @@ TEST_F(PrefsTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(Prefs::GetInt("ep_count"), 1);  // disk keeps the last good one
 }
 
+// The settings hold the account: the file is the user's only, also one written
+// before with a wider mode or over a stale temporary copy, and so is the data folder.
+TEST(PrefsLocation, TheSettingsFileAndTheDataFolderAreTheUsersOnly) {
+  TempDir dir;
+  const std::string data = dir / "data";
+  ::umask(022);
+  Application::SetPersistentDataPath(data);
+  Prefs::Reset();
+  ASSERT_TRUE(Files::WriteAllText(Prefs::path(), "{}").ok());
+  ::chmod(Prefs::path().c_str(), 0644);
+  ASSERT_TRUE(Files::WriteAllText(Prefs::path() + ".tmp", "").ok());
+  ::chmod((Prefs::path() + ".tmp").c_str(), 0666);
+  Prefs::SetString("uuid", "someone");
+  ASSERT_TRUE(Prefs::Save().ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(Prefs::path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(data.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  Application::Reset();
+  Prefs::Reset();
+}
+
 TEST(PrefsLocation, DefaultsToTheDataFolderFromTheEnvironment) {
   TempDir dir;
   ::setenv("KESTROVA_DATA_DIR", (dir / "data").c_str(), 1);
