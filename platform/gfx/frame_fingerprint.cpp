@@ -26,7 +26,7 @@ void FrameFingerprint::Hash::Bytes(const void* data, size_t n) {
     Mix(w);
   }
   w = 0;
-  std::memcpy(&w, p, n);
+  if (n) std::memcpy(&w, p, n);  // an empty vector's data may be null
   Mix(w ^ (uint64_t{n} << 56));
 }
 
