@@ -41,6 +41,7 @@
 #include "platform/core/world.h"
 #include "platform/gfx/camera.h"
 #include "platform/gfx/gl_device.h"
+#include "platform/gfx/render_pipeline.h"
 #include "platform/native/local_notifications_sdk.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
@@ -311,6 +312,7 @@ AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std:
 
 AppRoot::~AppRoot() {
   if (!parts_) return;
+  platform::RenderPipeline::SetSkipUnchangedFrames(false);
   // The controller and session first: their callbacks reach into the rest.
   if (parts_->controller) parts_->controller->FlushLocalSave();
   Init::SetLauncher(nullptr);
@@ -416,6 +418,8 @@ platform::Status AppRoot::BuildCore() {
         platform::WorldSettings{options_.headless ? options_.fixedStep : 0.0, 1.0 / 3.0});
     p.world->SetVSyncCount(-1);
     p.world->SetTargetFrameRate(30);
+    // A reader mostly reads: frames that show nothing new are not drawn.
+    platform::RenderPipeline::SetSkipUnchangedFrames(true);
     platform::Screen::SetSize(p.device->screenWidth(), p.device->screenHeight());
     if (!options_.headless) SetInput(std::make_unique<platform::SdlInputSource>());
   }

@@ -925,6 +925,13 @@ class Reader {
     c.deferIds = true;
   }
 
+  // The records of one read share an arena: most are small and die together.
+  std::shared_ptr<void> Make(const RecordType& t) {
+    if (!t.makeIn) return t.make();
+    if (!arena_) arena_.reset(records::RecordArena::Open());
+    return t.makeIn(arena_.get());
+  }
+
   RecordInstance ReadRecord(uint32_t index) {
     const TypeEntry& e = types_[index];
     EntryCache& c = cache_[index];
@@ -938,9 +945,9 @@ class Reader {
         if (!c.probed) ProbeIds(c);
         if (c.deferIds) {
           player::Command::DeferIds defer;
-          inst = RecordInstance{c.type->make(), c.type};
+          inst = RecordInstance{Make(*c.type), c.type};
         } else {
-          inst = RecordInstance{c.type->make(), c.type};
+          inst = RecordInstance{Make(*c.type), c.type};
         }
       } else {
         Report("type not found: " + e.name);
@@ -1083,6 +1090,10 @@ class Reader {
   std::vector<EntryCache> cache_;
   std::string produced_;
   int depth_ = 0;
+  struct ReleaseArena {
+    void operator()(records::RecordArena* a) const { a->Release(); }
+  };
+  std::unique_ptr<records::RecordArena, ReleaseArena> arena_;
 };
 
 void Report(const ReadOptions& options, const std::string& text) {

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "records/ordered_map.h"
+#include "records/record_arena.h"
 #include "records/value.h"
 
 namespace kestrova::records {
@@ -224,6 +225,8 @@ class RecordType {
   const RecordType* base = nullptr;
   std::type_index type = typeid(void);
   std::shared_ptr<void> (*make)() = nullptr;  // null: cannot be made (abstract)
+  // The same record with its memory in `arena`; null where make is null.
+  std::shared_ptr<void> (*makeIn)(RecordArena* arena) = nullptr;
   void* (*toBase)(void*) = nullptr;
   // No virtual base up the chain: every member sits at a fixed offset from
   // the object, the same for all objects of this type.

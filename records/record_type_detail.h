@@ -67,6 +67,13 @@ template <typename T> std::shared_ptr<void> MakeDefault() {
     return nullptr;
   }
 }
+template <typename T> std::shared_ptr<void> MakeDefaultIn(RecordArena* arena) {
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+    return std::allocate_shared<T>(ArenaAllocator<T>(arena));
+  } else {
+    return nullptr;
+  }
+}
 
 // Int-like kinds.
 template <typename T, TypeKind K>
@@ -477,13 +484,17 @@ RecordType RecordType::Make(std::string storedName) {
   r.name = std::move(storedName);
   r.type = typeid(T);
   r.make = &detail::MakeDefault<T>;
+  if constexpr (alignof(T) <= alignof(std::max_align_t)) r.makeIn = &detail::MakeDefaultIn<T>;
   if constexpr (!std::is_void_v<Base>) {
     static_assert(std::is_base_of_v<Base, T>, "the base named in a record table must be a base");
     r.base = &detail::RecordOf<Base>();
     r.toBase = &detail::Upcast<T, Base>;
     r.fixedLayout = detail::NonVirtualBase<T, Base> && r.base->fixedLayout;
   }
-  if constexpr (!(std::is_default_constructible_v<T> && !std::is_abstract_v<T>)) r.make = nullptr;
+  if constexpr (!(std::is_default_constructible_v<T> && !std::is_abstract_v<T>)) {
+    r.make = nullptr;
+    r.makeIn = nullptr;
+  }
   r.Finish(detail::DeclsOf<T>(std::make_index_sequence<std::tuple_size_v<decltype(Table::own)>>{}));
   return r;
 }

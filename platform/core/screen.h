@@ -9,6 +9,8 @@
 //   Screen::SetWindowArea(x, y, w, h)   where the screen sits in a larger window (top-left
 //                                       offset, window size): the window layer letterboxes
 
+#include <cstdint>
+
 namespace platform {
 
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
@@ -35,6 +37,11 @@ class Screen {
   // The window's size; the screen's own when no window area is set.
   static int windowWidth() { return windowWidth_ > 0 ? windowWidth_ : width_; }
   static int windowHeight() { return windowHeight_ > 0 ? windowHeight_ : height_; }
+
+  // Counts the times the window system asked for the window's pixels again
+  // (it was uncovered): a frame left undrawn must still be shown then.
+  static uint64_t exposures() { return exposures_; }
+  static void NoteExposed() { ++exposures_; }
 
   static ScreenOrientation orientation() { return orientation_; }
   static void SetOrientation(ScreenOrientation o) {
@@ -63,6 +70,7 @@ class Screen {
   static bool IsLandscape(ScreenOrientation o) {
     return o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
   }
+  static inline uint64_t exposures_ = 0;
   static inline int width_ = 1080;
   static inline int height_ = 1920;
   static inline int windowOffsetX_ = 0;

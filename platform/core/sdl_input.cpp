@@ -99,6 +99,7 @@ void SdlInputSource::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
       break;
     }
     case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Screen::NoteExposed();
       if (World* w = World::TryCurrent()) {
         switch (e.window.event) {
           case SDL_WINDOWEVENT_MINIMIZED:

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include <SDL.h>
+
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/routine_scheduler.h"
@@ -132,6 +134,17 @@ void World::WaitForNextFrame() {
   using Steady = std::chrono::steady_clock;
   const double now = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
   const double budget = 1.0 / targetFrameRate_;
+  if (undrawnFrames_ > 1 && idleWait_ > budget) {
+    // Nothing showed a change: sleep until the window has an event, or the
+    // idle wait is up (timers, answers and routines are stepped then).
+    if (SDL_WasInit(SDL_INIT_EVENTS)) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(idleWait_ * 1000.0));
+    } else {
+      std::this_thread::sleep_for(std::chrono::duration<double>(idleWait_));
+    }
+    nextFrameAt_ = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+    return;
+  }
   nextFrameAt_ += budget;
   if (nextFrameAt_ <= now || nextFrameAt_ > now + budget) {
     nextFrameAt_ = now;

@@ -72,6 +72,13 @@ class World {
   // at the target rate (no wait on fixed steps or without a target). A loop
   // that fell behind starts afresh rather than running frames back to back.
   void WaitForNextFrame();
+  // The render phase tells whether it drew. After frames that drew nothing,
+  // WaitForNextFrame waits for the next window event instead, for at most
+  // idleWait seconds, so timers and answers still get their frame.
+  void NoteFrameDrawn(bool drawn) { undrawnFrames_ = drawn ? 0 : undrawnFrames_ + 1; }
+  int undrawnFrames() const { return undrawnFrames_; }
+  void SetIdleWait(double seconds) { idleWait_ = seconds; }
+  double idleWait() const { return idleWait_; }
   void SetVSyncCount(int count) { vSyncCount_ = count; }  // read by the window layer
   int vSyncCount() const { return vSyncCount_; }
 
@@ -145,6 +152,8 @@ class World {
   double nextFrameAt_ = 0.0;  // steady-clock seconds
   int targetFrameRate_ = -1;
   int vSyncCount_ = 1;
+  int undrawnFrames_ = 0;
+  double idleWait_ = 0.1;
   bool paused_ = false;
   bool quitRequested_ = false;
   bool listsDirty_ = false;

@@ -213,6 +213,7 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log) {
 struct GlDevice::Program {
   GLuint id = 0;
   bool failed = false;
+  bool usesTime = false;
   std::vector<UniformInfo> uniforms;
   std::vector<BlockInfo> blocks;
 };
@@ -497,6 +498,7 @@ Status GlDevice::UploadTexture(Texture2D& texture) {
 void GlDevice::EnsureRenderTexture(RenderTexture& texture) {
   GpuSlot& slot = texture.gpu();
   if (slot.device == serial() && slot.object) return;
+  if (fingerprint_) fingerprint_->Forget(&texture);  // new storage holds nothing known
   slot = GpuSlot{};
   slot.device = serial();
   glGenTextures(1, &slot.object);
@@ -532,6 +534,16 @@ void GlDevice::EnsureRenderTexture(RenderTexture& texture) {
 }
 
 void GlDevice::SetRenderTarget(RenderTexture* target) {
+  if (fingerprint_) {
+    const int w = target ? target->width() : width_, h = target ? target->height() : height_;
+    fingerprint_->Target(target, w, h);
+    fingerprint_->Viewport(0, 0, w, h);
+    if (fingerprint_->dry()) {
+      if (target && (target->gpu().device != serial() || !target->gpu().object)) fingerprint_->Lose();
+      target_ = target;
+      return;
+    }
+  }
   MakeCurrent();
   if (target) EnsureRenderTexture(*target);
   target_ = target;
@@ -540,9 +552,24 @@ void GlDevice::SetRenderTarget(RenderTexture* target) {
   ++stats_.setTargets;
 }
 
-void GlDevice::SetViewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
+void GlDevice::SetViewport(int x, int y, int width, int height) {
+  if (fingerprint_) {
+    fingerprint_->Viewport(x, y, width, height);
+    if (fingerprint_->dry()) return;
+  }
+  glViewport(x, y, width, height);
+}
+
+void GlDevice::SetViewProjection(const glm::mat4& viewProjection) {
+  if (fingerprint_) fingerprint_->ViewProjection(viewProjection);
+  viewProjection_ = viewProjection;
+}
 
 void GlDevice::Clear(bool color, bool depth, const Color& value) {
+  if (fingerprint_) {
+    fingerprint_->Clear(color, depth, value);
+    if (fingerprint_->dry()) return;
+  }
   GLbitfield bits = 0;
   if (color) {
     glClearColor(std::clamp(value.r, 0.f, 1.f), std::clamp(value.g, 0.f, 1.f), std::clamp(value.b, 0.f, 1.f),
@@ -730,7 +757,10 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     }
     if (u.name == "_ObjectToWorld") u.builtin = UniformInfo::ObjectToWorld;
     else if (u.name == "_MatrixVP") u.builtin = UniformInfo::MatrixVP;
-    else if (u.name == "_Time") u.builtin = UniformInfo::Time;
+    else if (u.name == "_Time") {
+      u.builtin = UniformInfo::Time;
+      program->usesTime = true;
+    }
     else if (u.name == "_ScreenParams") u.builtin = UniformInfo::ScreenParams;
     const std::string suffix = "_TexelSize";
     if (u.name.size() > suffix.size() && u.name.compare(u.name.size() - suffix.size(), suffix.size(), suffix) == 0) {
@@ -770,6 +800,10 @@ void GlDevice::Draw(const DrawRequest& request) {
     again.block = nullptr;
     Draw(again);
     return;
+  }
+  if (fingerprint_) {
+    fingerprint_->Draw(request, program->usesTime, time_);
+    if (fingerprint_->dry()) return;
   }
   UploadMesh(mesh);
   glUseProgram(program->id);
@@ -913,6 +947,12 @@ void GlDevice::Draw(const DrawRequest& request) {
   glBindVertexArray(0);
   ++stats_.drawCalls;
   stats_.vertices += mesh.vertexCount();
+  if (measureArea_ && sub.topology == MeshTopology::Triangles && sub.indexCount > 0) {
+    const double covered =
+        CoveredPixels(mesh, sub.indexStart, sub.indexCount, viewProjection_ * request.model, targetWidth(), targetHeight());
+    stats_.coveredPixels += covered;
+    coveredTotal_ += covered;
+  }
 }
 
 Image GlDevice::ReadPixels(int x, int y, int width, int height) {
@@ -989,6 +1029,17 @@ void GlDevice::Present() {
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
   glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);
   glViewport(0, 0, targetWidth(), targetHeight());
+  presentedWidth_ = drawableWidth_;
+  presentedHeight_ = drawableHeight_;
+  presentedExposures_ = Screen::exposures();
+}
+
+void GlDevice::PresentIfStale() {
+  if (!window_) return;
+  if (presentedWidth_ != drawableWidth_ || presentedHeight_ != drawableHeight_ ||
+      presentedExposures_ != Screen::exposures()) {
+    Present();
+  }
 }
 
 bool GlDevice::RefreshSize() {
@@ -1001,6 +1052,7 @@ bool GlDevice::RefreshSize() {
   if (width_ == oldWidth && height_ == oldHeight) return false;
   MakeCurrent();
   if (Status allocated = AllocateScreenTarget(); !allocated) Log::Error(allocated.error());
+  if (fingerprint_) fingerprint_->Forget(nullptr);  // the new screen holds nothing yet
   glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);
   glViewport(0, 0, targetWidth(), targetHeight());
   return true;

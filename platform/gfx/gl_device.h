@@ -42,10 +42,12 @@ class GlDevice : public GraphicsDevice {
   void SetRenderTarget(RenderTexture* target) override;
   void SetViewport(int x, int y, int width, int height) override;
   void Clear(bool color, bool depth, const Color& value) override;
-  void SetViewProjection(const glm::mat4& viewProjection) override { viewProjection_ = viewProjection; }
+  void SetViewProjection(const glm::mat4& viewProjection) override;
   void Draw(const DrawRequest& request) override;
   Image ReadPixels(int x, int y, int width, int height) override;
   void Present() override;
+  bool SupportsFingerprints() const override { return true; }
+  void PresentIfStale() override;
 
   // Follows the window's drawable size (after a resize or a full-screen
   // switch): the screen is the largest rectangle of the first window's shape
@@ -99,6 +101,10 @@ class GlDevice : public GraphicsDevice {
   uint32_t screenDepth_ = 0;
   uint32_t readFbo_ = 0;
   glm::mat4 viewProjection_{1.0f};
+  // What the window last showed, to show it again when it lost it.
+  int presentedWidth_ = 0;
+  int presentedHeight_ = 0;
+  uint64_t presentedExposures_ = 0;
   std::map<std::string, std::unique_ptr<Program>> programs_;
   std::vector<uint32_t> ubos_;
   std::vector<uint8_t> staging_;

@@ -11,6 +11,7 @@
 #include "platform/core/gpu_resource.h"
 #include "platform/gfx/image.h"
 #include "platform/core/result.h"
+#include "platform/gfx/frame_fingerprint.h"
 
 namespace platform {
 
@@ -45,7 +46,15 @@ struct FrameStats {
   int vertices = 0;
   int setTargets = 0;
   int clears = 0;
+  // Pixels the frame's triangles cover, overdraw and offscreen targets
+  // included (measured only when asked: SetMeasureArea).
+  double coveredPixels = 0;
 };
+
+// Pixels covered by `count` indices of a triangle mesh from `first`, under
+// `toClip`, on a target of that size: each triangle's area with its corners
+// held inside the target (exact for the upright quads of sprites and UI).
+double CoveredPixels(const Mesh& mesh, int first, int count, const glm::mat4& toClip, int width, int height);
 
 class GraphicsDevice {
  public:
@@ -81,8 +90,37 @@ class GraphicsDevice {
   // Shows the frame in the window; nothing headless.
   virtual void Present() {}
 
+  // Fingerprints of what each target holds, kept by devices that can (the GL
+  // one) once enabled. In a dry frame the drawing calls only feed them, so a
+  // frame can be told unchanged before any pixel of it is filled.
+  virtual bool SupportsFingerprints() const { return false; }
+  void EnableFingerprints(bool on) {
+    if (on && !fingerprint_ && SupportsFingerprints()) fingerprint_ = std::make_unique<FrameFingerprint>();
+    if (!on) fingerprint_.reset();
+  }
+  FrameFingerprint* fingerprint() { return fingerprint_.get(); }
+  bool dryFrame() const { return fingerprint_ && fingerprint_->dry(); }
+  void BeginDryFrame() {
+    if (fingerprint_) {
+      dryTarget_ = target_;
+      fingerprint_->BeginDry();
+    }
+  }
+  // True when the dry frame would leave every target as it is.
+  bool EndDryFrame() {
+    if (!fingerprint_ || !fingerprint_->dry()) return false;
+    target_ = dryTarget_;
+    return fingerprint_->EndDry();
+  }
+  // After an undrawn frame: shows the held frame again where the window lost it.
+  virtual void PresentIfStale() {}
+
   const FrameStats& stats() const { return stats_; }
   void ResetStats() { stats_ = {}; }
+  void SetMeasureArea(bool on) { measureArea_ = on; }
+  // Covered pixels since measuring began, across frames and their resets
+  // (offscreen passes drawn before the frame's render phase count too).
+  double coveredTotal() const { return coveredTotal_; }
   double time() const { return time_; }
   void SetTime(double seconds) { time_ = seconds; }
 
@@ -90,6 +128,10 @@ class GraphicsDevice {
   RenderTexture* target_ = nullptr;
   FrameStats stats_;
   double time_ = 0;
+  std::unique_ptr<FrameFingerprint> fingerprint_;
+  bool measureArea_ = false;
+  double coveredTotal_ = 0;
+  RenderTexture* dryTarget_ = nullptr;
 
  private:
   static GraphicsDevice* current_;

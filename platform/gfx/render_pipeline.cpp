@@ -57,6 +57,11 @@ struct State {
   RenderStats frame;
   RenderStats building;
   bool batching = true;
+  bool skipUnchanged = false;
+  bool skipped = false;  // the last frame was left undrawn
+  uint64_t skippedFrames = 0;
+  uint64_t skippedPasses = 0;
+  bool inFrame = false;  // drawing the frame's cameras
 };
 
 State& state() {
@@ -215,6 +220,24 @@ uint64_t RenderPipeline::queueGeneration() { return state().generation; }
 void RenderPipeline::RenderCamera(Camera& camera) {
   GraphicsDevice* device = GraphicsDevice::Current();
   if (!device || !camera.sceneObject()) return;
+  // An offscreen pass rendered on its own (not as part of the frame) is left
+  // alone when it would give its target what the target holds.
+  if (state().skipUnchanged && camera.targetTexture() && device->fingerprint() && !device->dryFrame() &&
+      !state().inFrame) {
+    device->BeginDryFrame();
+    DrawCamera(*device, camera);
+    const bool same = device->EndDryFrame();
+    state().batchMeshesUsed = 0;
+    if (same) {
+      ++state().skippedPasses;
+      return;
+    }
+  }
+  DrawCamera(*device, camera);
+}
+
+void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
+  GraphicsDevice* device = &deviceRef;
   State& s = state();
   World* world = &camera.sceneObject()->world();
   RenderTexture* previous = device->renderTarget();
@@ -313,15 +336,43 @@ void RenderPipeline::RenderFrame(World& world) {
     cams[j] = c;
   }
   GraphicsDevice* device = GraphicsDevice::Current();
-  if (device) {
+  s.skipped = false;
+  if (device && s.skipUnchanged) {
+    device->EnableFingerprints(true);
+    if (device->fingerprint()) {
+      // The frame once without filling a pixel: when it would give every
+      // target what it holds, it is neither drawn nor presented.
+      device->BeginDryFrame();
+      for (Camera* c : cams) DrawCamera(*device, *c);
+      device->SetRenderTarget(nullptr);
+      s.skipped = device->EndDryFrame();
+      s.building = {};
+      s.batchMeshesUsed = 0;
+    }
+  }
+  if (s.skipped) {
+    ++s.skippedFrames;
+    device->PresentIfStale();
+  } else if (device) {
     device->ResetStats();
-    for (Camera* c : cams) RenderCamera(*c);
+    s.inFrame = true;
+    for (Camera* c : cams) DrawCamera(*device, *c);
+    s.inFrame = false;
     device->SetRenderTarget(nullptr);
     device->Present();
   }
+  world.NoteFrameDrawn(!s.skipped);
   ClearQueue();
   s.frame = s.building;
 }
+
+// Turning it off leaves the device's fingerprints running: what its targets
+// hold stays known for when it is turned on again.
+void RenderPipeline::SetSkipUnchangedFrames(bool enabled) { state().skipUnchanged = enabled; }
+bool RenderPipeline::skipUnchangedFrames() { return state().skipUnchanged; }
+bool RenderPipeline::lastFrameSkipped() { return state().skipped; }
+uint64_t RenderPipeline::skippedFrames() { return state().skippedFrames; }
+uint64_t RenderPipeline::skippedPasses() { return state().skippedPasses; }
 
 void RenderPipeline::SetBatching(bool enabled) { state().batching = enabled; }
 bool RenderPipeline::batching() { return state().batching; }

@@ -18,6 +18,7 @@ class Renderer;
 class Material;
 class Mesh;
 class World;
+class GraphicsDevice;
 
 struct RenderStats {
   int cameras = 0;
@@ -49,12 +50,24 @@ class RenderPipeline {
 
   static const RenderStats& lastFrame();
 
+  // Frames that would put the same pixels on every target as the last one
+  // are neither drawn nor presented (off by default; the app turns it on).
+  // The device tells by drawing each frame dry first (GraphicsDevice fingerprints).
+  static void SetSkipUnchangedFrames(bool enabled);
+  static bool skipUnchangedFrames();
+  static bool lastFrameSkipped();
+  static uint64_t skippedFrames();  // since the process started
+  static uint64_t skippedPasses();  // offscreen cameras rendered on their own and left undrawn
+
   // Called by the components.
   static void Register(Renderer* renderer);
   static void Unregister(Renderer* renderer);
   static void Register(Camera* camera);
   static void Unregister(Camera* camera);
   static const std::vector<Camera*>& cameras();
+
+ private:
+  static void DrawCamera(GraphicsDevice& device, Camera& camera);
 };
 
 }  // namespace platform

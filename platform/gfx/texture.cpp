@@ -15,6 +15,7 @@
 namespace platform {
 
 std::atomic<int> Texture::liveCount_{0};
+std::atomic<uint64_t> Texture::madeCount_{0};
 
 namespace {
 
@@ -135,7 +136,7 @@ int FullMipCount(int width, int height) {
   return levels;
 }
 
-Texture::Texture(int width, int height) : width_(width), height_(height) { ++liveCount_; }
+Texture::Texture(int width, int height) : width_(width), height_(height), uid_(++madeCount_) { ++liveCount_; }
 
 Texture::~Texture() {
   ReleaseGpuSlot(gpu_);

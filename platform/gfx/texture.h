@@ -59,6 +59,8 @@ class Texture {
   static int LiveCount() { return liveCount_.load(); }
 
   GpuSlot& gpu() const { return gpu_; }
+  // Never the same for two textures of one process, even at one address.
+  uint64_t uid() const { return uid_; }
 
  protected:
   Texture(int width, int height);
@@ -70,7 +72,9 @@ class Texture {
   mutable GpuSlot gpu_;
 
  private:
+  uint64_t uid_;
   static std::atomic<int> liveCount_;
+  static std::atomic<uint64_t> madeCount_;
 };
 
 class Texture2D : public Texture {

@@ -115,6 +115,43 @@ TEST(StoryRecords, ChapterRoundTripsEveryCompression) {
   }
 }
 
+// Records of one read share one block of memory: each still lives as long as
+// its own holders, whichever of them goes first (ASan sees a record used
+// after its block went, or a block never freed).
+TEST(StoryRecords, RecordsOfOneReadOutliveTheirChapterInAnyOrder) {
+  auto bytes = Write(SampleChapter());
+  for (bool chapterFirst : {true, false}) {
+    auto chapter = BinarySerializer::DeserializeRecord<Chapter>(bytes);
+    ASSERT_TRUE(chapter);
+    CommandPtr text = chapter->states.at(0).commands.at(0);
+    auto transition = std::dynamic_pointer_cast<scene2d::ObjectTransition>(chapter->states[0].commands.at(4));
+    ASSERT_TRUE(transition);
+    // Records that hand out pointers to themselves keep doing so.
+    EXPECT_EQ(transition->LegacyFix().get(), transition.get());
+    if (chapterFirst) chapter.reset();
+    auto typed = std::dynamic_pointer_cast<ui::Text>(text);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->text, "こんにちは <variable player/>");
+    text.reset();
+    typed.reset();
+    EXPECT_EQ(transition->type, scene2d::ObjectTransition::Type::WipeLeft);
+    transition.reset();
+    if (chapter) EXPECT_EQ(chapter->states.at(0).commands.size(), 11u);
+  }
+  // Many reads of a large chapter: blocks grow past the first and are all reused or freed.
+  Chapter big;
+  big.states.resize(50);
+  for (auto& st : big.states) {
+    for (int i = 0; i < 200; ++i) st.commands.push_back(std::make_shared<ui::Text>());
+  }
+  auto bigBytes = Write(big);
+  for (int round = 0; round < 3; ++round) {
+    auto back = BinarySerializer::DeserializeRecord<Chapter>(bigBytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->states.back().commands.size(), 200u);
+  }
+}
+
 // The engine's own text members keep a stored null apart from "": both read
 // back as stored and are written back byte for byte.
 TEST(StoryRecords, NullTextMembersStayNullAndEmptyStaysEmpty) {

@@ -1,0 +1,67 @@
+#pragma once
+// RecordArena: one block of memory for the records a single read makes (a
+// chapter's commands), so thousands of small records cost a pointer bump each
+// instead of a heap allocation, and freeing them touches a few large blocks.
+//
+// Records are still ordinary std::shared_ptr objects with their own counts
+// (made by std::allocate_shared through ArenaAllocator). The arena counts the
+// records living in it and frees its blocks when its maker has let it go and
+// the last of them dies; memory of a record that dies early is not reused.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace kestrova::records {
+
+class RecordArena {
+ public:
+  // An arena held by the reader that fills it; Release() when done filling.
+  static RecordArena* Open() { return new RecordArena(); }
+  // The maker lets go: the arena goes with its last record (now, if it holds none).
+  void Release();
+
+  // n bytes aligned to `align` (at most alignof(std::max_align_t)) for one
+  // record's control block; Free() it when that block goes.
+  void* Allocate(size_t n, size_t align);
+  void Free();
+
+  size_t BytesReserved() const { return reserved_; }
+
+ private:
+  RecordArena() = default;
+  ~RecordArena() = default;
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
+  void Drop();
+
+  static constexpr size_t kFirstBlock = size_t{16} << 10;
+  static constexpr size_t kLargestBlock = size_t{1} << 20;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  size_t left_ = 0;
+  size_t reserved_ = 0;
+  // Live records, plus one while the maker holds the arena.
+  std::atomic<size_t> holds_{1};
+};
+
+template <typename T>
+struct ArenaAllocator {
+  using value_type = T;
+  RecordArena* arena;
+
+  explicit ArenaAllocator(RecordArena* a) : arena(a) {}
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+
+  T* allocate(size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T*, size_t) { arena->Free(); }
+
+  template <typename U>
+  bool operator==(const ArenaAllocator<U>& other) const {
+    return arena == other.arena;
+  }
+};
+
+}  // namespace kestrova::records
