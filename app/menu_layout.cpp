@@ -189,9 +189,11 @@ template <typename Panel>
 Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l, float& below) {
   const DialogLayout& s = l.style;
   auto* panel = object->AddComponent<Panel>();
-  panel->_title = Title(object, "SETTING_USER_TITLE", l);
+  // Opened over a story the header strip may show: the panel starts under it.
+  const float headerRoom = l.shop.headerHeight + s.gap - s.padding;
+  panel->_title = Title(object, "SETTING_USER_TITLE", l, headerRoom);
   const float width = s.canvasWidth - 2 * s.padding;
-  float y = s.canvasHeight / 2 - s.padding - l.titleHeight - s.gap - l.rowHeight / 2;
+  float y = s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap - l.rowHeight / 2;
   SceneObject* idObject = LayoutChild(object, "UserID", Box{0, y, width, l.rowHeight}, s.field);
   idObject->AddComponent<platform::Button>();
   panel->_userID = LayoutLabel(idObject, "Text", Box{0, y, width, l.rowHeight}, "UserID: ", s.messageFontSize, s.text, s);
@@ -210,7 +212,9 @@ Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l,
   LayoutLabel(popup, "Text", Box{0, 0, 360, 80}, "Copied", s.messageFontSize, s.buttonText, s);
   popup->SetActive(false);
   panel->_popup = popup;
-  CloseButton(object, menu, &MenuUI::OnCloseBtn, l);
+  // On the title's row: the strip above belongs to the header and the bar.
+  const float titleRow = headerRoom + s.padding / 2 + l.titleHeight / 2 - l.barButtonSize / 2;
+  CloseButton(object, menu, &MenuUI::OnCloseBtn, l, "Close", titleRow);
   return panel;
 }
 
@@ -350,9 +354,12 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_shop = shop;
 
   SceneObject* gameObject = Panel(panels, "GameSettings", l);
-  GameSettingsUI* game = GameSettingsPanel(gameObject, s.canvasHeight / 2 - s.padding - l.titleHeight - s.gap, l);
-  game->_title = Title(gameObject, "SETTING_TITLE", l);
-  CloseButton(gameObject, menu, &MenuUI::OnCloseBtn, l);
+  const float headerRoom = l.shop.headerHeight + s.gap - s.padding;
+  GameSettingsUI* game =
+      GameSettingsPanel(gameObject, s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap, l);
+  game->_title = Title(gameObject, "SETTING_TITLE", l, headerRoom);
+  CloseButton(gameObject, menu, &MenuUI::OnCloseBtn, l, "Close",
+              headerRoom + s.padding / 2 + l.titleHeight / 2 - l.barButtonSize / 2);
   menu->_gameSettings = game;
 
   float below = 0;
@@ -373,8 +380,11 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
+  // Under the strip at the left: the strip holds the balances when they show.
   const float videoWidth = l.videoButtonWidth;
-  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, BarButtonY(l), videoWidth, BarButtonSize(l)};
+  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2,
+                  s.canvasHeight / 2 - l.shop.headerHeight - s.padding / 4 - BarButtonSize(l) / 2, videoWidth,
+                  BarButtonSize(l)};
   SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);

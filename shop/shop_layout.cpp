@@ -93,12 +93,27 @@ Icons IconsOrDefault(const Icons& icons, bool ruby) {
 
 }  // namespace
 
+namespace {
+
+// The two balance groups share the strip left of the bar button's room.
+struct HeaderGroups {
+  float rubyX, ticketX, width;
+};
+HeaderGroups Groups(const ShopLayout& l) {
+  const DialogLayout& s = l.style;
+  const float usable = s.canvasWidth - l.headerRightRoom - s.padding / 2;
+  const float width = usable / 2 - s.padding / 2;
+  const float left = -s.canvasWidth / 2 + s.padding / 2;
+  return {left + width / 2, left + usable / 2 + s.padding / 2 + width / 2, width};
+}
+
+}  // namespace
+
 Box RefillCountdownBox(const ShopLayout& l) {
   const DialogLayout& s = l.style;
-  const float half = s.canvasWidth / 2;
-  const float groupWidth = half - s.padding;
+  const HeaderGroups g = Groups(l);
   // The right part of the ticket group, beside the count.
-  return Box{half / 2 + groupWidth / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
+  return Box{g.ticketX + g.width / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
 }
 
 const ShopLayout& ShopLayout::Default() {
@@ -112,10 +127,10 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
   auto* object = LayoutChild(parent, "ShopHeader", Box{0, y, s.canvasWidth, l.headerHeight}, s.button);
   object->SetActive(false);
   auto* header = object->AddComponent<ShopHeaderUI>();
-  const float half = s.canvasWidth / 2;
-  header->_rubyRect = LayoutChild(object, "Rubies", Box{-half / 2, y, half - s.padding, l.headerHeight});
-  header->_ticketRect = LayoutChild(object, "Tickets", Box{half / 2, y, half - s.padding, l.headerHeight});
-  const float groupWidth = half - s.padding;
+  const HeaderGroups g = Groups(l);
+  header->_rubyRect = LayoutChild(object, "Rubies", Box{g.rubyX, y, g.width, l.headerHeight});
+  header->_ticketRect = LayoutChild(object, "Tickets", Box{g.ticketX, y, g.width, l.headerHeight});
+  const float groupWidth = g.width;
   // Each group: the currency's picture at its left, the count just after it.
   const float icon = l.headerHeight * 0.6f;
   const auto counter = [&](platform::SceneObject* group, float groupX, float countWidth, bool ruby) {
@@ -133,9 +148,9 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
     return count;
   };
   const float iconRoom = s.padding * 3 / 4 + icon;
-  header->_ruby = counter(header->_rubyRect.get(), -half / 2, groupWidth - iconRoom, true);
+  header->_ruby = counter(header->_rubyRect.get(), g.rubyX, groupWidth - iconRoom, true);
   // The ticket count leaves the group's right part to the refill countdown.
-  header->_ticket = counter(header->_ticketRect.get(), half / 2, groupWidth - iconRoom - 160, false);
+  header->_ticket = counter(header->_ticketRect.get(), g.ticketX, groupWidth - iconRoom - 160, false);
   return header;
 }
 

@@ -29,7 +29,7 @@ std::vector<std::string> Without(const std::vector<std::string>& lines, const st
   return out;
 }
 
-// The first shot of each kind ("003-dialog.png" is of kind "dialog").
+// The first shot of each kind ("003-dialog-your-name.png" is of kind "dialog-your-name").
 std::map<std::string, fs::path> FirstShots(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -75,7 +75,7 @@ TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
   tolerance.allowedPixels = 400;  // glyph edges
-  for (const char* kind : {"language-list", "seasons", "loading", "text", "chapter-end"}) {
+  for (const char* kind : {"language-list", "seasons", "loading", "text-rain-taps-on-the", "chapter-end"}) {
     SCOPED_TRACE(kind);
     auto it = shots.find(kind);
     ASSERT_NE(it, shots.end()) << "no picture of the " << kind << " screen";

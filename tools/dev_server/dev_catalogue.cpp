@@ -188,7 +188,14 @@ std::vector<std::pair<std::string, std::string>> DevCatalogue::Texts(int32_t lan
           {"JACKPOT_UNAVAILABLE", "Come back tomorrow"},
           {"JACKPOT_LOSE", "So close!"},
           {"JACKPOT_SOUND_ON", "Sound"},
-          {"JACKPOT_SOUND_OFF", "Muted"}};
+          {"JACKPOT_SOUND_OFF", "Muted"},
+          {"SHOP_TITLE", "Shop"},
+          {"SHOP_TAB_RUBIES", "Rubies"},
+          {"SHOP_TAB_TICKETS", "Tickets"},
+          {"SHOP_TAB_EXCHANGE", "Exchange"},
+          {"SHOP_RUBY_AMOUNT", "{0} rubies"},
+          {"SHOP_TICKET_AMOUNT", "{0} tickets"},
+          {"BUTTON_EARN_POINTS", "Earn points"}};
 }
 
 }  // namespace kestrova::tools
