@@ -181,7 +181,10 @@ void AppDriver::AfterFrame() {
   if (screen != screen_) {
     screen_ = screen;
     Emit("SCREEN " + screen);
-    if (screen != "blank") shot = screen;
+    // The story comes back after each blank frame between its segments: its
+    // texts and choices have pictures of their own.
+    if (screen != "blank" && !(screen == "story" && shownScreen_ == "story")) shot = screen;
+    if (screen != "blank") shownScreen_ = screen;
     settle_ = 2;
   }
   // A dialog is told once its texts held for a frame (labels localise on their first one).
@@ -195,7 +198,7 @@ void AppDriver::AfterFrame() {
     sameSince_ = 0;
     if (!dialog.empty()) {
       Emit("DIALOG " + dialog);
-      shot = "dialog-" + Slug(dialog);
+      shot = "dialog-" + Slug(dialog.substr(0, dialog.find('|')));
       settle_ = 1;
       if (options_.autoplay > 0 && ++promptsSeen_[dialog] >= 3) {
         platform::Log::Error("the same prompt a third time: " + dialog);

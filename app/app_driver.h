@@ -61,6 +61,7 @@ class AppDriver {
   AppRoot& root_;
   Options options_;
   std::string screen_;
+  std::string shownScreen_;  // the last screen that was not blank
   std::string dialog_;
   std::string pendingDialog_;
   std::string actedOn_;  // the dialog last pressed, while it stays up

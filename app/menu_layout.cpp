@@ -373,8 +373,11 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_seasonSelection = SeasonPanel(panels, menu, l);
   for (int i = 0; i < panels->childCount(); ++i) panels->child(i)->SetActive(false);
 
-  // The bar over the story: the menu button and the video-ad button.
-  SceneObject* buttons = Stretched(root, "Buttons");
+  // The bar over the story: the menu button and the video-ad button, under
+  // one object the menus hide while something covers the story.
+  SceneObject* bar = Stretched(root, "Bar");
+  menu->_bar = bar;
+  SceneObject* buttons = Stretched(bar, "Buttons");
   SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
   buttons->SetActive(false);
@@ -385,7 +388,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2,
                   s.canvasHeight / 2 - l.shop.headerHeight - s.padding / 4 - BarButtonSize(l) / 2, videoWidth,
                   BarButtonSize(l)};
-  SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
+  SceneObject* videoObject = LayoutChild(bar, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);
   OnClick(on, videoBtn, &VideoAdsBtnUI::OnPressed);

@@ -235,8 +235,11 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
         for (const Shown& d : dialogs)
           for (const platform::SceneObject* o = g->sceneObject(); o && !inDialog; o = o->parent())
             if (o == d.dialog) inDialog = true;
-        if (inDialog || Covers(AreaOf(g->sceneObject()), ScreenArea())) continue;
-        check.Add(g->sceneObject(), fmt::format("drawn above the backdrop of \"{}\"", WidgetPath(upper.dialog)));
+        if (inDialog || !g->raycastTarget || Covers(AreaOf(g->sceneObject()), ScreenArea())) continue;
+        platform::SceneObject* control = g->sceneObject();
+        while (control && !IsControl(control)) control = control->parent();
+        if (!control) continue;  // a balance shown over a dialog is only shown
+        check.Add(control, fmt::format("a control drawn above the backdrop of \"{}\"", WidgetPath(upper.dialog)));
         break;  // one per canvas is enough to tell
       }
     }

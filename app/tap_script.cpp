@@ -17,6 +17,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_view.h"
@@ -39,6 +40,16 @@ std::vector<platform::Text*> ShownTexts() {
   for (platform::SceneObject* root : platform::World::Current().roots())
     if (root->activeInHierarchy())
       for (platform::Text* t : root->GetComponentsInChildren<platform::Text>()) out.push_back(t);
+  return out;
+}
+
+// The shown buttons and toggles under a root, in order.
+std::vector<platform::SceneObject*> Controls(platform::SceneObject* root) {
+  std::vector<platform::SceneObject*> out;
+  for (platform::Button* b : root->GetComponentsInChildren<platform::Button>())
+    if (b->interactable) out.push_back(b->sceneObject());
+  for (platform::Toggle* t : root->GetComponentsInChildren<platform::Toggle>())
+    if (t->interactable) out.push_back(t->sceneObject());
   return out;
 }
 
@@ -145,11 +156,10 @@ bool TapScript::Run(const Step& step) {
       pressMiss_.clear();
       for (platform::SceneObject* root : platform::World::Current().roots()) {
         if (!root->activeInHierarchy()) continue;
-        for (platform::Button* button : root->GetComponentsInChildren<platform::Button>()) {
-          if (!button->interactable) continue;
-          for (platform::Text* label : button->sceneObject()->GetComponentsInChildren<platform::Text>()) {
+        for (platform::SceneObject* control : Controls(root)) {
+          for (platform::Text* label : control->GetComponentsInChildren<platform::Text>()) {
             if (label->text().find(step.argument) == std::string::npos) continue;
-            const TapAim aim = AimAt(button->sceneObject());
+            const TapAim aim = AimAt(control);
             if (aim.reached) {
               QueueTap(aim.point);
               return true;

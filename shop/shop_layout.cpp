@@ -95,16 +95,18 @@ Icons IconsOrDefault(const Icons& icons, bool ruby) {
 
 namespace {
 
-// The two balance groups share the strip left of the bar button's room.
+// The two balance groups share the strip left of the bar button's room; the
+// ticket group is the wider, its right part the refill countdown's.
 struct HeaderGroups {
-  float rubyX, ticketX, width;
+  float rubyX, rubyWidth, ticketX, ticketWidth;
 };
 HeaderGroups Groups(const ShopLayout& l) {
   const DialogLayout& s = l.style;
-  const float usable = s.canvasWidth - l.headerRightRoom - s.padding / 2;
-  const float width = usable / 2 - s.padding / 2;
   const float left = -s.canvasWidth / 2 + s.padding / 2;
-  return {left + width / 2, left + usable / 2 + s.padding / 2 + width / 2, width};
+  const float usable = s.canvasWidth - l.headerRightRoom - s.padding / 2;
+  const float ruby = usable * 0.38f;
+  const float ticket = usable - ruby - s.padding / 2;
+  return {left + ruby / 2, ruby, left + ruby + s.padding / 2 + ticket / 2, ticket};
 }
 
 }  // namespace
@@ -113,7 +115,7 @@ Box RefillCountdownBox(const ShopLayout& l) {
   const DialogLayout& s = l.style;
   const HeaderGroups g = Groups(l);
   // The right part of the ticket group, beside the count.
-  return Box{g.ticketX + g.width / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
+  return Box{g.ticketX + g.ticketWidth / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
 }
 
 const ShopLayout& ShopLayout::Default() {
@@ -128,12 +130,11 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
   object->SetActive(false);
   auto* header = object->AddComponent<ShopHeaderUI>();
   const HeaderGroups g = Groups(l);
-  header->_rubyRect = LayoutChild(object, "Rubies", Box{g.rubyX, y, g.width, l.headerHeight});
-  header->_ticketRect = LayoutChild(object, "Tickets", Box{g.ticketX, y, g.width, l.headerHeight});
-  const float groupWidth = g.width;
+  header->_rubyRect = LayoutChild(object, "Rubies", Box{g.rubyX, y, g.rubyWidth, l.headerHeight});
+  header->_ticketRect = LayoutChild(object, "Tickets", Box{g.ticketX, y, g.ticketWidth, l.headerHeight});
   // Each group: the currency's picture at its left, the count just after it.
   const float icon = l.headerHeight * 0.6f;
-  const auto counter = [&](platform::SceneObject* group, float groupX, float countWidth, bool ruby) {
+  const auto counter = [&](platform::SceneObject* group, float groupX, float groupWidth, float countWidth, bool ruby) {
     const float left = groupX - groupWidth / 2;
     platform::SceneObject* iconObject =
         LayoutChild(group, "Icon", Box{left + s.padding / 2 + icon / 2, y, icon, icon}, platform::Color::White());
@@ -148,9 +149,10 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
     return count;
   };
   const float iconRoom = s.padding * 3 / 4 + icon;
-  header->_ruby = counter(header->_rubyRect.get(), g.rubyX, groupWidth - iconRoom, true);
+  header->_ruby = counter(header->_rubyRect.get(), g.rubyX, g.rubyWidth, g.rubyWidth - iconRoom, true);
   // The ticket count leaves the group's right part to the refill countdown.
-  header->_ticket = counter(header->_ticketRect.get(), g.ticketX, groupWidth - iconRoom - 160, false);
+  header->_ticket =
+      counter(header->_ticketRect.get(), g.ticketX, g.ticketWidth, g.ticketWidth - iconRoom - 160, false);
   return header;
 }
 

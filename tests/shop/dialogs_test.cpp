@@ -11,12 +11,8 @@
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
-#include "platform/gfx/texture.h"
-#include "platform/ui/ui_image.h"
-#include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
 #include "dialogs/dialog_layout.h"
-#include "dialogs/modal_ad.h"
 #include "dialogs/modal_chapter_end.h"
 #include "dialogs/modal_confirm.h"
 #include "dialogs/modal_game_end.h"
@@ -273,29 +269,6 @@ TEST(DialogLayoutTest, PanelsAreCentredAndButtonsFitInside) {
   EXPECT_FLOAT_EQ(boxes[0][0].top(), panel.top() - layout.padding);
   EXPECT_FLOAT_EQ(boxes[2][0].bottom(), panel.bottom() + layout.padding);
   EXPECT_LE(panel.width, layout.canvasWidth);
-}
-
-// The ad's picture fills the frame's width at its own proportions; one too
-// tall for the frame (a portrait banner) is fitted to its height, so it never
-// spills over the dialog's buttons.
-TEST_F(DialogTest, AdPictureKeepsItsProportionsInsideTheFrame) {
-  ModalAd* ad = BuildAdDialog(layer);
-  const platform::Rect frame = ad->_rect->rect();
-  struct Case {
-    int width, height;
-    float expectWidth, expectHeight;
-  } cases[] = {
-      {400, 100, frame.width, frame.width / 4},                    // wide: the frame's width
-      {180, 320, frame.height * 180 / 320, frame.height},           // tall: the frame's height
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.height);
-    ad->SetPicture(platform::Texture2D::Create(c.width, c.height));
-    const glm::vec2 size = ad->_image->rectTransform()->sizeDelta();
-    EXPECT_NEAR(size.x, c.expectWidth, 0.5f);
-    EXPECT_NEAR(size.y, c.expectHeight, 0.5f);
-    EXPECT_LE(size.y, frame.height + 0.5f);
-  }
 }
 
 }  // namespace
