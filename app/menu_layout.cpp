@@ -123,8 +123,14 @@ platform::Slider* SliderWidget(SceneObject* row, const std::string& name, const 
   fillRect->SetAnchors({0, 0}, {0.5f, 1});
   fillRect->SetSizeDelta({0, 0});
   fill->AddComponent<platform::UiImage>()->SetColor(s.button);
+  // The handle slides over an area inset by half its width, so it stays on the track at both ends.
+  SceneObject* area = SceneObject::Create("HandleArea");
+  area->SetParent(track, false);
+  platform::UiRect* areaRect = area->AddComponent<platform::UiRect>();
+  areaRect->SetAnchors({0, 0}, {1, 1});
+  areaRect->SetSizeDelta({-l.handleWidth, 0});
   SceneObject* handle = SceneObject::Create("Handle");
-  handle->SetParent(track, false);
+  handle->SetParent(area, false);
   platform::UiRect* handleRect = handle->AddComponent<platform::UiRect>();
   handleRect->SetAnchors({0.5f, 0}, {0.5f, 1});
   handleRect->SetSizeDelta({l.handleWidth, l.sliderHeight});
@@ -249,7 +255,8 @@ MainMenuUI* MainMenuPanel(SceneObject* panels, MenuUI* menu, const MenuLayout& l
     badge->SetActive(false);
     y -= l.menuButtonHeight + l.menuButtonGap;
   }
-  CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l);
+  // Under the strip the header may cover, at the right of the buttons.
+  CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l, "Close", l.shop.headerHeight + s.padding / 4 - s.padding / 2);
   return main;
 }
 

@@ -177,8 +177,9 @@ void MenuUI::UpdateBar() {
     bar->SetActive(!(barCovered_ || storyCovered_));
 }
 
-// A dialog over the story or the open backlog: the bar's buttons would stand
-// bright over its backdrop and take taps meant for it.
+// A dialog over the story, the open backlog or a menu panel: the bar's
+// buttons would stand bright over its backdrop, or over the panel's own
+// controls, and take taps meant for them.
 bool MenuUI::StoryCovered() {
   if (!storyModal_) {
     if (auto* game = platform::FindFirst<GameModalUI>(true)) storyModal_ = platform::Ref<ModalUI>(game);
@@ -188,8 +189,14 @@ bool MenuUI::StoryCovered() {
   }
   const ModalUI* modal = storyModal_.get();
   const BacklogUI* log = backlog_.get();
-  return (modal && modal->sceneObject()->activeInHierarchy() && modal->HasModals()) ||
-         (log && log->sceneObject()->activeInHierarchy());
+  if ((modal && modal->sceneObject()->activeInHierarchy() && modal->HasModals()) ||
+      (log && log->sceneObject()->activeInHierarchy()))
+    return true;
+  // A panel of the menus over the story has its own close button where the bar's would be.
+  if (platform::SceneObject* panels = _menuRoot.get())
+    for (int i = 0; i < panels->childCount(); ++i)
+      if (panels->child(i)->activeSelf()) return true;
+  return false;
 }
 
 void MenuUI::UpdateHeaderVisible() {

@@ -57,6 +57,12 @@ bool Covers(const Area& outer, const Area& inner) {
          outer.hi.y >= inner.hi.y - kSlack;
 }
 
+bool Within(const platform::SceneObject* object, const platform::SceneObject* root) {
+  for (; object; object = object->parent())
+    if (object == root) return true;
+  return false;
+}
+
 bool Drawn(const platform::Graphic* g) {
   return g->isActiveAndEnabled() && g->sceneObject()->activeInHierarchy() && g->color().a > 0.01f;
 }
@@ -109,8 +115,7 @@ struct Checker {
   }
 
   // A control: an object a tap would press.
-  void CheckControl(platform::SceneObject* control, platform::Canvas* canvas,
-                    const std::vector<platform::Canvas*>& canvases) {
+  void CheckControl(platform::SceneObject* control) {
     const Area area = AreaOf(control);
     if (area.Empty()) return;
     if (auto clip = platform::RectClip::AreaFor(control); clip && !Area{clip->min, clip->max}.Overlaps(area))
@@ -132,17 +137,24 @@ struct Checker {
         events->RaycastAll(e, hits);
         ++samples;
         if (hits.empty()) continue;
-        platform::Graphic* top = hits.front().graphic;
-        if (!top || top->canvas() == canvas) continue;
-        // A panel or backdrop over the whole screen is meant to take the taps.
-        if (Covers(AreaOf(top->sceneObject()), ScreenArea())) continue;
-        if (std::find(canvases.begin(), canvases.end(), top->canvas()) == canvases.end()) continue;
-        ++covers[top->sceneObject()];
+        // What lies over the control here; a panel or backdrop over the whole
+        // screen above it is meant to take its taps.
+        platform::SceneObject* cover = nullptr;
+        bool meant = false;
+        for (const platform::RaycastHit& hit : hits) {
+          if (Within(hit.object, control)) break;
+          if (Covers(AreaOf(hit.object), ScreenArea())) {
+            meant = true;
+            break;
+          }
+          if (!cover) cover = hit.object;
+        }
+        if (cover && !meant) ++covers[cover];
       }
     }
     for (const auto& [by, count] : covers)
       if (count * 10 >= samples)
-        Add(control, fmt::format("a tappable control covered by \"{}\" of another canvas", WidgetPath(by)));
+        Add(control, fmt::format("a tappable control covered by \"{}\"", WidgetPath(by)));
   }
 };
 
@@ -188,7 +200,7 @@ std::vector<std::string> CheckScreen(const std::string& screen) {
       // The control a tap on this graphic presses, once per control.
       for (platform::SceneObject* o = g->sceneObject(); o; o = o->parent()) {
         if (!IsControl(o)) continue;
-        if (controls.insert(o).second) check.CheckControl(o, canvas, canvases);
+        if (controls.insert(o).second) check.CheckControl(o);
         break;
       }
     }

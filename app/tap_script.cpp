@@ -43,13 +43,16 @@ std::vector<platform::Text*> ShownTexts() {
   return out;
 }
 
-// The shown buttons and toggles under a root, in order.
+// The shown objects under a root that take a click (buttons and toggles
+// only while interactable), in order.
 std::vector<platform::SceneObject*> Controls(platform::SceneObject* root) {
   std::vector<platform::SceneObject*> out;
-  for (platform::Button* b : root->GetComponentsInChildren<platform::Button>())
-    if (b->interactable) out.push_back(b->sceneObject());
-  for (platform::Toggle* t : root->GetComponentsInChildren<platform::Toggle>())
-    if (t->interactable) out.push_back(t->sceneObject());
+  for (platform::Behaviour* b : root->GetComponentsInChildren<platform::Behaviour>()) {
+    if (!b->isActiveAndEnabled() || !dynamic_cast<platform::IPointerClickHandler*>(b)) continue;
+    if (auto* button = dynamic_cast<platform::Button*>(b); button && !button->interactable) continue;
+    if (auto* toggle = dynamic_cast<platform::Toggle*>(b); toggle && !toggle->interactable) continue;
+    if (out.empty() || out.back() != b->sceneObject()) out.push_back(b->sceneObject());
+  }
   return out;
 }
 

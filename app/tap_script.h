@@ -3,7 +3,7 @@
 // number are the platform's scripted input ("<frame> tap <x> <y>", "<frame>
 // key escape", ...), queued for that frame. The other lines are steps run in
 // order, each after the previous one is done:
-//   press <words>        a tap at the visible part of the shown button or toggle whose label
+//   press <words>        a tap at the visible part of the shown control whose label
 //                        holds the words; fails naming what covers it
 //   wait screen <name>   until the screen has that name (see AppDriver)
 //   wait text <words>    until a shown story text or dialog holds the words

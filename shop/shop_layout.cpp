@@ -190,9 +190,13 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
     auto* tabObject = LayoutChild(tabs, tabList[i].name, box, l.item);
     auto* mark = LayoutChild(tabObject, "On", box, s.button);
     mark->GetComponent<platform::UiImage>()->raycastTarget = false;
-    LayoutLabel(tabObject, "Text", box, tabList[i].key, s.buttonFontSize, s.text, s);
+    platform::Ref<TextLabel> label(LayoutLabel(tabObject, "Text", box, tabList[i].key, s.buttonFontSize, s.text, s));
     auto* toggle = tabObject->AddComponent<platform::Toggle>();
     toggle->graphic = mark->GetComponent<platform::UiImage>();
+    // Light on the selected tab's mark, as on a button.
+    toggle->onValueChanged.AddLayoutListener([label, on = s.buttonText, off = s.text](bool selected) {
+      if (TextLabel* text = label.get()) text->SetColor(selected ? on : off);
+    });
     toggle->SetGroup(group);
     const auto handler = tabList[i].handler;
     toggle->onValueChanged.AddLayoutListener([self, handler](bool on) {

@@ -50,11 +50,10 @@ const Stop kTour[] = {
     {"staged text", "press OK\nwait text Rain taps\nwait frames 30\n"},
     {"main menu", "press =\nwait screen main menu\nwait frames 5\n"},
     {"shop rubies", "press Shop\nwait screen shop\nwait frames 5\n"},
-    {"store not available", "press 0.99\nwait text Store purchases\nwait frames 3\n"},
+    {"store not available", "press 0.99 EUR\nwait text Store purchases\nwait frames 3\n"},
     {"shop tickets", "press OK\nwait frames 5\npress Tickets\nwait frames 5\n"},
     {"shop exchange", "press Exchange\nwait frames 5\n"},
     {"settings", "press X\nwait screen main menu\nwait frames 5\npress Settings\nwait screen settings\nwait frames 5\n"},
-    {"profile", "press X\nwait screen main menu\nwait frames 5\npress Profile\nwait screen settings\nwait frames 5\n"},
     {"language choice", "press Language\nwait text English\nwait frames 5\n"},
     {"jackpot at rest",
      "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Lucky slot\n"

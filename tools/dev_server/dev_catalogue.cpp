@@ -124,9 +124,17 @@ platform::Result<DevCatalogue> DevCatalogue::Scan(const std::string& root) {
   pack.title = "A handful of rubies";
   pack.desc = "50 rubies";
   pack.store_product_id = "dev.rubies.50";
-  pack.price = "0.99";
+  pack.price = "0.99 EUR";
   pack.num = 50;
-  c.products = {pack};
+  api::ShopProduct ticketPack;
+  ticketPack.shop_product_id = 2;
+  ticketPack.asset_group_id = api::AssetGroup::Ticket;
+  ticketPack.title = "A few tickets";
+  ticketPack.desc = "5 tickets";
+  ticketPack.store_product_id = "dev.tickets.5";
+  ticketPack.price = "1.99 EUR";
+  ticketPack.num = 5;
+  c.products = {pack, ticketPack};
 
   api::ExchangeOffer tickets;
   tickets.asset_id = 1;
