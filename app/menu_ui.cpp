@@ -73,6 +73,10 @@ void MenuUI::Awake() { InstanceRef() = platform::Ref<MenuUI>(this); }
 
 void MenuUI::Update() {
   if (platform::Input::GetKeyDown(platform::Key::Escape)) OnBackKey();
+}
+
+// After the frame's taps and answers opened or closed what they did, before it is drawn.
+void MenuUI::LateUpdate() {
   storyCovered_ = StoryCovered();
   UpdateBar();
 }

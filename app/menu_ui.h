@@ -129,6 +129,7 @@ class MenuUI : public platform::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   void ResetPanels(bool opening);

@@ -155,7 +155,7 @@ bool TapScript::Run(const Step& step) {
         if (t->text().find(step.argument) != std::string::npos) return true;
       return false;
     case Step::Kind::Press: {
-      // The first shown button with the words that a tap at its visible part reaches.
+      // The first shown control with the words that a tap at its visible part reaches.
       pressMiss_.clear();
       for (platform::SceneObject* root : platform::World::Current().roots()) {
         if (!root->activeInHierarchy()) continue;
@@ -164,6 +164,13 @@ bool TapScript::Run(const Step& step) {
             if (label->text().find(step.argument) == std::string::npos) continue;
             const TapAim aim = AimAt(control);
             if (aim.reached) {
+              // As a reader would: at something that has stood still on screen for a few frames.
+              if (control != pressAt_) {
+                pressAt_ = control;
+                pressSteady_ = 0;
+              }
+              if (++pressSteady_ < kPressSteady) return false;
+              pressAt_ = nullptr;
               QueueTap(aim.point);
               return true;
             }
