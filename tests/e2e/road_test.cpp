@@ -1,6 +1,8 @@
 // The player from its first screen to a second chapter against the local game
 // server: the transcript of the whole road is committed, and so are pictures
-// of the screens a reader passes. KESTROVA_UPDATE_GOLDEN=1 rewrites both.
+// of the screens a reader passes, and the screen check runs at every state
+// (autoplay taps through the real input path). KESTROVA_UPDATE_GOLDEN=1
+// rewrites the transcript and the pictures.
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,11 @@ class RoadTest : public ::testing::Test {
 TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
   DevServerProcess server(folder / "server");
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
-  PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run", "--autoplay 2 --frames 6000");
-  ASSERT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  PlayerResult run =
+      RunPlayer(server.origin(), folder / "data", folder / "run", "--autoplay 2 --frames 6000 --check-screens");
+  EXPECT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  // The screen check at every state the road shows: a CHECK line per fault.
+  for (const auto& line : run.transcript) EXPECT_NE(line.rfind("CHECK ", 0), 0u) << line;
 
   const auto lines = run.transcript;
   const fs::path golden = kGoldens + "road.transcript";
