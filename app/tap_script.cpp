@@ -164,13 +164,6 @@ bool TapScript::Run(const Step& step) {
             if (label->text().find(step.argument) == std::string::npos) continue;
             const TapAim aim = AimAt(control);
             if (aim.reached) {
-              // As a reader would: at something that has stood still on screen for a few frames.
-              if (control != pressAt_) {
-                pressAt_ = control;
-                pressSteady_ = 0;
-              }
-              if (++pressSteady_ < kPressSteady) return false;
-              pressAt_ = nullptr;
               QueueTap(aim.point);
               return true;
             }

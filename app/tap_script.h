@@ -4,8 +4,7 @@
 // key escape", ...), queued for that frame. The other lines are steps run in
 // order, each after the previous one is done:
 //   press <words>        a tap at the visible part of the shown control whose label
-//                        holds the words, once it has been reachable for 3 frames;
-//                        fails naming what covers it
+//                        holds the words; fails naming what covers it
 //   wait screen <name>   until the screen has that name (see AppDriver)
 //   wait text <words>    until a shown story text or dialog holds the words
 //   wait frames <n>      n frames
@@ -60,9 +59,6 @@ class TapScript {
   AppDriver* driver_ = nullptr;
   std::string error_;
   std::string pressMiss_;  // why the last press found no button to tap
-  const void* pressAt_ = nullptr;  // the control a press aims at, while it stays reachable
-  int pressSteady_ = 0;
-  static constexpr int kPressSteady = 3;
 };
 
 }  // namespace kestrova::player

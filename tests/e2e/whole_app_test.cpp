@@ -40,7 +40,8 @@ fs::path ShotNamed(const fs::path& folder, std::string name) {
 
 struct Stop {
   const char* shot;
-  const char* steps;  // what leads from the stop before to this one
+  const char* steps;     // what leads from the stop before to this one
+  int moving = 0;        // pixels of an animation the picture may catch at another phase
 };
 
 const Stop kTour[] = {
@@ -57,7 +58,8 @@ const Stop kTour[] = {
     {"language choice", "press Language\nwait text English\nwait frames 5\n"},
     {"jackpot at rest",
      "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Lucky slot\n"
-     "wait screen minigame\nwait text Tap to spin!\nwait frames 30\n"},
+     "wait screen minigame\nwait text Tap to spin!\nwait frames 30\n",
+     4000},  // the prompt pulses
 };
 
 TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
@@ -92,7 +94,9 @@ TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
       fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
       continue;
     }
-    const platform::Status match = platform::MatchGolden(image.value(), golden, tolerance);
+    platform::GoldenOptions options = tolerance;
+    options.allowedPixels += stop.moving;
+    const platform::Status match = platform::MatchGolden(image.value(), golden, options);
     EXPECT_TRUE(match) << match.error();
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
