@@ -1,5 +1,6 @@
 #include "data/record_registry.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "data/story_records.h"
@@ -29,6 +30,14 @@ const RecordType* RecordRegistry::Find(const std::string& storedName) const {
 const RecordType* RecordRegistry::Find(std::type_index type) const {
   auto it = byType_.find(type);
   return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> RecordRegistry::Names() const {
+  std::vector<std::string> names;
+  names.reserve(byName_.size());
+  for (const auto& entry : byName_) names.push_back(entry.first);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace kestrova::data

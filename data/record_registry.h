@@ -6,6 +6,7 @@
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "records/record_type.h"
 
@@ -41,6 +42,8 @@ class RecordRegistry {
   const RecordType* Find(const std::string& storedName) const;
   const RecordType* Find(std::type_index type) const;
   size_t size() const { return byName_.size(); }
+  // Every stored name, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::unordered_map<std::string, const RecordType*> byName_;

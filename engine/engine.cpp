@@ -438,6 +438,12 @@ void Engine::JumpImpl(const OptionalId& id, bool play, bool tickFirst, Callback 
       return;
     }
   }
+  // A jump the timeline cannot take does nothing: say why, as the file checks do.
+  if (id && chapter_ && next_ && !next_->HasEvent(id)) {
+    platform::Log::Error(fmt::format(
+        "Engine: the jump to \"{}\" goes nowhere: it names no state of this chapter nor a command of the state being played",
+        *id));
+  }
   if (current_ != next_) current_->ClearImpl();
   if (next_) {
     current_ = next_;

@@ -1,7 +1,8 @@
 // Reads arbitrary text as the story's expressions: a condition, a value, an
 // assignment statement and bare arithmetic, over a few story variables, and as
 // text with variable tags. None may crash or hang; the arithmetic gives the
-// same answer twice and an int32 always.
+// same answer twice and an int32 always; their syntax checks name a column
+// inside the text.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/story_syntax.h"
 #include "engine/variable_store.h"
 #include "platform/core/log.h"
 
@@ -36,5 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)VariableStore::EvalNumber(text);
 
   (void)VariableStore::Substitute(std::string(text), store.variables);
+
+  // The checks the tools and the engine run on the same texts; a column stays inside the text.
+  using kestrova::player::StorySyntax;
+  for (const auto& fault : {StorySyntax::CheckStatement(text), StorySyntax::CheckCondition(text)}) {
+    if (fault && (fault->column < 1 || fault->column > size + 1)) std::abort();
+  }
   return 0;
 }

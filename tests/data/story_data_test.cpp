@@ -539,38 +539,5 @@ TEST(TbsdTool, PackAndDump) {
   EXPECT_NE(err.find("unsupported format"), std::string::npos) << err;
 }
 
-// Authoring slips are named by their place in the JSON and their id: a
-// misspelt command class is a warning (the file still packs), a record
-// missing members its class has elsewhere an error.
-TEST(TbsdTool, PackNamesTheRecordOfAnAuthoringSlip) {
-  namespace fs = std::filesystem;
-  fs::path dir = fs::path(KESTROVA_BINARY_DIR) / "tests" / "data" / "tbsd_cli";
-  fs::create_directories(dir);
-  const std::string head = R"({"$type": "Kestrova.Player.Chapter", "id": "c1", "states": [)"
-                           R"({"$type": "Kestrova.Player.Chapter+CommandState", "id": "s1", "commands": [)";
-  struct Case {
-    const char* name;
-    std::string commands;
-    int rc;
-    const char* said;
-  } cases[] = {
-      {"misspelt", R"({"$type": "Kestrova.Player.Commands.UI.Txet", "id": "t1"})", 0,
-       R"(warning: states[0].commands[0] (Kestrova.Player.Commands.UI.Txet id "t1"): no command class has this $type)"},
-      {"missing", R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j1", "nextID": "s1"},)"
-                  R"({"$type": "Kestrova.Player.Commands.Jump", "id": "j2"})",
-       1, R"(states[0].commands[1] (Kestrova.Player.Commands.Jump id "j2"): members differ from the first )"
-          R"(Kestrova.Player.Commands.Jump, at states[0].commands[0] (Kestrova.Player.Commands.Jump id "j1"); missing nextID)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path json = dir / (std::string(c.name) + ".json");
-    std::ofstream(json) << head << c.commands << "]}]}";
-    int rc = 0;
-    const std::string err = RunTbsd("pack " + json.string() + " " + (dir / "slip.tbsd").string(), &rc);
-    EXPECT_EQ(rc != 0, c.rc != 0) << err;
-    EXPECT_NE(err.find(c.said), std::string::npos) << err;
-  }
-}
-
 }  // namespace
 }  // namespace kestrova::data

@@ -383,6 +383,25 @@ TEST_F(EngineTest, LoadCatchesUpTheBlocksBeforeTheCommandWithoutPlayingThemAgain
   }
 }
 
+// The slips read_chapter --check names are logged in the same words where the story meets them.
+TEST_F(EngineTest, ABadExpressionAndAConditionWithNowhereToGoAreLogged) {
+  platform::LogCapture capture;
+  Start(MakeChapter({{"s1", {MakeExpression("e1", 0.0f, "warmth = = 2"), MakeCondition("k1", 0.01f, "love > 5", "s2", std::nullopt)}},
+                     {"s2", {MakeSay("b", 0.0f, "two"), MakeJump("j", 0.01f, "s9")}}}));
+  Frames(4);
+  EXPECT_FALSE(capture.Contains("goes nowhere"));
+  Engine::Jump("s2", true);
+  Frames(4);
+  EXPECT_TRUE(capture.Contains(platform::LogLevel::Error,
+                               "Engine: the jump to \"s9\" goes nowhere: it names no state of this chapter nor a command "
+                               "of the state being played"));
+  EXPECT_TRUE(capture.Contains(platform::LogLevel::Error,
+                               "Kestrova.Player.Commands.Expression id \"e1\": expression \"warmth = = 2\" does not parse at "
+                               "column 10: expected a value, found '='"));
+  EXPECT_TRUE(capture.Contains(platform::LogLevel::Error,
+                               "Kestrova.Player.Commands.Condition id \"k1\": elseID is missing: a false condition has nowhere to go"));
+}
+
 TEST_F(EngineTest, JumpWithPlayEndsAPauseEvenWhenNothingMatches) {
   Start(MakeChapter({{"s1", {MakeSay("a", 0.0f, "x")}}}));
   Engine::SetPaused(true);

@@ -27,6 +27,12 @@
 #include "story_ui/qte.h"
 #include "story_ui/text_only_ui.h"
 #include "app/app_root.h"
+#include "data/binary_serializer.h"
+#include "data/local_records.h"
+#include "data/story_records.h"
+#include "nodes/node_records.h"
+#include "tools/tbsd/record_check.h"
+#include "tools/tbsd/tbsd_json.h"
 
 namespace kestrova::tools {
 
@@ -94,6 +100,65 @@ std::optional<std::string> ResolveInside(const std::string& folder, const std::s
     if (part == "..") return std::nullopt;
   }
   return (std::filesystem::path(folder) / rel).string();
+}
+
+std::string StartPlayerName(const std::string& content) {
+  if (!content.empty() && !IsProviderContent(content)) {
+    if (auto bytes = ReadFile((std::filesystem::path(content) / "drama.tbsd").string())) {
+      data::ReadOptions quiet;
+      quiet.onError = [](const std::string&) {};
+      auto drama = data::BinarySerializer::DeserializeRecord<drama::DramaData>(*bytes, quiet);
+      if (drama && drama->defaultPlayerName && !drama->defaultPlayerName->empty()) return *drama->defaultPlayerName;
+    }
+  }
+  return "Reader";
+}
+
+int CheckFiles(const std::vector<std::string>& files, bool allowUnknown,
+               const std::function<void(const std::string&)>& error) {
+  player::scene2dnodes::RegisterNodeRecords(data::RecordRegistry::Global());
+  data::EnsureLocalRecords();
+  bool failed = false;
+  for (const std::string& file : files) {
+    auto bytes = ReadFile(file);
+    if (!bytes) {
+      error(fmt::format("{}: cannot read the file", file));
+      failed = true;
+      continue;
+    }
+    CheckOptions check;
+    check.file = file;
+    check.allowUnknown = allowUnknown;
+    JsonPlaces places;
+    std::optional<records::Value> root;
+    if (data::BinarySerializer::HasMagic(*bytes)) {
+      std::string why;
+      data::ReadOptions options;
+      options.onError = [&why](const std::string& e) {
+        if (why.empty()) why = e;
+      };
+      root = data::BinarySerializer::DeserializeUntyped(*bytes, options);
+      if (!root) {
+        error(fmt::format("{}: does not read: {}", file, why.empty() ? "unreadable" : why));
+        failed = true;
+        continue;
+      }
+    } else {
+      auto value = FromJson(std::string(bytes->begin(), bytes->end()), &places);
+      if (!value) {
+        error(fmt::format("{}:{}", file, value.error()));
+        failed = true;
+        continue;
+      }
+      root = std::move(value.value());
+      check.places = &places;
+    }
+    for (const Finding& f : CheckRecords(*root, data::RecordRegistry::Global(), check)) {
+      error(f.text);
+      failed = failed || f.error;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 bool IsProviderContent(const std::string& content) {

@@ -52,6 +52,16 @@ std::shared_ptr<player::Chapter> LoadReaderChapter(player::AppRoot& root, const 
 int ReadChapter(const ReaderOptions& options, const std::function<void(const std::string&)>& print,
                 const std::function<void(const std::string&)>& error);
 
+// The reader's name a chapter starts with when --var gives none: the drama's
+// default player name from drama.tbsd in a plain content folder, else "Reader".
+std::string StartPlayerName(const std::string& content);
+
+// Runs every check of tbsd pack on each file without playing: JSON files
+// with their lines and columns, packed files by the path of each record.
+// Prints the findings through `error`; 0 when none is an error, else 1.
+int CheckFiles(const std::vector<std::string>& files, bool allowUnknown,
+               const std::function<void(const std::string&)>& error);
+
 // Confines a relative path to a folder: no absolute paths, no "..".
 std::optional<std::string> ResolveInside(const std::string& folder, const std::string& relative);
 

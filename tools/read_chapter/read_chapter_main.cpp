@@ -3,6 +3,7 @@
 //                [--var name=value]... [--auto] [--product id=rubies]...
 //                [--render DIR [--japanese] [--every N] [--size WxH]] [--window [--japanese]]
 //                [--scene SCENEFILE]
+//   read_chapter --check FILE... [--allow-unknown]   every check of tbsd pack, without playing
 
 #include <cstdio>
 #include <iostream>
@@ -19,8 +20,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> vars, products;
   std::string choose;
   std::string script;
-  app.add_option("--content", options.content, "content: a folder, dir:ROOT, zip:FILE or web:LIST (a download list)")->required();
-  app.add_option("chapter", options.chapterPath, "chapter file inside the content folder")->required();
+  std::vector<std::string> checks;
+  bool allowUnknown = false;
+  app.add_option("--check", checks, "check these story files (JSON or packed) without playing; non-zero on an error");
+  app.add_flag("--allow-unknown", allowUnknown, "with --check: a class no description has is a warning");
+  app.add_option("--content", options.content, "content: a folder, dir:ROOT, zip:FILE or web:LIST (a download list)");
+  app.add_option("chapter", options.chapterPath, "chapter file inside the content folder");
   app.add_option("--script", script, "scripted input file (taps and keys by frame)");
   app.add_option("--choose", choose, "options to take at the choices, from 1, comma-separated");
   app.add_option("--var", vars, "story variable name=value (repeatable)");
@@ -35,6 +40,14 @@ int main(int argc, char** argv) {
   std::string size;
   app.add_option("--size", size, "with --render or --window: the screen size WxH (default 720x1280; a window: 9:16 fitting the display)");
   CLI11_PARSE(app, argc, argv);
+  if (!checks.empty()) {
+    return kestrova::tools::CheckFiles(checks, allowUnknown,
+                                       [](const std::string& message) { std::cerr << "read_chapter: " << message << "\n"; });
+  }
+  if (options.content.empty() || options.chapterPath.empty()) {
+    std::cerr << "read_chapter: give --content DIR and a CHAPTER_PATH to play, or --check FILE...\n" << app.help();
+    return 1;
+  }
 
   if (!script.empty()) options.script = script;
   // A window without a size fits the display, as the player's does.
@@ -69,6 +82,10 @@ int main(int argc, char** argv) {
     }
     options.variables.emplace_back(name, value);
   }
+  // As in the app, the reader's name is set before the story starts; every other variable starts unset (0).
+  bool named = false;
+  for (const auto& [name, value] : options.variables) named = named || name == "player";
+  if (!named) options.variables.insert(options.variables.begin(), {"player", kestrova::tools::StartPlayerName(options.content)});
   for (const auto& p : products) {
     std::string name, value;
     try {

@@ -1,6 +1,7 @@
 // tbsd: look into and make binary object files.
 //   tbsd dump FILE [--filestore]        prints the file as JSON
-//   tbsd pack JSON OUT [--version 1|2] [--compression 0|1|2] [--filestore]
+//   tbsd pack JSON OUT [--version 1|2] [--compression 0|1|2] [--filestore] [--allow-unknown]
+//   tbsd schema [CLASS]                 the members of every record class (or of one), as Markdown
 // --filestore: FILE / OUT is one of the app's own files (save, settings, caches),
 // the binary object file inside the file store's checksummed deflate layer.
 
@@ -18,9 +19,12 @@
 #include <CLI/CLI.hpp>
 
 #include "data/binary_serializer.h"
+#include "data/local_records.h"
 #include "data/record_registry.h"
 #include "nodes/node_records.h"
 #include "tools/tbsd/filestore_command.h"
+#include "tools/tbsd/record_check.h"
+#include "tools/tbsd/record_schema.h"
 #include "tools/tbsd/tbsd_json.h"
 
 namespace {
@@ -61,61 +65,8 @@ int Dump(const std::string& path, bool filestore) {
   return 0;
 }
 
-// Before writing: every instance of a class must carry the same members (the
-// format stores one member list per class), and a command class the player
-// does not know would be read as a command that does nothing. Findings name
-// the record by its place in the JSON and its id.
-struct RecordCheck {
-  struct First {
-    std::string path;
-    std::vector<std::string> names;
-  };
-  std::map<std::string, First> seen;
-  std::vector<std::string> errors, warnings;
-
-  static std::string IdOf(const Value::Record& r) {
-    for (size_t i = 0; i < r.names.size() && i < r.values.size(); ++i) {
-      if (r.names[i] == "id" && r.values[i].Is<std::string>()) return " id \"" + r.values[i].As<std::string>() + "\"";
-    }
-    return "";
-  }
-  static std::string Missing(const std::vector<std::string>& from, const std::vector<std::string>& in) {
-    std::string out;
-    for (const auto& n : from) {
-      if (std::find(in.begin(), in.end(), n) == in.end()) out += (out.empty() ? "" : ", ") + n;
-    }
-    return out;
-  }
-
-  void Walk(const Value& v, const std::string& path) {
-    if (v.Is<Value::List>()) {
-      const auto& list = v.As<Value::List>();
-      for (size_t i = 0; i < list.size(); ++i) Walk(list[i], path + "[" + std::to_string(i) + "]");
-    } else if (v.Is<Value::Dict>()) {
-      const auto& d = v.As<Value::Dict>();
-      for (size_t i = 0; i < d.values.size(); ++i) Walk(d.values[i], path + "{" + std::to_string(i) + "}");
-    } else if (v.Is<Value::Record>()) {
-      const auto& r = v.As<Value::Record>();
-      const std::string where = (path.empty() ? std::string("the top record") : path) + " (" + r.type + IdOf(r) + ")";
-      if (r.type.rfind("Kestrova.Player.Commands.", 0) == 0 && !kestrova::data::RecordRegistry::Global().Find(r.type)) {
-        warnings.push_back(where + ": no command class has this $type; the player reads it as a command that does nothing");
-      }
-      auto [it, fresh] = seen.emplace(r.type, First{where, r.names});
-      if (!fresh && it->second.names != r.names) {
-        std::string text = where + ": members differ from the first " + r.type + ", at " + it->second.path;
-        const std::string lacks = Missing(it->second.names, r.names), extra = Missing(r.names, it->second.names);
-        if (!lacks.empty()) text += "; missing " + lacks;
-        if (!extra.empty()) text += "; extra " + extra;
-        errors.push_back(text);
-      }
-      for (size_t i = 0; i < r.values.size(); ++i) {
-        Walk(r.values[i], path + (path.empty() ? "" : ".") + (i < r.names.size() ? r.names[i] : std::string("?")));
-      }
-    }
-  }
-};
-
-int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression, bool filestore) {
+int Pack(const std::string& jsonPath, const std::string& outPath, int version, int compression, bool filestore,
+         bool allowUnknown) {
   std::ifstream in(jsonPath, std::ios::binary);
   if (!in) {
     std::cerr << "tbsd: cannot read " << jsonPath << "\n";
@@ -123,17 +74,22 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
   }
   std::stringstream text;
   text << in.rdbuf();
-  auto value = kestrova::tools::FromJson(text.str());
+  kestrova::tools::JsonPlaces places;
+  auto value = kestrova::tools::FromJson(text.str(), &places);
   if (!value) {
-    std::cerr << "tbsd: " << jsonPath << ": " << value.error() << "\n";
+    std::cerr << "tbsd: " << jsonPath << ":" << value.error() << "\n";
     return 1;
   }
+  // Every class a file of the player can hold: story, scene, save and settings records.
   kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
-  RecordCheck check;
-  check.Walk(value.value(), "");
-  for (const auto& w : check.warnings) std::cerr << "tbsd: " << jsonPath << ": warning: " << w << "\n";
-  for (const auto& e : check.errors) std::cerr << "tbsd: " << jsonPath << ": " << e << "\n";
-  if (!check.errors.empty()) return 1;
+  kestrova::data::EnsureLocalRecords();
+  kestrova::tools::CheckOptions check;
+  check.file = jsonPath;
+  check.places = &places;
+  check.allowUnknown = allowUnknown;
+  const auto findings = kestrova::tools::CheckRecords(value.value(), kestrova::data::RecordRegistry::Global(), check);
+  for (const auto& f : findings) std::cerr << "tbsd: " << f.text << "\n";
+  if (kestrova::tools::HasError(findings)) return 1;
   // Members in each known type's own write order, so hand-written JSON packs to the player's bytes.
   kestrova::tools::OrderMembers(value.value(), kestrova::data::RecordRegistry::Global());
   kestrova::data::WriteOptions options;
@@ -146,6 +102,13 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
   }
   if (filestore) bytes = kestrova::tools::WrapFileStoreFile(bytes.value());
   // Write beside the target, then rename over it, so a failed write leaves the old file.
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(outPath).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (ec) {
+    std::cerr << "tbsd: cannot make the folder " << parent.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
   std::string tmp = outPath + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
@@ -157,7 +120,6 @@ int Pack(const std::string& jsonPath, const std::string& outPath, int version, i
       return 1;
     }
   }
-  std::error_code ec;
   std::filesystem::rename(tmp, outPath, ec);
   if (ec) {
     std::cerr << "tbsd: cannot write " << outPath << ": " << ec.message() << "\n";
@@ -185,18 +147,37 @@ int main(int argc, char** argv) {
   auto* pack = app.add_subcommand("pack", "write a file from JSON");
   pack->add_option("JSON", json, "JSON input")->required();
   pack->add_option("OUT", out, "file to write")->required();
-  pack->add_option("--version", version, "format version")->check(CLI::IsMember({1, 2}));
-  pack->add_option("--compression", compression, "0 none, 1 zlib, 2 raw deflate (default 1; 0 for version 1)")
+  pack->add_option("--version", version, "format version (2; version 1 files are never compressed)")
+      ->check(CLI::IsMember({1, 2}));
+  pack->add_option("--compression", compression,
+                   "0 none, 1 zlib, 2 raw deflate (default 1, 2 with --filestore; version 1: 0 only)")
       ->check(CLI::IsMember({0, 1, 2}));
   bool packStore = false;
   pack->add_flag("--filestore", packStore, "write OUT as a file-store file (default compression 2, as the app writes)");
+  bool allowUnknown = false;
+  pack->add_flag("--allow-unknown", allowUnknown, "pack records of classes no description has, with a warning");
+
+  std::string className;
+  auto* schema = app.add_subcommand("schema", "print the members of every record class, or of CLASS, as Markdown");
+  schema->add_option("CLASS", className, "a stored class name, or its last part (Text, Choice, ...)");
 
   CLI11_PARSE(app, argc, argv);
   if (dump->parsed()) return Dump(file, dumpStore);
+  if (schema->parsed()) {
+    kestrova::player::scene2dnodes::RegisterNodeRecords(kestrova::data::RecordRegistry::Global());
+    auto text = kestrova::tools::SchemaText(kestrova::data::RecordRegistry::Global(), className);
+    if (!text) {
+      std::cerr << "tbsd: " << text.error() << "\n";
+      return 1;
+    }
+    std::cout << text.value();
+    return 0;
+  }
   if (compression < 0) compression = version == 1 ? 0 : (packStore ? 2 : 1);
   if (version == 1 && compression != 0) {
-    std::cerr << "tbsd: version 1 files hold no compression\n";
+    std::cerr << "tbsd: --compression " << compression
+              << " needs --version 2: version 1 files hold no compression (give --compression 0 or leave it out)\n";
     return 2;
   }
-  return Pack(json, out, version, compression, packStore);
+  return Pack(json, out, version, compression, packStore, allowUnknown);
 }
