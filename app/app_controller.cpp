@@ -139,6 +139,20 @@ LocalizedText::Table AppController::FallbackTexts() {
       {"REVIEW_TITLE", "Enjoying the stories?"},
       {"REVIEW_MESSAGE", "Tell us how you like them."},
       {"REVIEW_THANK_YOU_MESSAGE", "Thank you for your review!"},
+      // The shop and the minigame.
+      {"SHOP_TITLE", "Shop"},
+      {"SHOP_TAB_RUBIES", "Rubies"},
+      {"SHOP_TAB_TICKETS", "Tickets"},
+      {"SHOP_TAB_EXCHANGE", "Exchange"},
+      {"SHOP_RUBY_AMOUNT", "{0} rubies"},
+      {"SHOP_TICKET_AMOUNT", "{0} tickets"},
+      {"BUTTON_EARN_POINTS", "Earn points"},
+      {"STORE_NOT_AVAILABLE", "Store purchases are not available in this player."},
+      {"JACKPOT_AVAILABLE", "Tap to spin!"},
+      {"JACKPOT_UNAVAILABLE", "Come back tomorrow"},
+      {"JACKPOT_LOSE", "So close!"},
+      {"JACKPOT_SOUND_ON", "Sound"},
+      {"JACKPOT_SOUND_OFF", "Muted"},
   };
 }
 
@@ -500,9 +514,22 @@ void AppController::InitShop(Action done) {
                           std::optional<std::vector<GS::ExchangeItem>> offers) {
         if (!*alive) return;
         std::vector<ui::ShopEntry> entries;
-        // Store purchases need a store; without one a product has no price or
-        // action to offer, so only exchange offers are listed.
-        (void)products;
+        // This player has no store to buy through: the packs are listed with the
+        // server's display price, and a tap says why they cannot be bought here.
+        for (const auto& product : products.value_or(std::vector<GS::ShopItem>{})) {
+          if (product.currency != GS::Currency::Ruby && product.currency != GS::Currency::Ticket) continue;
+          ui::ShopEntry entry;
+          const bool ruby = product.currency == GS::Currency::Ruby;
+          entry.tab = ruby ? ui::ShopTab::Rubies : ui::ShopTab::Tickets;
+          entry.currency = ruby ? ui::ShopCurrency::Ruby : ui::ShopCurrency::Ticket;
+          entry.price = product.price.value_or("");
+          entry.amount = product.amount;
+          entry.featured = product.hotDeal;
+          entry.onSelect = [this, alive] {
+            if (*alive && services_.menus) services_.menus->ShowMessage(std::nullopt, Text("STORE_NOT_AVAILABLE"), nullptr);
+          };
+          entries.push_back(std::move(entry));
+        }
         for (const auto& offer : offers.value_or(std::vector<GS::ExchangeItem>{})) {
           ui::ShopEntry entry;
           entry.tab = ui::ShopTab::Exchange;

@@ -3,12 +3,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <vector>
 
 #include "app/app_root.h"
 #include "app/loading_ui.h"
 #include "app/menu_ui.h"
+#include "app/screen_check.h"
+#include "app/widget_tap.h"
 #include "dialogs/modal_ad.h"
 #include "dialogs/modal_chapter_end.h"
 #include "dialogs/modal_confirm.h"
@@ -58,6 +61,28 @@ ui::ModalUI* TopLayer(AppRoot& root) {
     if (layer && layer->HasModals() && layer->sceneObject()->activeInHierarchy()) return layer;
   }
   return nullptr;
+}
+
+// A few words of a text as a file-name part: "Your name" -> "your-name".
+std::string Slug(const std::string& text, size_t words = 4) {
+  std::string out;
+  size_t count = 0;
+  bool gap = false;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalnum(u)) {
+      if (gap && !out.empty()) {
+        if (++count >= words) break;
+        out += '-';
+      }
+      gap = false;
+      out += static_cast<char>(std::tolower(u));
+    } else if (c == ' ' || c == '\n' || c == '|' || c == '-') {
+      gap = true;
+    }
+    if (out.size() >= 32) break;
+  }
+  return out;
 }
 
 std::string OneLine(std::string text) {
@@ -140,6 +165,15 @@ bool AppDriver::Shot(const std::string& what) {
   return true;
 }
 
+void AppDriver::Check(const std::string& what) {
+  if (!options_.checkScreens) return;
+  for (const std::string& problem : CheckScreen(what)) {
+    ++problems_;
+    platform::Log::Error("screen check: " + problem);
+    Emit("CHECK " + problem);
+  }
+}
+
 void AppDriver::AfterFrame() {
   if (done()) return;
   const std::string screen = ScreenName();
@@ -147,7 +181,10 @@ void AppDriver::AfterFrame() {
   if (screen != screen_) {
     screen_ = screen;
     Emit("SCREEN " + screen);
-    shot = screen;
+    // The story comes back after each blank frame between its segments: its
+    // texts and choices have pictures of their own.
+    if (screen != "blank" && !(screen == "story" && shownScreen_ == "story")) shot = screen;
+    if (screen != "blank") shownScreen_ = screen;
     settle_ = 2;
   }
   // A dialog is told once its texts held for a frame (labels localise on their first one).
@@ -161,7 +198,7 @@ void AppDriver::AfterFrame() {
     sameSince_ = 0;
     if (!dialog.empty()) {
       Emit("DIALOG " + dialog);
-      shot = "dialog";
+      shot = "dialog-" + Slug(dialog.substr(0, dialog.find('|')));
       settle_ = 1;
       if (options_.autoplay > 0 && ++promptsSeen_[dialog] >= 3) {
         platform::Log::Error("the same prompt a third time: " + dialog);
@@ -173,8 +210,26 @@ void AppDriver::AfterFrame() {
   ui::GameUIView* view = root_.gameUI().view();
   const bool ready = view && view->_textBox && Shown(view->_textBox.get()) && view->_textBox->_readyIcon &&
                      view->_textBox->_readyIcon->activeInHierarchy();
-  if (ready && !textReady_) shot = shot.empty() ? "text" : shot;
+  if (ready && !textReady_ && shot.empty()) {
+    platform::Text* text = view->_textBox->activeText();
+    shot = "text-" + Slug(text ? text->text() : "");
+  }
   textReady_ = ready;
+  // A picture of each choice list, once its options are laid out.
+  ui::QuestionUI* questions = view ? view->_questions.get() : nullptr;
+  const void* choice = questions && Shown(questions) && !questions->options.empty() && view->_textBox &&
+                               !view->_textBox->reveal
+                           ? static_cast<const void*>(questions->options.front().get())
+                           : nullptr;
+  if (choice && choice != choiceShot_ && shot.empty()) {
+    if (++choiceSettle_ >= 2) {
+      choiceShot_ = choice;
+      const ui::QuestionChoiceUI* first = questions->options.front().get();
+      shot = "choice-" + Slug(first && first->_choiceText ? first->_choiceText->text() : "");
+    }
+  } else if (!choice) {
+    choiceSettle_ = 0;
+  }
 
   const bool chapterEnd = platform::FindFirst<ui::ModalChapterEnd>() != nullptr;
   // Its picture a frame later, once its labels are localised.
@@ -187,7 +242,10 @@ void AppDriver::AfterFrame() {
     shot = "episode-end";
   }
   chapterEndShown_ = chapterEnd;
-  if (!shot.empty()) Shot(shot);
+  if (!shot.empty()) {
+    Shot(shot);
+    Check(shot == screen ? screen : screen + " " + shot);
+  }
 
   if (options_.autoplay > 0) {
     if (chaptersEnded_ >= options_.autoplay && !chapterEndShot_) {
@@ -222,54 +280,95 @@ void AppDriver::AfterFrame() {
   }
 }
 
-// One step of play; true when it did something.
-bool AppDriver::Play() {
+namespace {
+
+// The button a dialog's label sits on.
+platform::SceneObject* ButtonOf(const platform::Text* label) {
+  for (platform::SceneObject* o = label ? label->sceneObject() : nullptr; o; o = o->parent())
+    if (o->GetComponent<platform::Button>()) return o;
+  return nullptr;
+}
+
+platform::SceneObject* Named(platform::SceneObject* under, const std::string& name) {
+  for (platform::Button* b : under->GetComponentsInChildren<platform::Button>())
+    if (b->sceneObject()->name == name) return b->sceneObject();
+  return nullptr;
+}
+
+}  // namespace
+
+// A tap at the widget through the platform's input, as the reader's; false
+// (with the reason kept) when the widget is not where a tap reaches it.
+bool AppDriver::TapOn(platform::SceneObject* widget) {
+  const TapAim aim = AimAt(widget);
+  if (!aim.reached) {
+    blockedBy_ = aim.why;
+    return false;
+  }
+  blockedBy_.clear();
+  blocked_ = 0;
+  QueueTap(aim.point);
+  return true;
+}
+
+// The widget one step of play taps; null when there is none.
+platform::SceneObject* AppDriver::NextWidget() {
   if (ui::ModalUI* layer = TopLayer(root_)) {
     platform::SceneObject* top = layer->sceneObject();
-    if (auto* list = top->GetComponentInChildren<ui::ModalList>()) return list->OnOK(), true;
-    if (auto* input = top->GetComponentInChildren<ui::ModalInput>()) return input->OnOK(), true;
-    if (auto* end = top->GetComponentInChildren<ui::ModalChapterEnd>()) {
-      if (end->_continue && end->_continue->activeInHierarchy()) end->OnContinue();
-      else end->OnDramaList();
-      return true;
-    }
-    if (auto* end = top->GetComponentInChildren<ui::ModalGameEnd>()) return end->OnDramaList(), true;
-    if (auto* confirm = top->GetComponentInChildren<ui::ModalConfirm>()) return confirm->OnOK(), true;
-    if (auto* prize = top->GetComponentInChildren<ui::ModalPrize>()) return prize->OnOK(), true;
-    if (auto* short_ = top->GetComponentInChildren<ui::ModalNotEnoughRuby>()) return short_->OnOK(), true;
-    if (auto* review = top->GetComponentInChildren<ui::ModalReview>()) return review->OnClose(), true;
-    if (auto* ad = top->GetComponentInChildren<ui::ModalAd>()) return ad->OnClose(), true;
-    if (auto* message = top->GetComponentInChildren<ui::ModalMessage>()) return message->OnOK(), true;
-    return false;
+    if (auto* list = top->GetComponentInChildren<ui::ModalList>()) return ButtonOf(list->_buttonText.get());
+    if (auto* input = top->GetComponentInChildren<ui::ModalInput>()) return ButtonOf(input->_buttonText.get());
+    if (auto* end = top->GetComponentInChildren<ui::ModalChapterEnd>())
+      return end->_continue && end->_continue->activeInHierarchy() ? end->_continue.get() : end->_dramaList.get();
+    if (auto* end = top->GetComponentInChildren<ui::ModalGameEnd>()) return end->_dramaList.get();
+    if (auto* confirm = top->GetComponentInChildren<ui::ModalConfirm>()) return ButtonOf(confirm->_confirmText.get());
+    if (auto* short_ = top->GetComponentInChildren<ui::ModalNotEnoughRuby>()) return ButtonOf(short_->_buttonText.get());
+    if (auto* review = top->GetComponentInChildren<ui::ModalReview>()) return ButtonOf(review->_cancelText.get());
+    if (auto* ad = top->GetComponentInChildren<ui::ModalAd>()) return Named(ad->sceneObject(), "CloseButton");
+    if (auto* message = top->GetComponentInChildren<ui::ModalMessage>()) return ButtonOf(message->_buttonText.get());
+    return nullptr;
   }
   if (ui::MenuUI* menu = ui::MenuUI::Instance(); menu && Shown(menu->_seasonSelection.get())) {
-    for (auto* item : menu->_seasonSelection->sceneObject()->GetComponentsInChildren<ui::SeasonItemUI>()) {
-      if (item == menu->_seasonSelection->_item.get()) continue;
-      item->OnClick();
-      return true;
-    }
-    return false;
+    for (auto* item : menu->_seasonSelection->sceneObject()->GetComponentsInChildren<ui::SeasonItemUI>())
+      if (item != menu->_seasonSelection->_item.get()) return item->sceneObject();
+    return nullptr;
   }
   ui::GameUIView* view = root_.gameUI().view();
-  if (!view || !Engine::IsLive()) return false;
+  if (!view || !Engine::IsLive()) return nullptr;
   if (ui::QuestionUI* questions = view->_questions.get();
       questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
     if (ui::QuestionChoiceUI* option = questions->options.front().get(); option && option != picked_) {
-      picked_ = option;
-      Emit("CHOSE 1");
-      option->OnClick();
-      return true;
+      pickNext_ = option;
+      return option->sceneObject();
     }
   }
-  if (auto* qte = platform::FindFirst<QTE>(); qte && qte->running()) {
-    Engine::RequestTap();
-    return true;
+  // A reader taps the text box to read on.
+  if (textReady_) return view->_textBox->sceneObject();
+  return nullptr;
+}
+
+// One step of play; true when it did something.
+bool AppDriver::Play() {
+  pickNext_ = nullptr;
+  platform::SceneObject* widget = NextWidget();
+  if (!widget) {
+    if (auto* qte = platform::FindFirst<QTE>(); qte && qte->running() && !TopLayer(root_)) {
+      Engine::RequestTap();
+      return true;
+    }
+    return false;
   }
-  if (textReady_) {
-    Engine::RequestTap();
-    return true;
+  if (!TapOn(widget)) {
+    if (++blocked_ >= kBlocked) {
+      platform::Log::Error("autoplay cannot tap: " + blockedBy_);
+      exitCode_ = kStalled;
+    }
+    return false;
   }
-  return false;
+  if (pickNext_) {
+    picked_ = pickNext_;
+    Emit("CHOSE 1");
+  }
+  return true;
 }
 
 }  // namespace kestrova::player

@@ -6,9 +6,10 @@
 //   TEXT / CHOICE / POPUP               story lines, as the text reader prints them
 //   CHAPTER_END, EPISODE_END            the story reached a chapter's or an episode's end
 //   SHOT <file>                         a picture was written
+//   CHECK <screen>: <widget>: <problem> the screen check found a fault (see screen_check.h)
 // With a shots folder it writes a PNG per screen change and per finished text.
 // With autoplay it also plays by itself: the first language, the first season,
-// taps through texts, the first option of a choice, the first button of a
+// taps (through the platform's input, at what it would press) through texts, the first option of a choice, the first button of a
 // dialog; after `autoplay` chapter ends (an episode's end counts) it is done (status 0). The same prompt
 // a third time stops it with status 3.
 
@@ -16,6 +17,10 @@
 #include <map>
 #include <optional>
 #include <string>
+
+namespace platform {
+class SceneObject;
+}
 
 namespace kestrova::player {
 
@@ -27,6 +32,7 @@ class AppDriver {
     std::function<void(const std::string& line)> transcript;  // empty: none
     std::string shotsDir;                                      // empty: no pictures
     int autoplay = 0;                                          // chapters to play; 0 = only watch
+    bool checkScreens = false;                                 // a screen check at every shown state
   };
   static constexpr int kStalled = 3;
 
@@ -41,15 +47,21 @@ class AppDriver {
   std::string ScreenName() const;
   // Writes the current frame as a PNG into the shots folder; false when it cannot.
   bool Shot(const std::string& what);
+  // With checkScreens: checks the screen as it stands, one CHECK line per problem.
+  void Check(const std::string& what);
+  int problems() const { return problems_; }
 
  private:
   void Emit(const std::string& line);
   std::string DialogLine() const;
   bool Play();
+  platform::SceneObject* NextWidget();
+  bool TapOn(platform::SceneObject* widget);
 
   AppRoot& root_;
   Options options_;
   std::string screen_;
+  std::string shownScreen_;  // the last screen that was not blank
   std::string dialog_;
   std::string pendingDialog_;
   std::string actedOn_;  // the dialog last pressed, while it stays up
@@ -63,8 +75,15 @@ class AppDriver {
   int chaptersEnded_ = 0;
   int shots_ = 0;
   const void* picked_ = nullptr;  // the first option of the choice last taken
+  const void* pickNext_ = nullptr;
+  std::string blockedBy_;  // why the last tap could not be aimed
+  int blocked_ = 0;        // frames in a row it could not
+  static constexpr int kBlocked = 150;
   int settle_ = 0;  // frames to let a newly shown thing lay out before acting on it
   std::optional<int> exitCode_;
+  int problems_ = 0;
+  const void* choiceShot_ = nullptr;  // the choice list last pictured
+  int choiceSettle_ = 0;
 };
 
 }  // namespace kestrova::player

@@ -123,8 +123,14 @@ platform::Slider* SliderWidget(SceneObject* row, const std::string& name, const 
   fillRect->SetAnchors({0, 0}, {0.5f, 1});
   fillRect->SetSizeDelta({0, 0});
   fill->AddComponent<platform::UiImage>()->SetColor(s.button);
+  // The handle slides over an area inset by half its width, so it stays on the track at both ends.
+  SceneObject* area = SceneObject::Create("HandleArea");
+  area->SetParent(track, false);
+  platform::UiRect* areaRect = area->AddComponent<platform::UiRect>();
+  areaRect->SetAnchors({0, 0}, {1, 1});
+  areaRect->SetSizeDelta({-l.handleWidth, 0});
   SceneObject* handle = SceneObject::Create("Handle");
-  handle->SetParent(track, false);
+  handle->SetParent(area, false);
   platform::UiRect* handleRect = handle->AddComponent<platform::UiRect>();
   handleRect->SetAnchors({0.5f, 0}, {0.5f, 1});
   handleRect->SetSizeDelta({l.handleWidth, l.sliderHeight});
@@ -189,9 +195,11 @@ template <typename Panel>
 Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l, float& below) {
   const DialogLayout& s = l.style;
   auto* panel = object->AddComponent<Panel>();
-  panel->_title = Title(object, "SETTING_USER_TITLE", l);
+  // Opened over a story the header strip may show: the panel starts under it.
+  const float headerRoom = l.shop.headerHeight + s.gap - s.padding;
+  panel->_title = Title(object, "SETTING_USER_TITLE", l, headerRoom);
   const float width = s.canvasWidth - 2 * s.padding;
-  float y = s.canvasHeight / 2 - s.padding - l.titleHeight - s.gap - l.rowHeight / 2;
+  float y = s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap - l.rowHeight / 2;
   SceneObject* idObject = LayoutChild(object, "UserID", Box{0, y, width, l.rowHeight}, s.field);
   idObject->AddComponent<platform::Button>();
   panel->_userID = LayoutLabel(idObject, "Text", Box{0, y, width, l.rowHeight}, "UserID: ", s.messageFontSize, s.text, s);
@@ -210,7 +218,9 @@ Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l,
   LayoutLabel(popup, "Text", Box{0, 0, 360, 80}, "Copied", s.messageFontSize, s.buttonText, s);
   popup->SetActive(false);
   panel->_popup = popup;
-  CloseButton(object, menu, &MenuUI::OnCloseBtn, l);
+  // On the title's row: the strip above belongs to the header and the bar.
+  const float titleRow = headerRoom + s.padding / 2 + l.titleHeight / 2 - l.barButtonSize / 2;
+  CloseButton(object, menu, &MenuUI::OnCloseBtn, l, "Close", titleRow);
   return panel;
 }
 
@@ -245,7 +255,8 @@ MainMenuUI* MainMenuPanel(SceneObject* panels, MenuUI* menu, const MenuLayout& l
     badge->SetActive(false);
     y -= l.menuButtonHeight + l.menuButtonGap;
   }
-  CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l);
+  // Under the strip the header may cover, at the right of the buttons.
+  CloseButton(object, menu, &MenuUI::OnCloseAllBtn, l, "Close", l.shop.headerHeight + s.padding / 4 - s.padding / 2);
   return main;
 }
 
@@ -350,9 +361,12 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_shop = shop;
 
   SceneObject* gameObject = Panel(panels, "GameSettings", l);
-  GameSettingsUI* game = GameSettingsPanel(gameObject, s.canvasHeight / 2 - s.padding - l.titleHeight - s.gap, l);
-  game->_title = Title(gameObject, "SETTING_TITLE", l);
-  CloseButton(gameObject, menu, &MenuUI::OnCloseBtn, l);
+  const float headerRoom = l.shop.headerHeight + s.gap - s.padding;
+  GameSettingsUI* game =
+      GameSettingsPanel(gameObject, s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap, l);
+  game->_title = Title(gameObject, "SETTING_TITLE", l, headerRoom);
+  CloseButton(gameObject, menu, &MenuUI::OnCloseBtn, l, "Close",
+              headerRoom + s.padding / 2 + l.titleHeight / 2 - l.barButtonSize / 2);
   menu->_gameSettings = game;
 
   float below = 0;
@@ -366,16 +380,22 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_seasonSelection = SeasonPanel(panels, menu, l);
   for (int i = 0; i < panels->childCount(); ++i) panels->child(i)->SetActive(false);
 
-  // The bar over the story: the menu button and the video-ad button.
-  SceneObject* buttons = Stretched(root, "Buttons");
+  // The bar over the story: the menu button and the video-ad button, under
+  // one object the menus hide while something covers the story.
+  SceneObject* bar = Stretched(root, "Bar");
+  menu->_bar = bar;
+  SceneObject* buttons = Stretched(bar, "Buttons");
   SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
+  // Under the strip at the left: the strip holds the balances when they show.
   const float videoWidth = l.videoButtonWidth;
-  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2, BarButtonY(l), videoWidth, BarButtonSize(l)};
-  SceneObject* videoObject = LayoutChild(root, "VideoButton", video);
+  const Box video{-s.canvasWidth / 2 + s.padding / 2 + videoWidth / 2,
+                  s.canvasHeight / 2 - l.shop.headerHeight - s.padding / 4 - BarButtonSize(l) / 2, videoWidth,
+                  BarButtonSize(l)};
+  SceneObject* videoObject = LayoutChild(bar, "VideoButton", video);
   auto* videoBtn = videoObject->AddComponent<VideoAdsBtnUI>();
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);
   OnClick(on, videoBtn, &VideoAdsBtnUI::OnPressed);

@@ -1,4 +1,7 @@
 #include "app/menu_ui.h"
+#include "platform/core/world.h"
+#include "shop/game_modal_ui.h"
+#include "story_ui/backlog_ui.h"
 
 #include "platform/ui/button.h"
 #include "platform/core/input.h"
@@ -70,6 +73,12 @@ void MenuUI::Awake() { InstanceRef() = platform::Ref<MenuUI>(this); }
 
 void MenuUI::Update() {
   if (platform::Input::GetKeyDown(platform::Key::Escape)) OnBackKey();
+}
+
+// After the frame's taps and answers opened or closed what they did, before it is drawn.
+void MenuUI::LateUpdate() {
+  storyCovered_ = StoryCovered();
+  UpdateBar();
 }
 
 bool MenuUI::IsOpen() const {
@@ -163,19 +172,35 @@ void MenuUI::SetButtonsVisible(bool visible) {
 }
 
 void MenuUI::SetBarCovered(bool covered) {
-  if (covered == barCovered_) return;
   barCovered_ = covered;
-  platform::SceneObject* buttons = _buttons.get();
-  platform::SceneObject* video = _videoBtn ? _videoBtn->sceneObject() : nullptr;
-  if (covered) {
-    buttonsWereShown_ = buttons && buttons->activeSelf();
-    videoWasShown_ = video && video->activeSelf();
-    if (buttons) buttons->SetActive(false);
-    if (video) video->SetActive(false);
-  } else {
-    if (buttons) buttons->SetActive(buttonsWereShown_);
-    if (video) video->SetActive(videoWasShown_);
+  UpdateBar();
+}
+
+void MenuUI::UpdateBar() {
+  if (platform::SceneObject* bar = _bar.get(); bar && bar->activeSelf() == (barCovered_ || storyCovered_))
+    bar->SetActive(!(barCovered_ || storyCovered_));
+}
+
+// A dialog over the story, the open backlog or a menu panel: the bar's
+// buttons would stand bright over its backdrop, or over the panel's own
+// controls, and take taps meant for them.
+bool MenuUI::StoryCovered() {
+  if (!storyModal_) {
+    if (auto* game = platform::FindFirst<GameModalUI>(true)) storyModal_ = platform::Ref<ModalUI>(game);
   }
+  if (!backlog_) {
+    if (auto* log = platform::FindFirst<BacklogUI>(true)) backlog_ = platform::Ref<BacklogUI>(log);
+  }
+  const ModalUI* modal = storyModal_.get();
+  const BacklogUI* log = backlog_.get();
+  if ((modal && modal->sceneObject()->activeInHierarchy() && modal->HasModals()) ||
+      (log && log->sceneObject()->activeInHierarchy()))
+    return true;
+  // A panel of the menus over the story has its own close button where the bar's would be.
+  if (platform::SceneObject* panels = _menuRoot.get())
+    for (int i = 0; i < panels->childCount(); ++i)
+      if (panels->child(i)->activeSelf()) return true;
+  return false;
 }
 
 void MenuUI::UpdateHeaderVisible() {

@@ -24,6 +24,7 @@
 #include "services/video_ads_btn_ui.h"
 #include "shop/shop_header_ui.h"
 #include "shop/shop_ui.h"
+#include "story_ui/backlog_ui.h"
 
 namespace kestrova::player::ui {
 
@@ -65,6 +66,7 @@ class MenuUI : public platform::Behaviour {
   platform::Ref<SeasonSelectionUI> _seasonSelection;
   platform::Ref<MenuModalUI> _modal;
   platform::Ref<platform::SceneObject> _fade;
+  platform::Ref<platform::SceneObject> _bar;  // holds _buttons and _videoBtn
   platform::Ref<platform::SceneObject> _buttons;
   platform::Ref<ShopHeaderUI> _shopHeader;
   platform::Ref<VideoAdsBtnUI> _videoBtn;
@@ -90,7 +92,8 @@ class MenuUI : public platform::Behaviour {
   void SetVisible(bool visible) { sceneObject()->SetActive(visible); }
   void SetButtonsVisible(bool visible);
   // The bar and the video button step aside while something covers the story
-  // (the minigame) and come back as they were.
+  // (the minigame; on their own, a story dialog or the backlog) and come back
+  // as they were.
   void SetBarCovered(bool covered);
   void SetRubyCounterVisible(bool visible);
   void SetTicketCounterVisible(bool visible);
@@ -126,6 +129,7 @@ class MenuUI : public platform::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
 
  private:
   void ResetPanels(bool opening);
@@ -134,9 +138,12 @@ class MenuUI : public platform::Behaviour {
   bool returnToMainMenu_ = false;
   bool rubyCounterWanted_ = false;
   bool ticketCounterWanted_ = false;
+  void UpdateBar();
+  bool StoryCovered();
   bool barCovered_ = false;
-  bool buttonsWereShown_ = false;
-  bool videoWasShown_ = false;
+  bool storyCovered_ = false;
+  platform::Ref<ModalUI> storyModal_;
+  platform::Ref<BacklogUI> backlog_;
 };
 
 }  // namespace kestrova::player::ui

@@ -10,6 +10,7 @@
 #include "app/app_root.h"
 #include "app/loading_ui.h"
 #include "app/menu_ui.h"
+#include "app/widget_tap.h"
 #include "platform/core/application.h"
 #include "platform/core/input.h"
 #include "platform/core/scene_object.h"
@@ -17,6 +18,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
+#include "platform/ui/toggle.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_view.h"
@@ -55,6 +57,19 @@ std::string Describe(const TapScript::Step& step) {
     case Kind::Quit: return "quit";
   }
   return "";
+}
+
+// The shown objects under a root that take a click (buttons and toggles
+// only while interactable), in order.
+std::vector<platform::SceneObject*> Controls(platform::SceneObject* root) {
+  std::vector<platform::SceneObject*> out;
+  for (platform::Behaviour* b : root->GetComponentsInChildren<platform::Behaviour>()) {
+    if (!b->isActiveAndEnabled() || !dynamic_cast<platform::IPointerClickHandler*>(b)) continue;
+    if (auto* button = dynamic_cast<platform::Button*>(b); button && !button->interactable) continue;
+    if (auto* toggle = dynamic_cast<platform::Toggle*>(b); toggle && !toggle->interactable) continue;
+    if (out.empty() || out.back() != b->sceneObject()) out.push_back(b->sceneObject());
+  }
+  return out;
 }
 
 }  // namespace
@@ -145,6 +160,11 @@ void TapScript::BeforeFrame() {
     waited_ = 0;
   } else if (++waited_ > timeoutFrames) {
     error_ = fmt::format("taps line {} ({}): not done after {} frames", step.line, Describe(step), timeoutFrames);
+}
+
+    error_ = fmt::format("taps line {}: not done after {} frames", step.line, timeoutFrames);
+    if (step.kind == Step::Kind::Press)
+      error_ += pressMiss_.empty() ? fmt::format(": no shown button says \"{}\"", step.argument) : ": " + pressMiss_;
   }
 }
 
@@ -158,34 +178,37 @@ bool TapScript::Run(const Step& step) {
       for (platform::Text* t : ShownTexts())
         if (t->text().find(step.argument) != std::string::npos) return true;
       return false;
-    case Step::Kind::Press:
+    case Step::Kind::Press: {
+      // The first shown control with the words that a tap at its visible part reaches.
+      pressMiss_.clear();
       for (platform::SceneObject* root : platform::World::Current().roots()) {
         if (!root->activeInHierarchy()) continue;
-        for (platform::Button* button : root->GetComponentsInChildren<platform::Button>()) {
-          if (!button->interactable) continue;
-          for (platform::Text* label : button->sceneObject()->GetComponentsInChildren<platform::Text>())
-            if (label->text().find(step.argument) != std::string::npos) {
-              button->onClick.Invoke();
+        for (platform::SceneObject* control : Controls(root)) {
+          for (platform::Text* label : control->GetComponentsInChildren<platform::Text>()) {
+            if (label->text().find(step.argument) == std::string::npos) continue;
+            const TapAim aim = AimAt(control);
+            if (aim.reached) {
+              QueueTap(aim.point);
               return true;
             }
+            if (pressMiss_.empty()) pressMiss_ = aim.why;
+            break;
+          }
         }
       }
       return false;
-    case Step::Kind::Tap: {
-      platform::InputEvent down;
-      down.kind = platform::InputEvent::Kind::Down;
-      down.position = {step.x, step.y};
-      platform::Input::Queue(down);
-      platform::InputEvent up = down;
-      up.kind = platform::InputEvent::Kind::Up;
-      platform::Input::Queue(up);
-      return true;
     }
+    case Step::Kind::Tap:
+      QueueTap({step.x, step.y});
+      return true;
     case Step::Kind::Quit:
       platform::Application::Quit();
       return true;
     case Step::Kind::Shot:
-      if (driver_) driver_->Shot(step.argument);
+      if (driver_) {
+        driver_->Shot(step.argument);
+        driver_->Check(step.argument);
+      }
       return true;
     case Step::Kind::Key: {
       platform::InputEvent key;

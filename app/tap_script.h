@@ -3,7 +3,8 @@
 // number are the platform's scripted input ("<frame> tap <x> <y>", "<frame>
 // key escape", ...), queued for that frame. The other lines are steps run in
 // order, each after the previous one is done:
-//   press <words>        click the shown button whose label holds the words
+//   press <words>        a tap at the visible part of the shown control whose label
+//                        holds the words; fails naming what covers it
 //   wait screen <name>   until the screen has that name (see AppDriver)
 //   wait text <words>    until a shown story text or dialog holds the words
 //   wait frames <n>      n frames
@@ -60,6 +61,7 @@ class TapScript {
   AppRoot* root_ = nullptr;
   AppDriver* driver_ = nullptr;
   std::string error_;
+  std::string pressMiss_;  // why the last press found no button to tap
 };
 
 }  // namespace kestrova::player

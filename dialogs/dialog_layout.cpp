@@ -294,6 +294,7 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   picker->font = layout.font;
   picker->selectedColor = layout.button;
   picker->textColor = layout.text;
+  picker->selectedTextColor = layout.buttonText;
   dialog->_dropDown = picker;
   AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;
@@ -361,6 +362,16 @@ ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& l
   auto* field = fieldObject->AddComponent<platform::InputField>();
   const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
   field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);
+  // A thin bar at the text's insertion point while the field is focused.
+  platform::SceneObject* caret = Child(field->textComponent->sceneObject(), "Caret", inner, layout.text);
+  platform::UiRect* caretRect = platform::RectOf(caret);
+  caretRect->SetAnchors({0, 0.5f}, {0, 0.5f});
+  caretRect->SetPivot({0, 0.5f});
+  caretRect->SetSizeDelta({3, layout.messageFontSize * 1.2f});
+  caretRect->SetAnchoredPosition({0, 0});
+  caret->GetComponent<platform::Graphic>()->raycastTarget = false;
+  caret->SetActive(false);
+  field->caret = platform::Ref<platform::UiRect>(caretRect);
   dialog->_inputField = field;
   AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;

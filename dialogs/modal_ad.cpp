@@ -20,8 +20,14 @@ void ModalAd::FitImage() {
   if (!image || !frame) return;
   const std::shared_ptr<platform::Texture> texture = image->texture();
   if (!texture || texture->width() <= 0) return;
-  const float w = frame->rect().width;
-  const float h = w * static_cast<float>(texture->height()) / static_cast<float>(texture->width());
+  const float ratio = static_cast<float>(texture->height()) / static_cast<float>(texture->width());
+  float w = frame->rect().width;
+  float h = w * ratio;
+  // A picture taller than the frame keeps its proportions inside it, clear of the buttons.
+  if (const float room = frame->rect().height; room > 0 && h > room) {
+    h = room;
+    w = h / ratio;
+  }
   if (platform::UiRect* rect = image->rectTransform()) rect->SetSizeDelta({w, h});
 }
 

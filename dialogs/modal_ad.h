@@ -1,7 +1,8 @@
 #pragma once
 // ModalAd: a house-ad picture with OK and Close. OK answers true; Close and
 // the back key answer false. The picture takes the frame's full width and
-// its own aspect ratio. Hiding swaps in the shared black texture, so the
+// its own aspect ratio, within the frame's height. Hiding swaps in the
+// shared black texture, so the
 // caller may destroy its picture once the dialog is closed.
 
 #include <functional>
@@ -23,7 +24,8 @@ class ModalAd : public DialogBase {
 
   void SetPicture(std::shared_ptr<platform::Texture> picture);
   void SetVisible(bool visible);
-  // Width of the frame, height after the picture's proportions.
+  // Width of the frame, height after the picture's proportions; a picture
+  // too tall for that is fitted to the frame's height instead.
   void FitImage();
   void OnOK() { Invoke(onResult, true); }
   void OnClose() { Invoke(onResult, false); }

@@ -65,6 +65,8 @@ void InputModalRequest::Show() {
   dialog->SetClosable(closable_);
   dialog->onResult = onResult_;
   dialog->SetVisible(true);
+  // Ready to type, the caret after the text, as a keyboard would show it.
+  if (platform::InputField* field = dialog->_inputField.get()) field->ActivateInputField();
 }
 
 void InputModalRequest::Hide() {

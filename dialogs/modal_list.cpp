@@ -68,9 +68,10 @@ void OptionPicker::Highlight() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     platform::SceneObject* row = rows_[i].get();
     if (!row) continue;
-    if (auto* image = row->GetComponent<platform::UiImage>()) {
-      image->SetColor(static_cast<int>(i) == value_ ? selectedColor : rowColor);
-    }
+    const bool selected = static_cast<int>(i) == value_;
+    if (auto* image = row->GetComponent<platform::UiImage>()) image->SetColor(selected ? selectedColor : rowColor);
+    if (platform::SceneObject* text = row->FindChild("Text"))
+      if (auto* label = text->GetComponent<platform::Text>()) label->SetColor(selected ? selectedTextColor : textColor);
   }
 }
 

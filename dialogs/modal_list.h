@@ -28,6 +28,7 @@ class OptionPicker : public platform::Behaviour {
   platform::Color rowColor{0.94f, 0.93f, 0.96f, 1};
   platform::Color selectedColor{0.91f, 0.36f, 0.52f, 1};
   platform::Color textColor{0.16f, 0.12f, 0.22f, 1};
+  platform::Color selectedTextColor{1, 1, 1, 1};  // light on the selected row's colour
   std::shared_ptr<platform::Font> font;
 
   // New rows for these texts; the selected index is kept.

@@ -209,7 +209,7 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
     LocalizedText::Localize(label);
   }
 
-  const float topY = s.canvasHeight / 2 - s.padding - s.buttonHeight / 2;
+  const float topY = s.canvasHeight / 2 - l.topInset - s.padding / 2 - s.buttonHeight / 2;
   const float small = s.buttonHeight;
   machine->_pointsText = LayoutLabel(canvasObject, "Points", Box{0, topY, s.canvasWidth / 2, s.buttonHeight}, "0",
                                      s.captionFontSize, l.label, s);

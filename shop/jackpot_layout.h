@@ -48,6 +48,7 @@ struct JackpotLayout {
   float glowSize = 560;
   float soundButtonWidth = 220;  // room for "Sound", "On" or "Off" in the caption font
   float chestSize = 240;
+  float topInset = 192;  // the app's bar and balances strip keep this band above the machine
   platform::Color background{0.20f, 0.10f, 0.28f, 1.0f};
   platform::Color reel{1.0f, 1.0f, 1.0f, 1.0f};
   platform::Color glow{1.0f, 0.85f, 0.35f, 0.7f};

@@ -93,12 +93,29 @@ Icons IconsOrDefault(const Icons& icons, bool ruby) {
 
 }  // namespace
 
+namespace {
+
+// The two balance groups share the strip left of the bar button's room; the
+// ticket group is the wider, its right part the refill countdown's.
+struct HeaderGroups {
+  float rubyX, rubyWidth, ticketX, ticketWidth;
+};
+HeaderGroups Groups(const ShopLayout& l) {
+  const DialogLayout& s = l.style;
+  const float left = -s.canvasWidth / 2 + s.padding / 2;
+  const float usable = s.canvasWidth - l.headerRightRoom - s.padding / 2;
+  const float ruby = usable * 0.38f;
+  const float ticket = usable - ruby - s.padding / 2;
+  return {left + ruby / 2, ruby, left + ruby + s.padding / 2 + ticket / 2, ticket};
+}
+
+}  // namespace
+
 Box RefillCountdownBox(const ShopLayout& l) {
   const DialogLayout& s = l.style;
-  const float half = s.canvasWidth / 2;
-  const float groupWidth = half - s.padding;
+  const HeaderGroups g = Groups(l);
   // The right part of the ticket group, beside the count.
-  return Box{half / 2 + groupWidth / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
+  return Box{g.ticketX + g.ticketWidth / 2 - 80, s.canvasHeight / 2 - l.headerHeight / 2, 160, l.headerHeight};
 }
 
 const ShopLayout& ShopLayout::Default() {
@@ -112,13 +129,12 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
   auto* object = LayoutChild(parent, "ShopHeader", Box{0, y, s.canvasWidth, l.headerHeight}, s.button);
   object->SetActive(false);
   auto* header = object->AddComponent<ShopHeaderUI>();
-  const float half = s.canvasWidth / 2;
-  header->_rubyRect = LayoutChild(object, "Rubies", Box{-half / 2, y, half - s.padding, l.headerHeight});
-  header->_ticketRect = LayoutChild(object, "Tickets", Box{half / 2, y, half - s.padding, l.headerHeight});
-  const float groupWidth = half - s.padding;
+  const HeaderGroups g = Groups(l);
+  header->_rubyRect = LayoutChild(object, "Rubies", Box{g.rubyX, y, g.rubyWidth, l.headerHeight});
+  header->_ticketRect = LayoutChild(object, "Tickets", Box{g.ticketX, y, g.ticketWidth, l.headerHeight});
   // Each group: the currency's picture at its left, the count just after it.
   const float icon = l.headerHeight * 0.6f;
-  const auto counter = [&](platform::SceneObject* group, float groupX, float countWidth, bool ruby) {
+  const auto counter = [&](platform::SceneObject* group, float groupX, float groupWidth, float countWidth, bool ruby) {
     const float left = groupX - groupWidth / 2;
     platform::SceneObject* iconObject =
         LayoutChild(group, "Icon", Box{left + s.padding / 2 + icon / 2, y, icon, icon}, platform::Color::White());
@@ -133,9 +149,10 @@ ShopHeaderUI* BuildShopHeader(platform::SceneObject* parent, const ShopLayout& l
     return count;
   };
   const float iconRoom = s.padding * 3 / 4 + icon;
-  header->_ruby = counter(header->_rubyRect.get(), -half / 2, groupWidth - iconRoom, true);
+  header->_ruby = counter(header->_rubyRect.get(), g.rubyX, g.rubyWidth, g.rubyWidth - iconRoom, true);
   // The ticket count leaves the group's right part to the refill countdown.
-  header->_ticket = counter(header->_ticketRect.get(), half / 2, groupWidth - iconRoom - 160, false);
+  header->_ticket =
+      counter(header->_ticketRect.get(), g.ticketX, g.ticketWidth, g.ticketWidth - iconRoom - 160, false);
   return header;
 }
 
@@ -173,9 +190,13 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
     auto* tabObject = LayoutChild(tabs, tabList[i].name, box, l.item);
     auto* mark = LayoutChild(tabObject, "On", box, s.button);
     mark->GetComponent<platform::UiImage>()->raycastTarget = false;
-    LayoutLabel(tabObject, "Text", box, tabList[i].key, s.buttonFontSize, s.text, s);
+    platform::Ref<TextLabel> label(LayoutLabel(tabObject, "Text", box, tabList[i].key, s.buttonFontSize, s.text, s));
     auto* toggle = tabObject->AddComponent<platform::Toggle>();
     toggle->graphic = mark->GetComponent<platform::UiImage>();
+    // Light on the selected tab's mark, as on a button.
+    toggle->onValueChanged.AddLayoutListener([label, on = s.buttonText, off = s.text](bool selected) {
+      if (TextLabel* text = label.get()) text->SetColor(selected ? on : off);
+    });
     toggle->SetGroup(group);
     const auto handler = tabList[i].handler;
     toggle->onValueChanged.AddLayoutListener([self, handler](bool on) {

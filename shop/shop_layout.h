@@ -19,6 +19,7 @@ namespace kestrova::player::ui {
 struct ShopLayout {
   DialogLayout style;
   float headerHeight = 96;
+  float headerRightRoom = 96;  // the strip's right end, kept for the menus' bar button
   float tabHeight = 88;
   float hotDealHeight = 200;
   float itemHeight = 110;

@@ -12,6 +12,7 @@
 #include "platform/ui/ui_rect.h"
 #include "story_ui/experimental.h"
 #include "story_ui/game_ui_view.h"
+#include "story_ui/read_on_tap.h"
 
 namespace kestrova::player::ui {
 
@@ -108,6 +109,7 @@ SceneObject* MakeButton(const GameUILayout& l, SceneObject* parent, const char* 
 GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref<GameUIView> view) {
   SceneObject* box = Node(root, "TextBox", {0, 0}, {1, 0}, {0.5f, 0}, {0, l.boxBottom}, {-2 * l.boxMargin, l.boxHeight});
   auto* ui = box->AddComponent<GameTextUI>();
+  box->AddComponent<ReadOnTap>();
   ui->_jpCharsPerLine = l.jpCharsPerLine;
   ui->_textBg = Image(Fill(box, "TextBg"), l.boxColor);
 
@@ -213,7 +215,7 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
 
   const float right = l.backlogPadding + l.scrollbarWidth;
   SceneObject* listObject = Node(panel, "List", {0, 0}, {1, 1}, {0, 0}, {l.backlogPadding, l.backlogPadding},
-                                 {-(l.backlogPadding + right), -(l.backlogBarHeight + 2 * l.backlogPadding)});
+                                 {-(l.backlogPadding + right), -(l.backlogTopInset + l.backlogBarHeight + 2 * l.backlogPadding)});
   SceneObject* viewport = Fill(listObject, "Viewport");
   Image(viewport, Color::Clear());  // catches drags over the list
   SceneObject* content = Node(viewport, "Content", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
@@ -234,7 +236,7 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
 
   // The scrollbar along the list's right side, bottom to top.
   SceneObject* track = Node(panel, "Scrollbar", {1, 0}, {1, 1}, {1, 0}, {-l.backlogPadding / 2, l.backlogPadding},
-                            {l.scrollbarWidth, -(l.backlogBarHeight + 2 * l.backlogPadding)});
+                            {l.scrollbarWidth, -(l.backlogTopInset + l.backlogBarHeight + 2 * l.backlogPadding)});
   Image(track, l.scrollbarColor);
   SceneObject* handle = Node(track, "Handle", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   Image(handle, l.scrollbarHandleColor);
@@ -244,7 +246,8 @@ BacklogUI* BuildBacklog(SceneObject* root, const GameUILayout& l) {
   scroll->SetVerticalScrollbar(bar);
   ui->_scrollbar = bar;
 
-  SceneObject* bar2 = Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, l.backlogBarHeight});
+  SceneObject* bar2 =
+      Node(panel, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, -l.backlogTopInset}, {0, l.backlogBarHeight});
   Image(bar2, l.boxColor);
   // Inset at the sides only: the bar is too low for the title's line once inset top and bottom too.
   Label(Node(bar2, "Title", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.backlogPadding, 0}), l, "Backlog",

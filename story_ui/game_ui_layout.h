@@ -74,6 +74,7 @@ struct GameUILayout {
   // Backlog: full screen.
   platform::Color backlogColor{0.07f, 0.06f, 0.11f, 1};
   float backlogBarHeight = 100;
+  float backlogTopInset = 192;  // the app's bar and balances strip over the story keep this band
   float backlogPadding = 32;
   float rowHeight = 48;
   int rowFontSize = 30;  // best-fit maximum; the view shrinks every row to the common fit

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   bool fast = false;
   int64_t frames = 0;
   int autoplay = 0;
+  bool checkScreens = false;
   std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots, reach;
   cli.add_option("--config", options.configFile, "configuration file (JSON: server addresses, SDK ids)");
   cli.add_option("--server", options.server, "game server origin: API at ORIGIN/api, OAuth at ORIGIN/oauth");
@@ -107,6 +108,9 @@ int main(int argc, char** argv) {
                  "JSON into FILE at the end: each node type built, command class run and dialog kind shown, "
                  "beside the registered ones");
   cli.add_option("--shots", shots, "a PNG per screen change and per finished text into DIR (headless)");
+  cli.add_flag("--check-screens", checkScreens,
+               "check every shown screen (keys shown, cut texts, covered controls, dialogs showing through); "
+               "a CHECK line per fault, status 5 when there was one");
   cli.add_option("--autoplay", autoplay, "play N chapters by itself, then exit")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "persistent data folder (default: $KESTROVA_DATA_DIR or XDG data home)");
   cli.add_option("--cache-dir", cacheDir, "temporary cache folder");
@@ -190,6 +194,7 @@ int main(int argc, char** argv) {
   driverOptions.transcript = sink;
   driverOptions.shotsDir = windowed ? std::string() : shots;
   driverOptions.autoplay = autoplay;
+  driverOptions.checkScreens = checkScreens;
   AppDriver driver(*root, driverOptions);
   root->onStoryLine = sink;
   root->onServiceLine = sink;
@@ -242,6 +247,10 @@ int main(int argc, char** argv) {
     }
     // Headless without a frame limit, autoplay or script has nothing to wait for.
     if (!windowed && frames == 0 && autoplay == 0 && !script && ran >= 30 * 60 * 10) break;
+  }
+  if (driver.problems() > 0) {
+    std::fprintf(stderr, "kestrova-player: the screen check found %d faults\n", driver.problems());
+    if (code == 0) code = 5;
   }
   platform::Log::Info(fmt::format("stopped with status {}", code));
   if (!screenshot.empty()) {

@@ -64,6 +64,52 @@ TEST_F(ShopTest, ExchangeOffersBecomeEntriesWithTemplateAndPriceText) {
   EXPECT_TRUE(menus->requiredPoints.empty());  // tickets are the server's to check
 }
 
+// Without a store to buy through, packs still show on their tabs with the
+// server's display price; a tap explains, and nothing is bought or sent.
+TEST_F(ShopTest, StorePacksAreListedWithTheirDisplayPriceAndATapExplains) {
+  LocalizedText::SetI18N({{"STORE_NOT_AVAILABLE", "No store here."}});
+  const auto pack = [](GS::Currency currency, int amount, const char* price, bool hot) {
+    GS::ShopItem item;
+    item.storeProductId = "pack";
+    item.currency = currency;
+    item.amount = amount;
+    item.price = price;
+    item.hotDeal = hot;
+    return item;
+  };
+  server->products = std::vector<GS::ShopItem>{pack(GS::Currency::Ruby, 50, "0.99 EUR", false),
+                                               pack(GS::Currency::Ticket, 3, "1.99 EUR", true),
+                                               pack(GS::Currency::Point, 9, "9.99 EUR", false)};
+  server->offers = std::vector<GS::ExchangeItem>{Offer("0", GS::Currency::Ruby, 5, GS::Currency::Point, 50)};
+  controller->InitShop(nullptr);
+  ASSERT_TRUE(menus->entries);
+  ASSERT_EQ(menus->entries->size(), 3u) << "a pack of points has no tab";
+  struct Expect {
+    ui::ShopTab tab;
+    ui::ShopCurrency currency;
+    const char* price;
+    int amount;
+    bool featured;
+  } expected[] = {
+      {ui::ShopTab::Rubies, ui::ShopCurrency::Ruby, "0.99 EUR", 50, false},
+      {ui::ShopTab::Tickets, ui::ShopCurrency::Ticket, "1.99 EUR", 3, true},
+      {ui::ShopTab::Exchange, ui::ShopCurrency::Ruby, "50 pt", 5, false},
+  };
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const auto& entry = (*menus->entries)[i];
+    EXPECT_EQ(entry.tab, expected[i].tab);
+    EXPECT_EQ(entry.currency, expected[i].currency);
+    EXPECT_EQ(entry.price, expected[i].price);
+    EXPECT_EQ(entry.amount, expected[i].amount);
+    EXPECT_EQ(entry.featured, expected[i].featured);
+  }
+  menus->events.clear();
+  (*menus->entries)[0].onSelect();
+  EXPECT_EQ(menus->events, std::vector<std::string>{"message No store here."});
+  EXPECT_TRUE(server->exchanges.empty());
+}
+
 TEST_F(ShopTest, MissingListsGiveAnEmptyShopAndTheSequenceGoesOn) {
   int done = 0;
   controller->InitShop([&] { ++done; });

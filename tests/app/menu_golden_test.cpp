@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -27,6 +28,9 @@
 #include "platform/gfx/render_texture.h"
 #include "platform/gfx/texture.h"
 #include "platform/core/world.h"
+#include "platform/core/screen.h"
+#include "platform/ui/ui_rect.h"
+#include "app/menu_ui.h"
 #include "services/localized_text.h"
 #include "tests/support/golden_font.h"
 
@@ -203,9 +207,9 @@ TEST_F(MenuGolden, LoadingViewMidDownload) {
   });
 }
 
-// As over a chapter's end: the ticket counter's header strip with the menu
-// button and the video button on it, inside the strip, not hanging below it.
-TEST_F(MenuGolden, BarButtonsSitInsideTheTicketHeader) {
+// As over a paid choice: both balances in the header strip, the menu button
+// at its right end and the video button under it, none drawn over another.
+TEST_F(MenuGolden, BarButtonsKeepClearOfBothBalances) {
   std::string skipped;
   const platform::Image image = Draw(
       [](platform::SceneObject* canvas, const MenuLayout& layout) -> std::function<void()> {
@@ -213,24 +217,50 @@ TEST_F(MenuGolden, BarButtonsSitInsideTheTicketHeader) {
         menu->SetButtonsVisible(true);
         menu->SetVideoAdAction([] {});
         menu->SetVideoAdTimer(0);
+        menu->SetRubies(120);
+        menu->SetRubyCounterVisible(true);
         menu->SetTickets(11);
         menu->SetTicketCounterVisible(true);
         return nullptr;
       },
       skipped);
   if (image.empty()) GTEST_SKIP() << skipped;
-  MatchScreen("bar_over_header", image);
-  // The strip is 96 of the reference's 1280 rows: 48 here. Under it, across
-  // the whole width, the camera's colour shows and no button.
-  const MenuLayout layout;
-  const int strip = static_cast<int>(layout.shop.headerHeight / 2);
-  auto at = [&](int x, int fromTop) { return image.At(x, image.height - 1 - fromTop); };
-  const platform::Color32 background = at(180, strip + 40);
-  for (int row = strip + 1; row < strip + 20; ++row) {
-    for (int x = 0; x < image.width; ++x) {
-      const platform::Color32 p = at(x, row);
-      ASSERT_TRUE(std::abs(p.r - background.r) < 8 && std::abs(p.g - background.g) < 8)
-          << "a button shows " << (row - strip) << " px under the strip at x " << x;
+  MatchScreen("bar_and_balances", image);
+}
+
+// The same, by the rects: the balances, the refill countdown and the bar's
+// buttons each have their own place on the screen.
+TEST(MenuBar, BarButtonsAndBalancesDoNotOverlap) {
+  platform::Screen::SetSize(720, 1280);
+  platform::World world;
+  platform::SceneObject* canvas = platform::SceneObject::Create("Canvas");
+  canvas->AddComponent<platform::Canvas>();
+  MenuUI* menu = BuildMenus(canvas, MenuLayout::Default());
+  menu->SetButtonsVisible(true);
+  menu->SetVideoAdAction([] {});
+  menu->SetRubyCounterVisible(true);
+  menu->SetTicketCounterVisible(true);
+  platform::Canvas::UpdateCanvasesNow();
+  struct Part {
+    const char* name;
+    platform::SceneObject* object;
+  } parts[] = {{"rubies", menu->_shopHeader->_rubyRect.get()},
+               {"tickets", menu->_shopHeader->_ticket->sceneObject()},
+               {"refill", menu->_shopHeader->_counter->sceneObject()},
+               {"menu button", menu->_buttons->FindChild("Menu")},
+               {"video button", menu->_videoBtn->sceneObject()}};
+  const auto area = [](platform::SceneObject* o) {
+    glm::vec3 c[4];
+    platform::RectOf(o)->GetWorldCorners(c);
+    return std::make_pair(glm::vec2(c[0]), glm::vec2(c[2]));
+  };
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    ASSERT_NE(parts[i].object, nullptr) << parts[i].name;
+    for (size_t j = i + 1; j < std::size(parts); ++j) {
+      const auto [alo, ahi] = area(parts[i].object);
+      const auto [blo, bhi] = area(parts[j].object);
+      const bool overlap = std::min(ahi.x, bhi.x) > std::max(alo.x, blo.x) && std::min(ahi.y, bhi.y) > std::max(alo.y, blo.y);
+      EXPECT_FALSE(overlap) << parts[i].name << " and " << parts[j].name << " share pixels";
     }
   }
 }

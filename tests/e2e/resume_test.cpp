@@ -82,7 +82,7 @@ TEST_F(ResumeTest, ASaveAfterAPopupAndACountEventResumesAtItsTextWithoutEither) 
   const int saved = FindLine(second.transcript, "TEXT |The save was made here.");
   ASSERT_GE(saved, 0) << "see " << (folder / "second" / "transcript.txt");
   for (int i = 0; i < saved; ++i) {
-    EXPECT_EQ(second.transcript[i].find("-text.png"), std::string::npos) << "a text shown before the saved one";
+    EXPECT_EQ(second.transcript[i].find("-text-"), std::string::npos) << "a text shown before the saved one";
     EXPECT_NE(second.transcript[i].rfind("DIALOG", 0), 0u) << second.transcript[i];
   }
   EXPECT_FALSE(HasLine(second.transcript, "POPUP")) << "the popup before the save opened again";

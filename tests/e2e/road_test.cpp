@@ -1,6 +1,8 @@
 // The player from its first screen to a second chapter against the local game
 // server: the transcript of the whole road is committed, and so are pictures
-// of the screens a reader passes. KESTROVA_UPDATE_GOLDEN=1 rewrites both.
+// of the screens a reader passes, and the screen check runs at every state
+// (autoplay taps through the real input path). KESTROVA_UPDATE_GOLDEN=1
+// rewrites the transcript and the pictures.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ std::vector<std::string> Without(const std::vector<std::string>& lines, const st
   return out;
 }
 
-// The first shot of each kind ("003-dialog.png" is of kind "dialog").
+// The first shot of each kind ("003-dialog-your-name.png" is of kind "dialog-your-name").
 std::map<std::string, fs::path> FirstShots(const fs::path& folder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
@@ -58,8 +60,11 @@ class RoadTest : public ::testing::Test {
 TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
   DevServerProcess server(folder / "server");
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
-  PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run", "--autoplay 2 --frames 6000");
-  ASSERT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  PlayerResult run =
+      RunPlayer(server.origin(), folder / "data", folder / "run", "--autoplay 2 --frames 6000 --check-screens");
+  EXPECT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  // The screen check at every state the road shows: a CHECK line per fault.
+  for (const auto& line : run.transcript) EXPECT_NE(line.rfind("CHECK ", 0), 0u) << line;
 
   const auto lines = run.transcript;
   const fs::path golden = kGoldens + "road.transcript";
@@ -75,7 +80,7 @@ TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
   tolerance.allowedPixels = 400;  // glyph edges
-  for (const char* kind : {"language-list", "seasons", "loading", "text", "chapter-end"}) {
+  for (const char* kind : {"language-list", "seasons", "loading", "text-rain-taps-on-the", "chapter-end"}) {
     SCOPED_TRACE(kind);
     auto it = shots.find(kind);
     ASSERT_NE(it, shots.end()) << "no picture of the " << kind << " screen";

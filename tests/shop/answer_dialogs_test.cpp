@@ -164,20 +164,22 @@ TEST_F(AnswerDialogTest, NotEnoughMessageFollowsLanguageOnlyWhileItIsTheLayoutKe
   }
 }
 
-TEST_F(AnswerDialogTest, AdPictureTakesTheFrameWidthAndGoesBlackWhenHidden) {
+// A picture too tall for the frame at its full width (a portrait banner) is
+// fitted to the frame's height instead: it never spills over the buttons.
+TEST_F(AnswerDialogTest, AdPictureTakesTheFrameWidthWithinItsHeightAndGoesBlackWhenHidden) {
   auto* ad = BuildAdDialog(layer);
   ad->_rect->SetSizeDelta({900, 420});
   struct Case {
     int width, height;
-    float shownHeight;
-  } cases[] = {{600, 300, 450}, {300, 600, 1800}};
+    float shownWidth, shownHeight;
+  } cases[] = {{600, 250, 900, 375}, {600, 300, 840, 420}, {300, 600, 210, 420}};
   for (const Case& c : cases) {
     auto picture = platform::Texture2D::Create(c.width, c.height);
     std::vector<std::string> heard;
     Open<AdModalRequest, bool>([&](bool yes) { heard.push_back((yes ? "true" : "false") + Closed()); }, ad,
                                std::shared_ptr<platform::Texture>(picture));
     EXPECT_EQ(ad->_image->texture(), picture);
-    EXPECT_FLOAT_EQ(ad->_image->rectTransform()->sizeDelta().x, 900);
+    EXPECT_FLOAT_EQ(ad->_image->rectTransform()->sizeDelta().x, c.shownWidth);
     EXPECT_FLOAT_EQ(ad->_image->rectTransform()->sizeDelta().y, c.shownHeight);
     // Covered and uncovered: the picture comes back.
     stack->ShowMessage(std::nullopt, "above", nullptr);

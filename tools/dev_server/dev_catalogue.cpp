@@ -124,9 +124,17 @@ platform::Result<DevCatalogue> DevCatalogue::Scan(const std::string& root) {
   pack.title = "A handful of rubies";
   pack.desc = "50 rubies";
   pack.store_product_id = "dev.rubies.50";
-  pack.price = "0.99";
+  pack.price = "0.99 EUR";
   pack.num = 50;
-  c.products = {pack};
+  api::ShopProduct ticketPack;
+  ticketPack.shop_product_id = 2;
+  ticketPack.asset_group_id = api::AssetGroup::Ticket;
+  ticketPack.title = "A few tickets";
+  ticketPack.desc = "5 tickets";
+  ticketPack.store_product_id = "dev.tickets.5";
+  ticketPack.price = "1.99 EUR";
+  ticketPack.num = 5;
+  c.products = {pack, ticketPack};
 
   api::ExchangeOffer tickets;
   tickets.asset_id = 1;
@@ -188,7 +196,14 @@ std::vector<std::pair<std::string, std::string>> DevCatalogue::Texts(int32_t lan
           {"JACKPOT_UNAVAILABLE", "Come back tomorrow"},
           {"JACKPOT_LOSE", "So close!"},
           {"JACKPOT_SOUND_ON", "Sound"},
-          {"JACKPOT_SOUND_OFF", "Muted"}};
+          {"JACKPOT_SOUND_OFF", "Muted"},
+          {"SHOP_TITLE", "Shop"},
+          {"SHOP_TAB_RUBIES", "Rubies"},
+          {"SHOP_TAB_TICKETS", "Tickets"},
+          {"SHOP_TAB_EXCHANGE", "Exchange"},
+          {"SHOP_RUBY_AMOUNT", "{0} rubies"},
+          {"SHOP_TICKET_AMOUNT", "{0} tickets"},
+          {"BUTTON_EARN_POINTS", "Earn points"}};
 }
 
 }  // namespace kestrova::tools

@@ -1,0 +1,106 @@
+// The whole app as a reader sees it, against the local game server and its
+// texts: a scripted tour through the real input path (the menus' canvas, the
+// story's UI and the dialogs drawn together), a picture of each stop matched
+// against its committed one (KESTROVA_UPDATE_GOLDEN=1 rewrites them) and the
+// screen check run at every stop.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/gfx/golden_image.h"
+#include "platform/gfx/image.h"
+#include "tests/e2e/player_run.h"
+
+namespace kestrova::e2e {
+namespace {
+
+const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/app/";
+
+bool UpdateGoldens() {
+  const char* update = std::getenv("KESTROVA_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
+// The shot the script named `name` ("012-shop-rubies.png" for "shop rubies").
+fs::path ShotNamed(const fs::path& folder, std::string name) {
+  std::replace(name.begin(), name.end(), ' ', '-');
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  fs::path last;
+  for (const auto& file : files) {
+    const std::string stem = file.stem().string();
+    const size_t dash = stem.find('-');
+    if (dash != std::string::npos && stem.substr(dash + 1) == name) last = file;
+  }
+  return last;
+}
+
+struct Stop {
+  const char* shot;
+  const char* steps;     // what leads from the stop before to this one
+  int moving = 0;        // pixels of an animation the picture may catch at another phase
+};
+
+const Stop kTour[] = {
+    {"language list", "wait text Choose your language.\nwait frames 3\n"},
+    {"season list", "press OK\nwait screen seasons\nwait frames 5\n"},
+    {"name input", "tap 360 990\nwait text Your name\nwait frames 3\n"},
+    {"staged text", "press OK\nwait text Rain taps\nwait frames 30\n"},
+    {"main menu", "press =\nwait screen main menu\nwait frames 5\n"},
+    {"shop rubies", "press Shop\nwait screen shop\nwait frames 5\n"},
+    {"store not available", "press 0.99 EUR\nwait text Store purchases\nwait frames 3\n"},
+    {"shop tickets", "press OK\nwait frames 5\npress Tickets\nwait frames 5\n"},
+    {"shop exchange", "press Exchange\nwait frames 5\n"},
+    {"settings", "press X\nwait screen main menu\nwait frames 5\npress Settings\nwait screen settings\nwait frames 5\n"},
+    {"language choice", "press Language\nwait text English\nwait frames 5\n"},
+    {"jackpot at rest",
+     "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Lucky slot\n"
+     "wait screen minigame\nwait text Tap to spin!\nwait frames 30\n",
+     4000},  // the prompt pulses
+};
+
+TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
+  if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
+  const fs::path folder = TempFolder("EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck");
+  DevServerProcess server(folder / "server");
+  ASSERT_FALSE(server.origin().empty()) << "the server did not start";
+  {
+    std::ofstream taps(folder / "tour.taps");
+    for (const Stop& stop : kTour) taps << stop.steps << "shot " << stop.shot << "\n";
+    taps << "quit\n";
+  }
+  PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run",
+                               "--check-screens --taps " + Quote((folder / "tour.taps").string()));
+  EXPECT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  for (const std::string& line : run.transcript) EXPECT_NE(line.rfind("CHECK ", 0), 0u) << line;
+
+  platform::GoldenOptions tolerance;
+  tolerance.tolerance = 8;
+  tolerance.allowedPixels = 400;  // glyph edges
+  for (const Stop& stop : kTour) {
+    SCOPED_TRACE(stop.shot);
+    const fs::path shot = ShotNamed(run.shots, stop.shot);
+    ASSERT_FALSE(shot.empty()) << "no picture of " << stop.shot << "; see " << (folder / "run" / "player.log");
+    auto image = platform::LoadPng(shot.string());
+    ASSERT_TRUE(image) << image.error();
+    std::string name = stop.shot;
+    std::replace(name.begin(), name.end(), ' ', '-');
+    const std::string golden = kGoldens + name + ".png";
+    if (UpdateGoldens()) {
+      fs::create_directories(kGoldens);
+      fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    platform::GoldenOptions options = tolerance;
+    options.allowedPixels += stop.moving;
+    const platform::Status match = platform::MatchGolden(image.value(), golden, options);
+    EXPECT_TRUE(match) << match.error();
+  }
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kestrova::e2e
