@@ -145,6 +145,11 @@ class ApiClient {
   void Request012003(int assetId, int assetNum, OnResult<Api012003::Response> onResult, OnFailure onFailure);
   void Request012004(OnResult<Api012004::Response> onResult, OnFailure onFailure);
 
+  // Inside a failure callback: the status that failed it (ConnectionFailed
+  // also for a request sent and never answered, InvalidStatus for an answer
+  // that did not decode).
+  ApiStatus lastFailureStatus() const { return state_->lastFailure; }
+
  private:
   struct State {
     std::function<void()> onUpdateRequired;
@@ -155,6 +160,7 @@ class ApiClient {
     String appVersion;
     std::shared_ptr<AnalyticsSource> analytics;
     bool analyticsAttached = false;
+    ApiStatus lastFailure = ApiStatus::Success;
     std::weak_ptr<State> self;
   };
 

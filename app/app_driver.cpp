@@ -254,12 +254,31 @@ bool AppDriver::Play() {
   if (!view || !Engine::IsLive()) return false;
   if (ui::QuestionUI* questions = view->_questions.get();
       questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
-    if (ui::QuestionChoiceUI* option = questions->options.front().get(); option && option != picked_) {
-      picked_ = option;
-      Emit("CHOSE 1");
+    // The first option not taken yet from this list: one that was refused (a
+    // purchase that failed) leaves the list up, and after a while the next is tried.
+    if (questions->options.front().get() != picked_) {
+      picked_ = questions->options.front().get();
+      tried_.clear();
+      listUpFrames_ = 0;
+    }
+    if (!tried_.empty() && ++listUpFrames_ < kRetryOption) return false;
+    listUpFrames_ = 0;
+    const size_t count = questions->options.size();
+    for (size_t n = 0; n < count; ++n) {
+      const size_t i = options_.lastOptionFirst ? count - 1 - n : n;
+      ui::QuestionChoiceUI* option = questions->options[i].get();
+      if (!option || std::find(tried_.begin(), tried_.end(), option) != tried_.end()) continue;
+      tried_.push_back(option);
+      Emit("CHOSE " + std::to_string(i + 1));
       option->OnClick();
       return true;
     }
+    if (!stalledOnChoice_) {
+      stalledOnChoice_ = true;
+      platform::Log::Error("every option of the choice was taken and the choice is still up");
+      exitCode_ = kStalled;
+    }
+    return false;
   }
   if (auto* qte = platform::FindFirst<QTE>(); qte && qte->running()) {
     Engine::RequestTap();

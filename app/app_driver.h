@@ -8,14 +8,17 @@
 //   SHOT <file>                         a picture was written
 // With a shots folder it writes a PNG per screen change and per finished text.
 // With autoplay it also plays by itself: the first language, the first season,
-// taps through texts, the first option of a choice, the first button of a
-// dialog; after `autoplay` chapter ends (an episode's end counts) it is done (status 0). The same prompt
-// a third time stops it with status 3.
+// taps through texts, the first option of a choice (the last with
+// lastOptionFirst), the first button of a dialog; after `autoplay` chapter
+// ends (an episode's end counts) it is done (status 0). An option that leaves
+// its choice up (a purchase that failed) has the next one tried; with every
+// option of the choice tried, or the same prompt a third time, it stops with status 3.
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrova::player {
 
@@ -27,6 +30,7 @@ class AppDriver {
     std::function<void(const std::string& line)> transcript;  // empty: none
     std::string shotsDir;                                      // empty: no pictures
     int autoplay = 0;                                          // chapters to play; 0 = only watch
+    bool lastOptionFirst = false;                              // premium options tend to come last
   };
   static constexpr int kStalled = 3;
 
@@ -63,6 +67,10 @@ class AppDriver {
   int chaptersEnded_ = 0;
   int shots_ = 0;
   const void* picked_ = nullptr;  // the first option of the choice last taken
+  std::vector<const void*> tried_;  // options of that choice taken so far
+  int listUpFrames_ = 0;            // since the last of them, the choice still up
+  static constexpr int kRetryOption = 60;
+  bool stalledOnChoice_ = false;
   int settle_ = 0;  // frames to let a newly shown thing lay out before acting on it
   std::optional<int> exitCode_;
 };

@@ -14,6 +14,8 @@
 #include "app/app_driver.h"
 #include "app/app_root.h"
 #include "app/tap_script.h"
+#include "api/api_transport.h"
+#include "platform/net/http_client.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
   bool headless = false;
   int64_t frames = 0;
   int autoplay = 0;
+  double requestTimeout = 0;
+  bool lastOptionFirst = false;
   std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots;
   cli.add_option("--config", options.configFile, "configuration file (JSON: server addresses, SDK ids)");
   cli.add_option("--server", options.server, "game server origin: API at ORIGIN/api, OAuth at ORIGIN/oauth");
@@ -40,6 +44,10 @@ int main(int argc, char** argv) {
   cli.add_option("--transcript", transcript, "a line per event into FILE, or - for standard output");
   cli.add_option("--shots", shots, "a PNG per screen change and per finished text into DIR (headless)");
   cli.add_option("--autoplay", autoplay, "play N chapters by itself, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--last-option-first", lastOptionFirst, "autoplay takes a choice's last option first");
+  cli.add_option("--request-timeout", requestTimeout,
+                 "give up on a server exchange after SECONDS, also one that stalls (default 60)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", dataDir, "persistent data folder (default: $KESTROVA_DATA_DIR or XDG data home)");
   cli.add_option("--cache-dir", cacheDir, "temporary cache folder");
   cli.add_option("--assets-dir", assetsDir, "bundled assets folder");
@@ -49,6 +57,10 @@ int main(int argc, char** argv) {
   cli.add_option("--size", content, "window size WxH (default: 9:16 within 90% of the display's height)");
   CLI11_PARSE(cli, argc, argv);
 
+  if (requestTimeout > 0) {
+    kestrova::api::ApiTransport::requestTimeoutSeconds = requestTimeout;
+    platform::HttpClient::Instance().options().stallTimeoutSeconds = requestTimeout;
+  }
   if (!dataDir.empty()) platform::Application::SetPersistentDataPath(dataDir);
   if (!cacheDir.empty()) platform::Application::SetTemporaryCachePath(cacheDir);
   if (!assetsDir.empty()) platform::Application::SetDataPath(assetsDir);
@@ -113,6 +125,7 @@ int main(int argc, char** argv) {
   driverOptions.transcript = sink;
   driverOptions.shotsDir = windowed ? std::string() : shots;
   driverOptions.autoplay = autoplay;
+  driverOptions.lastOptionFirst = lastOptionFirst;
   AppDriver driver(*root, driverOptions);
   root->onStoryLine = sink;
   root->onServiceLine = sink;

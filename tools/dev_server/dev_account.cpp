@@ -54,7 +54,8 @@ nlohmann::json DevAccount::ToJson() const {
           {"items", items},
           {"progress", progressList},
           {"last_spin_points", lastSpinPoints},
-          {"counts", counts}};
+          {"counts", counts},
+          {"journal", journal}};
 }
 
 platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
@@ -74,6 +75,7 @@ platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
     Take(json, "items", a.items);
     Take(json, "last_spin_points", a.lastSpinPoints);
     Take(json, "counts", a.counts);
+    if (auto it = json.find("journal"); it != json.end() && it->is_array()) a.journal = *it;
     if (auto it = json.find("progress"); it != json.end() && it->is_array()) {
       for (const auto& p : *it) a.progress.push_back(ProgressFrom(p));
     }

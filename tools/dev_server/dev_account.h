@@ -32,6 +32,8 @@ struct DevAccount {
   int32_t lastSpinPoints = 0;
   // What the server did: purchases, exchanges, spins, refills, ...
   std::map<std::string, int32_t> counts;
+  // Every charge and grant applied, in order: {"api", "ms", ...what it was for}.
+  nlohmann::json journal = nlohmann::json::array();
 
   nlohmann::json ToJson() const;
   // Absent members keep their defaults.
