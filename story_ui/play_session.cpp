@@ -35,6 +35,7 @@ struct PlaySession::State {
   bool refreshWaiting = false;
   double refreshBackoff = 0;
   std::optional<Message> listError;  // why the last ask failed
+  bool listStale = false;  // the service's list may be older than the server's: only the server's counts
   bool purchaseInFlight = false;
   bool optionTaken = false;  // an option of the list on screen was taken: no purchase for it
   bool textboxVisible = false, choicesVisible = false, chapterEndVisible = false, backlogVisible = false;
@@ -82,6 +83,7 @@ using StatePtr = std::shared_ptr<PlaySession::State>;
 
 void TakeProducts(const StatePtr& st, LocalProducts list) {
   const bool arrived = !st->localProducts;
+  st->listStale = false;
   st->localProducts = std::move(list);
   st->listError.reset();
   st->refreshBackoff = 0;
@@ -128,7 +130,7 @@ void FetchProducts(const StatePtr& st) {
   if (!st->s.client) return;
   st->productsRequested = true;
   bool held = false;
-  st->s.client->GetLocalProducts(
+  if (!st->listStale) st->s.client->GetLocalProducts(
       [st, &held](LocalProducts list) {
         held = true;
         if (st->retired) return;
@@ -344,14 +346,14 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
             // option is offered again, bought or priced.
             platform::Log::Warning(message);
             st->localProducts.reset();
+            st->listStale = true;
             st->s.client->RefreshLocalProducts(
                 [st](LocalProducts list, StatusPtr status) {
                   if (st->retired) return;
                   st->purchaseInFlight = false;
                   st->Hud(false);
                   if (status && st->updateUserStatus) st->updateUserStatus(status);
-                  TakeProducts(st, std::move(list));
-                  if (st->choicesVisible && st->gameUI) st->gameUI->RefreshQuestions();
+                  TakeProducts(st, std::move(list));  // re-prices the options on show
                   st->ShowError("PURCHASE_UNCONFIRMED", nullptr);
                 },
                 [st](const Message& again) {

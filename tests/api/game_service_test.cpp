@@ -681,6 +681,10 @@ TEST_F(ProgressTest, ItemsPurchasesAndExchanges) {
   const auto buyDress = [&] {
     return Run([&](auto done) { gs->RequestLocalPurchase(std::string("dress"), 1, [done](auto, auto) { done(""); }, done); });
   };
+  GameService::LocalProducts refreshed;
+  GameService::OptionalStatus balances;
+  AnswerProgress("[]", R"([[1,"dress",0,17,401,1,5,0,0],[2,"ring",0,17,401,2,0,3,1]])");
+  ASSERT_EQ(Run([&](auto done) { gs->RefreshLocalProducts([&, done](auto p, auto) { refreshed = p; done(""); }, done); }), "");
   answers.Fail("080002", "2");
   const std::string refused = buyDress();
   EXPECT_EQ(refused, "X_RESPONSE_STATUS: ServerError");
@@ -689,8 +693,6 @@ TEST_F(ProgressTest, ItemsPurchasesAndExchanges) {
   const std::string lost = buyDress();
   EXPECT_TRUE(GameService::IsUnconfirmed(lost)) << lost;
   AnswerProgress("[]", R"([[1,"dress",0,17,401,1,5,0,1],[2,"ring",0,17,401,2,0,3,1]])");
-  GameService::LocalProducts refreshed;
-  GameService::OptionalStatus balances;
   ASSERT_EQ(Run([&](auto done) {
               gs->RefreshLocalProducts([&, done](auto p, auto s) { refreshed = p; balances = s; done(""); }, done);
             }),

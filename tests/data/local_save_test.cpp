@@ -396,9 +396,10 @@ TEST_F(LocalSaveTest, AnAdoptedSaveKeepsItsOwnVariables) {
     EXPECT_EQ(stored->data->variablesInit, (SaveData::Variables{{"resolve", "1"}}));
 
     // A retry of that write after a refused one keeps them too.
-    io_.FailAt(1);
+    io_.FailFrom(1);
     manager.ReplaceSave(resumed);
     EXPECT_TRUE(manager.writeDue());
+    io_.ResetCounters();
     manager.Tick(0.016f);
     EXPECT_FALSE(manager.writeDue());
     EXPECT_EQ(StoredContainer("en/save.data")->data->variables, resumed->variables);

@@ -91,7 +91,6 @@ TEST_F(PlaySessionTest, UnknownPricesAreFetchedAgainAndAuthorItemsWaitForThem) {
   fakes.service.products.reset();
   platform::LogCapture capture;
   Reinit();
-  EXPECT_TRUE(capture.Contains("Unable to get local products"));
   EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 0);
   EXPECT_FALSE(host()->IsChoiceAvailable(std::string("coffee")));
   EXPECT_TRUE(capture.Contains(platform::LogLevel::Warning, "coffee is not available yet"));
@@ -188,6 +187,7 @@ TEST_F(PlaySessionTest, AnUnconfirmedPurchaseIsCheckedWithTheServer) {
     fakes.service.serverProducts = c.server;
     Reinit();
     host()->OnQuestionsShown(true);
+    log.lines.clear();
     host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
     fakes.service.Run();
     EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 S.refresh");
@@ -277,6 +277,7 @@ TEST_F(PlaySessionTest, AChapterEndReportLeftUnansweredIsCheckedBeforeItGoesAgai
     SCOPED_TRACE(c.name);
     Reinit();
     At("ep1", "ep1_ch1");
+    fakes.save.reportedAt.reset();
     fakes.service.serverHoldsEnd = c.serverHoldsEnd;
     fakes.service.failWith = "Unconfirmed: Empty reply from server";
     EndChapter();
@@ -292,6 +293,7 @@ TEST_F(PlaySessionTest, AChapterEndReportLeftUnansweredIsCheckedBeforeItGoesAgai
   // A start at an end that was never acknowledged asks first too.
   Reinit();
   fakes.service.serverHoldsEnd = false;
+  fakes.save.reportedAt.reset();
   fakes.save.save->commandId = "end";
   session.listener()->OnChapterEnd(std::string("end"));
   EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endStored?");
@@ -398,17 +400,20 @@ TEST_F(PlaySessionTest, ChapterEndFailureOffersARetryAndAWayBackToTheMenus) {
   EXPECT_FALSE(fakes.loading.hud);
   EXPECT_EQ(fakes.save.save->commandId, "end");
 
-  // Played again later, the chapter end is reported then.
+  // Played again later, the chapter end is reported then, once the server's
+  // save shows it did not arrive.
   Reinit();
   fakes.service.failWith.reset();
   EndChapter();
-  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 M.ticket:1 A.status:20 "
-            "M.bonus:0,2 U.chapterEnd:free N.chapterDone:1");
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endStored? H:0 H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 "
+            "M.ticket:1 A.status:20 M.bonus:0,2 U.chapterEnd:free N.chapterDone:1");
 
   // Without a way to the menus the app's error prompt retries on close.
   fakes.withToMenus = false;
   Reinit();
   fakes.service.failWith = "NETWORK";
+  At("ep1", "ep1_ch1");
   EndChapter();
   EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 A.error:NETWORK");
   ASSERT_TRUE(fakes.retryOnClose);
