@@ -338,7 +338,9 @@ TEST(HttpClientReuse, ARequestSentOnceIsNeverResentBelowTheCaller) {
     second->Send(client);
     ASSERT_TRUE(PollUntil(client, [&] { return second->isDone(); }));
     EXPECT_EQ(second->succeeded(), c.succeeds) << second->error();
-    if (!c.succeeds) EXPECT_FALSE(second->nothingSent());
+    if (!c.succeeds) {
+      EXPECT_FALSE(second->nothingSent());
+    }
     EXPECT_EQ(server.bodies(), c.seen);
   }
 }

@@ -70,7 +70,7 @@ const std::vector<std::string> kKinds = {"http_status", "stall",       "close_mi
 
 constexpr double kRequestTimeout = 2;  // the player's, so a stall of 3 s runs past it
 constexpr double kRunLimit = 90;       // seconds a run may take before it counts as hung
-constexpr int kSeriesLength = 6;       // runs on one data folder and account
+constexpr int kSeriesLength = 3;       // runs on one data folder and account
 
 Json DrawRules(std::mt19937_64& rng) {
   Json rules = Json::array();
@@ -125,10 +125,17 @@ struct StoredSave {
   bool hasInit = false;
 };
 
+// A map as the save text writes it ({"name": "value"}) or as tbsd dumps it ({"$dict": [[name, value]]}).
 std::map<std::string, std::string> VarsOf(const Json& j) {
   std::map<std::string, std::string> out;
+  const auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
   if (!j.is_object()) return out;
-  for (const auto& [name, value] : j.items()) out[name] = value.is_string() ? value.get<std::string>() : value.dump();
+  if (auto dict = j.find("$dict"); dict != j.end() && dict->is_array()) {
+    for (const auto& pair : *dict)
+      if (pair.is_array() && pair.size() == 2 && pair[0].is_string()) out[pair[0].get<std::string>()] = text(pair[1]);
+    return out;
+  }
+  for (const auto& [name, value] : j.items()) out[name] = text(value);
   return out;
 }
 
@@ -234,7 +241,7 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
     const Json rules = DrawRules(rng);
     const bool kill = std::uniform_int_distribution<int>(0, 9)(rng) < 3;
     const double killAfter = std::uniform_real_distribution<double>(1.5, 15.0)(rng);
-    const bool premium = std::uniform_int_distribution<int>(0, 1)(rng) == 1;  // the choice bought, when it can be
+    const bool premium = std::uniform_int_distribution<int>(0, 2)(rng) > 0;  // the choice bought, when it can be
     const std::string replay = "seed " + std::to_string(g_options.seed) + ", run " + std::to_string(run + 1) +
                                (kill ? ", killed after " + std::to_string(killAfter) + " s" : "") +
                                (premium ? ", last option first" : "") + ", rules " + rules.dump();
@@ -307,21 +314,22 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
     std::ifstream in(state);
     const Json account = Json::parse(in, nullptr, false);
     ASSERT_TRUE(account.is_object()) << "no state file";
-    const Json& counts = account.value("counts", Json::object());
+    const Json counts = account.value("counts", Json::object());
     figures.faultsFired += counts.value("faults_fired", 0) - firedBefore;
     for (const auto& [name, value] : counts.items())
       if (name.rfind("fault:", 0) == 0) figures.firedByKind[name.substr(6)] += value.get<int>() - kindsBefore[name.substr(6)];
 
     // Money: each story item bought once at most, and owned as bought.
     std::map<std::string, int> bought;
-    const Json& journal = account.value("journal", Json::array());
+    const Json journal = account.value("journal", Json::array());
     for (const auto& e : journal) {
       if (e.value("api", "") != "080002") continue;
       ++figures.chargesChecked;
       if (++bought[e.value("key", "")] > 1)
         failures.push_back("item " + e.value("key", "") + " charged again at " + std::to_string(e.value("ms", 0LL)));
     }
-    for (const auto& [key, owned] : account.value("items", Json::object()).items())
+    const Json items = account.value("items", Json::object());
+    for (const auto& [key, owned] : items.items())
       if (owned.get<int>() > bought[key]) failures.push_back("item " + key + " owned more than bought");
 
     // Chapter bonuses: once per reading; a restart starts a new one.

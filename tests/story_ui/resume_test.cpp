@@ -97,7 +97,9 @@ TEST_F(Resume, ASavedCommandPlaysFromItselfAndNothingBeforeItIsAskedAgain) {
     const size_t shown = events.rfind("show:|");
     ASSERT_NE(shown, std::string::npos) << events;
     EXPECT_EQ(events.substr(shown + 6, events.find(' ', shown) - shown - 6), c.last) << events;
-    if (c.at != std::string("t2")) EXPECT_EQ(module->running(), nullptr);
+    if (c.at != std::string("t2")) {
+      EXPECT_EQ(module->running(), nullptr);
+    }
     Engine::Reset();
     Frames(1);
     textUI.popupClose.clear();

@@ -359,7 +359,8 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
   const auto nicknames = [&a]() -> List<Nickname> {
     Nickname n;
     n.drama_id = DevCatalogue::kDramaId;
-    n.nickname = a.nickname;
+    // A reader who never gave a name has none: null, not an empty name.
+    if (!a.nickname.empty()) n.nickname = a.nickname;
     n.version = "1";
     return std::vector<std::optional<Nickname>>{n};
   };
