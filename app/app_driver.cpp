@@ -142,6 +142,10 @@ bool AppDriver::Shot(const std::string& what) {
 
 void AppDriver::AfterFrame() {
   if (done()) return;
+  if (ui::GameUIView* v = root_.gameUI().view(); !v || !v->_questions || !Shown(v->_questions.get())) {
+    tried_.clear();
+    listUpFrames_ = 0;
+  }
   const std::string screen = ScreenName();
   std::string shot;
   if (screen != screen_) {
@@ -256,19 +260,14 @@ bool AppDriver::Play() {
       questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
     // The first option not taken yet from this list: one that was refused (a
     // purchase that failed) leaves the list up, and after a while the next is tried.
-    if (questions->options.front().get() != picked_) {
-      picked_ = questions->options.front().get();
-      tried_.clear();
-      listUpFrames_ = 0;
-    }
     if (!tried_.empty() && ++listUpFrames_ < kRetryOption) return false;
     listUpFrames_ = 0;
     const size_t count = questions->options.size();
     for (size_t n = 0; n < count; ++n) {
       const size_t i = options_.lastOptionFirst ? count - 1 - n : n;
       ui::QuestionChoiceUI* option = questions->options[i].get();
-      if (!option || std::find(tried_.begin(), tried_.end(), option) != tried_.end()) continue;
-      tried_.push_back(option);
+      if (!option || std::find(tried_.begin(), tried_.end(), i) != tried_.end()) continue;
+      tried_.push_back(i);
       Emit("CHOSE " + std::to_string(i + 1));
       option->OnClick();
       return true;

@@ -66,9 +66,10 @@ class AppDriver {
   bool chapterEndShot_ = false;  // the chapter-end dialog opened this frame
   int chaptersEnded_ = 0;
   int shots_ = 0;
-  const void* picked_ = nullptr;  // the first option of the choice last taken
-  std::vector<const void*> tried_;  // options of that choice taken so far
-  int listUpFrames_ = 0;            // since the last of them, the choice still up
+  // Options (by place) of the choice on show taken so far; cleared once no
+  // choice is up, since a refused purchase re-prices (rebuilds) the options.
+  std::vector<size_t> tried_;
+  int listUpFrames_ = 0;  // since the last of them, the choice still up
   static constexpr int kRetryOption = 60;
   bool stalledOnChoice_ = false;
   int settle_ = 0;  // frames to let a newly shown thing lay out before acting on it
