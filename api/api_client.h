@@ -24,7 +24,7 @@
 #include "api/api_transport.h"
 #include "api/bonus_records.h"
 #include "api/header_names.h"
-#include "api/record_codec.h"
+#include "api/record.h"
 #include "platform/core/result.h"
 
 namespace kestrova::api {
@@ -90,6 +90,8 @@ class ApiClient {
 
   // Exactly one later: onResult, onFailure, the maintenance handler or the
   // update callback (a null onFailure makes the failure silent); then onSettled.
+  // Defined in api/api_client_send.h, which only the client's own units include,
+  // so that the record codecs stay out of every other unit that includes this.
   template <Record Request, Record Response>
   void SendRequest(std::shared_ptr<HeaderMap> headers, Request request, OnResult<Response> onResult,
                    OnFailure onFailure, std::function<void()> onSettled = nullptr);
@@ -151,6 +153,11 @@ class ApiClient {
   ApiStatus lastFailureStatus() const { return state_->lastFailure; }
 
  private:
+  template <size_t N>
+  static std::span<const std::string_view> Names(const HeaderNameList<N>& list) {
+    return std::span<const std::string_view>(list.data(), list.size());
+  }
+
   struct State {
     std::function<void()> onUpdateRequired;
     MaintenanceHandler onMaintenance;
@@ -184,32 +191,5 @@ class ApiClient {
 
   std::shared_ptr<State> state_;
 };
-
-template <Record Request, Record Response>
-void ApiClient::SendRequest(std::shared_ptr<HeaderMap> headers, Request request, OnResult<Response> onResult,
-                            OnFailure onFailure, std::function<void()> onSettled) {
-  if (!headers) headers = std::make_shared<HeaderMap>();
-  AnalyticsCarrier* carrier = nullptr;
-  if constexpr (std::is_base_of_v<AnalyticsCarrier, Request>) carrier = &request;
-  Attach(*state_, *headers, carrier);
-  std::vector<uint8_t> encoded = EncodeRecord(request);
-  Decode decode = [onResult = std::move(onResult)](std::span<const uint8_t> body) -> platform::Result<Answer> {
-    auto decoded = RecordCodec<Response>::Instance().Deserialize(body, 0);
-    if (!decoded) return platform::Result<Answer>::Fail(decoded.error());
-    if (!decoded->record) return platform::Result<Answer>::Fail("");
-    auto record = std::make_shared<Response>(std::move(*decoded->record));
-    Answer answer;
-    if constexpr (std::is_base_of_v<AnalyticsApi::EventList, Response>) {
-      answer.isEventList = true;
-      answer.eventIds = record->StoredEventIds();
-    }
-    answer.deliver = [onResult, record] {
-      if (onResult) onResult(std::move(*record));
-    };
-    return answer;
-  };
-  Send(state_, std::move(headers), std::move(encoded), std::move(decode), std::move(onFailure),
-       MayRepeat(Request::kName), std::move(onSettled));
-}
 
 }  // namespace kestrova::api

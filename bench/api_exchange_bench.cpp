@@ -20,7 +20,7 @@
 #include <curl/curl.h>
 
 #include "api/api_client.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 #include "api/user_status_api.h"
 #include "bench/ratio_reporter.h"
 #include "platform/core/log.h"

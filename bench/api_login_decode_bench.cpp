@@ -17,7 +17,7 @@
 #include <msgpack.hpp>
 
 #include "api/login_api.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 
 long ApiAllocationCount();  // api_alloc_counter.cpp
 

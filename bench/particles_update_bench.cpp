@@ -12,7 +12,9 @@
 //
 // Counters, per frame:
 //   update_ns   the effect's update without its renderer; plain_ns the plain
-//               pass; ratio = update_ns / plain_ns (the figure with a goal)
+//               pass; ratio = update_ns / plain_ns (the figure with a goal),
+//               measured after 20,000 frames of the effect; ratio_first the
+//               same over the 1,000 frames after the live count settled
 //   render_ns   the renderer's own time; with_renderer = (update + renderer)
 //               / plain pass
 //   read rows:  plain_read_ns, the stand-in renderer's same reading code run
@@ -31,8 +33,8 @@
 //           (shader uniforms, 59 queued draws of 170 particles).
 //   lanes:N the frame's pass held to N lanes (0: the widest the processor runs).
 
-#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@
 #include "particles/particle_effect_system.h"
 #include "particles/particle_lanes.h"
 #include "platform/gfx/render_pipeline.h"
+#include "platform/core/flush_denormals_scope.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -53,8 +56,21 @@ namespace particles = kestrova::player::particles;
 
 namespace {
 
+// The thread's CPU time: other processes on a loaded machine weigh less on
+// the figures than on a wall clock.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 constexpr float kFrame = 1.0f / 30;
 constexpr size_t kLive = 10000;
+// Frames until 10,000 are alive; then the first frames measured; then on to
+// the frame the steady state is measured from (about 11 minutes at 30 fps).
+constexpr int kSettleFrames = 400;
+constexpr int kFirstFrames = 1000;
+constexpr int kWarmFrames = 20000;
 
 std::string BundleJson(bool steady) {
   // steady: 100 per frame living 10/3 s; aging: one burst of 10,000 living 1000 s.
@@ -111,9 +127,9 @@ class ReadingRenderer final : public platform::Behaviour, public particles::Part
 class TimedRenderer final : public platform::Behaviour, public particles::ParticleRenderer {
  public:
   void UpdateParticles(const particles::ParticleView& view) override {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadSeconds();
     inner->UpdateParticles(view);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    seconds += ThreadSeconds() - t0;
   }
   void SetActive(bool active) override { inner->SetActive(active); }
   void ApplyColor(const glm::vec4& color, float saturation) override { inner->ApplyColor(color, saturation); }
@@ -163,7 +179,10 @@ struct PlainArrays {
 };
 
 // The baseline: the least a particle pass can do over the same arrays.
+// Subnormals count as zero here, so that the baseline never pays for the
+// slow values the effect's own arrays may hold.
 void PlainPass(PlainArrays& a, float dt) {
+  const platform::FlushDenormalsScope flush;
   const float f = dt / 0.0166666f;
   const size_t n = a.age.size();
   for (size_t i = 0; i < n; ++i) {
@@ -208,8 +227,8 @@ void BM_EffectUpdate(benchmark::State& state) {
     return static_cast<particles::ParticleRenderer*>(timed);
   };
   auto effect = loaded.Spawn("bench", parent);
-  // Warm up until the live count settles (and every array has its capacity).
-  for (int i = 0; i < 400; ++i) {
+  // Until the live count settles (and every array has its capacity).
+  for (int i = 0; i < kSettleFrames; ++i) {
     effect->Update(kFrame);
     platform::RenderPipeline::RenderFrame(world);
   }
@@ -217,42 +236,64 @@ void BM_EffectUpdate(benchmark::State& state) {
     state.SkipWithError("the effect did not reach 10,000 live particles");
     return;
   }
-  PlainArrays copy(effect->particles());
 
-  using Clock = std::chrono::steady_clock;
-  double wholeSeconds = 0, plainSeconds = 0, plainReadSeconds = 0;
-  timed->seconds = 0;
-  long frames = 0;
-  g_allocations = 0;
-  for (auto _ : state) {
+  struct Totals {
+    double whole = 0, plain = 0, plainRead = 0, render = 0;
+    long frames = 0;
+  };
+  // One frame of the effect and one plain pass, timed apart; the world's
+  // render phase between frames is not timed.
+  auto frame = [&](PlainArrays& copy, Totals& totals) {
+    const double renderBefore = timed->seconds;
     g_counting = true;
-    const auto t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     effect->Update(kFrame);
-    const auto t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     g_counting = false;
     PlainPass(copy, kFrame);
-    const auto t2 = Clock::now();
+    const double t2 = ThreadSeconds();
     if (reading) benchmark::DoNotOptimize(ReadParticles(copy.view()));
-    const auto t3 = Clock::now();
+    const double t3 = ThreadSeconds();
     platform::RenderPipeline::RenderFrame(world);
-    wholeSeconds += std::chrono::duration<double>(t1 - t0).count();
-    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
-    plainReadSeconds += std::chrono::duration<double>(t3 - t2).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    ++frames;
+    totals.whole += t1 - t0;
+    totals.plain += t2 - t1;
+    totals.plainRead += t3 - t2;
+    totals.render += timed->seconds - renderBefore;
+    ++totals.frames;
+    return t1 - t0;
+  };
+
+  // The first frames after the effect settled, then on to its steady state:
+  // values that decay frame after frame (a resting particle's speed) may
+  // cost more only after minutes of play.
+  Totals first;
+  {
+    PlainArrays copy(effect->particles());
+    for (int i = 0; i < kFirstFrames; ++i) frame(copy, first);
   }
-  const double n = static_cast<double>(frames);
-  const double update = wholeSeconds - timed->seconds;
+  for (int i = kSettleFrames + kFirstFrames; i < kWarmFrames; ++i) {
+    effect->Update(kFrame);
+    platform::RenderPipeline::RenderFrame(world);
+  }
+
+  PlainArrays copy(effect->particles());
+  Totals warm;
+  g_allocations = 0;
+  for (auto _ : state) state.SetIterationTime(frame(copy, warm));
+
+  const double n = static_cast<double>(warm.frames);
+  const double update = warm.whole - warm.render;
   state.counters["live"] = static_cast<double>(effect->particles().size());
   state.counters["lanes"] = particles::ParticleLanes();
   state.counters["update_ns"] = update / n * 1e9;
-  state.counters["plain_ns"] = plainSeconds / n * 1e9;
-  state.counters["ratio"] = update / plainSeconds;
-  state.counters["render_ns"] = timed->seconds / n * 1e9;
-  state.counters["with_renderer"] = wholeSeconds / plainSeconds;
+  state.counters["plain_ns"] = warm.plain / n * 1e9;
+  state.counters["ratio"] = update / warm.plain;
+  state.counters["ratio_first"] = (first.whole - first.render) / first.plain;
+  state.counters["render_ns"] = warm.render / n * 1e9;
+  state.counters["with_renderer"] = warm.whole / warm.plain;
   if (reading) {
-    state.counters["plain_read_ns"] = plainReadSeconds / n * 1e9;
-    state.counters["fair_ratio"] = wholeSeconds / (plainSeconds + plainReadSeconds);
+    state.counters["plain_read_ns"] = warm.plainRead / n * 1e9;
+    state.counters["fair_ratio"] = warm.whole / (warm.plain + warm.plainRead);
   }
   state.counters["allocs_per_frame"] = static_cast<double>(g_allocations.load()) / n;
   effect->Unload();

@@ -2,8 +2,10 @@
 // (animations advanced, bones, IK-free constraints, slots, deform and the
 // drawn geometry), against the reference JS runtime posing the same data in
 // the same run (it advances only: its drawing hooks are empty). Also counts
-// allocations per frame once warm. The reference needs node and the npm
-// oracle that scripts/install-deps installs; without it only our time prints.
+// allocations per frame once warm. The reference is a benchmark of its own, so
+// Google Benchmark's switches (--benchmark_filter, --benchmark_repetitions)
+// apply to it too; it needs node and the npm oracle that scripts/install-deps
+// installs, and without them it reports an error and only our time prints.
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,19 @@ double ReferenceNanoseconds() {
   return ns;
 }
 
+// One run of the reference per iteration; its own clock times the frames.
+void BM_ReferencePoseFiftyArmatures(benchmark::State& state) {
+  for (auto _ : state) {
+    const double ns = ReferenceNanoseconds();
+    if (ns <= 0) {
+      state.SkipWithError("reference JS runtime not installed (run scripts/install-deps)");
+      break;
+    }
+    state.SetIterationTime(ns * 1e-9);
+  }
+}
+BENCHMARK(BM_ReferencePoseFiftyArmatures)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,13 +83,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.times["BM_PoseFiftyArmatures"] * 1000.0;  // microseconds -> ns
-  const double reference = ReferenceNanoseconds();
+  const double ours = reporter.TimeOf("BM_PoseFiftyArmatures");
+  const double reference = reporter.TimeOf("BM_ReferencePoseFiftyArmatures");
   if (reference > 0 && ours > 0) {
-    std::printf("reference JS runtime: %.1f us per frame; ours %.1f us: %.2fx faster\n", reference / 1000.0,
-                ours / 1000.0, reference / ours);
-  } else {
-    std::printf("reference JS runtime not installed: no ratio (run scripts/install-deps)\n");
+    std::printf("reference JS runtime: %.1f us per frame; ours %.1f us: %.2fx faster\n", reference, ours,
+                reference / ours);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,8 +1,36 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# Warnings for our own code only; third-party headers come in as SYSTEM.
+# Warnings for our own code only; third-party headers come in as SYSTEM. They
+# stop the build only where asked (the presets CI uses), so a newer compiler's
+# new warning never stops a user's build.
+option(KESTROVA_WERROR "Treat warnings in our own code as errors" OFF)
+
+# Ninja pools sized from the machine's memory, however many jobs the build was
+# given: units of the targets that take the most memory to compile (marked with
+# kestrova_heavy below; some of their tests' units take up to 3 GB) run one per
+# 3 GB at a time, links one per 2 GB.
+cmake_host_system_information(RESULT KESTROVA_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR KESTROVA_HEAVY_JOBS "${KESTROVA_MEMORY_MB} / 3072")
+math(EXPR KESTROVA_LINK_JOBS "${KESTROVA_MEMORY_MB} / 2048")
+foreach(pool KESTROVA_HEAVY_JOBS KESTROVA_LINK_JOBS)
+  if(${pool} LESS 1)
+    set(${pool} 1)
+  endif()
+endforeach()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS
+  kestrova_heavy=${KESTROVA_HEAVY_JOBS} kestrova_link=${KESTROVA_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK kestrova_link)
+
+# Compiles a target's units in the kestrova_heavy pool.
+function(kestrova_heavy target)
+  set_property(TARGET ${target} PROPERTY JOB_POOL_COMPILE kestrova_heavy)
+endfunction()
+
 function(kestrova_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(KESTROVA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # kestrova_library(<folder> [DEPS <targets>...])
@@ -20,10 +48,11 @@ function(kestrova_library folder)
   kestrova_warnings(kestrova_${folder})
 endfunction()
 
-# kestrova_tests(<folder> [DEPS <targets>...])
-# One GoogleTest binary per folder, from every .cpp in tests/<folder>, labelled <folder>.
+# kestrova_tests(<folder> [QUICK] [DEPS <targets>...])
+# One GoogleTest binary per folder, from every .cpp in tests/<folder>, labelled
+# <folder>; QUICK labels them "quick" too: the smoke set CI runs in the g++ build.
 function(kestrova_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QUICK" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -36,6 +65,14 @@ function(kestrova_tests folder)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     PROPERTIES LABELS ${folder})
+  if(ARG_QUICK)
+    # Discovery writes its properties out flattened, so a second label is set
+    # afterwards, on the list of tests it found.
+    set(quick ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_quick.cmake)
+    file(WRITE ${quick} "foreach(t IN LISTS test_${folder}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${folder};quick\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${quick})
+  endif()
 endfunction()
 
 # The layer of a folder: its place in KESTROVA_FOLDERS, platform facilities

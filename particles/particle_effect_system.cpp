@@ -8,6 +8,7 @@
 #include "particles/effect_sequence.h"
 #include "particles/particle_frame.h"
 #include "particles/shader_uniform_rendrer.h"
+#include "platform/core/flush_denormals_scope.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/scene_object.h"
@@ -131,6 +132,9 @@ std::shared_ptr<EffectSequence> ParticleEffectSystem::SpawnSequence(int id) {
 
 void ParticleEffectSystem::Update(float dt) {
   if (!active || unloaded_) return;
+  // Resting particles' speeds decay toward zero frame after frame; as
+  // subnormals they would slow every later frame of a long-running effect.
+  const platform::FlushDenormalsScope flush;
   for (size_t i = 0; i < elements_.size(); ++i) {
     // Hold it: a spawn during its update may grow the list.
     EffectElement& element = *elements_[i];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/record_codec_resolver.h"
+#include "api/record_codecs.h"
 #include "tests/api/fake_game_server.h"
 
 namespace kestrova::api {

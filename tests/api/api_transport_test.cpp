@@ -177,7 +177,9 @@ TEST_F(ApiTransportTest, RefusedTokenIsRenewedAndThatRequestSentOnceMore) {
     auto out = SendAndWait(t);
     EXPECT_EQ(out->ok, c.ok);
     EXPECT_EQ(out->calls, 1);
-    if (!c.ok) EXPECT_EQ(out->status, ApiStatus::InvalidToken);
+    if (!c.ok) {
+      EXPECT_EQ(out->status, ApiStatus::InvalidToken);
+    }
     EXPECT_EQ(server.Count("/api") - apiBefore, c.apiRequests);
     EXPECT_EQ(server.Count("/oauth") - oauthBefore, c.grants);
   }

@@ -9,6 +9,7 @@
 #include "api/config_strings.h"
 #include "api/msgpack_json.h"
 #include "api/record_codec_resolver.h"
+#include "api/record_codecs.h"
 #include "api/save_data_json.h"
 #include "content/digest.h"
 #include "content/web_res_provider.h"

@@ -6,8 +6,7 @@
 
 #include "api/api_request.h"
 #include "api/msgpack_writer.h"
-#include "api/record_codec.h"
-#include "api/record_list.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

@@ -6,7 +6,7 @@
 #include "api/msgpack_json.h"
 #include "api/save_data_json.h"
 #include "api/user_status_api.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

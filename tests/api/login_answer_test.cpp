@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "api/login_api.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 #include "api/record_codec_resolver.h"
 
 namespace kestrova::api {

@@ -9,6 +9,7 @@
 
 #include "api/api_request.h"
 #include "api/record_codec_resolver.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

@@ -7,7 +7,7 @@
 #include "api/api_ids.h"
 #include "api/header_names.h"
 #include "api/record_codec_resolver.h"
-#include "api/record_list.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "api/record_codec_resolver.h"
-#include "api/record_list.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/api_request.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 #include "tests/api/test_util.h"
 
 namespace kestrova::api {

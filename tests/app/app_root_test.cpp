@@ -71,7 +71,9 @@ TEST_F(AppRootSlots, EachModeFillsTheSlotsAndGivesThemBack) {
         auto made = AppRoot::Create(options);
         if (!made && !c.textOnly) GTEST_SKIP() << "no headless GL: " << made.error();
         ASSERT_TRUE(made) << made.error();
-        if (c.local) EXPECT_EQ(ResourceProvider::provider, content);
+        if (c.local) {
+          EXPECT_EQ(ResourceProvider::provider, content);
+        }
         // The player's listener comes with a chapter's session.
         EXPECT_EQ(Content::listener != nullptr, c.local);
         EXPECT_EQ(Content::textUI() == &textUI, c.textOnly);

@@ -290,7 +290,9 @@ TEST_F(MenuActionsTest, VideoBonusRoads) {
       menu->_modal->_messageDialog->OnOK();
     }
     EXPECT_FALSE(Engine::IsPaused()) << "the story goes on";
-    if (!hud.empty()) EXPECT_FALSE(hud.back()) << "the busy indicator is down";
+    if (!hud.empty()) {
+      EXPECT_FALSE(hud.back()) << "the busy indicator is down";
+    }
     hud.clear();
   }
 }

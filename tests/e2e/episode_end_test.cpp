@@ -32,7 +32,9 @@ TEST(EpisodeEndTest, TheEpisodeEndDialogLeadsThroughTheSeasonListIntoTheNextEpis
   const int next = FindLine(lines, "TEXT Ai|A new season, Alex.");
   ASSERT_GE(end, 0) << "see " << (folder / "run" / "transcript.txt");
   EXPECT_GT(dialog, end);
-  if (dialog >= 0) EXPECT_NE(lines[dialog].find("[Seasons]"), std::string::npos) << lines[dialog];
+  if (dialog >= 0) {
+    EXPECT_NE(lines[dialog].find("[Seasons]"), std::string::npos) << lines[dialog];
+  }
   // The season list shown at the start comes before; this one after the dialog.
   int again = -1;
   for (int i = dialog + 1; dialog >= 0 && i < static_cast<int>(lines.size()); ++i)

@@ -183,7 +183,9 @@ const TraceCase kTraceCases[] = {
      [](CommandTimeline& t, Log&) {
        EXPECT_TRUE(t.HasEvent("moved"));
        for (const auto& e : t.blocks()[1]->events)
-         if (e->id == "moved") EXPECT_EQ(e->startTime, t.blocks()[1]->startTime);
+         if (e->id == "moved") {
+           EXPECT_EQ(e->startTime, t.blocks()[1]->startTime);
+         }
        EXPECT_TRUE(t.HasEvent("span"));
        t.Jump("target", true);
      },

@@ -321,5 +321,41 @@ TEST_F(EffectTest, FixedFramesFromOneSeedGiveOneDigest) {
   EXPECT_EQ(Digest(42, 150, &calls), first);
 }
 
+
+// A speed times a friction below 1 shrinks into the subnormal range and stays
+// there (the smallest subnormal times 0.85 rounds back to itself), where the
+// vector units run many times slower: an effect resting on its floor for
+// minutes must hold no such value.
+TEST_F(EffectTest, ParticlesRestingOnTheFloorForMinutesHoldNoSubnormalValue) {
+  auto effect = Start(R"({"emitters": [{"id": 1, "name": "rest", "infinite": true,
+      "spawnFrequencyMin": 100000, "spawnFrequencyMax": 100000, "spawnCountMin": 200, "spawnCountMax": 200,
+      "core": {"type": "circle", "params": {"radius": 20, "angle": 1.5, "radial": true}},
+      "useGravity": true, "gravity": 0.05, "useFloor": true, "floorY": 300, "rotation": -1.5707964,
+      "particleSettings": {"componentID": "dot", "durationMin": 1000, "durationMax": 1000,
+        "useMotion": true, "moveSpeedMin": 2, "moveSpeedMax": 6,
+        "bounceFacMin": 0.4, "bounceFacMax": 0.6, "frictionMin": 0.1, "frictionMax": 0.2,
+        "useAlpha": true, "alphaStartMin": 1, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0,
+        "fadeIn": true, "fadeInDurationFac": 0.2,
+        "useScale": true, "uniformScale": true, "scaleStartMin": 1, "scaleStartMax": 1.5,
+        "scaleEndMin": 0.2, "scaleEndMax": 0.4, "scaleIn": true, "scaleInDurationFac": 0.1}}]})",
+                      "rest");
+  ASSERT_NE(effect, nullptr);
+  size_t subnormal = 0;
+  auto count = [&](std::initializer_list<float> values) {
+    for (float v : values) subnormal += std::fpclassify(v) == FP_SUBNORMAL;
+  };
+  // About eleven minutes at 30 frames a second.
+  for (int frame = 0; frame < 20000; ++frame) effect->Update(1.0f / 30);
+  const ParticleList& list = effect->particles();
+  ASSERT_EQ(list.size(), 200u);
+  for (size_t i = 0; i < list.size(); ++i) {
+    count({list.ages()[i], list.positions()[i].x, list.positions()[i].y, list.velocities()[i].x,
+           list.velocities()[i].y, list.colors()[i].a, list.scales()[i].x, list.scales()[i].y});
+    EXPECT_NEAR(list.positions()[i].y, 300.0f, 1.0f) << "particle " << i << " is not resting on the floor";
+  }
+  EXPECT_EQ(subnormal, 0u);
+  effect->Unload();
+}
+
 }  // namespace
 }  // namespace kestrova::player::particles

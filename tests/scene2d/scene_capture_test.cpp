@@ -201,7 +201,9 @@ TEST_F(SceneCapture, TheStillPictureShowsTextVideoAndParticlesAsTheFrameBefore) 
     }
     EXPECT_GT(inkedBefore, 4) << "the screen showed it";
     EXPECT_GT(inkedStill, inkedBefore * 9 / 10) << "the still picture shows it";
-    if (std::string(part.what) != "video") EXPECT_LE(differing, 2) << "as the frame before showed it";
+    if (std::string(part.what) != "video") {
+      EXPECT_LE(differing, 2) << "as the frame before showed it";
+    }
   }
   int noticeInk = 0;
   for (int y = kNoticeBox.y0; y < kNoticeBox.y1; ++y) {

@@ -200,7 +200,9 @@ TEST_F(SceneCommands, NonFiniteMovesAreRefusedAndTheLastGoodValueStays) {
     Until(1.7f);
     const glm::vec3 end = state();
     EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z));
-    if (!c.camera) EXPECT_EQ(Pos("a"), glm::vec2(100, 60));
+    if (!c.camera) {
+      EXPECT_EQ(Pos("a"), glm::vec2(100, 60));
+    }
   }
 }
 

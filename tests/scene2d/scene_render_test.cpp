@@ -226,9 +226,15 @@ TEST_F(SceneRender, MaterialTransitionsDrawTheCaptureWithBuiltInShaders) {
       const Color32 p = Pixel(x, 35);
       EXPECT_LT(p.b, 20) << "no magenta at x " << x;
       EXPECT_LT(p.g, 20) << x;
-      if (shown == 0) EXPECT_LT(p.r, 20) << x;
-      if (shown == 1) EXPECT_TRUE(p.r > 60 && p.r < 200) << "half of it at x " << x << ": " << int(p.r);
-      if (shown == 2) EXPECT_GT(p.r, 230) << x;
+      if (shown == 0) {
+        EXPECT_LT(p.r, 20) << x;
+      }
+      if (shown == 1) {
+        EXPECT_TRUE(p.r > 60 && p.r < 200) << "half of it at x " << x << ": " << int(p.r);
+      }
+      if (shown == 2) {
+        EXPECT_GT(p.r, 230) << x;
+      }
     }
   }
 }

@@ -155,7 +155,9 @@ TEST(DragonbonesFormat, FrameAndSoundEventsReachTheListenerOncePerPass) {
   std::vector<std::string> heard;
   arm.onEvent = [&](const EventData& e) {
     heard.push_back((e.kind == EventData::Kind::Sound ? "sound " : "") + e.name);
-    if (e.name == "step") EXPECT_EQ(e.ints, std::vector<int>{3});
+    if (e.name == "step") {
+      EXPECT_EQ(e.ints, std::vector<int>{3});
+    }
   };
   arm.animation().Play("m", -1);
   arm.AdvanceTime(0.1f);

@@ -514,13 +514,17 @@ TEST(SpinePoses, SkinConstraintsActOnlyWhileTheirSkinIsOn) {
   const Case cases[] = {{"", 0, false}, {"armed", 90, true}, {"plain", 0, false}, {"armed", 90, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.skin);
-    if (*c.skin) ASSERT_TRUE(p.skeleton.SetSkin(c.skin).ok());
+    if (*c.skin) {
+      ASSERT_TRUE(p.skeleton.SetSkin(c.skin).ok());
+    }
     p.At("", 0);
     EXPECT_NEAR(Degrees(p.World("arm").a, p.World("arm").b), c.angle, 1e-3f);
     EXPECT_EQ(p.skeleton.bones[3].active, c.spare);
     EXPECT_EQ(p.skeleton.ik[0].active, c.spare);
     // The spare bone's slot draws only with its skin.
-    if (*c.skin) ASSERT_TRUE(drawn->skeleton().SetSkin(c.skin).ok());
+    if (*c.skin) {
+      ASSERT_TRUE(drawn->skeleton().SetSkin(c.skin).ok());
+    }
     drawn->AdvanceTime(0);
     drawn->UpdateMesh();
     EXPECT_EQ(drawn->drawBuffers().positions.size(), c.spare ? 8u : 4u);
@@ -655,7 +659,9 @@ TEST(SpineState, EventsReachTheListenerWithTheirValuesAndPlaysAreCounted) {
 
   // The listener may change the state from inside a callback.
   state.SetListener([&](TrackEventType type, const TrackEntry&, const Event*) {
-    if (type == T::Complete) EXPECT_TRUE(state.SetAnimation(1, "walk", false).ok());
+    if (type == T::Complete) {
+      EXPECT_TRUE(state.SetAnimation(1, "walk", false).ok());
+    }
   });
   state.Update(2.0f);
   ASSERT_NE(state.GetCurrent(1), nullptr);

@@ -17,7 +17,7 @@
 #include "api/login_api.h"
 #include "api/msgpack_json.h"
 #include "api/progress_records.h"
-#include "api/record_codec.h"
+#include "api/record_codecs.h"
 #include "api/report_records.h"
 #include "api/shop_records.h"
 #include "api/user_status_api.h"

@@ -1,0 +1,11 @@
+// The codecs of these records, compiled once here (api/record_codecs.h):
+// minigame.
+#include "api/record_codecs.h"
+
+namespace kestrova::api {
+
+#define KESTROVA_API_CODEC(T) template class RecordCodec<T>;
+KESTROVA_API_RECORDS_MINIGAME(KESTROVA_API_CODEC)
+#undef KESTROVA_API_CODEC
+
+}  // namespace kestrova::api
