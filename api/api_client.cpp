@@ -195,6 +195,7 @@ void ApiClient::Send(const std::shared_ptr<State>& state, std::shared_ptr<Header
 void ApiClient::HandleFailure(const std::shared_ptr<State>& state, ApiStatus status, const std::string& error,
                               const ReplyHeaders* replyHeaders, const HeaderMap& headers,
                               const std::vector<uint8_t>& encoded, const OnFailure& onFailure) {
+  state->lastFailure = status;
   if (status == ApiStatus::Maintenance && state->onMaintenance) {
     int32_t till = 0;
     String link, linkRu;

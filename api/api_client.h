@@ -147,6 +147,11 @@ class ApiClient {
   void Request012003(int assetId, int assetNum, OnResult<Api012003::Response> onResult, OnFailure onFailure);
   void Request012004(OnResult<Api012004::Response> onResult, OnFailure onFailure);
 
+  // Inside a failure callback: the status that failed it (ConnectionFailed
+  // also for a request sent and never answered, InvalidStatus for an answer
+  // that did not decode).
+  ApiStatus lastFailureStatus() const { return state_->lastFailure; }
+
  private:
   template <size_t N>
   static std::span<const std::string_view> Names(const HeaderNameList<N>& list) {
@@ -162,6 +167,7 @@ class ApiClient {
     String appVersion;
     std::shared_ptr<AnalyticsSource> analytics;
     bool analyticsAttached = false;
+    ApiStatus lastFailure = ApiStatus::Success;
     std::weak_ptr<State> self;
   };
 

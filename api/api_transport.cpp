@@ -54,13 +54,14 @@ std::string FormBody(const std::vector<std::pair<std::string, std::string>>& fie
 
 platform::Routine SendRoutine(std::shared_ptr<ApiTransport::RequestRunner> runner, std::string url, std::string body,
                               std::shared_ptr<const HeaderMap> headers, ApiTransport::RequestRunner::OnLoaded onLoaded,
-                              ApiTransport::RequestRunner::OnFail onFail) {
+                              ApiTransport::RequestRunner::OnFail onFail, bool sendOnce) {
   if (runner->limit >= 1) {
     while (runner->inFlight > runner->limit) co_await platform::NextFrame{};
   }
   ++runner->inFlight;
   auto request = platform::HttpRequest::Post(std::move(url), std::move(body), "");
   request->SetFollowRedirects(false);
+  request->SetSendOnce(sendOnce);
   request->SetTimeout(ApiTransport::requestTimeoutSeconds);
   request->SetMaxBodySize(ApiTransport::maxAnswerBytes);
   if (headers) {
@@ -137,10 +138,10 @@ std::optional<ApiStatus> ApiStatusFromNumber(int32_t number) {
 // ---- request runner ----------------------------------------------------------
 
 void ApiTransport::RequestRunner::Request(std::string url, std::string body, std::shared_ptr<const HeaderMap> headers,
-                                          OnLoaded onLoaded, OnFail onFail) {
+                                          OnLoaded onLoaded, OnFail onFail, bool sendOnce) {
   platform::RoutineRunner::Start(
       SendRoutine(shared_from_this(), std::move(url), std::move(body), std::move(headers), std::move(onLoaded),
-                  std::move(onFail)));
+                  std::move(onFail), sendOnce));
 }
 
 std::shared_ptr<ApiTransport::RequestRunner> ApiTransport::RequestRunner::instance() { return RunnerSlot(); }
@@ -252,7 +253,8 @@ void ApiTransport::SendRequestWithRetry(const std::shared_ptr<SendContext>& cont
         } else {
           self->WaitAndRetry(context);
         }
-      });
+      },
+      context->repeat != Repeat::Always);
 }
 
 void ApiTransport::Classify(const std::shared_ptr<SendContext>& context, std::vector<uint8_t> body,

@@ -8,7 +8,9 @@
 // Repeats: a request whose every failure may be repeated (Repeat::Always) is
 // sent again after any transport failure; any other only when nothing of it
 // was sent (the name did not resolve, connecting or the TLS handshake failed),
-// so that a request that spends or grants never reaches the server twice. A
+// so that a request that spends or grants never reaches the server twice; such
+// a request also goes on a connection of its own, which the HTTP library never
+// resends on by itself. A
 // refused token (status 4) is renewed by a new grant and the request sent once
 // more, unless that one is refused too.
 //
@@ -78,9 +80,10 @@ class ApiTransport : public std::enable_shared_from_this<ApiTransport> {
     int32_t inFlight = 0;
 
     // One POST of `body` as a routine; later exactly one of the callbacks.
-    // Only a completed exchange with a 2xx status counts as loaded.
+    // Only a completed exchange with a 2xx status counts as loaded. `sendOnce`:
+    // nothing below may resend it (see HttpRequest::SetSendOnce).
     void Request(std::string url, std::string body, std::shared_ptr<const HeaderMap> headers, OnLoaded onLoaded,
-                 OnFail onFail);
+                 OnFail onFail, bool sendOnce = false);
 
     static std::shared_ptr<RequestRunner> instance();  // null until the first token request
     static std::shared_ptr<RequestRunner> Ensure(int32_t limitWhenNew);

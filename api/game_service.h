@@ -188,6 +188,11 @@ class GameService {
   using SavePtr = std::shared_ptr<player::lisquet::SaveData>;
   using DramaPtr = std::shared_ptr<player::drama::DramaData>;
   using OnFailure = std::function<void(const std::string& error)>;
+  // How the failure text of a spend (purchase, exchange, spin) begins when the
+  // spend may have taken effect: sent, and no answer said whether. Only the
+  // server knows then; RefreshLocalProducts and GetUserStatus ask it.
+  static constexpr std::string_view kUnconfirmed = "Unconfirmed: ";
+  static bool IsUnconfirmed(std::string_view error) { return error.substr(0, kUnconfirmed.size()) == kUnconfirmed; }
   using MaintenanceHandler = std::function<void(int till, String link, String linkRu)>;
 
   static constexpr const char* i18nFileName = "lang.dat";
@@ -252,6 +257,13 @@ class GameService {
   void RequestMinigameStart(std::function<void(MinigameResult, OptionalStatus)> onFinished, OnFailure onFailure);
   void RequestMinigameAdBonus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure);
   void GetLocalProducts(std::function<void(std::vector<LocalProduct>)> onFinished, OnFailure onFailure);
+  // Asks the server again for the story item list (and the balances) of the
+  // episode last loaded: after a spend left unconfirmed, or a load whose
+  // answer came without the list. The list held stays when the answer has none.
+  void RefreshLocalProducts(std::function<void(LocalProducts, OptionalStatus)> onFinished, OnFailure onFailure);
+  // Whether the server's save of the episode is at `save`'s place: a chapter
+  // end whose report reached the server though its answer was lost.
+  void IsChapterEndStored(SavePtr save, std::function<void(bool)> onResult, OnFailure onFailure);
   void RequestLocalPurchase(String key, int count, std::function<void(LocalProducts, OptionalStatus)> onFinished,
                             OnFailure onFailure);
   void RequestExchange(String id, std::function<void(OptionalStatus)> onFinished, OnFailure onFailure);
@@ -296,6 +308,8 @@ class GameService {
   const player::drama::DramaData* Drama() const;
   void ReplaceLocalProducts(const List<BoughtItem>& items);
   LocalProducts HeldProducts() const;
+  // Wraps a spend's failure: marked unconfirmed when it may have taken effect.
+  OnFailure SpendFailure(OnFailure onFailure);
   void FinishLoad(SavePtr save, String nickname, const String& episodeId, const String& chapterId,
                   const LoadProgressApi::Response& answer, const std::function<void(SavePtr)>& onFinished);
   void Remap(SavePtr save, const std::string& chapterPath, int commandId, std::function<void(SavePtr)> done);
@@ -333,6 +347,9 @@ class GameService {
   std::shared_ptr<data::I18NData> i18n_;
   String userId_;
   int saveCounter_ = 0;
+  // The episode and chapter numbers of the last progress load, for RefreshLocalProducts.
+  int loadedEpisode_ = -1;
+  int loadedChapter_ = -1;
   std::shared_ptr<data::DramaData> dramaData_;
   struct FailedUpload {
     std::weak_ptr<player::lisquet::SaveData> save;

@@ -226,6 +226,8 @@ void GameService::LoadGameProgress(String episodeId, std::function<void(SavePtr)
   const String chapterId = episode->chapters.front().id;
   const int chapterNumber = GetChapterNumbers(chapterId).second;
   const int globalEpId = GetGlobalEpisodeId(chapterId);
+  loadedEpisode_ = globalEpId;
+  loadedChapter_ = chapterNumber;
   apiClient_->LoadProgress(
       dramaId_, globalEpId, chapterNumber, kSaveSlot,
       [this, useEpisode, chapterId, globalEpId, onFinished](LoadProgressApi::Response answer) {
@@ -259,6 +261,43 @@ void GameService::LoadGameProgress(String episodeId, std::function<void(SavePtr)
         ConvertSaveData(match, nickname, [this, shared, nickname, useEpisode, chapterId, onFinished](SavePtr save) {
           FinishLoad(std::move(save), nickname, useEpisode, chapterId, *shared, onFinished);
         });
+      },
+      onFailure);
+}
+
+void GameService::RefreshLocalProducts(std::function<void(LocalProducts, OptionalStatus)> onFinished,
+                                       OnFailure onFailure) {
+  if (loadedEpisode_ < 0) {
+    onFailure("Unable to refresh local products: no progress loaded");
+    return;
+  }
+  apiClient_->LoadProgress(
+      dramaId_, loadedEpisode_, loadedChapter_, kSaveSlot,
+      [this, onFinished](LoadProgressApi::Response answer) {
+        if (answer.items) ReplaceLocalProducts(answer.items);
+        onFinished(HeldProducts(), ConvertUserStatus(answer.status));
+      },
+      onFailure);
+}
+
+void GameService::IsChapterEndStored(SavePtr save, std::function<void(bool)> onResult, OnFailure onFailure) {
+  if (!save || FindChapter(save->chapterId).episodeIndex < 0) {
+    onResult(false);
+    return;
+  }
+  const int globalEpId = GetGlobalEpisodeId(save->chapterId);
+  apiClient_->LoadProgress(
+      dramaId_, globalEpId, GetChapterNumbers(save->chapterId).second, kSaveSlot,
+      [this, save, globalEpId, onResult](LoadProgressApi::Response answer) {
+        if (answer.items) ReplaceLocalProducts(answer.items);
+        bool stored = false;
+        for (const auto& p : answer.progress.value_or(std::vector<std::optional<GameProgress>>{})) {
+          if (!p || p->drama_id != dramaId_ || p->episode_id != globalEpId || p->save_slot != kSaveSlot || !p->data)
+            continue;
+          const auto text = SavePointText::Read(*p->data);
+          stored = stored || (text && text->chapterId == save->chapterId && text->commandId == save->commandId);
+        }
+        onResult(stored);
       },
       onFailure);
 }
@@ -378,7 +417,7 @@ void GameService::EndChapter(SavePtr save, std::function<void(Bonus, OptionalSta
           }
           onFinished(bonus, ConvertUserStatus(answer.status));
         },
-        onFailure, next);
+        SpendFailure(onFailure), next);
   });
 }
 
@@ -421,7 +460,12 @@ void GameService::JumpToChapter(String chapterId, SavePtr save,
   apiClient_->StartChapter(
       dramaId_, GetGlobalEpisodeId(chapterId), GetChapterNumbers(chapterId).second, kSaveSlot,
       [this, save, chapterId, onFinished, onFailure](ChapterStartApi::Response answer) {
-        auto fresh = NewSave(save->nickName, save->episodeId, chapterId, save->variablesInit, save->variablesInit);
+        // The chapter may be of another episode: the save names the one that holds it.
+        String episodeId = save->episodeId;
+        const ChapterPlace place = FindChapter(chapterId);
+        if (const auto* drama = Drama(); drama && place.episodeIndex >= 0)
+          episodeId = drama->episodes[static_cast<size_t>(place.episodeIndex)].id;
+        auto fresh = NewSave(save->nickName, episodeId, chapterId, save->variablesInit, save->variablesInit);
         UploadThen(fresh, ConvertUserStatus(answer.status), onFinished, onFailure);
       },
       onFailure);

@@ -47,6 +47,14 @@ void GameService::ReplaceLocalProducts(const List<BoughtItem>& items) {
   }
 }
 
+GameService::OnFailure GameService::SpendFailure(OnFailure onFailure) {
+  return [this, onFailure](const std::string& error) {
+    const ApiStatus status = apiClient_->lastFailureStatus();
+    const bool mayHaveApplied = status == ApiStatus::ConnectionFailed || status == ApiStatus::InvalidStatus;
+    if (onFailure) onFailure(mayHaveApplied ? std::string(kUnconfirmed) + error : error);
+  };
+}
+
 GameService::LocalProducts GameService::HeldProducts() const {
   if (!localProducts_) return std::nullopt;
   std::vector<LocalProduct> out(localProducts_->begin(), localProducts_->end());
@@ -72,7 +80,7 @@ void GameService::RequestMinigameStart(std::function<void(MinigameResult, Option
   apiClient_->RequestMinigameStart(
       [this, onFinished, onFailure](MinigameStartApi::Response a) {
         if (!a.jackpot) {
-          onFailure("invalid response data");
+          onFailure(std::string(kUnconfirmed) + "invalid response data");
           return;
         }
         MinigameResult r;
@@ -84,7 +92,7 @@ void GameService::RequestMinigameStart(std::function<void(MinigameResult, Option
         r.availableAt = a.jackpot->available_at;
         onFinished(r, ConvertUserStatus(a.status));
       },
-      onFailure);
+      SpendFailure(onFailure));
 }
 
 void GameService::RequestMinigameAdBonus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
@@ -129,7 +137,7 @@ void GameService::RequestLocalPurchase(String key, int count,
         ReplaceLocalProducts(a.items);
         onFinished(HeldProducts(), ConvertUserStatus(a.status));
       },
-      onFailure);
+      SpendFailure(onFailure));
 }
 
 void GameService::RequestExchange(String id, std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
@@ -147,7 +155,8 @@ void GameService::RequestExchange(String id, std::function<void(OptionalStatus)>
   const ExchangeOffer& offer = *(*exchangeOffers_)[static_cast<size_t>(index)];
   apiClient_->RequestExchange(
       offer.asset_id, offer.asset_num, offer.ex_asset_group_id, offer.ex_asset_num,
-      [this, onFinished](ExchangeApi::Response a) { onFinished(ConvertUserStatus(a.status)); }, onFailure);
+      [this, onFinished](ExchangeApi::Response a) { onFinished(ConvertUserStatus(a.status)); },
+      SpendFailure(onFailure));
 }
 
 void GameService::GetShopProducts(

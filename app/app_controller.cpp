@@ -72,6 +72,7 @@ LocalizedText::Table AppController::FallbackTexts() {
        "We\u2019re currently performing maintenance to improve the performance of our games! We\u2019ll be back "
        "online by {0}. We deeply apologize for the trouble and appreciate your patience."},
       {"MAINTENANCE_TITLE", "Maintenance Underway!"},
+      {"MAINTENANCE_OVER", "The maintenance should be over. Try again?"},
       {"FORCE_UPDATE_MESSAGE",
        "Seems like you are using an older app version. Update now for an improved new version!"},
       {"BUTTON_OK", "OK"},
@@ -131,6 +132,10 @@ LocalizedText::Table AppController::FallbackTexts() {
       {"RESTART_CONFIRM_MESSAGE", "Read this chapter again?"},
       {"EXCHANGE_COMPLETE", "The exchange is complete."},
       {"EXCHANGE_FAILED", "The exchange failed."},
+      {"EXCHANGE_UNCONFIRMED", "The exchange could not be confirmed. Your balances are as the server holds them."},
+      {"PURCHASE_UNCONFIRMED", "The purchase could not be confirmed. The choice shows what the server holds."},
+      {"SPIN_UNCONFIRMED", "The spin could not be confirmed. Your balances are as the server holds them."},
+      {"PRICES_UNAVAILABLE", "The prices of the choices could not be loaded. Check your connection; they are asked for again."},
       {"GET_ADBONUS_POINT", "Watch a video to get {0} points?"},
       {"GET_ADBONUS_MULTIPLE_POINT", "Watch a video to multiply your points by {0}?"},
       {"POINT_GET_COMPLETE", "You got {0} points."},
@@ -256,7 +261,7 @@ void AppController::DownloadI18N() {
 
 void AppController::OnMaintenance(int till, const api::String& link, const api::String& linkRu) {
   if (till < 1) {
-    ServerNotAvailable(std::nullopt, Text("MAINTENANCE_MESSAGE"), nullptr);
+    MaintenancePrompt(std::nullopt, Text("MAINTENANCE_MESSAGE"), nullptr, 0);
     return;
   }
   const std::string time = NoBreakSpaces::Replace(ShortLocalTime(till));
@@ -265,7 +270,27 @@ void AppController::OnMaintenance(int till, const api::String& link, const api::
   Action action;
   // Server links go only to the link opener (web and configured schemes), never to a shell.
   if (!chosen.empty()) action = [chosen] { LinkOpener::Open(chosen); };
-  ServerNotAvailable(Text("MAINTENANCE_TITLE"), ReplaceAll(Text("MAINTENANCE_MESSAGE2"), "{0}", time), action);
+  MaintenancePrompt(Text("MAINTENANCE_TITLE"), ReplaceAll(Text("MAINTENANCE_MESSAGE2"), "{0}", time), action, till);
+}
+
+void AppController::MaintenancePrompt(const std::optional<std::string>& title, const std::string& message,
+                                      Action action, int till) {
+  services_.loading->SetVisible(true);
+  services_.loading->SetHudVisible(false);
+  auto alive = alive_;
+  // Until the announced end (without one: always) the prompt comes back after
+  // every OK; after it the reader is offered to try again.
+  services_.loading->ShowMessage(title, message, [this, alive, title, message, action, till] {
+    if (action) action();
+    if (!*alive) return;
+    if (till <= 0 || NowUnixSeconds() < till) {
+      MaintenancePrompt(title, message, action, till);
+      return;
+    }
+    services_.loading->ShowMessage(std::nullopt, Text("MAINTENANCE_OVER"), [this, alive] {
+      if (*alive) StartSequence();
+    });
+  });
 }
 
 void AppController::ServerNotAvailable(const std::optional<std::string>& title, const std::string& message,
@@ -290,8 +315,19 @@ int32_t AppController::NowUnixSeconds() const {
   return static_cast<int32_t>(platform::Clock::Current().UtcNowSeconds());
 }
 
+void AppController::UpdateBalances(int32_t points, int32_t tickets, int32_t rubies) {
+  // The rest of the status (timers, user id, language) stays as the server last sent it.
+  Status full = lastStatus_.value_or(Status{});
+  full.point = points;
+  full.ticket = tickets;
+  full.ruby = rubies;
+  lastStatus_ = full;
+  if (services_.menus) services_.menus->UpdateStatus(full, nullptr);
+}
+
 void AppController::UpdateUserStatus(const OptionalStatus& status, Action done) {
   if (!status) return;
+  lastStatus_ = *status;
   Minigames::SetPoints(status->point);
   UpdateRefillTimers(*status);
   if (services_.menus) services_.menus->UpdateStatus(*status, std::move(done));
@@ -479,14 +515,23 @@ void AppController::ProcessApplicationPause(bool paused) {
           if (*alive && status) UpdateRefillTimers(*status);
         },
         [](const std::string& error) { platform::Log::Error(error); });
-    if (resumedOnce_ && !enginePausedNow && services_.menus) services_.menus->ShowAd(kAdAppResumed);
-    if (!pausedBeforeSuspend_) {
+    auto setPaused = [this](bool on) {
       if (services_.setEnginePaused)
-        services_.setEnginePaused(false);
+        services_.setEnginePaused(on);
       else
-        Engine::SetPaused(false);
-    }
+        Engine::SetPaused(on);
+    };
+    const bool unpause = !pausedBeforeSuspend_;
     pausedBeforeSuspend_ = false;
+    if (resumedOnce_ && !enginePausedNow && services_.menus) {
+      // The story holds while the ad is up.
+      setPaused(true);
+      services_.menus->ShowAd(kAdAppResumed, [alive, setPaused, unpause] {
+        if (*alive && unpause) setPaused(false);
+      });
+    } else if (unpause) {
+      setPaused(false);
+    }
   }
   if (services_.menus) services_.menus->SetAppPaused(paused);
   CrashContext::SetSuspend(paused ? std::optional<std::string>("pe") : std::nullopt);
@@ -576,10 +621,26 @@ void AppController::Exchange(const GS::ExchangeItem& offer) {
         UpdateUserStatus(status, nullptr);
         if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_COMPLETE"), nullptr);
       },
-      [this, alive](const std::string&) {
+      [this, alive](const std::string& error) {
         if (!*alive) return;
-        services_.loading->SetHudVisible(false);
-        if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_FAILED"), nullptr);
+        if (!GS::IsUnconfirmed(error)) {
+          services_.loading->SetHudVisible(false);
+          if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_FAILED"), nullptr);
+          return;
+        }
+        // It may have been applied: the shop shows the server's balances, and says it is not known.
+        services_.server->GetUserStatus(
+            [this, alive](OptionalStatus status) {
+              if (!*alive) return;
+              services_.loading->SetHudVisible(false);
+              UpdateUserStatus(status, nullptr);
+              if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_UNCONFIRMED"), nullptr);
+            },
+            [this, alive](const std::string&) {
+              if (!*alive) return;
+              services_.loading->SetHudVisible(false);
+              if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_UNCONFIRMED"), nullptr);
+            });
       });
 }
 

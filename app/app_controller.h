@@ -105,12 +105,17 @@ class AppController {
   void ShowLanguageSelect();
   void DownloadI18N();
   void ServerNotAvailable(const std::optional<std::string>& title, const std::string& message, Action action);
+  // The maintenance prompt: blocks until `till` (Unix seconds; 0 = not
+  // announced: for good), then offers to start again.
+  void MaintenancePrompt(const std::optional<std::string>& title, const std::string& message, Action action, int till);
   void OpenStoreURL();
   void OnMaintenance(int till, const api::String& link, const api::String& linkRu);
   static LocalizedText::Table FallbackTexts();
 
   // ---- user status, ticket refill and reminders
   void UpdateUserStatus(const OptionalStatus& status, Action done);
+  // A status of the three balances only, as the play session reports them.
+  void UpdateBalances(int32_t points, int32_t tickets, int32_t rubies);
   void UpdateRefillTimers(const Status& status);
   void ScheduleRefillNotification(int32_t seconds);
   void ScheduleWeeklyReminder();
@@ -187,19 +192,25 @@ class AppController {
    public:
     explicit SavePoint(AppController& owner) : owner_(owner) {}
     SavePtr GetSave() override { return owner_.localSave_ ? owner_.localSave_->GetSave() : nullptr; }
-    void ReplaceSave(SavePtr save) override {
-      if (owner_.localSave_) owner_.localSave_->ReplaceSave(std::move(save));
-    }
+    void ReplaceSave(SavePtr save) override;
     void SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) override {
       if (owner_.localSave_) owner_.localSave_->SetCommandId(commandId, deferred, std::move(onWritten));
     }
+    bool IsChapterEndReported() override;
+    void MarkChapterEndReported() override;
+    // The pref naming the save point whose chapter end the server took.
+    static constexpr const char* kReportedEndKey = "ReportedChapterEnd";
 
    private:
+    // The save's file and place, as the pref holds it; empty without a save.
+    std::string Place() const;
     AppController& owner_;
   };
 
   Services services_;
   SavePoint saveAdapter_{*this};
+  // The last full status the server sent: what a balances-only update keeps.
+  std::optional<Status> lastStatus_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   // The language step's inputs, kept for its retries.

@@ -74,8 +74,9 @@ class AppMenus {
   virtual bool CheckRequiredAssets(int rubies, int tickets, int points) = 0;
   virtual void ShowMessage(const std::optional<std::string>& caption, const std::string& message, Action onOk) = 0;
   virtual void UpdateStatus(const Status& status, Action done) = 0;
-  // A house-ad banner for the moment (placement as the server's banners name it).
-  virtual void ShowAd(int placement) = 0;
+  // A house-ad banner for the moment (placement as the server's banners name
+  // it); `closed` runs once no ad is up any more, at once when none is shown.
+  virtual void ShowAd(int placement, Action closed) = 0;
   // Whether the app is in the background: the menus tell from it that another app opened.
   virtual void SetAppPaused(bool paused) = 0;
 };

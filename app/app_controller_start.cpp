@@ -447,14 +447,7 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
                   parts,
                   [this, alive](StatusPtr status) {
                     if (!*alive || !status) return;
-                    // The play session reports balances only; the rest of the status stays.
-                    if (services_.menus) {
-                      Status full;
-                      full.point = status->points;
-                      full.ticket = status->tickets;
-                      full.ruby = status->rubies;
-                      services_.menus->UpdateStatus(full, nullptr);
-                    }
+                    UpdateBalances(status->points, status->tickets, status->rubies);
                   },
                   [this, alive](const Message& message, Action onClose) {
                     if (*alive) ShowError(message, std::move(onClose));
@@ -491,15 +484,18 @@ void AppController::SetupNickname(std::shared_ptr<drama::DramaData> drama) {
   auto resume = std::make_shared<Action>([this, alive] {
     if (!*alive || !localSave_) return;
     auto save = localSave_->GetSave();
-    if (!save->nickName) {
+    if (!save->nickName || !services_.menus) {
+      resumedOnce_ = true;
       LoadGame();
-    } else {
-      services_.loading->SetVisible(false);
-      if (services_.menus && !resumedOnce_) services_.menus->ShowAd(kAdFirstResume);
-      else if (services_.menus) services_.menus->ShowAd(kAdLaterResume);
-      LoadGame();
+      return;
     }
+    services_.loading->SetVisible(false);
+    const int placement = resumedOnce_ ? kAdLaterResume : kAdFirstResume;
     resumedOnce_ = true;
+    // The chapter starts once the ad is gone, not behind it.
+    services_.menus->ShowAd(placement, [this, alive] {
+      if (*alive) LoadGame();
+    });
   });
   if (menus) {
     menus->OnNicknameEntered = [this, alive, drama, resume](std::optional<std::string> name) {
@@ -525,7 +521,9 @@ void AppController::SetupNickname(std::shared_ptr<drama::DramaData> drama) {
     };
   }
   auto save = localSave_->GetSave();
-  if (menus && save->nickName && save->nickName->empty()) {
+  // No name yet (null, as a login answer may give it, or empty): the reader is
+  // asked, and only a named save is ever uploaded.
+  if (menus && (!save->nickName || save->nickName->empty())) {
     menus->PlayerName = drama->defaultPlayerName.value_or("");
     services_.loading->SetVisible(false);
     menus->ShowNicknameInput(false);
@@ -544,6 +542,36 @@ void AppController::LoadGame() {
     services_.loading->SetVisible(false);
     if (services_.onPlaying) services_.onPlaying();
   });
+}
+
+// ---- the save point ------------------------------------------------------------------------------
+
+std::string AppController::SavePoint::Place() const {
+  const auto save = owner_.localSave_ ? owner_.localSave_->GetSave() : nullptr;
+  if (!save) return {};
+  return owner_.localSave_->savePath().value_or("") + "|" + save->episodeId.value_or("") + "|" +
+         save->chapterId.value_or("") + "|" + save->commandId.value_or("");
+}
+
+void AppController::SavePoint::ReplaceSave(SavePtr save) {
+  if (!owner_.localSave_) return;
+  owner_.localSave_->ReplaceSave(std::move(save));
+  if (platform::Prefs::HasKey(kReportedEndKey)) {
+    platform::Prefs::DeleteKey(kReportedEndKey);
+    (void)platform::Prefs::Save();
+  }
+}
+
+bool AppController::SavePoint::IsChapterEndReported() {
+  const std::string place = Place();
+  return !place.empty() && platform::Prefs::GetString(kReportedEndKey) == place;
+}
+
+void AppController::SavePoint::MarkChapterEndReported() {
+  const std::string place = Place();
+  if (place.empty()) return;
+  platform::Prefs::SetString(kReportedEndKey, place);
+  if (auto saved = platform::Prefs::Save(); !saved) platform::Log::Warning("chapter end mark not kept: " + saved.error());
 }
 
 }  // namespace kestrova::player

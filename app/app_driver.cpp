@@ -176,6 +176,10 @@ void AppDriver::Check(const std::string& what) {
 
 void AppDriver::AfterFrame() {
   if (done()) return;
+  if (ui::GameUIView* v = root_.gameUI().view(); !v || !v->_questions || !Shown(v->_questions.get())) {
+    tried_.clear();
+    listUpFrames_ = 0;
+  }
   const std::string screen = ScreenName();
   std::string shot;
   if (screen != screen_) {
@@ -336,10 +340,25 @@ platform::SceneObject* AppDriver::NextWidget() {
   if (!view || !Engine::IsLive()) return nullptr;
   if (ui::QuestionUI* questions = view->_questions.get();
       questions && Shown(questions) && !questions->options.empty() && !view->_textBox->reveal) {
-    if (ui::QuestionChoiceUI* option = questions->options.front().get(); option && option != picked_) {
+    // The first option not taken yet from this list: one that was refused (a
+    // purchase that failed) leaves the list up, and after a while the next is tried.
+    if (!tried_.empty() && ++listUpFrames_ < kRetryOption) return nullptr;
+    listUpFrames_ = 0;
+    const size_t count = questions->options.size();
+    for (size_t n = 0; n < count; ++n) {
+      const size_t i = options_.lastOptionFirst ? count - 1 - n : n;
+      ui::QuestionChoiceUI* option = questions->options[i].get();
+      if (!option || std::find(tried_.begin(), tried_.end(), i) != tried_.end()) continue;
       pickNext_ = option;
+      pickIndex_ = i;
       return option->sceneObject();
     }
+    if (!stalledOnChoice_) {
+      stalledOnChoice_ = true;
+      platform::Log::Error("every option of the choice was taken and the choice is still up");
+      exitCode_ = kStalled;
+    }
+    return nullptr;
   }
   // A reader taps the text box to read on.
   if (textReady_) return view->_textBox->sceneObject();
@@ -365,8 +384,8 @@ bool AppDriver::Play() {
     return false;
   }
   if (pickNext_) {
-    picked_ = pickNext_;
-    Emit("CHOSE 1");
+    tried_.push_back(pickIndex_);
+    Emit("CHOSE " + std::to_string(pickIndex_ + 1));
   }
   return true;
 }

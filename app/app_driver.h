@@ -9,14 +9,18 @@
 //   CHECK <screen>: <widget>: <problem> the screen check found a fault (see screen_check.h)
 // With a shots folder it writes a PNG per screen change and per finished text.
 // With autoplay it also plays by itself: the first language, the first season,
-// taps (through the platform's input, at what it would press) through texts, the first option of a choice, the first button of a
-// dialog; after `autoplay` chapter ends (an episode's end counts) it is done (status 0). The same prompt
-// a third time stops it with status 3.
+// taps (through the platform's input, at what it would press) through texts,
+// the first option of a choice (the last with lastOptionFirst), the first
+// button of a dialog; after `autoplay` chapter ends (an episode's end counts)
+// it is done (status 0). An option that leaves its choice up (a purchase that
+// failed) has the next one tried; with every option of the choice tried, or
+// the same prompt a third time, it stops with status 3.
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 class SceneObject;
@@ -33,6 +37,7 @@ class AppDriver {
     std::string shotsDir;                                      // empty: no pictures
     int autoplay = 0;                                          // chapters to play; 0 = only watch
     bool checkScreens = false;                                 // a screen check at every shown state
+    bool lastOptionFirst = false;                              // premium options tend to come last
   };
   static constexpr int kStalled = 3;
 
@@ -74,11 +79,17 @@ class AppDriver {
   bool chapterEndShot_ = false;  // the chapter-end dialog opened this frame
   int chaptersEnded_ = 0;
   int shots_ = 0;
-  const void* picked_ = nullptr;  // the first option of the choice last taken
-  const void* pickNext_ = nullptr;
+  const void* pickNext_ = nullptr;  // the option this step taps
+  size_t pickIndex_ = 0;
   std::string blockedBy_;  // why the last tap could not be aimed
   int blocked_ = 0;        // frames in a row it could not
   static constexpr int kBlocked = 150;
+  // Options (by place) of the choice on show taken so far; cleared once no
+  // choice is up, since a refused purchase re-prices (rebuilds) the options.
+  std::vector<size_t> tried_;
+  int listUpFrames_ = 0;  // since the last of them, the choice still up
+  static constexpr int kRetryOption = 60;
+  bool stalledOnChoice_ = false;
   int settle_ = 0;  // frames to let a newly shown thing lay out before acting on it
   std::optional<int> exitCode_;
   int problems_ = 0;

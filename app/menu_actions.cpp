@@ -245,7 +245,18 @@ void MenuActions::StartMinigame() {
               if (result) result(answer.points, answer.symbol.value_or(""));
             },
             [this, alive](const std::string& error) {
-              if (*alive && services_.showError) services_.showError(error, nullptr);
+              if (!*alive) return;
+              if (GS::IsUnconfirmed(error) && services_.server) {
+                // The spin may have been charged: the balances shown are the server's.
+                services_.server->GetUserStatus(
+                    [this, alive](GS::OptionalStatus status) {
+                      if (*alive) Finish(status);
+                    },
+                    [](const std::string&) {});
+                if (services_.showError) services_.showError("SPIN_UNCONFIRMED", nullptr);
+                return;
+              }
+              if (services_.showError) services_.showError(error, nullptr);
             });
       },
       [this, alive, run] {

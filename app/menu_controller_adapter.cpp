@@ -52,8 +52,10 @@ void MenuControllerAdapter::UpdateStatus(const Status& status, Action done) {
   menus_->UpdateStatus(ToMenuStatus(status), std::move(done));
 }
 
-void MenuControllerAdapter::ShowAd(int placement) {
-  menus_->ShowAd(static_cast<ui::AdPlacement>(placement), [](bool) {});
+void MenuControllerAdapter::ShowAd(int placement, Action closed) {
+  menus_->ShowAd(static_cast<ui::AdPlacement>(placement), [closed](bool) {
+    if (closed) closed();
+  });
 }
 
 }  // namespace kestrova::player

@@ -24,7 +24,7 @@ class MenuControllerAdapter : public AppMenus {
   bool CheckRequiredAssets(int rubies, int tickets, int points) override;
   void ShowMessage(const std::optional<std::string>& caption, const std::string& message, Action onOk) override;
   void UpdateStatus(const Status& status, Action done) override;
-  void ShowAd(int placement) override;
+  void ShowAd(int placement, Action closed) override;
   void SetAppPaused(bool paused) override { menus_->AppPaused = paused; }
 
   // The menus' view of a game-service status.

@@ -38,6 +38,19 @@ void PlaySessionClient::RequestLocalPurchase(const std::optional<std::string>& i
       std::move(onFailure));
 }
 
+void PlaySessionClient::RefreshLocalProducts(std::function<void(LocalProducts, StatusPtr)> onFinished,
+                                             OnError onFailure) {
+  service_->RefreshLocalProducts(
+      [this, onFinished, onFailure](GS::LocalProducts products, GS::OptionalStatus status) {
+        if (!products) {
+          if (onFailure) onFailure("the server answered without the item list");
+          return;
+        }
+        if (onFinished) onFinished(Convert(*products), Convert(status));
+      },
+      std::move(onFailure));
+}
+
 void PlaySessionClient::EndChapter(SavePtr save, std::function<void(ChapterEndBonus, StatusPtr)> onFinished,
                                    OnError onFailure) {
   service_->EndChapter(

@@ -27,6 +27,11 @@ class PlaySessionClient : public IGameService {
   void JumpToChapter(const std::optional<std::string>& chapterId, SavePtr save, OnSave onFinished,
                      OnError onFailure) override;
   void ResetGameProgress(SavePtr save, std::function<void(SavePtr)> onFinished, OnError onFailure) override;
+  void RefreshLocalProducts(std::function<void(LocalProducts, StatusPtr)> onFinished, OnError onFailure) override;
+  bool IsUnconfirmed(const Message& error) const override { return api::GameService::IsUnconfirmed(error); }
+  void IsChapterEndStored(SavePtr save, std::function<void(bool)> onResult, OnError onFailure) override {
+    service_->IsChapterEndStored(std::move(save), std::move(onResult), std::move(onFailure));
+  }
 
   static LocalProducts Convert(const std::vector<api::GameService::LocalProduct>& products);
   StatusPtr Convert(const api::GameService::OptionalStatus& status);

@@ -35,15 +35,16 @@ std::shared_ptr<SaveData> LocalSaveManager::GetSave() const { return save_ ? sav
 
 bool LocalSaveManager::HasSave() const { return save_ && save_->data && save_->data->nickName.has_value(); }
 
-void LocalSaveManager::Write() {
+void LocalSaveManager::Write(bool takeLive) {
   if (!savePath_ || !save_ || !save_->data) return;
   deferCount_ = 0;
   deferTimer_ = -1;
 
   SaveData& save = *save_->data;
-  if (liveVariables_) {
+  liveDue_ = takeLive;  // what a retry takes
+  if (takeLive && liveVariables_) {
     save.variables = liveVariables_();
-  } else if (Engine::instance()) {
+  } else if (takeLive && Engine::instance()) {
     save.variables = Engine::EditVariables();  // marks them changed for the engine's listeners
   }
   // The player's name lives in nickName.
@@ -65,8 +66,8 @@ void LocalSaveManager::Write() {
   writeDue_ = true;
 }
 
-void LocalSaveManager::WriteNow(const Callback& onWritten) {
-  Write();
+void LocalSaveManager::WriteNow(const Callback& onWritten, bool takeLive) {
+  Write(takeLive);
   Callback taken = std::move(pendingCallback_);
   pendingCallback_ = nullptr;
   if (taken) taken();
@@ -96,7 +97,7 @@ void LocalSaveManager::Tick(float dt) {
     if (taken) taken();
     return;
   }
-  if (writeDue_) Write();
+  if (writeDue_) Write(liveDue_);
 }
 
 void LocalSaveManager::SetCommandId(std::optional<std::string> commandId, bool deferred, Callback onWritten) {
@@ -115,19 +116,19 @@ void LocalSaveManager::SetSave(std::shared_ptr<SaveData> save) {
   const auto& held = save_->data;
   if (held && held->episodeId == save->episodeId && held->chapterId == save->chapterId) return;
   save_->data = std::move(save);
-  WriteNow({});
+  WriteNow({}, false);
 }
 
 void LocalSaveManager::ReplaceSave(std::shared_ptr<SaveData> save) {
   if (!save_) return;
   save_->data = std::move(save);
-  WriteNow({});
+  WriteNow({}, false);
 }
 
 void LocalSaveManager::Load(const std::optional<std::string>& userId, const std::optional<std::string>& language) {
   data::EnsureLocalRecords();
   // The previous save ends here: what is pending goes to its own file first.
-  if (deferTimer_ > 0 || writeDue_) WriteNow({});
+  if (deferTimer_ > 0 || writeDue_) WriteNow({}, deferTimer_ > 0 || liveDue_);
   save_.reset();
   deferCount_ = 0;
   deferTimer_ = -1;

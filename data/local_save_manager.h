@@ -46,8 +46,11 @@ class LocalSaveManager {
   // Adopts save unless the held one is on the same episode and chapter.
   void SetSave(std::shared_ptr<SaveData> save);
   // Adopts save and writes at once.
+  // Both write the save with the variables it holds: the engine's belong to
+  // whatever it ran before (nothing yet, or the reading being restarted).
   void ReplaceSave(std::shared_ptr<SaveData> save);
-  // Moves the resume point; writes at once or debounced; onWritten runs after the write.
+  // Moves the resume point, taking the engine's live variables; writes at once
+  // or debounced; onWritten runs after the write.
   void SetCommandId(std::optional<std::string> commandId, bool deferred, Callback onWritten = {});
   // Runs the debounce timer down by the frame time and performs a due write.
   void Tick(float dt);
@@ -61,10 +64,11 @@ class LocalSaveManager {
   bool writeDue() const { return writeDue_; }
 
  private:
-  void Write();
+  // `takeLive`: the engine's variables go into the save first.
+  void Write(bool takeLive = true);
   void WriteDeferred(Callback onWritten);
   // Writes, then runs a pending deferred callback (taken over) and then onWritten.
-  void WriteNow(const Callback& onWritten);
+  void WriteNow(const Callback& onWritten, bool takeLive = true);
   std::shared_ptr<data::LocalSaveData> ReadContainer(const std::optional<std::string>& userId);
 
   VariablesSource liveVariables_;
@@ -74,6 +78,7 @@ class LocalSaveManager {
   float deferTimer_ = -1;
   Callback pendingCallback_;
   bool writeDue_ = false;
+  bool liveDue_ = true;  // the write due takes the live variables
 };
 
 }  // namespace kestrova::player::lisquet

@@ -21,7 +21,9 @@ void BacklogRecorder::Read(const std::string& key) {
   if (auto text = data::FileStore::ReadText(key); text && !text->empty()) committed_ = std::move(*text);
 }
 
-void BacklogRecorder::Save() { data::FileStore::SaveText(key_, committed_); }
+void BacklogRecorder::Save() { SaveUpTo(GetText()); }
+
+void BacklogRecorder::SaveUpTo(const std::string& upTo) { data::FileStore::SaveText(key_, upTo); }
 
 void BacklogRecorder::Clear() {
   committed_.clear();

@@ -1,8 +1,10 @@
 #pragma once
 // BacklogRecorder: writes down each line of story text as the reader reaches
 // it ("speaker: text", or the text alone), keeping the lines of finished
-// segments (committed, stored per episode through the file store) apart from
-// those of the segment now playing (pending, shown but not stored).
+// segments (committed) apart from those of the segment now playing (pending).
+// Both are stored per episode through the file store, so a restart in the
+// middle of a segment keeps what was read before it: the lines the engine
+// passes over while catching up to the save point are not added again.
 // A command module that claims nothing: other modules still handle Text.
 
 #include <optional>
@@ -21,7 +23,10 @@ class BacklogRecorder : public IModule {
   static std::string KeyFor(const std::string& language, int episodePosition, bool firstEpisode);
 
   void Read(const std::string& key);
+  // Stores every line read so far, or `upTo`: the text as it was when the
+  // save point was set, when the write comes later.
   void Save();
+  void SaveUpTo(const std::string& upTo);
   void Clear();
   std::string GetText() const { return committed_ + pending_; }
 

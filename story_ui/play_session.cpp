@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/routine_runner.h"
 
 namespace kestrova::player {
 
@@ -25,10 +29,18 @@ struct PlaySession::State {
   ErrorAction showNetworkError;
   std::optional<LocalProducts> localProducts;
   bool productsRequested = false;
+  // Asking the server for the list again: one request at a time, after a
+  // failure only once the back-off has passed (then on its own timer).
+  bool refreshInFlight = false;
+  bool refreshWaiting = false;
+  double refreshBackoff = 0;
+  std::optional<Message> listError;  // why the last ask failed
+  bool listStale = false;  // the service's list may be older than the server's: only the server's counts
   bool purchaseInFlight = false;
   bool optionTaken = false;  // an option of the list on screen was taken: no purchase for it
   bool textboxVisible = false, choicesVisible = false, chapterEndVisible = false, backlogVisible = false;
   bool episodeEnd = false;  // the end reached closes its episode, whichever chapter it is in
+  bool endMayBeStored = false;  // the chapter end's report may have reached the server unanswered
 
   void Hud(bool on) const {
     if (s.loading) s.loading->SetHudVisible(on);
@@ -50,11 +62,11 @@ struct PlaySession::State {
       s.backlog->Save();
     }
   }
+  // What the backlog holds at the save point set now, stored once the save is written.
   Action SaveBacklog() const {
     BacklogRecorder* backlog = s.backlog;
-    return [backlog] {
-      if (backlog) backlog->Save();
-    };
+    if (!backlog) return [] {};
+    return [backlog, upTo = backlog->GetText()] { backlog->SaveUpTo(upTo); };
   }
   const LocalProduct* Find(const std::optional<std::string>& id) const {
     if (!id || !localProducts) return nullptr;
@@ -69,21 +81,63 @@ namespace {
 
 using StatePtr = std::shared_ptr<PlaySession::State>;
 
+void TakeProducts(const StatePtr& st, LocalProducts list) {
+  const bool arrived = !st->localProducts;
+  st->listStale = false;
+  st->localProducts = std::move(list);
+  st->listError.reset();
+  st->refreshBackoff = 0;
+  // Options shown while the list was unknown can now be priced and taken.
+  if (arrived && st->choicesVisible && st->gameUI) st->gameUI->RefreshQuestions();
+}
+
+void RefreshProducts(const StatePtr& st);
+
+platform::Routine RefreshLater(StatePtr st, double seconds) {
+  co_await platform::WaitForSeconds{seconds};
+  st->refreshWaiting = false;
+  if (!st->retired && !st->localProducts) RefreshProducts(st);
+}
+
+void RefreshAfterBackoff(const StatePtr& st, const Message& why) {
+  platform::Log::Warning(why);
+  st->listError = why;
+  st->refreshBackoff = std::min(60.0, st->refreshBackoff == 0 ? 2.0 : st->refreshBackoff * 2);
+  if (st->refreshWaiting) return;
+  st->refreshWaiting = true;
+  platform::RoutineRunner::Start(RefreshLater(st, st->refreshBackoff));
+}
+
+// Asks the server for the list the service does not hold; after a failure
+// again on a timer, 2, 4, 8 ... up to 60 seconds apart, while it is missing.
+void RefreshProducts(const StatePtr& st) {
+  if (!st->s.client || st->refreshInFlight || st->refreshWaiting) return;
+  st->refreshInFlight = true;
+  st->s.client->RefreshLocalProducts(
+      [st](LocalProducts list, StatusPtr status) {
+        st->refreshInFlight = false;
+        if (st->retired) return;
+        if (status && st->updateUserStatus) st->updateUserStatus(status);
+        TakeProducts(st, std::move(list));
+      },
+      [st](const Message& message) {
+        st->refreshInFlight = false;
+        if (!st->retired) RefreshAfterBackoff(st, message);
+      });
+}
+
 void FetchProducts(const StatePtr& st) {
   if (!st->s.client) return;
   st->productsRequested = true;
-  st->s.client->GetLocalProducts(
-      [st](LocalProducts list) {
+  bool held = false;
+  if (!st->listStale) st->s.client->GetLocalProducts(
+      [st, &held](LocalProducts list) {
+        held = true;
         if (st->retired) return;
-        const bool arrived = !st->localProducts;
-        st->localProducts = std::move(list);
-        // Options shown while the list was unknown can now be priced and taken.
-        if (arrived && st->choicesVisible && st->gameUI) st->gameUI->RefreshQuestions();
+        TakeProducts(st, std::move(list));
       },
-      [st](const Message& message) {
-        if (st->retired) return;
-        platform::Log::Error(message);
-      });
+      [](const Message&) {});
+  if (!held) RefreshProducts(st);
 }
 
 void NewSaveSteps(const StatePtr& st, SavePtr save, StatusPtr status) {
@@ -166,6 +220,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
       FetchProducts(st_);
       if (!st_->localProducts) {
         platform::Log::Warning("The choice " + *purchaseId + " is not available yet: the product list has not arrived");
+        if (st_->listError) st_->ShowError("PRICES_UNAVAILABLE", nullptr);
         return false;
       }
     }
@@ -184,8 +239,19 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
   void OnChapterEnd(const std::optional<std::string>& commandId) override {
     st_->chapterEndVisible = true;
     st_->UpdateHomeButtonVisible();
-    if (st_->s.save) st_->s.save->SetCommandId(commandId, false, st_->SaveBacklog());
-    ProcessEndChapter();
+    if (st_->s.save) {
+      SavePtr held = st_->Save();
+      // Started at an end the server took already: its bonus was paid.
+      const bool startedHere = held && held->commandId == commandId;
+      if (startedHere && st_->s.save->IsChapterEndReported()) {
+        AfterBonus();
+        return;
+      }
+      st_->s.save->SetCommandId(commandId, false, st_->SaveBacklog());
+      // Reached before, its report may have gone out with no answer back.
+      st_->endMayBeStored = startedHere;
+    }
+    ReportEnd();
   }
 
   void OnJumpToChapter(const std::optional<std::string>&, const std::optional<std::string>& chapterId) override {
@@ -275,6 +341,31 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
         },
         [st](const Message& message) {
           if (st->retired) return;
+          if (st->s.client && st->s.client->IsUnconfirmed(message)) {
+            // The server may have taken it: its list says so before the
+            // option is offered again, bought or priced.
+            platform::Log::Warning(message);
+            st->localProducts.reset();
+            st->listStale = true;
+            st->s.client->RefreshLocalProducts(
+                [st](LocalProducts list, StatusPtr status) {
+                  if (st->retired) return;
+                  st->purchaseInFlight = false;
+                  st->Hud(false);
+                  if (status && st->updateUserStatus) st->updateUserStatus(status);
+                  TakeProducts(st, std::move(list));  // re-prices the options on show
+                  st->ShowError("PURCHASE_UNCONFIRMED", nullptr);
+                },
+                [st](const Message& again) {
+                  if (st->retired) return;
+                  st->purchaseInFlight = false;
+                  st->Hud(false);
+                  // Still unknown: the option waits for the list, asked for on a timer.
+                  RefreshAfterBackoff(st, again);
+                  st->ShowError("PURCHASE_UNCONFIRMED", nullptr);
+                });
+            return;
+          }
           st->purchaseInFlight = false;
           st->Hud(false);
           st->ShowError(message, nullptr);
@@ -298,6 +389,34 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
   }
 
  private:
+  // Reports the chapter end, unless the server may hold the report already:
+  // then its save is asked for first, and a save at this end counts as the
+  // report acknowledged (its bonus paid, not asked for twice).
+  void ReportEnd() {
+    auto st = st_;
+    if (!st->endMayBeStored || !st->s.client) {
+      ProcessEndChapter();
+      return;
+    }
+    st->Hud(true);
+    st->s.client->IsChapterEndStored(
+        st->Save(),
+        [this, st](bool stored) {
+          if (st->retired) return;
+          st->Hud(false);
+          st->endMayBeStored = false;
+          if (!stored) {
+            ProcessEndChapter();
+            return;
+          }
+          if (st->s.save) st->s.save->MarkChapterEndReported();
+          AfterBonus();
+        },
+        [this, st](const Message& message) {
+          if (!st->retired) EndChapterFailed(st, message);
+        });
+  }
+
   void ProcessEndChapter() {
     auto st = st_;
     st->Hud(true);
@@ -306,6 +425,8 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
         st->Save(),
         [this, st](ChapterEndBonus bonus, StatusPtr status) {
           if (st->retired) return;
+          st->endMayBeStored = false;
+          if (st->s.save) st->s.save->MarkChapterEndReported();
           st->Hud(false);
           if (st->s.menu) {
             st->s.menu->SetRubyCounterVisible(bonus.rubies > 0);
@@ -320,6 +441,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
         },
         [this, st](const Message& message) {
           if (st->retired) return;
+          if (st->s.client && st->s.client->IsUnconfirmed(message)) st->endMayBeStored = true;
           EndChapterFailed(st, message);
         });
   }
@@ -331,7 +453,7 @@ class PlaySession::Adapter : public Content::IListener, public IGameUIHost {
   void EndChapterFailed(const StatePtr& st, const Message& message) {
     st->Hud(false);
     auto retry = [this, st] {
-      if (!st->retired) ProcessEndChapter();
+      if (!st->retired) ReportEnd();
     };
     if (!st->s.menu || !st->s.toMenus) {
       st->ShowError(message, retry);

@@ -58,6 +58,18 @@ class IGameService {
   virtual void JumpToChapter(const std::optional<std::string>& chapterId, SavePtr save, OnSave onFinished,
                              OnError onFailure) = 0;
   virtual void ResetGameProgress(SavePtr save, std::function<void(SavePtr)> onFinished, OnError onFailure) = 0;
+  // Asks the server again for the item list and the balances.
+  virtual void RefreshLocalProducts(std::function<void(LocalProducts, StatusPtr)>, OnError onFailure) {
+    if (onFailure) onFailure("the item list cannot be asked for again");
+  }
+  // A failure that may have taken effect on the server (sent, and no answer
+  // said whether).
+  virtual bool IsUnconfirmed(const Message&) const { return false; }
+  // Whether the server's save is this save's chapter end: then its report
+  // reached the server, whose answer did not reach here.
+  virtual void IsChapterEndStored(SavePtr, std::function<void(bool)> onResult, OnError) {
+    if (onResult) onResult(false);
+  }
 };
 
 class IMenuController {
@@ -110,6 +122,11 @@ class ISavePoint {
   virtual SavePtr GetSave() = 0;
   virtual void ReplaceSave(SavePtr save) = 0;
   virtual void SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) = 0;
+  // Whether the server acknowledged the chapter end the save point is at: a
+  // start there shows what follows the end without reporting it again. A new
+  // save (ReplaceSave) is a new reading, whose end is reported.
+  virtual bool IsChapterEndReported() { return false; }
+  virtual void MarkChapterEndReported() {}
 };
 
 class IGameUIHost {

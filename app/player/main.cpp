@@ -23,6 +23,8 @@
 #include "app/app_root.h"
 #include "app/reach_report.h"
 #include "app/tap_script.h"
+#include "api/api_transport.h"
+#include "platform/net/http_client.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -92,6 +94,8 @@ int main(int argc, char** argv) {
   int64_t frames = 0;
   int autoplay = 0;
   bool checkScreens = false;
+  double requestTimeout = 0;
+  bool lastOptionFirst = false;
   std::string taps, content, screenshot, dataDir, cacheDir, assetsDir, transcript, shots, reach;
   cli.add_option("--config", options.configFile, "configuration file (JSON: server addresses, SDK ids)");
   cli.add_option("--server", options.server, "game server origin: API at ORIGIN/api, OAuth at ORIGIN/oauth");
@@ -112,6 +116,10 @@ int main(int argc, char** argv) {
                "check every shown screen (keys shown, cut texts, covered controls, dialogs showing through); "
                "a CHECK line per fault, status 5 when there was one");
   cli.add_option("--autoplay", autoplay, "play N chapters by itself, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--last-option-first", lastOptionFirst, "autoplay takes a choice's last option first");
+  cli.add_option("--request-timeout", requestTimeout,
+                 "give up on a server exchange after SECONDS, also one that stalls (default 60)")
+      ->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", dataDir, "persistent data folder (default: $KESTROVA_DATA_DIR or XDG data home)");
   cli.add_option("--cache-dir", cacheDir, "temporary cache folder");
   cli.add_option("--assets-dir", assetsDir, "bundled assets folder");
@@ -127,6 +135,10 @@ int main(int argc, char** argv) {
     platform::Application::Configure(info);
   }
 
+  if (requestTimeout > 0) {
+    kestrova::api::ApiTransport::requestTimeoutSeconds = requestTimeout;
+    platform::HttpClient::Instance().options().stallTimeoutSeconds = requestTimeout;
+  }
   if (!dataDir.empty()) platform::Application::SetPersistentDataPath(dataDir);
   if (!cacheDir.empty()) platform::Application::SetTemporaryCachePath(cacheDir);
   if (!assetsDir.empty()) platform::Application::SetDataPath(assetsDir);
@@ -195,6 +207,7 @@ int main(int argc, char** argv) {
   driverOptions.shotsDir = windowed ? std::string() : shots;
   driverOptions.autoplay = autoplay;
   driverOptions.checkScreens = checkScreens;
+  driverOptions.lastOptionFirst = lastOptionFirst;
   AppDriver driver(*root, driverOptions);
   root->onStoryLine = sink;
   root->onServiceLine = sink;

@@ -123,6 +123,11 @@ void HttpClient::Start(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!options_.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.caFile.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  if (r->sendOnce_) {
+    // libcurl resends a request whose reused connection closed without an
+    // answer; on a fresh connection it never does.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+  }
   const double connect = r->connectTimeout_ > 0 ? r->connectTimeout_ : options_.connectTimeoutSeconds;
   const double stall = r->stallTimeout_ > 0 ? r->stallTimeout_ : options_.stallTimeoutSeconds;
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect * 1000));

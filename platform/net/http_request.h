@@ -72,6 +72,11 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   // Off: a redirect answer completes the request as it is (with its 3xx
   // status), so credentials in the headers reach only the address given.
   void SetFollowRedirects(bool follow) { followRedirects_ = follow; }
+  // For requests that must not take effect twice: sent on a connection of its
+  // own, never on a kept-alive one, so a connection that dies without an answer
+  // is reported as a failure instead of being resent by the transfer library.
+  void SetSendOnce(bool once) { sendOnce_ = once; }
+  bool sendOnce() const { return sendOnce_; }
   // Called on the main thread, from the poll that completes the request.
   void SetOnDone(std::function<void(HttpRequest&)> onDone) { onDone_ = std::move(onDone); }
 
@@ -116,6 +121,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   bool bodyTooLarge_ = false;
   bool nothingSent_ = false;
   bool followRedirects_ = true;
+  bool sendOnce_ = false;
   std::function<void(HttpRequest&)> onDone_;
 
   HttpResult result_ = HttpResult::InProgress;

@@ -191,17 +191,24 @@ TEST_F(DevServerTest, MoneyUnderFaultsIsChargedAtMostOnce) {
   struct FaultCase {
     const char* name;
     FaultRule rule;
-    bool applied;  // the server made the change before the answer failed
+    bool fails;    // for the caller
+    bool applied;  // the server made the change
   };
-  FaultRule http500, closed, stalled, lost;
+  FaultRule http500, closed, stalled, lost, dropped, nil, garbage;
   http500.httpStatus = 500;
   closed.closeMidBody = true;
   stalled.stallSeconds = 3;  // the client gives up after 1 s; the server goes on
-  lost.lostAfterApply = true;
-  const FaultCase faults[] = {{"HTTP 500", http500, false},
-                          {"closed mid-body", closed, true},
-                          {"stalled", stalled, true},
-                          {"answer lost after applying", lost, true}};
+  lost.lostAfterApply = true;  // closed without a byte: the HTTP layer must not resend it
+  dropped.dropReused = true;   // the spend goes on a connection of its own, so it is served
+  nil.nilBody = true;
+  garbage.garbageBody = true;
+  const FaultCase faults[] = {{"HTTP 500", http500, true, false},
+                              {"closed mid-body", closed, true, true},
+                              {"stalled", stalled, true, true},
+                              {"answer lost after applying", lost, true, true},
+                              {"dropped on a reused connection", dropped, false, true},
+                              {"nil body", nil, true, true},
+                              {"garbage body", garbage, true, true}};
   LoginAndLoad();
   for (const Op& op : ops) {
     for (const FaultCase& f : faults) {
@@ -211,7 +218,7 @@ TEST_F(DevServerTest, MoneyUnderFaultsIsChargedAtMostOnce) {
       rule.api = op.api;
       PlayFault(rule);
       const int before = server->RequestCount(op.api);
-      EXPECT_NE(Run([&](auto done) { op.start(*service, done); }), "");
+      EXPECT_EQ(Run([&](auto done) { op.start(*service, done); }) != "", f.fails);
       std::this_thread::sleep_for(std::chrono::milliseconds(f.rule.stallSeconds > 0 ? 2500 : 100));
       for (int i = 0; i < 40; ++i) world.Step();
       EXPECT_EQ(server->RequestCount(op.api) - before, 1);

@@ -626,6 +626,7 @@ TEST_F(ProgressTest, ChapterMoves) {
   SavePtr jumped;
   ASSERT_EQ(Run([&](auto done) { gs->JumpToChapter(std::string("c21"), save, [&, done](SavePtr s, auto) { jumped = s; done(""); }, done); }), "");
   EXPECT_EQ(jumped->chapterId, "c21");
+  EXPECT_EQ(jumped->episodeId, "ep2");  // a jump into another episode moves the save there
   EXPECT_EQ(jumped->variables->at("love"), "1");
   EXPECT_EQ(Run([&](auto done) { gs->JumpToChapter(std::string("c99"), save, [done](SavePtr, auto) { done(""); }, done); }),
             "Chapter c99 not found");
@@ -674,6 +675,40 @@ TEST_F(ProgressTest, ItemsPurchasesAndExchanges) {
   const Json buy = answers.Requests("080002").at(0);
   EXPECT_EQ(buy[0]["episode_id"], "401");
   EXPECT_EQ(buy[0]["chapter_id"], "1");
+
+  // A refusal the server answered fails plainly; an answer that does not
+  // decode leaves the purchase unconfirmed, and the list asked for again
+  // tells what the server holds.
+  const auto buyDress = [&] {
+    return Run([&](auto done) { gs->RequestLocalPurchase(std::string("dress"), 1, [done](auto, auto) { done(""); }, done); });
+  };
+  GameService::LocalProducts refreshed;
+  GameService::OptionalStatus balances;
+  AnswerProgress("[]", R"([[1,"dress",0,17,401,1,5,0,0],[2,"ring",0,17,401,2,0,3,1]])");
+  ASSERT_EQ(Run([&](auto done) { gs->RefreshLocalProducts([&, done](auto p, auto) { refreshed = p; done(""); }, done); }), "");
+  answers.Fail("080002", "2");
+  const std::string refused = buyDress();
+  EXPECT_EQ(refused, "X_RESPONSE_STATUS: ServerError");
+  EXPECT_FALSE(GameService::IsUnconfirmed(refused));
+  answers.Fail("080002", "1");  // no body
+  const std::string lost = buyDress();
+  EXPECT_TRUE(GameService::IsUnconfirmed(lost)) << lost;
+  AnswerProgress("[]", R"([[1,"dress",0,17,401,1,5,0,1],[2,"ring",0,17,401,2,0,3,1]])");
+  ASSERT_EQ(Run([&](auto done) {
+              gs->RefreshLocalProducts([&, done](auto p, auto s) { refreshed = p; balances = s; done(""); }, done);
+            }),
+            "");
+  ASSERT_TRUE(refreshed && refreshed->size() == 2u);
+  EXPECT_EQ(refreshed->at(0).key, "dress");
+  EXPECT_EQ(refreshed->at(0).owned, 1);
+  ASSERT_TRUE(balances);
+  EXPECT_EQ(balances->ruby, 1);
+  EXPECT_EQ(answers.Requests("050008").back()[0]["episode_id"], "401");  // the episode last loaded
+  // An answer without the list keeps the one held.
+  AnswerProgress("[]", "null");
+  ASSERT_EQ(Run([&](auto done) { gs->RefreshLocalProducts([&, done](auto p, auto) { refreshed = p; done(""); }, done); }), "");
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(refreshed->size(), 2u);
 
   for (const char* bad : {"-1", "x", "2", ""}) {
     EXPECT_EQ(Run([&](auto done) { gs->RequestExchange(std::string(bad), [done](auto) { done(""); }, done); }),

@@ -195,7 +195,24 @@ class FakeMenus : public AppMenus {
     statuses.push_back(status);
     if (done) done();
   }
-  void ShowAd(int placement) override { events.push_back("ad " + std::to_string(placement)); }
+  // The ad stays up until the test closes it (CloseAd), unless adsCloseAtOnce.
+  bool adsCloseAtOnce = true;
+  std::vector<Action> adsUp;
+  void ShowAd(int placement, Action closed) override {
+    events.push_back("ad " + std::to_string(placement));
+    if (adsCloseAtOnce) {
+      if (closed) closed();
+    } else {
+      adsUp.push_back(std::move(closed));
+    }
+  }
+  void CloseAd() {
+    ASSERT_FALSE(adsUp.empty());
+    Action closed = std::move(adsUp.back());
+    adsUp.pop_back();
+    events.push_back("ad closed");
+    if (closed) closed();
+  }
   void SetAppPaused(bool paused) override { events.push_back(std::string("paused ") + (paused ? "1" : "0")); }
 };
 

@@ -184,6 +184,24 @@ TEST_F(LanguageTest, MaintenancePromptPicksTitleTextAndLink) {
   }
 }
 
+// Once the announced end has passed, the prompt's OK offers to try again, and
+// that starts the road from the settings again.
+TEST_F(LanguageTest, MaintenanceEndsAtItsAnnouncedTime) {
+  StartLocalize("English");
+  ASSERT_TRUE(server->maintenance);
+  server->maintenance(static_cast<int>(kNow + 600), std::nullopt, std::nullopt);
+  const std::string prompt = loading->messages.back().text;
+  clock->Advance(599);
+  loading->PressOk();
+  EXPECT_EQ(loading->messages.back().text, prompt);
+  clock->Advance(2);
+  loading->PressOk();
+  EXPECT_EQ(loading->messages.back().text, "The maintenance should be over. Try again?");
+  server->calls.clear();
+  loading->PressOk();
+  EXPECT_EQ(server->calls, std::vector<std::string>{"DownloadLanguageList"});
+}
+
 // The end of the maintenance in the reader's short local time, not a fixed 24-hour pattern.
 TEST_F(LanguageTest, MaintenanceEndIsTheLocaleShortLocalTime) {
   clock->SetUtcOffsetSeconds(-5 * 3600);  // kNow + 1 h is 18:13 local

@@ -102,6 +102,19 @@ TEST_F(PauseTest, ResumeKeepsAStoryThatTheMenusPausedPaused) {
   }
 }
 
+TEST_F(PauseTest, TheResumeAdHoldsTheStoryWhileItIsUp) {
+  controller->LoadLocalSave(std::string("user-1"), std::string("English"), nullptr);
+  controller->SetResumedOnce(true);
+  menus->adsCloseAtOnce = false;
+  enginePaused = false;
+  controller->ProcessApplicationPause(true);
+  controller->ProcessApplicationPause(false);
+  ASSERT_EQ(menus->adsUp.size(), 1u);
+  EXPECT_TRUE(enginePaused) << "the story runs behind the ad";
+  menus->CloseAd();
+  EXPECT_FALSE(enginePaused);
+}
+
 TEST_F(PauseTest, UploadFailureShowsThePromptOnlyWhenAsked) {
   StartedChapter();
   int done = 0;

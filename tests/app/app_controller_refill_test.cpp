@@ -154,5 +154,25 @@ TEST_F(RefillTest, AbsentStatusChangesNothingAndRunsNoAction) {
   EXPECT_EQ(menus->events, std::vector<std::string>{"status 8"});
 }
 
+// Balances from inside a chapter change the balances only: the timers and the
+// user id stay as the server's last full status gave them.
+TEST_F(RefillTest, BalancesFromAChapterKeepTheRestOfTheStatus) {
+  Status full;
+  full.identifier = "user-7";
+  full.freeTicketTimeStamp = static_cast<int>(kNow + 900);
+  full.videoBonusTimeStamp = static_cast<int>(kNow + 300);
+  full.ruby = 20;
+  controller->UpdateUserStatus(full, nullptr);
+  controller->UpdateBalances(4, 3, 15);
+  ASSERT_EQ(menus->statuses.size(), 2u);
+  const Status& after = menus->statuses.back();
+  EXPECT_EQ(after.ruby, 15);
+  EXPECT_EQ(after.ticket, 3);
+  EXPECT_EQ(after.point, 4);
+  EXPECT_EQ(after.identifier, "user-7");
+  EXPECT_EQ(after.freeTicketTimeStamp, full.freeTicketTimeStamp);
+  EXPECT_EQ(after.videoBonusTimeStamp, full.videoBonusTimeStamp);
+}
+
 }  // namespace
 }  // namespace kestrova::player::testing

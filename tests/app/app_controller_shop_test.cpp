@@ -23,7 +23,8 @@ class ShopTest : public AppControllerTest {
  protected:
   void SetUp() override {
     AppControllerTest::SetUp();
-    LocalizedText::SetI18N({{"EXCHANGE_COMPLETE", "Done!"}, {"EXCHANGE_FAILED", "Failed."}});
+    LocalizedText::SetI18N(
+        {{"EXCHANGE_COMPLETE", "Done!"}, {"EXCHANGE_FAILED", "Failed."}, {"EXCHANGE_UNCONFIRMED", "Not confirmed."}});
   }
 };
 
@@ -163,6 +164,21 @@ TEST_F(ShopTest, ExchangeUpdatesBalancesBeforeTheMessageOrReportsFailure) {
   controller->Exchange(Offer("99", GS::Currency::Ruby, 5, GS::Currency::Ruby, 1));
   server->exchangeFailed("Product with id 99 not Found");
   EXPECT_EQ(menus->events, std::vector<std::string>{"message Failed."});
+}
+
+// An exchange that may have been applied with no answer saying so: the shop
+// shows the server's balances and says the result is not known.
+TEST_F(ShopTest, AnUnconfirmedExchangeShowsTheServersBalances) {
+  controller->Exchange(Offer("0", GS::Currency::Ruby, 5, GS::Currency::Point, 50));
+  server->calls.clear();
+  server->exchangeFailed(std::string(GS::kUnconfirmed) + "Empty reply from server");
+  EXPECT_EQ(server->calls, std::vector<std::string>{"GetUserStatus"});
+  EXPECT_TRUE(menus->events.empty()) << "told before the server answered";
+  Status status;
+  status.ruby = 17;
+  server->statusDone(status);
+  EXPECT_EQ(menus->events, (std::vector<std::string>{"status 17", "message Not confirmed."}));
+  EXPECT_EQ(loading->events.back(), "hud 0");
 }
 
 }  // namespace

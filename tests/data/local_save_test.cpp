@@ -350,6 +350,7 @@ TEST_F(LocalSaveTest, StoredVariablesNeverHoldThePlayer) {
   auto save = MakeSave("e1", "c1", "s");
   save->variablesInit = SaveData::Variables{{"player", "Mia"}, {"love", "1"}};
   manager.ReplaceSave(save);
+  manager.SetCommandId("t", false);
 
   EXPECT_EQ(save->variables, (SaveData::Variables{{"love", "5"}}));
   EXPECT_EQ(save->variablesInit, (SaveData::Variables{{"love", "1"}}));
@@ -365,6 +366,48 @@ TEST_F(LocalSaveTest, StoredVariablesNeverHoldThePlayer) {
   EXPECT_EQ(untyped->As<records::Value::Record>().type, "Data.LocalSaveData");
   std::vector<uint8_t> plain = *FileStore::Read("en/save.data");
   EXPECT_EQ(plain[5], 2) << "compression byte: raw deflate";
+}
+
+// A save adopted from the server, or one that restarts a chapter, is written
+// with its own variables: the engine's are of nothing yet, or of the reading
+// restarted. Progress written later takes the engine's again.
+TEST_F(LocalSaveTest, AnAdoptedSaveKeepsItsOwnVariables) {
+  struct Case {
+    const char* name;
+    std::function<void(LocalSaveManager&, std::shared_ptr<SaveData>)> adopt;
+  };
+  const Case cases[] = {
+      {"SetSave", [](LocalSaveManager& m, std::shared_ptr<SaveData> s) { m.SetSave(std::move(s)); }},
+      {"ReplaceSave", [](LocalSaveManager& m, std::shared_ptr<SaveData> s) { m.ReplaceSave(std::move(s)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveData::Variables live;  // an engine with no chapter loaded yet
+    LocalSaveManager manager([&live] { return live; });
+    manager.Load("user-1", "en");
+    manager.ReplaceSave(MakeSave("e1", "c0", "old"));
+    auto resumed = MakeSave("e1", "c1", "q4a-t");
+    resumed->variables = SaveData::Variables{{"resolve", "2"}, {"harbour", "fog"}};
+    resumed->variablesInit = SaveData::Variables{{"resolve", "1"}};
+    c.adopt(manager, resumed);
+    auto stored = StoredContainer("en/save.data");
+    ASSERT_TRUE(stored && stored->data);
+    EXPECT_EQ(stored->data->variables, (SaveData::Variables{{"resolve", "2"}, {"harbour", "fog"}}));
+    EXPECT_EQ(stored->data->variablesInit, (SaveData::Variables{{"resolve", "1"}}));
+
+    // A retry of that write after a refused one keeps them too.
+    io_.FailFrom(1);
+    manager.ReplaceSave(resumed);
+    EXPECT_TRUE(manager.writeDue());
+    io_.ResetCounters();
+    manager.Tick(0.016f);
+    EXPECT_FALSE(manager.writeDue());
+    EXPECT_EQ(StoredContainer("en/save.data")->data->variables, resumed->variables);
+
+    live = {{"resolve", "3"}, {"harbour", "fog"}};
+    manager.SetCommandId("next", false);
+    EXPECT_EQ(StoredContainer("en/save.data")->data->variables, live);
+  }
 }
 
 TEST_F(LocalSaveTest, SetSaveKeepsTheLocalPlaceOnTheSameChapter) {

@@ -65,6 +65,7 @@ TEST_F(WrittenFilesTest, TbsdDumpsAndPacksStoreFiles) {
   save->chapterId = "c1";
   save->commandId = "cmd-9";
   manager.ReplaceSave(save);
+  manager.SetCommandId("cmd-9", false);  // a progress write: with the engine's variables
 
   const std::string tbsd = KESTROVA_BINARY_DIR "/tools/tbsd/tbsd";
   const std::string python = "/usr/bin/python3 " KESTROVA_SOURCE_DIR "/tests/data/";

@@ -134,5 +134,21 @@ TEST_F(FaultsTest, ABrokenSceneFileIsRetriedOnceThenLeadsBackToTheEpisodeList) {
   EXPECT_NE(log.find("scene data load error: ep1/ch1_scene.tbsd"), std::string::npos);
 }
 
+// A purchase the server refuses every time leaves its choice up: autoplay
+// takes another option after a while and the chapter ends, where it used to
+// wait for ever on the option it would not take twice.
+TEST_F(FaultsTest, AFailedPurchaseLeavesAutoplayToTakeAnotherOption) {
+  DevServerProcess server(folder / "server", R"([{"api": "080002", "http_status": 500}])");
+  ASSERT_FALSE(server.origin().empty());
+  PlayerResult run =
+      RunPlayer(server.origin(), folder / "data", folder / "run", "--autoplay 1 --last-option-first --frames 6000");
+  EXPECT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
+  const int premium = FindLine(run.transcript, "CHOSE 2");
+  const int other = FindLine(run.transcript, "CHOSE 1");
+  EXPECT_GE(premium, 0);
+  EXPECT_GT(other, premium) << "see " << (folder / "run" / "transcript.txt");
+  EXPECT_TRUE(HasLine(run.transcript, "CHAPTER_END"));
+}
+
 }  // namespace
 }  // namespace kestrova::e2e

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "platform/net/http_request.h"
 #include "tests/platform/http_test_server.h"
 
@@ -218,6 +220,129 @@ TEST_F(HttpClientTest, AbortCompletesOnTheNextPoll) {
   EXPECT_TRUE(r->isDone());
   EXPECT_EQ(r->error(), "request aborted");
   EXPECT_EQ(callbacks, 1);
+}
+
+// A kept-alive server that reads each request and answers the first
+// `answered` of each connection, then closes without sending a byte, as one
+// that dropped an idle connection just as (or after) the request arrived.
+class DropsReusedConnections {
+ public:
+  explicit DropsReusedConnections(int answered = 1) : answered_(answered) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(listener_, 8);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] {
+      while (true) {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.push_back(fd);
+        threads_.emplace_back([this, fd] { Serve(fd); });
+      }
+    });
+  }
+  ~DropsReusedConnections() {
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int fd : connections_) ::shutdown(fd, SHUT_RDWR);
+    for (auto& t : threads_) t.join();
+    for (int fd : connections_) ::close(fd);
+    ::close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/spend"; }
+  std::vector<std::string> bodies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bodies_;
+  }
+
+ private:
+  void Serve(int fd) {
+    std::string in;
+    for (int served = 0;; ++served) {
+      size_t end;
+      while ((end = in.find("\r\n\r\n")) == std::string::npos) {
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        in.append(buf, static_cast<size_t>(n));
+      }
+      size_t length = 0;
+      if (auto at = in.find("Content-Length: "); at != std::string::npos && at < end) length = std::stoul(in.substr(at + 16));
+      while (in.size() < end + 4 + length) {
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return;
+        in.append(buf, static_cast<size_t>(n));
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        bodies_.push_back(in.substr(end + 4, length));
+      }
+      in.erase(0, end + 4 + length);
+      if (served >= answered_) {
+        ::shutdown(fd, SHUT_RDWR);
+        return;
+      }
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+      ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  const int answered_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread acceptor_;
+  std::mutex mutex_;
+  std::vector<int> connections_;
+  std::vector<std::thread> threads_;
+  std::vector<std::string> bodies_;
+};
+
+TEST(HttpClientReuse, ARequestSentOnceIsNeverResentBelowTheCaller) {
+  struct Case {
+    const char* name;
+    int answered;  // per connection
+    bool sendOnce;
+    std::vector<std::string> seen;  // by the server, in order
+    bool succeeds;
+  };
+  const Case cases[] = {
+      // Unmarked, the library resends on a fresh connection, which the server
+      // answers: the second request took effect twice.
+      {"repeatable", 1, false, {"first", "second", "second"}, true},
+      // Marked: on a connection of its own, answered; nothing resent.
+      {"send once", 1, true, {"first", "second"}, true},
+      // Marked, its answer lost: one delivery, reported as failed, and not as
+      // one that never left.
+      {"send once, answer lost", 0, true, {"second"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DropsReusedConnections server(c.answered);
+    HttpClient client{HttpClient::Options{2, 2, 10, ""}};
+    if (c.answered > 0) {
+      auto first = HttpRequest::Post(server.Url(), "first", "text/plain");
+      first->Send(client);
+      ASSERT_TRUE(PollUntil(client, [&] { return first->isDone(); }));
+      ASSERT_TRUE(first->succeeded()) << first->error();
+    }
+    auto second = HttpRequest::Post(server.Url(), "second", "text/plain");
+    second->SetSendOnce(c.sendOnce);
+    second->Send(client);
+    ASSERT_TRUE(PollUntil(client, [&] { return second->isDone(); }));
+    EXPECT_EQ(second->succeeded(), c.succeeds) << second->error();
+    if (!c.succeeds) {
+      EXPECT_FALSE(second->nothingSent());
+    }
+    EXPECT_EQ(server.bodies(), c.seen);
+  }
 }
 
 TEST(EscapeURL, EscapesAllButUnreserved) {

@@ -45,13 +45,13 @@ TEST_F(Backlog, RecordsLinesAndCommitsThemAtTheNextSegment) {
         {{"player", "Mia"}, {"nobody", ""}});
   const std::string first = "Mia: Hi\nplain\nalone\nsame\ntyped\ntyped\nsame\n";
   EXPECT_EQ(recorder.GetText(), first);
-  recorder.Save();  // pending lines are not stored
-  EXPECT_EQ(data::FileStore::ReadText("English/backlog").value_or("?"), "");
+  recorder.Save();  // the lines of the segment still playing are stored too
+  EXPECT_EQ(data::FileStore::ReadText("English/backlog").value_or("?"), first);
   Tap();
   Frames(4);
   EXPECT_EQ(recorder.committed(), first);
   EXPECT_EQ(recorder.GetText(), first + "Ai: <b>next</b>\n");
-  recorder.Save();
+  recorder.SaveUpTo(first);  // as the save point set before the new segment has it
   BacklogRecorder reread;
   reread.Read("English/backlog");
   EXPECT_EQ(reread.GetText(), first);

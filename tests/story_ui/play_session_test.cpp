@@ -27,9 +27,11 @@ class PlaySessionTest : public StoryUiFixture {
     fakes.Init(session, drama);
     log.lines.clear();
   }
+  // At the start of a chapter.
   void At(const std::string& episode, const std::string& chapter) {
     fakes.save.save->episodeId = episode;
     fakes.save.save->chapterId = chapter;
+    fakes.save.save->commandId.reset();
   }
   void Reinit() {
     fakes.Init(session, drama);
@@ -89,7 +91,6 @@ TEST_F(PlaySessionTest, UnknownPricesAreFetchedAgainAndAuthorItemsWaitForThem) {
   fakes.service.products.reset();
   platform::LogCapture capture;
   Reinit();
-  EXPECT_TRUE(capture.Contains("Unable to get local products"));
   EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 0);
   EXPECT_FALSE(host()->IsChoiceAvailable(std::string("coffee")));
   EXPECT_TRUE(capture.Contains(platform::LogLevel::Warning, "coffee is not available yet"));
@@ -162,6 +163,140 @@ TEST_F(PlaySessionTest, PurchaseThatLeavesThePriceIsReportedNotRepeated) {
   EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 A.status:20 H:0 A.error:Purchase of coffee did not take effect");
   EXPECT_TRUE(capture.Contains("Purchase of coffee did not take effect"));
   EXPECT_FALSE(listener()->OnChoice(std::string("c2"), std::string("s3"), std::string("coffee")));
+}
+
+// A purchase that may have reached the server with no answer saying so: the
+// server's list decides what the option shows before it is offered again,
+// and the reader is told the result is not known, not that it failed.
+TEST_F(PlaySessionTest, AnUnconfirmedPurchaseIsCheckedWithTheServer) {
+  struct Case {
+    const char* name;
+    std::optional<LocalProducts> server;  // none: the check fails too
+    int price;                            // of the option afterwards
+    bool available;
+  };
+  const Case cases[] = {
+      {"the server took it", LocalProducts{{"coffee", 5, 0, 1}}, 0, true},
+      {"the server did not", LocalProducts{{"coffee", 5, 0, 0}}, 5, true},
+      {"the check fails as well", std::nullopt, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}};
+    fakes.service.purchaseFailsWith = "Unconfirmed: Empty reply from server";
+    fakes.service.serverProducts = c.server;
+    Reinit();
+    host()->OnQuestionsShown(true);
+    log.lines.clear();
+    host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+    fakes.service.Run();
+    EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 S.refresh");
+    EXPECT_FALSE(host()->IsChoiceAvailable(std::string("coffee"))) << "offered before the server answered";
+    fakes.service.Run();
+    const std::string after = log.Take();
+    EXPECT_NE(after.find("A.error:PURCHASE_UNCONFIRMED"), std::string::npos) << after;
+    EXPECT_EQ(after.find("done"), std::string::npos) << after;
+    EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), c.price);
+    EXPECT_EQ(host()->IsChoiceAvailable(std::string("coffee")), c.available);
+    // Bought on the server: the option is taken without a second charge.
+    EXPECT_EQ(listener()->OnChoice(std::string("c3"), std::string("s3c"), std::string("coffee")), c.price == 0 && c.available);
+    EXPECT_EQ(log.Take().find("S.buy"), std::string::npos);
+  }
+
+  // A refusal the server answered is a failure as before: nothing to check.
+  fakes.service.products = LocalProducts{{"coffee", 5, 0, 0}};
+  fakes.service.purchaseFailsWith = "NETWORK";
+  Reinit();
+  host()->BuyChoice(std::string("coffee"), [this] { log.Add("done"); });
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "H:1 S.buy:coffeex1 H:0 A.error:NETWORK");
+}
+
+// Without the item list the session asks the server for it, and again on a
+// timer after a failure, until the options on show can be priced; a tap on a
+// premium option meanwhile tells the reader why it waits.
+TEST_F(PlaySessionTest, AMissingPriceListIsAskedForUntilItComes) {
+  fakes.service.products.reset();
+  fakes.service.serverProducts.reset();
+  Reinit();
+  host()->OnQuestionsShown(true);
+  fakes.service.Run();  // the first ask fails: offline
+  log.lines.clear();
+  EXPECT_FALSE(listener()->OnChoice(std::string("c3"), std::string("s3c"), std::string("coffee")));
+  EXPECT_NE(log.Take().find("A.error:PRICES_UNAVAILABLE"), std::string::npos);
+  Frames(5);  // within the back-off: no new ask
+  EXPECT_TRUE(fakes.service.pending.empty());
+  Frames(25);
+  ASSERT_EQ(fakes.service.pending.size(), 1u);
+  fakes.service.serverProducts = LocalProducts{{"coffee", 5, 0, 0}};
+  fakes.service.Run();
+  EXPECT_NE(log.Take().find("U.refresh"), std::string::npos);
+  EXPECT_EQ(host()->GetChoicePrice(std::string("coffee")), 5);
+  EXPECT_TRUE(host()->IsChoiceAvailable(std::string("coffee")));
+  Frames(100);
+  EXPECT_TRUE(fakes.service.pending.empty()) << "asked again with the list held";
+}
+
+// A start at a chapter end the server acknowledged shows what follows it
+// without a second report (and a second bonus); a new reading reports its own.
+TEST_F(PlaySessionTest, AChapterEndIsReportedOnce) {
+  fakes.menu.logCounters = false;
+  EndChapter();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 A.status:20 M.bonus:0,2 "
+                        "U.chapterEnd:free N.chapterDone:1");
+  EXPECT_TRUE(fakes.save.IsChapterEndReported());
+  // The app starts again at the save point: the end's command.
+  Reinit();
+  EndChapter();
+  EXPECT_EQ(log.Take(), "M.buttons:1 U.chapterEnd:free N.chapterDone:1");
+  // Read again: a new reading, whose end is reported.
+  fakes.ui.chapterEnd.restart();
+  ASSERT_TRUE(fakes.menu.confirm);
+  fakes.menu.confirm(true);
+  fakes.service.Run();
+  EXPECT_FALSE(fakes.save.IsChapterEndReported());
+  log.lines.clear();
+  EndChapter();
+  EXPECT_NE(log.Take().find("S.endChapter:ep1_ch1"), std::string::npos);
+}
+
+// A report whose answer was lost (or a start at an end whose report went out
+// unanswered): the server's save tells whether it arrived, before it is sent again.
+TEST_F(PlaySessionTest, AChapterEndReportLeftUnansweredIsCheckedBeforeItGoesAgain) {
+  fakes.menu.logCounters = false;
+  struct Case {
+    const char* name;
+    bool serverHoldsEnd;
+    const char* afterCheck;
+  };
+  const Case cases[] = {
+      {"it arrived", true, "H:0 U.chapterEnd:free N.chapterDone:1"},
+      {"it did not", false, "H:0 H:1 S.endChapter:ep1_ch1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reinit();
+    At("ep1", "ep1_ch1");
+    fakes.save.reportedAt.reset();
+    fakes.service.serverHoldsEnd = c.serverHoldsEnd;
+    fakes.service.failWith = "Unconfirmed: Empty reply from server";
+    EndChapter();
+    ASSERT_TRUE(fakes.menu.confirm);
+    fakes.service.failWith.reset();
+    log.lines.clear();
+    fakes.menu.confirm(true);  // try again
+    EXPECT_EQ(log.Take(), "H:1 S.endStored?");
+    fakes.service.Run();
+    EXPECT_EQ(log.Take(), c.afterCheck);
+    EXPECT_EQ(fakes.save.IsChapterEndReported(), c.serverHoldsEnd);
+  }
+  // A start at an end that was never acknowledged asks first too.
+  Reinit();
+  fakes.service.serverHoldsEnd = false;
+  fakes.save.reportedAt.reset();
+  fakes.save.save->commandId = "end";
+  session.listener()->OnChapterEnd(std::string("end"));
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endStored?");
 }
 
 // Every server step the session starts, answered once with success and once
@@ -265,17 +400,20 @@ TEST_F(PlaySessionTest, ChapterEndFailureOffersARetryAndAWayBackToTheMenus) {
   EXPECT_FALSE(fakes.loading.hud);
   EXPECT_EQ(fakes.save.save->commandId, "end");
 
-  // Played again later, the chapter end is reported then.
+  // Played again later, the chapter end is reported then, once the server's
+  // save shows it did not arrive.
   Reinit();
   fakes.service.failWith.reset();
   EndChapter();
-  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 M.ticket:1 A.status:20 "
-            "M.bonus:0,2 U.chapterEnd:free N.chapterDone:1");
+  fakes.service.Run();
+  EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endStored? H:0 H:1 S.endChapter:ep1_ch1 H:0 M.ruby:1 "
+            "M.ticket:1 A.status:20 M.bonus:0,2 U.chapterEnd:free N.chapterDone:1");
 
   // Without a way to the menus the app's error prompt retries on close.
   fakes.withToMenus = false;
   Reinit();
   fakes.service.failWith = "NETWORK";
+  At("ep1", "ep1_ch1");
   EndChapter();
   EXPECT_EQ(log.Take(), "M.buttons:1 P.command:end H:1 S.endChapter:ep1_ch1 H:0 A.error:NETWORK");
   ASSERT_TRUE(fakes.retryOnClose);

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "data/file_store.h"
+#include "platform/core/application.h"
+
 #include "engine/general_commands.h"
 #include "story_ui/backlog_recorder.h"
 #include "story_ui/qte.h"
@@ -123,6 +129,41 @@ TEST_F(Resume, BacklogKeepsTheLinesOfTheSaveAndAddsOnlyTheResumedOnes) {
   Frames(5);
   EXPECT_EQ(recorder.pending(), "four\n");
   Engine::UnregisterModule(&recorder);
+}
+
+// A restart in the middle of a segment: what was read of it before is stored
+// with the save point and comes back once, and reading on adds after it.
+TEST_F(Resume, BacklogKeepsTheLinesReadInTheSegmentBeforeARestart) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kestrova-resume-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  data::FileStore::ResetForTesting();
+  platform::Application::SetPersistentDataPath(pattern);
+  {
+    BacklogRecorder first;
+    first.Read("en/backlog");
+    Engine::RegisterModule(&first, true, 0);
+    Engine::SetChapter(Story(), nullptr);
+    Engine::Load(std::string("t4"), nullptr);
+    Frames(5);
+    ASSERT_EQ(first.committed(), "");
+    ASSERT_EQ(first.pending(), "four\n");
+    first.Save();  // the save point moves on to t5
+    Engine::Reset();
+    Frames(1);
+    Engine::UnregisterModule(&first);
+  }
+  BacklogRecorder second;
+  second.Read("en/backlog");
+  Engine::RegisterModule(&second, true, 0);
+  Engine::SetChapter(Story(), nullptr);
+  Engine::Load(std::string("t5"), nullptr);
+  Frames(5);
+  EXPECT_EQ(second.GetText(), "four\nfive\n");
+  Engine::UnregisterModule(&second);
+  data::FileStore::ResetForTesting();
+  platform::Application::Reset();
+  std::error_code ec;
+  std::filesystem::remove_all(pattern, ec);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ nlohmann::json DevAccount::ToJson() const {
           {"last_spin_points", lastSpinPoints},
           {"counts", counts},
           {"analytics", analytics},
-          {"device", device}};
+          {"device", device},
+          {"journal", journal}};
 }
 
 platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
@@ -78,6 +79,7 @@ platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
     Take(json, "counts", a.counts);
     Take(json, "analytics", a.analytics);
     Take(json, "device", a.device);
+    if (auto it = json.find("journal"); it != json.end() && it->is_array()) a.journal = *it;
     if (auto it = json.find("progress"); it != json.end() && it->is_array()) {
       for (const auto& p : *it) a.progress.push_back(ProgressFrom(p));
     }

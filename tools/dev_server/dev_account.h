@@ -36,6 +36,8 @@ struct DevAccount {
   // device headers the latest request that had them sent.
   std::vector<nlohmann::json> analytics;
   std::map<std::string, std::string> device;
+  // Every charge and grant applied, in order: {"api", "ms", ...what it was for}.
+  nlohmann::json journal = nlohmann::json::array();
 
   nlohmann::json ToJson() const;
   // Absent members keep their defaults.

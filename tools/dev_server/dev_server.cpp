@@ -141,6 +141,7 @@ platform::Result<std::unique_ptr<DevServer>> DevServer::Create(DevServerOptions 
 
 DevServer::DevServer(DevServerOptions options, DevCatalogue catalogue, DevAccount account)
     : options_(std::move(options)), catalogue_(std::move(catalogue)), account_(std::move(account)) {
+  http_.SetKeepAlive(100);
   httplib::Server& server = http_.server();
   server.Post("/oauth", [this](const httplib::Request& q, httplib::Response& r) { HandleOauth(q, r); });
   server.Post("/api", [this](const httplib::Request& q, httplib::Response& r) { HandleApi(q, r); });
@@ -180,6 +181,12 @@ void DevServer::Persist() {
   if (auto saved = account_.Save(options_.stateFile); !saved) std::cerr << "state not saved: " << saved.error() << "\n";
 }
 
+void DevServer::Fired(const char* kind) {
+  ++account_.counts["faults_fired"];
+  ++account_.counts[std::string("fault:") + kind];
+  Persist();
+}
+
 void DevServer::Stall(double seconds) const {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!http_.stopping() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -200,6 +207,7 @@ void DevServer::SendBroken(httplib::Response& res, std::string body, bool halfBo
 // ---- OAuth ---------------------------------------------------------------------------
 
 void DevServer::HandleOauth(const httplib::Request& req, httplib::Response& res) {
+  const bool reused = LoopbackServer::RequestsOnConnection(req) > 1;
   FaultRule fault;
   bool faulty = false;
   std::string token;
@@ -208,8 +216,13 @@ void DevServer::HandleOauth(const httplib::Request& req, httplib::Response& res)
     const int32_t count = ++requestCounts_["oauth"];
     if (const FaultRule* f = options_.faults.Find("oauth", count)) {
       fault = *f;
-      faulty = true;
+      faulty = !fault.dropReused || reused;
+      if (faulty) Fired("oauth");
     }
+  }
+  if (faulty && fault.dropReused) {
+    LoopbackServer::DropConnection(req);
+    return;
   }
   if (faulty && fault.stallSeconds > 0) Stall(fault.stallSeconds);
   if (faulty && fault.httpStatus != 0) {
@@ -236,8 +249,12 @@ void DevServer::HandleOauth(const httplib::Request& req, httplib::Response& res)
                                  {"expires_in", 3600},
                                  {"access_token", token},
                                  {"refresh_token", "dev-refresh-" + token.substr(10)}};
-  if (faulty && (fault.closeMidBody || fault.lostAfterApply)) {
-    SendBroken(res, answer.dump(), fault.closeMidBody);
+  if (faulty && fault.lostAfterApply) {
+    LoopbackServer::DropConnection(req);
+    return;
+  }
+  if (faulty && fault.closeMidBody) {
+    SendBroken(res, answer.dump(), true);
     return;
   }
   res.set_content(answer.dump(), "application/json");
@@ -255,6 +272,7 @@ void DevServer::HandleApi(const httplib::Request& req, httplib::Response& res) {
   std::string api;
   if (!commands.empty() && commands[0].is_object()) api = commands[0].value("id", "");
 
+  const bool reused = LoopbackServer::RequestsOnConnection(req) > 1;
   FaultRule fault;
   bool faulty = false;
   bool tokenKnown = false;
@@ -263,12 +281,27 @@ void DevServer::HandleApi(const httplib::Request& req, httplib::Response& res) {
     const int32_t count = ++requestCounts_[api];
     if (const FaultRule* f = options_.faults.Find(api, count)) {
       fault = *f;
-      faulty = true;
+      // A drop on a reused connection cannot happen on a fresh one.
+      faulty = !fault.dropReused || reused;
+      if (faulty) Fired(fault.dropReused        ? "drop_reused"
+                        : fault.lostAfterApply  ? "lost_after_apply"
+                        : fault.closeMidBody    ? "close_mid_body"
+                        : fault.nilBody         ? "nil_body"
+                        : fault.garbageBody     ? "garbage_body"
+                        : fault.withoutItems    ? "without_items"
+                        : fault.maintenance     ? "maintenance"
+                        : fault.xStatus         ? "x_status"
+                        : fault.httpStatus != 0 ? "http_status"
+                                                : "stall");
     }
     const std::string auth = req.get_header_value("Authorization");
     tokenKnown = auth.rfind("Bearer ", 0) == 0 && tokens_.count(auth.substr(7)) != 0;
   }
   if (options_.logRequests) std::cerr << "api " << (api.empty() ? "?" : api) << (faulty ? " (fault)" : "") << "\n";
+  if (faulty && fault.dropReused) {
+    LoopbackServer::DropConnection(req);
+    return;
+  }
   if (faulty && fault.stallSeconds > 0) Stall(fault.stallSeconds);
   if (faulty && fault.httpStatus != 0) {
     res.status = fault.httpStatus;
@@ -306,20 +339,33 @@ void DevServer::HandleApi(const httplib::Request& req, httplib::Response& res) {
       changed = true;
     }
     if (changed) Persist();
-    answer = Dispatch(api, req.body, commands);
+    answer = Dispatch(api, req.body, commands, faulty && fault.withoutItems);
+  }
+  if (faulty && fault.lostAfterApply) {
+    // Applied, and not one byte of the answer leaves.
+    LoopbackServer::DropConnection(req);
+    return;
   }
   res.set_header(std::string(HeaderNames::XStatus), answer.xStatus);
-  if (faulty && (fault.closeMidBody || fault.lostAfterApply)) {
-    SendBroken(res, std::move(answer.body), fault.closeMidBody);
+  if (faulty && fault.closeMidBody) {
+    SendBroken(res, std::move(answer.body), true);
     return;
   }
   if (faulty && fault.nilBody) answer.body = std::string("\xc0", 1);
+  // Bytes that decode as no answer record: a truncated map of a reserved type.
+  if (faulty && fault.garbageBody) answer.body = std::string("\xc1\xde\x00\x09garbage", 12);
   res.set_content(std::move(answer.body), "application/x-msgpack");
 }
 
 DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string& body,
-                                      const nlohmann::json& commands) {
+                                      const nlohmann::json& commands, bool withoutItems) {
   DevAccount& a = account_;
+  const auto journal = [&a](nlohmann::json entry) {
+    entry["ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    a.journal.push_back(std::move(entry));
+  };
   const auto status = [&a] {
     UserStatus s;
     s.point = a.point;
@@ -351,7 +397,8 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
   const auto nicknames = [&a]() -> List<Nickname> {
     Nickname n;
     n.drama_id = DevCatalogue::kDramaId;
-    n.nickname = a.nickname;
+    // A reader who never gave a name has none: null, not an empty name.
+    if (!a.nickname.empty()) n.nickname = a.nickname;
     n.version = "1";
     return std::vector<std::optional<Nickname>>{n};
   };
@@ -517,7 +564,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
       r.status = status();
       r.progress = progressList();
       r.nicknames = nicknames();
-      r.items = items();
+      if (!withoutItems) r.items = items();
       return {"1", Body(r)};
     }
     Api050008::Response r;
@@ -540,6 +587,10 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     storeSave(*req->save);
     a.ticket += kChapterBonusTickets;
     ++a.counts["chapter_ends"];
+    journal({{"api", api},
+             {"episode", req->save->episode_id.value_or("")},
+             {"chapter", req->save->chapter_id.value_or("")},
+             {"tickets", kChapterBonusTickets}});
     Persist();
     EndChapterApi::Response r;
     r.status = status();
@@ -551,6 +602,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     r.status = status();
     r.progress = progressList();
     ++a.counts["chapter_starts"];
+    journal({{"api", api}});
     Persist();
     return {"1", Body(r)};
   }
@@ -561,6 +613,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     r.status = status();
     r.progress = progressList();
     ++a.counts["chapter_restarts"];
+    journal({{"api", api}, {"episode", req->params->episode_id.value_or("")}});
     Persist();
     return {"1", Body(r)};
   }
@@ -570,6 +623,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     const int32_t episode = ToInt(req->params->episode_id, -1);
     std::erase_if(a.progress, [episode](const GameProgress& p) { return p.episode_id == episode; });
     ++a.counts["episode_restarts"];
+    journal({{"api", api}, {"episode", req->params->episode_id.value_or("")}});
     Persist();
     return {"1", Body(RestartEpisodeApi::Response{})};
   }
@@ -594,6 +648,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     const int32_t points = prize * 10;
     a.point += points;
     a.lastSpinPoints = points;
+    journal({{"api", api}, {"tickets", -kSpinTicketCost}, {"points", points}});
     Persist();
     MinigameStartApi::Response r;
     auto& jackpot = r.jackpot.emplace();
@@ -635,6 +690,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     *pay -= offer->ex_asset_num;
     *get += offer->asset_num;
     ++a.counts["exchanges"];
+    journal({{"api", api}, {"offer", offer->asset_id}});
     Persist();
     ExchangeApi::Response r;
     r.status = status();
@@ -654,6 +710,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
     a.ticket -= static_cast<int32_t>(tickets);
     a.items[item->key] += count;
     ++a.counts["purchases"];
+    journal({{"api", api}, {"key", item->key}, {"count", count}, {"rubies", rubies}, {"tickets", tickets}});
     Persist();
     ItemPurchaseApi::Response r;
     r.status = status();
@@ -714,6 +771,7 @@ DevServer::Answer DevServer::Dispatch(const std::string& api, const std::string&
 // ---- content -------------------------------------------------------------------------
 
 void DevServer::HandleContent(const httplib::Request& req, httplib::Response& res) {
+  (void)LoopbackServer::RequestsOnConnection(req);  // counted for the API requests that may follow on it
   const std::string path = req.matches[1];
   std::string body;
   if (path == DevCatalogue::kManifestPath) {

@@ -6,6 +6,7 @@
 // answers with the group's answer record and "X-Status: 1"; "/content/" serves
 // the content folder's files and manifest with their md5 header. Faults from
 // FaultRules are played per API id and request count.
+// Connections are kept alive as a production server keeps them.
 //
 // Handlers run on the server's threads; the account is guarded by one lock and
 // written to the state file (when given) after every change.
@@ -67,7 +68,10 @@ class DevServer {
   void HandleApi(const httplib::Request& req, httplib::Response& res);
   void HandleContent(const httplib::Request& req, httplib::Response& res);
   // Under the lock: the group's answer, with the account changed as it asks.
-  Answer Dispatch(const std::string& api, const std::string& body, const nlohmann::json& commands);
+  Answer Dispatch(const std::string& api, const std::string& body, const nlohmann::json& commands,
+                 bool withoutItems = false);
+  // Under the lock: counts a fault that was played, by kind.
+  void Fired(const char* kind);
   void Persist();
   // Sleeps up to `seconds`, less when the server stops.
   void Stall(double seconds) const;

@@ -37,6 +37,9 @@ platform::Result<FaultRules> FaultRules::Parse(std::string_view text) {
       r.closeMidBody = j.value("close_mid_body", false);
       r.nilBody = j.value("nil_body", false);
       r.lostAfterApply = j.value("lost_after_apply", false);
+      r.dropReused = j.value("drop_reused", false);
+      r.garbageBody = j.value("garbage_body", false);
+      r.withoutItems = j.value("without_items", false);
       if (r.httpStatus != 0 && (r.httpStatus < 100 || r.httpStatus > 599)) {
         return R::Fail("faults: http_status " + std::to_string(r.httpStatus) + " is no HTTP status");
       }

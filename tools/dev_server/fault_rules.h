@@ -7,7 +7,10 @@
 //    {"api": "050001", "x_status": "4"},
 //    {"api": "050001", "maintenance": {"till": 1900000000, "fb": "...", "vk": "..."}},
 //    {"api": "050004", "nil_body": true},
-//    {"api": "060004", "lost_after_apply": true}]
+//    {"api": "060004", "lost_after_apply": true},
+//    {"api": "080002", "drop_reused": true},
+//    {"api": "050001", "garbage_body": true},
+//    {"api": "050008", "without_items": true}]
 //
 //   [{"api": "content:images/sky.png", "nth": 1, "stall": 3}]
 //
@@ -15,8 +18,12 @@
 // "content:" with the path for a content file, where stalls and statuses apply);
 // "nth" the 1-based count of that id's requests the rule hits (absent or 0:
 // every one). A stall waits before the request is handled; a status, "X-Status"
-// value or maintenance answer refuses it unapplied; a close mid-body, nil body
-// or lost answer comes after the change was applied.
+// value or maintenance answer refuses it unapplied, and so does a drop of a
+// request that came on a reused connection (closed without a byte, as a
+// server closing an idle connection; one on a fresh connection is served). A
+// close mid-body, nil or garbage body or lost answer (the connection closed
+// without a byte) comes after the change was applied. Without items, the
+// progress load answers without its story item list.
 
 #include <cstdint>
 #include <optional>
@@ -40,8 +47,11 @@ struct FaultRule {
   bool closeMidBody = false;
   bool nilBody = false;
   bool lostAfterApply = false;
+  bool dropReused = false;
+  bool garbageBody = false;
+  bool withoutItems = false;
 
-  bool Refuses() const { return httpStatus != 0 || xStatus.has_value() || maintenance; }
+  bool Refuses() const { return httpStatus != 0 || xStatus.has_value() || maintenance || dropReused; }
 };
 
 class FaultRules {

@@ -45,6 +45,12 @@ void FakeGameService::RequestLocalPurchase(const std::optional<std::string>& id,
                                            std::function<void(player::LocalProducts, player::StatusPtr)> onFinished,
                                            OnError onFailure) {
   log->Add(fmt::format("S.buy:{}x{}", id.value_or("null"), count));
+  if (purchaseFailsWith) {
+    pending.push_back([message = *purchaseFailsWith, onFailure] {
+      if (onFailure) onFailure(message);
+    });
+    return;
+  }
   Later(
       [this, id, count, onFinished] {
         if (products && purchaseTakesEffect) {
@@ -98,6 +104,26 @@ void FakeGameService::JumpToChapter(const std::optional<std::string>& chapterId,
         onFinished(next, Status());
       },
       onFailure);
+}
+
+void FakeGameService::RefreshLocalProducts(std::function<void(player::LocalProducts, player::StatusPtr)> onFinished,
+                                           OnError onFailure) {
+  log->Add("S.refresh");
+  Later(
+      [this, onFinished, onFailure] {
+        if (!serverProducts) {
+          if (onFailure) onFailure("offline");
+          return;
+        }
+        products = serverProducts;
+        if (onFinished) onFinished(*products, Status());
+      },
+      onFailure);
+}
+
+void FakeGameService::IsChapterEndStored(SavePtr, std::function<void(bool)> onResult, OnError onError) {
+  log->Add("S.endStored?");
+  Later([this, onResult] { onResult(serverHoldsEnd); }, onError);
 }
 
 void FakeGameService::ResetGameProgress(SavePtr save, std::function<void(SavePtr)> onFinished, OnError onFailure) {
@@ -164,6 +190,7 @@ void FakeMenu::ShowReview(std::function<void(int)> onReview) {
 void FakeSavePoint::ReplaceSave(SavePtr next) {
   log->Add("P.replace:" + (next ? next->chapterId.value_or("null") : std::string("nosave")));
   save = std::move(next);
+  reportedAt.reset();
 }
 
 void FakeSavePoint::SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) {

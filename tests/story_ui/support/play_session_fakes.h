@@ -28,6 +28,9 @@ class FakeGameService : public player::IGameService {
   // When set, every server step answered by Run fails with this message.
   std::optional<player::Message> failWith;
   bool purchaseTakesEffect = true;  // false: the item stays unbought after a "successful" purchase
+  std::optional<player::Message> purchaseFailsWith;  // the purchase's own failure, when set
+  // What the server holds when the list is asked for again; none: the ask fails ("offline").
+  std::optional<player::LocalProducts> serverProducts;
   player::ChapterEndBonus bonus{0, 2};
   player::UserStatus status{10, 3, 20};
   std::vector<player::Action> pending;
@@ -49,6 +52,12 @@ class FakeGameService : public player::IGameService {
                      OnError onFailure) override;
   void ResetGameProgress(player::SavePtr save, std::function<void(player::SavePtr)> onFinished,
                          OnError onFailure) override;
+  void RefreshLocalProducts(std::function<void(player::LocalProducts, player::StatusPtr)> onFinished,
+                            OnError onFailure) override;
+  // Failures starting "Unconfirmed: " may have taken effect.
+  bool IsUnconfirmed(const player::Message& message) const override { return message.rfind("Unconfirmed: ", 0) == 0; }
+  bool serverHoldsEnd = false;  // what IsChapterEndStored answers
+  void IsChapterEndStored(player::SavePtr save, std::function<void(bool)> onResult, OnError onError) override;
 
  private:
   player::StatusPtr Status() const { return std::make_shared<player::UserStatus>(status); }
@@ -91,6 +100,14 @@ class FakeSavePoint : public player::ISavePoint {
   void ReplaceSave(player::SavePtr next) override;
   // Runs onWritten at once, as the save manager does after its write.
   void SetCommandId(const std::optional<std::string>& commandId, bool deferred, player::Action onWritten) override;
+  // The place of the acknowledged chapter end; a new save clears it.
+  std::optional<std::string> reportedAt;
+  std::string Place() const {
+    return save ? save->episodeId.value_or("") + "|" + save->chapterId.value_or("") + "|" + save->commandId.value_or("")
+                : std::string();
+  }
+  bool IsChapterEndReported() override { return reportedAt == Place(); }
+  void MarkChapterEndReported() override { reportedAt = Place(); }
 };
 
 // Keeps the actions of the last end menu so a test can press its buttons.
