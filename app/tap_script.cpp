@@ -160,9 +160,6 @@ void TapScript::BeforeFrame() {
     waited_ = 0;
   } else if (++waited_ > timeoutFrames) {
     error_ = fmt::format("taps line {} ({}): not done after {} frames", step.line, Describe(step), timeoutFrames);
-}
-
-    error_ = fmt::format("taps line {}: not done after {} frames", step.line, timeoutFrames);
     if (step.kind == Step::Kind::Press)
       error_ += pressMiss_.empty() ? fmt::format(": no shown button says \"{}\"", step.argument) : ": " + pressMiss_;
   }
