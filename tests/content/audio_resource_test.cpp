@@ -156,7 +156,8 @@ TEST_F(AudioResourceTest, StreamingRoadKeepsFileOpenUntilUnload) {
 }
 
 // A clip the provider has only a web address for comes by the content road:
-// a 503 is retried, the body checked against the list's hash, the file kept
+// a 503 is retried, the body checked against the list's hash (a body the
+// list's hash does not name is fetched again, then refused), the file kept
 // in the cache (the next load asks nobody), and the clip named by its key.
 class AudioWebRoad : public testing::WebFixture {};
 
@@ -164,18 +165,18 @@ TEST_F(AudioWebRoad, ClipsAreDownloadedCheckedRetriedAndCached) {
   struct Case {
     const char* name;  // also the clip's file name
     tools::ContentServerFaults faults;
+    bool tampered;  // the list's hash names other bytes than the server's
     bool clip;
     int requests;
   };
-  tools::ContentServerFaults busyOnce, wrongHash;
+  tools::ContentServerFaults busyOnce;
   busyOnce.failFirst = 1;
   busyOnce.failStatus = 503;
-  wrongHash.wrongMd5 = true;
   WebResProvider::downloadRetries = 2;
   const Case cases[] = {
-      {"plain", {}, true, 1},
-      {"busy_once", busyOnce, true, 2},
-      {"wrong_hash", wrongHash, false, 3},
+      {"plain", {}, false, true, 1},
+      {"busy_once", busyOnce, false, true, 2},
+      {"wrong_hash", {}, true, false, 3},
   };
   std::int16_t sample = 100;
   for (const Case& c : cases) {
@@ -184,6 +185,7 @@ TEST_F(AudioWebRoad, ClipsAreDownloadedCheckedRetriedAndCached) {
     // Bytes of its own: the cache keeps files by their hash.
     ++sample;
     auto entry = Serve(key, testing::ToString(Wav16({sample, -100, 200, -200}, 1, 8000)));
+    if (c.tampered) entry.hash = digest::Md5Hex(digest::AsBytes("other bytes"));
     server.SetFaults(c.faults);
     auto provider = Provider({entry});
     ResourceProvider::provider = provider;

@@ -136,7 +136,9 @@ TEST(StoryRecords, RecordsOfOneReadOutliveTheirChapterInAnyOrder) {
     typed.reset();
     EXPECT_EQ(transition->type, scene2d::ObjectTransition::Type::WipeLeft);
     transition.reset();
-    if (chapter) EXPECT_EQ(chapter->states.at(0).commands.size(), 11u);
+    if (chapter) {
+      EXPECT_EQ(chapter->states.at(0).commands.size(), 11u);
+    }
   }
   // Many reads of a large chapter: blocks grow past the first and are all reused or freed.
   Chapter big;

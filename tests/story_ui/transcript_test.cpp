@@ -212,10 +212,11 @@ TEST_F(Transcript, EveryContentProviderGivesTheSameReading) {
   EXPECT_EQ(Read(options, &code), expected);
   EXPECT_EQ(code, 0);
 
-  // A body that fails its hash check is never played.
-  ContentServerFaults faults;
-  faults.wrongMd5 = true;
-  server.SetFaults(faults);
+  // A body that fails its hash check (the list's hash names other bytes) is never played.
+  std::ofstream(list) << "[{\"name\": \"ep1/ch1.tbsd\", \"hash\": \""
+                      << player::WebResProvider::GetMd5Hex(player::Bytes(bytes.begin(), bytes.end() - 1))
+                      << "\", \"url\": \"" << server.Url("/ep1/ch1.tbsd") << "\", \"size\": " << (bytes.size() + 1023) / 1024
+                      << "}]";
   const int retries = player::WebResProvider::downloadRetries;
   player::WebResProvider::downloadRetries = 0;
   const std::string refused = Read(options, &code);
