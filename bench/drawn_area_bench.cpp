@@ -21,6 +21,7 @@
 #include "app/app_root.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/gfx/gl_device.h"
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render_pipeline.h"
 #include "tools/dev_server/dev_server.h"
