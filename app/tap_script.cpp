@@ -155,10 +155,13 @@ bool TapScript::allDone() const { return finished() && platform::Time::frameCoun
 void TapScript::BeforeFrame() {
   if (failed() || finished()) return;
   const Step& step = steps_[next_];
+  const auto now = std::chrono::steady_clock::now();
+  if (waited_ == 0) stepStart_ = now;
   if (Run(step)) {
     ++next_;
     waited_ = 0;
-  } else if (++waited_ > timeoutFrames) {
+  } else if (++waited_ > timeoutFrames &&
+             std::chrono::duration<double>(now - stepStart_).count() >= timeoutSeconds) {
     error_ = fmt::format("taps line {} ({}): not done after {} frames", step.line, Describe(step), timeoutFrames);
     if (step.kind == Step::Kind::Press)
       error_ += pressMiss_.empty() ? fmt::format(": no shown button says \"{}\"", step.argument) : ": " + pressMiss_;

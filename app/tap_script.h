@@ -12,7 +12,11 @@
 //   tap <x> <y>          a tap now (bottom-left pixels)
 //   key escape|space|enter
 //   quit                 ends the run as closing the window does
-// A step that is not done within `timeoutFrames` fails the run, naming its line.
+// A step that is not done within `timeoutFrames` frames and `timeoutSeconds`
+// of real time fails the run, naming its line: unpaced runs step frames faster
+// than a server or a loaded machine answers, so frames alone would fail a
+// step that only waits for an answer.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +53,7 @@ class TapScript {
   const std::vector<Step>& steps() const { return steps_; }
 
   int timeoutFrames = 30 * 60;
+  double timeoutSeconds = 30;
 
  private:
   bool Run(const Step& step);
@@ -58,6 +63,7 @@ class TapScript {
   std::vector<Step> steps_;
   size_t next_ = 0;
   int waited_ = 0;
+  std::chrono::steady_clock::time_point stepStart_{};  // when the step was first tried
   AppRoot* root_ = nullptr;
   AppDriver* driver_ = nullptr;
   std::string error_;

@@ -73,7 +73,17 @@ TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
     std::ofstream out(golden);
     for (const auto& line : lines) out << line << "\n";
   }
-  EXPECT_EQ(Without(lines, "SHOT "), Without(ReadLines(golden), "SHOT "));
+  // A save is written a moment after what it keeps, so its place among the
+  // other lines depends on the machine's speed; only its order against the
+  // story's ends is fixed: each end is saved before the story goes on.
+  EXPECT_EQ(Without(Without(lines, "SHOT "), "SAVE "), Without(Without(ReadLines(golden), "SHOT "), "SAVE "));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "CHAPTER_END" && lines[i] != "EPISODE_END") continue;
+    size_t next = i + 1;
+    while (next < lines.size() && lines[next].rfind("SAVE ", 0) != 0 && lines[next].rfind("TEXT ", 0) != 0) ++next;
+    EXPECT_TRUE(next < lines.size() && lines[next].rfind("SAVE ", 0) == 0)
+        << lines[i] << " (line " << i + 1 << ") is not saved before the story goes on";
+  }
 
   // The road passes these screens; each matches its committed picture.
   const auto shots = FirstShots(run.shots);
