@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 
 #include "app/app_controller.h"
 #include "app/menu_layout.h"
+#include "app/screen_check.h"
 #include "platform/core/log.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/screen.h"
@@ -23,17 +23,6 @@
 
 namespace kestrova::player {
 namespace {
-
-// Capitals and digits with at least one underscore: how a key looks.
-bool KeyShaped(const std::string& text) {
-  if (text.empty() || !std::isupper(static_cast<unsigned char>(text[0]))) return false;
-  bool underscore = false;
-  for (char c : text) {
-    if (c == '_') underscore = true;
-    else if (!std::isupper(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  return underscore;
-}
 
 TEST(LayoutTexts, EveryKeyTheLayoutsNameHasABuiltInText) {
   platform::Log::SetConsoleEnabled(false);
