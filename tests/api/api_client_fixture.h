@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "api/record_codec_resolver.h"
-#include "api/record_codecs.h"
 #include "tests/api/fake_game_server.h"
 
 namespace kestrova::api::client_fixture {
@@ -75,14 +74,5 @@ class ApiClientTest : public GameServerFixture {
     return seen.empty() ? SeenRequest{} : seen.back();
   }
 };
-
-// The answer a caller received, in its wire form as JSON, for comparing.
-template <Record Response>
-std::function<void(Response)> Deliver(std::function<void(std::string)> done) {
-  return [done](Response answer) {
-    auto json = RecordCodec<Response>::Instance().DecodeToJson(EncodeRecord(answer));
-    done(json ? json->dump() : "<undecodable>");
-  };
-}
 
 }  // namespace kestrova::api::client_fixture

@@ -2,10 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include "api/record_codecs.h"
+
 namespace kestrova::api {
 namespace {
 
 using namespace client_fixture;
+
+// The answer a caller received, in its wire form as JSON, for comparing.
+template <Record Response>
+std::function<void(Response)> Deliver(std::function<void(std::string)> done) {
+  return [done](Response answer) {
+    auto json = RecordCodec<Response>::Instance().DecodeToJson(EncodeRecord(answer));
+    done(json ? json->dump() : "<undecodable>");
+  };
+}
 
 // One exchange per endpoint group: the request the server receives, decoded
 // by its record's codec, and the answer the caller receives.
