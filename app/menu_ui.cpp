@@ -79,6 +79,17 @@ void MenuUI::Update() {
 void MenuUI::LateUpdate() {
   storyCovered_ = StoryCovered();
   UpdateBar();
+  StepStoryDialogAside();
+}
+
+// A dialog of the menus over one of the story's (the quit question over the
+// chapter end, the review over the episode end): the lower one would show
+// through the dimmer, so it leaves the screen until the upper one is answered.
+void MenuUI::StepStoryDialogAside() {
+  ModalUI* story = storyModal_.get();
+  if (!story) return;
+  const bool shown = story->HasModals() && !(_modal && _modal->HasModals());
+  if (story->sceneObject()->activeSelf() != shown) story->sceneObject()->SetActive(shown);
 }
 
 bool MenuUI::IsOpen() const {
@@ -193,7 +204,9 @@ bool MenuUI::StoryCovered() {
   }
   const ModalUI* modal = storyModal_.get();
   const BacklogUI* log = backlog_.get();
-  if ((modal && modal->sceneObject()->activeInHierarchy() && modal->HasModals()) ||
+  // The story's dialog layer counts while it steps aside for one of the menus'.
+  const platform::SceneObject* layer = modal ? modal->sceneObject()->parent() : nullptr;
+  if ((modal && modal->HasModals() && (!layer || layer->activeInHierarchy())) ||
       (log && log->sceneObject()->activeInHierarchy()))
     return true;
   // A panel of the menus over the story has its own close button where the bar's would be.
