@@ -1,4 +1,5 @@
 #include "app/menu_ui.h"
+#include "app/loading_ui.h"
 #include "platform/core/world.h"
 #include "shop/game_modal_ui.h"
 #include "story_ui/backlog_ui.h"
@@ -82,14 +83,21 @@ void MenuUI::LateUpdate() {
   StepStoryDialogAside();
 }
 
-// A dialog of the menus over one of the story's (the quit question over the
-// chapter end, the review over the episode end): the lower one would show
-// through the dimmer, so it leaves the screen until the upper one is answered.
+// A dialog over another one of a lower layer (the quit question over the
+// chapter end, the review over the episode end, a loading error over either):
+// the lower one would show through the dimmer, so it leaves the screen until
+// the upper one is answered.
 void MenuUI::StepStoryDialogAside() {
-  ModalUI* story = storyModal_.get();
-  if (!story) return;
-  const bool shown = story->HasModals() && !(_modal && _modal->HasModals());
-  if (story->sceneObject()->activeSelf() != shown) story->sceneObject()->SetActive(shown);
+  LoadingUI* loading = LoadingUI::instance();
+  ModalUI* top = loading ? loading->_modal.get() : nullptr;
+  const platform::SceneObject* topLayer = top ? top->sceneObject()->parent() : nullptr;
+  bool covered = top && top->HasModals() && (!topLayer || topLayer->activeInHierarchy());
+  for (ModalUI* lower : {static_cast<ModalUI*>(_modal.get()), storyModal_.get()}) {
+    if (!lower) continue;
+    const bool shown = lower->HasModals() && !covered;
+    if (lower->sceneObject()->activeSelf() != shown) lower->sceneObject()->SetActive(shown);
+    covered = covered || lower->HasModals();
+  }
 }
 
 bool MenuUI::IsOpen() const {
@@ -118,6 +126,7 @@ void MenuUI::ResetPanels(bool opening) {
     header->SetRubyCounterVisible(rubyCounterWanted_);
     header->SetTicketCounterVisible(ticketCounterWanted_);
   }
+  UpdateHeaderVisible();  // the shop's strip does not stay up empty after it
 }
 
 void MenuUI::ShowMainMenu() {

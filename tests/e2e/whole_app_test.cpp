@@ -98,7 +98,7 @@ std::vector<Tour> Tours() {
        "",
        {
            {"paid choice", kToTheStory + kReadOn + "wait text What do you say?\nwait frames 40\n"},
-           {"popup", "press Smile back\nwait text Ai likes you\nwait frames 10\n"},
+           {"popup", "press Smile back\nwait text Ai likes you\nwait frames 10\n", 3000},  // the fountain's spray
            {"backlog", "press OK\nwait text She waves\nwait frames 30\npress Log\nwait text Close\nwait frames 10\n"},
            {"chapter end", "press Close\nwait frames 10\n" + kReadOn + "wait text End of the chapter\nwait frames 10\n"},
            {"quit question", "key escape\nwait frames 10\n"},
@@ -116,7 +116,9 @@ std::vector<Tour> Tours() {
        R"([{"api": "050004", "nth": 1, "http_status": 500}])",
        {{"error prompt",
          kToTheStory + kReadOn + "wait text What do you say?\nwait frames 40\npress Smile back\n"
-                                 "wait text Something went wrong\nwait frames 5\n"}}},
+                                 "wait text Something went wrong\nwait frames 120\n",
+         // The answer comes in real time: the rain film and the spray run at another phase.
+         30000}}},
   };
 }
 
