@@ -420,8 +420,11 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareOptions>& options,
   if (!options->tickFirst && timeline == current_) timeline->Tick(0.0f);
   // A load that reports after this frame's updates: the segment's first
   // picture must already show its nodes as its instant-0 commands left them.
+  // Only the modules that draw the picture settle; the others (a timed tap
+  // game) keep their first update for the frame step, after its input.
   if (!inFrameStep && timeline == current_) {
     ForEach<IModule>([&](IModule& m) {
+      if (!dynamic_cast<IRenderCapture*>(&m)) return;
       PerModule("UpdateModule", [&] {
         m.UpdateModule(*timeline, 0.0f);
         return true;

@@ -42,11 +42,10 @@ const ChapterCase kChapters[] = {
      },
      // SetChapter resets: every module begins with no commands. The state's
      // begin event runs when installed (not live) and again with the first
-     // advance by 0, and a load ready outside a frame step settles the modules
-     // at once; two held frames; then 33 ms per frame up to the wait.
+     // advance by 0; two held frames; then 33 ms per frame up to the wait.
      RESET "story.OnReset probe.OnReset "
      "story.Prepare(4) probe.Prepare(4) story.Begin(4) probe.Begin(4) "
-     "story.Begin(4) probe.Begin(4) say:hello loaded probe.Update(0.0000) "
+     "story.Begin(4) probe.Begin(4) say:hello loaded "
      "probe.Update(0.0000) | probe.Update(0.0000) | probe.Update(0.0333) | "
      "say:later probe.Update(0.0333) | wait:w probe.Update(0.0333) | probe.Update(0.0333) |"},
     {"TapAtTheWaitJumpsOnAndHoldsTwoMoreFrames",
@@ -78,8 +77,7 @@ const ChapterCase kChapters[] = {
      // it (not live: first Begin), then advanced by 0 (second Begin), and the
      // two frames after it are held.
      RESET "story.OnReset probe.OnReset story.Prepare(3) probe.Prepare(3) story.Begin(3) probe.Begin(3) "
-     "story.Begin(3) probe.Begin(3) say:first probe.Update(0.0000) probe.Update(0.0000) | probe.Update(0.0000) | "
-     "probe.Update(0.0333) | "
+     "story.Begin(3) probe.Begin(3) say:first probe.Update(0.0000) | probe.Update(0.0000) | probe.Update(0.0333) | "
      "story.Prepare(1) probe.Prepare(1) story.Begin(1) probe.Begin(1) story.Begin(1) probe.Begin(1) say:second "
      "probe.Update(0.0333) | probe.Update(0.0000) | probe.Update(0.0000) |"},
     {"ConditionJumpFastForwardsThroughTheSkippedBlock",
