@@ -2,10 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
+
 namespace kestrova::player {
 
 platform::Result<std::vector<WebResProvider::Entry>> ParseDownloadList(const std::string& jsonText) {
-  const nlohmann::json json = nlohmann::json::parse(jsonText, nullptr, false);
+  auto read = platform::JsonBudget{}.Parse(jsonText);
+  if (!read) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("download list: " + read.error());
+  const nlohmann::json& json = *read;
   if (!json.is_array()) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("a download list is a JSON array");
   std::vector<WebResProvider::Entry> entries;
   for (const auto& item : json) {
