@@ -66,7 +66,7 @@ std::string SavePointText::Write() const {
 }
 
 platform::Result<SavePointText> SavePointText::Read(std::string_view text) {
-  auto read = platform::JsonBudget{}.ParseAs<Json>(text);
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).ParseAs<Json>(text);
   if (!read) return platform::Result<SavePointText>::Fail("save point: " + read.error());
   const Json& parsed = *read;
   if (!parsed.is_object()) {

@@ -7,7 +7,7 @@
 namespace kestrova::player {
 
 platform::Result<std::vector<WebResProvider::Entry>> ParseDownloadList(const std::string& jsonText) {
-  auto read = platform::JsonBudget{}.Parse(jsonText);
+  auto read = platform::JsonBudget::ForCopiedTree(jsonText.size()).Parse(jsonText);
   if (!read) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("download list: " + read.error());
   const nlohmann::json& json = *read;
   if (!json.is_array()) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("a download list is a JSON array");

@@ -40,7 +40,7 @@ std::string InvariantFloatText(float value) {
 }
 
 std::optional<LegacyVarsData> LegacyVarsData::FromJson(const std::string& text) {
-  auto read = platform::JsonBudget{}.Parse(text);
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).Parse(text);
   if (!read || !read->is_object()) return std::nullopt;
   nlohmann::json& json = *read;
   LegacyVarsData vars;

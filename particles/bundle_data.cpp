@@ -368,7 +368,7 @@ class Reader {
 
 template <typename Record>
 platform::Result<Record> Parse(std::string_view text, std::string_view what) {
-  auto read = platform::JsonBudget{}.Parse(text);
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).Parse(text);
   if (!read) return platform::Result<Record>::Fail(fmt::format("{}: {}", what, read.error()));
   Json& json = *read;
   Record record;

@@ -24,6 +24,13 @@ struct JsonBudget {
   std::vector<std::string_view> topLevel;
 
   std::uint64_t TreeLimit(std::size_t textBytes) const;
+  // For a reader that copies the whole tree into records of about its size
+  // while the tree is held: the tree gets half the limit.
+  static JsonBudget ForCopiedTree(std::size_t textBytes) {
+    JsonBudget budget;
+    budget.maxTreeBytes = budget.TreeLimit(textBytes) / 2;
+    return budget;
+  }
   // The tree, or why not: not JSON, nested too deep, or a tree past the limit.
   Result<nlohmann::json> Parse(std::string_view text) const { return ParseAs<nlohmann::json>(text); }
   // The same into nlohmann::json or nlohmann::ordered_json.

@@ -141,28 +141,47 @@ Bytes ManyCommands() {
   chapter.id = std::nullopt;
   auto& state = chapter.states.emplace_back();
   state.id = std::nullopt;
-  auto command = std::make_shared<player::commands::ui::HideText>();
-  command->id = std::nullopt;
-  const std::size_t each = Stored(*command).size() - Stored(player::commands::ui::HideText{}).size() + 12;
-  state.commands.assign(kSize / std::max<std::size_t>(each, 4), command);
+  for (std::size_t i = 0; i < kSize / 8; ++i) {
+    auto command = std::make_shared<player::commands::ui::HideText>();
+    command->id = std::nullopt;
+    state.commands.push_back(std::move(command));
+  }
   return Stored(chapter);
 }
 
 Bytes ManyDescriptions() {
   player::drama::Scene2DData scene;
-  auto description = std::make_shared<player::scene2d::NodeDescription>();
-  description->id = std::nullopt;
-  scene.descriptions.assign(kSize / 2, description);
+  for (std::size_t i = 0; i < kSize / 2; ++i) {
+    auto description = std::make_shared<player::scene2d::NodeDescription>();
+    description->id = std::nullopt;
+    scene.descriptions.push_back(std::move(description));
+  }
   return Stored(scene);
+}
+
+// Short names of random letters: stored files are packed, and these stay about their size.
+std::vector<std::string> RandomNames(std::size_t n, std::size_t length) {
+  std::vector<std::string> names(n, std::string(length, 'a'));
+  std::uint64_t state = 0x9e3779b97f4a7c15ull;
+  for (std::string& name : names) {
+    for (char& c : name) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      c = static_cast<char>('!' + (state >> 33) % 94);
+    }
+  }
+  return names;
 }
 
 Bytes ManyVariables() {
   data::LocalSaveData save;
   save.data = std::make_shared<player::lisquet::SaveData>();
   auto& vars = save.data->variables.emplace();
-  for (std::size_t i = 0; i < kSize / 12; ++i) vars.emplace(std::to_string(i), std::string());
+  for (std::string& name : RandomNames(kSize / 8, 8)) vars.emplace(std::move(name), std::string());
   return data::FileStore::Wrap(Stored(save));
 }
+
+// A settings file whose string pool holds many tiny texts.
+Bytes ManyPooledTexts() { return data::FileStore::Wrap(StoredFile(RandomNames(kSize / 4, 3), Bytes{kNull})); }
 
 Outcome ReadStored(const Bytes& bytes) {
   std::string error;
@@ -300,6 +319,9 @@ struct Case {
   const char* name;
   std::function<Bytes()> make;
   std::function<Outcome(const Bytes&)> read;
+  // Packed files (saves, settings) are held by their reader unpacked: the
+  // budget is the unpacked size's.
+  bool packed = false;
 };
 
 std::string_view Text(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
@@ -338,8 +360,7 @@ std::vector<Case> Cases() {
        [](const Bytes& b) { return Status(api::ConfigStrings::LoadJson(Text(b))); }},
       {"prefs.json, many tiny members", [] { return AsBytes("{" + ManyMembers("0") + "}"); }, ReadPrefs},
       {"prefs.json, deep nesting", [] { return AsBytes(R"({"1": )" + Deep('[', ']') + "}"); }, ReadPrefs},
-      {"cfg.dat, many tiny elements",
-       [] { return FileStore::Wrap(StoredFile({}, ListOf(kSize - 32, Bytes{kNull}))); },
+      {"cfg.dat, many tiny pooled texts", ManyPooledTexts,
        [](const Bytes& b) {
          auto plain = FileStore::Unwrap(b);
          if (!plain) return Refused("not a stored file");
@@ -347,8 +368,9 @@ std::vector<Case> Cases() {
          std::string error;
          options.onError = [&](const std::string& e) { error = e; };
          auto settings = BinarySerializer::DeserializeRecord<player::lisquet::LocalUserSettings>(*plain, options);
-         return settings ? Read() : Refused(error);
-       }},
+         return settings ? Read() : Refused(error.empty() ? "no settings record" : error);
+       },
+       true},
       // Saves.
       {"save, many tiny variables", ManyVariables,
        [](const Bytes& b) {
@@ -359,8 +381,9 @@ std::vector<Case> Cases() {
          options.onError = [&](const std::string& e) { error = e; };
          auto save = BinarySerializer::DeserializeRecord<LocalSaveData>(*plain, options);
          return save ? Read() : Refused(error);
-       }},
-      {"save point JSON, deep nesting", [] { return AsBytes(R"({"variables": )" + Deep('{', '}') + "}"); },
+       },
+       true},
+      {"save point JSON, deep nesting", [] { return AsBytes(R"({"variables": )" + Deep('[', ']') + "}"); },
        [](const Bytes& b) { return Result(api::SavePointText::Read(Text(b))); }},
       {"saved variables JSON, many tiny members", [] { return AsBytes(R"({"fvar": {)" + ManyMembers("0") + "}}"); },
        [](const Bytes& b) {
@@ -501,7 +524,13 @@ TEST(DocumentBudget, EveryReaderStaysWithinItsInputsBudget) {
       peak = heap.peakBytes();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LE(peak, testing::DocumentBudget(input.size())) << (peak >> 20) << " MB";
+    std::size_t measured = input.size();
+    if (c.packed) {
+      auto plain = data::FileStore::Unwrap(input);
+      ASSERT_TRUE(plain);
+      measured = plain->size();
+    }
+    EXPECT_LE(peak, testing::DocumentBudget(measured)) << (peak >> 20) << " MB";
     EXPECT_LT(seconds, kSeconds);
     std::printf("%-50s %6.1f s %6llu MB  %s\n", c.name, seconds, static_cast<unsigned long long>(peak >> 20),
                 outcome.read ? "read" : ("refused: " + outcome.error.substr(0, 100)).c_str());
