@@ -338,7 +338,8 @@ void ApiTransport::AcceptTokenAnswer(const std::vector<uint8_t>& body) {
   token_.reset();
   auto read = platform::JsonBudget{}.Parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
   if (!read || !read->is_object()) {
-    platform::Log::Error(read ? std::string("Oauth answer is not a JSON object") : "Oauth answer: " + read.error());
+    const bool limit = !read && !read.error().starts_with("not valid JSON");
+    platform::Log::Error(limit ? "Oauth answer: " + read.error() : std::string("Oauth answer is not a JSON object"));
     return;
   }
   const nlohmann::json& json = *read;
