@@ -1,7 +1,7 @@
 // The engine's video player reading a video held in memory: it plays as from
 // its file, and what cannot play ends in an error naming it; a video that
-// opens but holds no picture that decodes ends in an error too, from memory
-// and from its file alike, instead of never being prepared.
+// opens but holds no picture that decodes ends in an error too, instead of
+// never being prepared.
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,9 @@ TEST_F(VideoMemorySource, PlaysAsFromItsFile) {
 }
 
 TEST_F(VideoMemorySource, WhatCannotPlayEndsInAnErrorNamingIt) {
-  // The clip with every byte of its pictures zeroed: it opens, and nothing decodes.
-  std::vector<uint8_t> blank = Bytes(testing::Clips::Split());
+  // A small H.264 clip (its size is in its header) with every byte of its
+  // pictures zeroed: it opens, and nothing decodes.
+  std::vector<uint8_t> blank = Bytes(std::string(KESTROVA_SOURCE_DIR) + "/fuzz/corpus/video_demux/h264_16.mp4");
   const std::string tag = "mdat";
   auto at = std::search(blank.begin(), blank.end(), tag.begin(), tag.end());
   ASSERT_NE(at, blank.end());
