@@ -46,6 +46,10 @@ void RoundedCorners::RegisterShader() {
   platform::Shader::Register(source);
 }
 
+void RoundedCorners::Attach(platform::SceneObject* object, float radius) {
+  object->AddComponent<RoundedCorners>()->_radius = radius;
+}
+
 void RoundedCorners::Awake() {
   RegisterShader();
   widthId_ = platform::Shader::PropertyId("_Width");
