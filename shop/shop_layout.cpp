@@ -56,8 +56,10 @@ ShopHotDealUI* HotDeal(platform::SceneObject* parent, const char* name, const Bo
 // The picture an icon list starts with when the app gives none: a drawn cut
 // gem for rubies, a ticket with notched ends for tickets.
 std::shared_ptr<platform::Sprite> DefaultIcon(bool ruby) {
-  return ruby ? platform::IconArt::Draw(platform::Icon::Gem, 64, platform::palette::kRuby)
-              : platform::IconArt::Draw(platform::Icon::Ticket, 64, platform::palette::kTicket);
+  auto sprite = ruby ? platform::IconArt::Draw(platform::Icon::Gem, 64, platform::palette::kRuby)
+                     : platform::IconArt::Draw(platform::Icon::Ticket, 64, platform::palette::kTicket);
+  sprite->texture()->name = ruby ? "DefaultRubyIcon" : "DefaultTicketIcon";
+  return sprite;
 }
 
 // Each icon list holds at least one picture. Filled in place rather than as a
@@ -194,7 +196,9 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
   shop->_ticketHotDeal = HotDeal(object, "TicketHotDeal", deal, "SHOP_TICKET_AMOUNT", l);
   auto* earnObject = LayoutChild(object, "EarnPoints", deal, l.hotDeal);
   s.Round(earnObject, s.buttonRadius);
-  auto* coin = LayoutChild(earnObject, "Icon", Box{-width / 2 + s.padding + l.iconSize / 2, deal.y, l.iconSize, l.iconSize},
+  // At the panel's left end, clear of a long points count centred in the left half.
+  const float coinSize = l.iconSize * 0.8f;
+  auto* coin = LayoutChild(earnObject, "Icon", Box{-width / 2 + s.padding / 2 + coinSize / 2, deal.y, coinSize, coinSize},
                            platform::Color::White())
                    ->GetComponent<platform::UiImage>();
   coin->SetSprite(platform::IconArt::Draw(platform::Icon::Coin, 64, platform::palette::kPoints));
