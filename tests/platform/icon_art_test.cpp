@@ -21,12 +21,15 @@ TEST(IconArtTest, EveryIconCoversItsMiddleAndLeavesItsEdgesClear) {
     auto* texture = dynamic_cast<Texture2D*>(sprite->texture().get());
     ASSERT_NE(texture, nullptr);
     int covered = 0;
-    for (int y = 0; y < 32; ++y)
+    for (int y = 0; y < 32; ++y) {
       for (int x = 0; x < 32; ++x) {
         const float a = texture->GetPixel(x, y).a;
         if (a > 0.5f) ++covered;
-        if (x == 0 || y == 0 || x == 31 || y == 31) EXPECT_EQ(a, 0.0f) << static_cast<int>(icon) << " at " << x << "," << y;
+        if (x == 0 || y == 0 || x == 31 || y == 31) {
+          EXPECT_EQ(a, 0.0f) << static_cast<int>(icon) << " at " << x << "," << y;
+        }
       }
+    }
     EXPECT_GT(covered, 32 * 32 / 10) << static_cast<int>(icon);
     EXPECT_GT(IconArt::Shade(icon, 0.0f, 0.0f) + IconArt::Shade(icon, 0.1f, 0.44f), 0.0f) << static_cast<int>(icon);
   }
