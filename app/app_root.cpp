@@ -21,6 +21,7 @@
 #include "app/menu_layout.h"
 #include "app/play_session_client.h"
 #include "app/reach_report.h"
+#include "app/rounded_corners.h"
 #include "app/start_up.h"
 #include "app/story_stage.h"
 #include "content/resource_provider.h"
@@ -37,6 +38,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/screen.h"
 #include "platform/core/sdl_input.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
 #include "platform/gfx/camera.h"
@@ -432,7 +434,7 @@ platform::Status AppRoot::BuildCore() {
     // Far enough in front of the scene's layers, which stack towards it.
     cameraObject->SetLocalPosition({0, 0, -100});
     camera = cameraObject->AddComponent<platform::Camera>();
-    camera->backgroundColor = options_.background.value_or(platform::Color(0.2f, 0.16f, 0.28f, 1));
+    camera->backgroundColor = options_.background.value_or(platform::palette::kNight);
     platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
   }
   LocalizedText::Reset();
@@ -446,8 +448,10 @@ platform::Status AppRoot::BuildCore() {
   } else {
     ui::GameUILayout layout = ui::GameUILayout::Default();
     layout.font = options_.font;
+    layout.roundCorners = ui::RoundedCorners::Attach;
     ui::DialogLayout dialogs = ui::DialogLayout::Default();
     dialogs.font = options_.font;
+    dialogs.roundCorners = ui::RoundedCorners::Attach;
     ui::GameUIView* view = ui::BuildGameUI(layout);
     p.gameModal = ui::BuildGameModal(view, dialogs);
     p.gameUI = std::make_unique<TranscribedGameUI>();
@@ -551,6 +555,7 @@ void AppRoot::BuildApp() {
     art.mixer->ExposeVolume(art.volumeParameter, art.mixer->master());
     lisquet::JackpotLayout layout;
     layout.sortingOrder = 150;  // over the story, under the menus' dialogs (prize messages, the ad offer)
+    layout.style.roundCorners = ui::RoundedCorners::Attach;
     Minigames::Reset();
     p.jackpot = lisquet::BuildJackpot(nullptr, art, layout);
   }

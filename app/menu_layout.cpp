@@ -14,6 +14,8 @@
 #include "platform/ui/ui_rect.h"
 #include "services/localized_text.h"
 #include "dialogs/modal_message.h"
+#include "dialogs/star_art.h"
+#include "platform/ui/icon_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,7 @@ SceneObject* MenuButton(SceneObject* parent, const char* name, const Box& box, c
                         const MenuLayout& l, const char* labelName = "Text") {
   const DialogLayout& s = l.style;
   SceneObject* object = LayoutChild(parent, name, box, s.button);
+  s.Round(object, s.buttonRadius);
   object->AddComponent<platform::Button>();
   // The label keeps clear of the button's sides: a long one shrinks instead of touching them.
   constexpr float kLabelInset = 12;
@@ -115,6 +118,7 @@ SceneObject* CloseButton(SceneObject* panel, MenuUI* menu, void (MenuUI::*handle
                              : Box{s.canvasWidth / 2 - s.padding / 2 - size / 2,
                                    s.canvasHeight / 2 - s.padding / 2 - size / 2 - below, size, size};
   SceneObject* button = MenuButton(panel, name, box, "X", l);
+  LayoutGlyph(button, box, platform::Icon::Close, s.buttonText);
   OnClick(button, menu, handler);
   return button;
 }
@@ -122,6 +126,7 @@ SceneObject* CloseButton(SceneObject* panel, MenuUI* menu, void (MenuUI::*handle
 platform::Slider* SliderWidget(SceneObject* row, const std::string& name, const Box& box, const MenuLayout& l) {
   const DialogLayout& s = l.style;
   SceneObject* track = LayoutChild(row, name.c_str(), box, l.track);
+  s.Round(track, box.height / 2);
   auto* slider = track->AddComponent<platform::Slider>();
   SceneObject* fill = SceneObject::Create("Fill");
   fill->SetParent(track, false);
@@ -129,6 +134,7 @@ platform::Slider* SliderWidget(SceneObject* row, const std::string& name, const 
   fillRect->SetAnchors({0, 0}, {0.5f, 1});
   fillRect->SetSizeDelta({0, 0});
   fill->AddComponent<platform::UiImage>()->SetColor(s.button);
+  s.Round(fill, box.height / 2);
   // The handle slides over an area inset by half its width, so it stays on the track at both ends.
   SceneObject* area = SceneObject::Create("HandleArea");
   area->SetParent(track, false);
@@ -141,6 +147,7 @@ platform::Slider* SliderWidget(SceneObject* row, const std::string& name, const 
   handleRect->SetAnchors({0.5f, 0}, {0.5f, 1});
   handleRect->SetSizeDelta({l.handleWidth, l.sliderHeight});
   handle->AddComponent<platform::UiImage>()->SetColor(s.text);
+  s.Round(handle, l.handleWidth / 2);
   slider->fillRect = platform::Ref<platform::UiRect>(fillRect);
   slider->handleRect = platform::Ref<platform::UiRect>(handleRect);
   return slider;
@@ -185,7 +192,9 @@ GameSettingsUI* GameSettingsPanel(SceneObject* object, float top, const MenuLayo
   SceneObject* row = Row(content, "Animation", "SETTING_TEXT_ANIMATION", y, l, control);
   const Box box{control.left() + l.toggleSize / 2, y, l.toggleSize, l.toggleSize};
   SceneObject* toggleObject = LayoutChild(row, "Toggle", box, l.track);
+  s.Round(toggleObject, s.buttonRadius);
   SceneObject* check = LayoutChild(toggleObject, "Check", Box{box.x, box.y, box.width - 16, box.height - 16}, s.button);
+  s.Round(check, s.buttonRadius - 6);
   auto* toggle = toggleObject->AddComponent<platform::Toggle>();
   toggle->graphic = platform::Ref<platform::Graphic>(check->GetComponent<platform::UiImage>());
   toggle->SetIsOnWithoutNotify(true);
@@ -207,6 +216,7 @@ Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l,
   const float width = s.canvasWidth - 2 * s.padding;
   float y = s.canvasHeight / 2 - s.padding - headerRoom - l.titleHeight - s.gap - l.rowHeight / 2;
   SceneObject* idObject = LayoutChild(object, "UserID", Box{0, y, width, l.rowHeight}, s.field);
+  s.Round(idObject, s.buttonRadius);
   idObject->AddComponent<platform::Button>();
   panel->_userID = LayoutLabel(idObject, "Text", Box{0, y, width, l.rowHeight}, "UserID: ", s.messageFontSize, s.text, s);
   OnClick(idObject, static_cast<UserSettingsUI*>(panel), &UserSettingsUI::OnProfile);
@@ -221,6 +231,7 @@ Panel* UserSettingsPanel(SceneObject* object, MenuUI* menu, const MenuLayout& l,
   MenuButton(content, "BtnLanguage", Box{0, by, l.menuButtonWidth, l.menuButtonHeight}, "SETTING_LANGUAGE", l, "Label");
   below = by - l.menuButtonHeight / 2 - s.gap;
   SceneObject* popup = LayoutChild(object, "Copied", Box{0, 0, 360, 80}, s.text);
+  s.Round(popup, s.buttonRadius);
   LayoutLabel(popup, "Text", Box{0, 0, 360, 80}, "Copied", s.messageFontSize, s.buttonText, s);
   popup->SetActive(false);
   panel->_popup = popup;
@@ -336,6 +347,11 @@ CountdownLabelUI* Countdown(SceneObject* parent, const char* name, const Box& bo
 
 }  // namespace
 
+MenuLayout::MenuLayout() {
+  style.roundCorners = RoundedCorners::Attach;
+  shop.style = style;
+}
+
 const MenuLayout& MenuLayout::Default() {
   static const MenuLayout layout;
   return layout;
@@ -392,6 +408,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   menu->_bar = bar;
   SceneObject* buttons = Stretched(bar, "Buttons");
   SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
+  LayoutGlyph(home, MenuButtonBox(l), platform::Icon::Menu, s.buttonText);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
   buttons->SetActive(false);
   menu->_buttons = buttons;
@@ -406,6 +423,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   SceneObject* on = MenuButton(videoObject, "On", video, "VIDEO_AD", l);
   OnClick(on, videoBtn, &VideoAdsBtnUI::OnPressed);
   SceneObject* off = LayoutChild(videoObject, "Off", video, l.track);
+  s.Round(off, s.buttonRadius);
   videoBtn->_on = on;
   videoBtn->_off = off;
   videoBtn->_counter = Countdown(off, "Wait", video, l, s.text);
@@ -437,10 +455,23 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
   SceneObject* viewObject = Stretched(root, "LoadingScreen");
   viewObject->AddComponent<platform::UiImage>()->SetColor(l.loadingBackground);
   auto* view = viewObject->AddComponent<LoadingScreenUI>();
+  LayoutLabel(viewObject, "AppName", Box{0, l.appNameY, s.canvasWidth, l.appNameFontSize * 1.5f}, l.appName,
+              l.appNameFontSize, l.appNameColor, s);
+  const float rule = l.appNameY - l.appNameFontSize * 0.75f - 12;
+  s.Round(LayoutChild(viewObject, "AppRule", Box{0, rule, 180, 6}, l.appMarkColor), 3);
+  // Three stars over the name's right shoulder, big to small.
+  const auto star = StarArt::Filled(64);
+  const Box stars[] = {{210, l.appNameY + 70, 40, 40}, {252, l.appNameY + 30, 24, 24}, {176, l.appNameY + 112, 18, 18}};
+  for (const Box& box : stars) {
+    auto* image = LayoutChild(viewObject, "AppStar", box, l.appMarkColor)->GetComponent<platform::UiImage>();
+    image->SetSprite(star);
+    image->raycastTarget = false;
+  }
   LayoutLabel(viewObject, "Title", Box{0, 120, s.canvasWidth, l.titleHeight}, "Loading", l.titleFontSize,
               l.loadingText, s);
   const Box bar{0, 0, l.progressWidth, l.progressHeight};
-  SceneObject* track = LayoutChild(viewObject, "Progress", bar, l.track);
+  SceneObject* track = LayoutChild(viewObject, "Progress", bar, l.progressTrack);
+  s.Round(track, bar.height / 2);
   auto* slider = track->AddComponent<platform::Slider>();
   slider->interactable = false;
   SceneObject* fill = SceneObject::Create("Fill");
@@ -449,6 +480,7 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
   fillRect->SetAnchors({0, 0}, {0, 1});
   fillRect->SetSizeDelta({0, 0});
   fill->AddComponent<platform::UiImage>()->SetColor(s.button);
+  s.Round(fill, bar.height / 2);
   slider->fillRect = platform::Ref<platform::UiRect>(fillRect);
   track->SetActive(false);
   view->_progressBar = platform::Ref<platform::Slider>(slider);

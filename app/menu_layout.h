@@ -13,6 +13,7 @@
 #include "app/menu_ui.h"
 #include "platform/core/scene_object.h"
 #include "dialogs/dialog_layout.h"
+#include "platform/ui/palette.h"
 #include "shop/shop_layout.h"
 
 namespace kestrova::player::ui {
@@ -20,15 +21,21 @@ namespace kestrova::player::ui {
 struct MenuLayout {
   DialogLayout style;
   ShopLayout shop;
-  platform::Color panelBackground{0.97f, 0.95f, 0.98f, 1.0f};
+  platform::Color panelBackground = platform::palette::kPaper;
   platform::Color fade{0.0f, 0.0f, 0.0f, 0.5f};
-  platform::Color badge{0.86f, 0.15f, 0.2f, 1.0f};
-  platform::Color track{0.85f, 0.84f, 0.88f, 1.0f};
-  platform::Color tile{0.3f, 0.27f, 0.36f, 1.0f};
-  platform::Color tileTitle{0.0f, 0.0f, 0.0f, 0.55f};
-  platform::Color selection{0.98f, 0.74f, 0.18f, 1.0f};
-  platform::Color loadingBackground{0.2f, 0.16f, 0.28f, 1.0f};
-  platform::Color loadingText{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color badge = platform::palette::kAlert;
+  platform::Color track = platform::palette::kPaperShade;
+  platform::Color tile = platform::palette::kNightRaised;
+  platform::Color tileTitle = platform::palette::WithAlpha(platform::palette::kNightDeep, 0.7f);
+  platform::Color selection = platform::palette::kGold;
+  platform::Color loadingBackground = platform::palette::kNight;
+  platform::Color loadingText = platform::palette::kOnDarkMuted;
+  // The loading screen's heading: the app's name over a gold rule, with stars.
+  const char* appName = "Kestrova";
+  platform::Color appNameColor = platform::palette::kOnDark;
+  platform::Color appMarkColor = platform::palette::kGold;
+  float appNameY = 300;
+  float appNameFontSize = 96;
   float titleHeight = 96;
   float titleFontSize = 44;
   float menuButtonWidth = 480;
@@ -48,11 +55,12 @@ struct MenuLayout {
   float selectionHeight = 10;
   float barButtonSize = 88;
   float videoButtonWidth = 240;  // room for the video button's label, clear of a centred title
+  platform::Color progressTrack = platform::palette::kNightRaised;  // on the loading background
   float progressWidth = 560;
   float progressHeight = 28;
   // The busy indicator: spokes round the centre of a dimmed rounded plate.
-  platform::Color busyBackground{0.0f, 0.0f, 0.0f, 0.6f};
-  platform::Color busyColor{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color busyBackground = platform::palette::WithAlpha(platform::palette::kNightDeep, 0.8f);
+  platform::Color busyColor = platform::palette::kOnDark;
   float busySize = 120;
   float busyCornerRadius = 24;
   float busyInset = 14;  // plate edge to the spokes' outer ends
@@ -61,7 +69,8 @@ struct MenuLayout {
   float busySpokeWidth = 10;
   float busyStep = 0.1f;  // seconds per spoke
 
-  MenuLayout() { shop.style = style; }
+  // Plates and buttons get the app's rounded corners.
+  MenuLayout();
   static const MenuLayout& Default();
 };
 

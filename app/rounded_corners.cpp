@@ -19,11 +19,17 @@ in vec4 v_color;
 out vec4 fragColor;
 void main() {
   vec4 c = texture(_MainTex, v_uv) * clamp(v_color, 0.0, 1.0);
+  // No size yet (before the first values are written): nothing to cut.
+  if (_Width <= 0.0 || _Height <= 0.0) {
+    fragColor = c;
+    return;
+  }
   vec2 size = vec2(_Width, _Height);
   float r = clamp(_Radius, 0.0, 0.5 * min(_Width, _Height));
   vec2 p = v_uv * size;
   vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
-  float outside = length(max(q, 0.0)) - r;
+  // Signed: negative inside, so a small or zero radius leaves the inside opaque.
+  float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   c.a *= clamp(0.5 - outside, 0.0, 1.0);
   fragColor = c;
 }
@@ -44,6 +50,14 @@ void RoundedCorners::RegisterShader() {
                        platform::ShaderProperty{"_Color", platform::ShaderPropertyType::Color, glm::vec4(1.0f), ""},
                        number("_Width"), number("_Height"), number("_Radius")};
   platform::Shader::Register(source);
+}
+
+void RoundedCorners::Attach(platform::SceneObject* object, float radius) {
+  auto* corners = object->AddComponent<RoundedCorners>();
+  corners->_radius = radius;
+  // Awoken already on an active object: its first values were written without
+  // the radius, and a dialog shown later in the frame would draw them once.
+  if (corners->material_) corners->Apply();
 }
 
 void RoundedCorners::Awake() {

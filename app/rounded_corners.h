@@ -25,6 +25,8 @@ class RoundedCorners : public platform::Behaviour {
 
   // Makes kShaderName known to Shader::Find (once).
   static void RegisterShader();
+  // Rounds the corners of `object`'s image: the layouts' roundCorners.
+  static void Attach(platform::SceneObject* object, float radius);
 
  protected:
   void Awake() override;

@@ -12,6 +12,7 @@
 #include "dialogs/modal_not_enough.h"
 #include "dialogs/modal_review.h"
 #include "dialogs/star_art.h"
+#include "platform/ui/icon_art.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/toggle.h"
 #include "dialogs/text_label.h"
@@ -104,8 +105,21 @@ TextLabel* Label(platform::SceneObject* parent, const char* name, const Box& box
 platform::SceneObject* Button(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
                               const DialogLayout& layout) {
   auto* button = Child(parent, name, box, layout.button);
+  layout.Round(button, layout.buttonRadius);
   Label(button, "Text", box, key, layout.buttonFontSize, layout.buttonText, layout);
   return button;
+}
+
+// A drawn icon in place of a button's one-sign label; the label stays, not
+// drawn, as the button's name for taps by words.
+void DrawnGlyph(platform::SceneObject* button, const Box& box, platform::Icon icon, platform::Color color) {
+  if (platform::SceneObject* text = button->FindChild("Text"))
+    if (auto* label = text->GetComponent<platform::Text>()) label->SetEnabled(false);
+  const float side = std::min(box.width, box.height) * 0.5f;
+  platform::SceneObject* glyph = Child(button, "Icon", Box{box.x, box.y, side, side}, color);
+  auto* image = glyph->GetComponent<platform::UiImage>();
+  image->SetSprite(platform::IconArt::Draw(icon, 64));
+  image->raycastTarget = false;
 }
 
 // An "X" button centred on the panel's top-right corner.
@@ -113,8 +127,10 @@ platform::SceneObject* CornerCloseButton(platform::SceneObject* panel, const std
                                          const DialogLayout& layout) {
   const Box panelBox = layout.PanelFor(rows);
   const float size = layout.buttonHeight * 0.6f;
-  return Button(panel, "CloseButton",
-                Box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size}, "X", layout);
+  const Box box{panelBox.right() - size / 2 - 8, panelBox.top() - size / 2 - 8, size, size};
+  platform::SceneObject* button = Button(panel, "CloseButton", box, "X", layout);
+  DrawnGlyph(button, box, platform::Icon::Close, layout.buttonText);
+  return button;
 }
 
 // Clicks call the dialog's handler while the dialog is alive.
@@ -142,6 +158,7 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   backdrop->SetAnchoredPosition({0, 0});
   backdrop->SetSizeDelta({0, 0});
   panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
+  layout.Round(panel, layout.panelRadius);
   auto* dialog = object->AddComponent<Dialog>();
   object->SetActive(false);
   return dialog;
@@ -162,6 +179,10 @@ TextLabel* LayoutLabel(platform::SceneObject* parent, const char* name, const Bo
 platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
                                     const DialogLayout& layout) {
   return Button(parent, name, box, key, layout);
+}
+
+void LayoutGlyph(platform::SceneObject* button, const Box& box, platform::Icon icon, platform::Color color) {
+  DrawnGlyph(button, box, icon, color);
 }
 
 namespace {
@@ -360,6 +381,7 @@ ModalInput* BuildInputDialog(platform::SceneObject* layer, const DialogLayout& l
   auto* dialog = Frame<ModalInput>(layer, "InputDialog", layout, rows, panel);
   dialog->_message = Label(panel, "Message", boxes[0][0], "", layout.messageFontSize, layout.text, layout);
   platform::SceneObject* fieldObject = Child(panel, "InputField", boxes[1][0], layout.field);
+  layout.Round(fieldObject, layout.buttonRadius);
   auto* field = fieldObject->AddComponent<platform::InputField>();
   const Box inner{boxes[1][0].x, boxes[1][0].y, boxes[1][0].width - layout.padding, boxes[1][0].height};
   field->textComponent = Label(fieldObject, "Text", inner, "", layout.messageFontSize, layout.text, layout);

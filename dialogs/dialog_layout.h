@@ -7,12 +7,15 @@
 // Boxes are in reference pixels, origin at the canvas centre, y up; each
 // object gets a UI rect centred on its parent's, and an image when filled.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
+#include "platform/ui/icon_art.h"
+#include "platform/ui/palette.h"
 #include "platform/text/font.h"
 #include "platform/core/scene_object.h"
 #include "dialogs/text_label.h"
@@ -42,11 +45,11 @@ struct Box {
 struct DialogLayout {
   float canvasWidth = 720;
   float canvasHeight = 1280;
-  platform::Color backdrop{0.0f, 0.0f, 0.0f, 0.6f};  // dims the story or menu below
-  platform::Color panel{1.0f, 1.0f, 1.0f, 1.0f};
-  platform::Color button{0.91f, 0.36f, 0.52f, 1.0f};
-  platform::Color text{0.16f, 0.12f, 0.22f, 1.0f};
-  platform::Color buttonText{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color backdrop = platform::palette::kScrim;  // dims the story or menu below
+  platform::Color panel = platform::palette::kPaper;
+  platform::Color button = platform::palette::kAccent;
+  platform::Color text = platform::palette::kInk;
+  platform::Color buttonText = platform::palette::kOnDark;
   std::shared_ptr<platform::Font> font;  // null: the default font
 
   float panelWidth = 600;
@@ -62,11 +65,20 @@ struct DialogLayout {
   float listHeight = 300;    // the list dialog's options
   float adFrameHeight = 420; // the ad dialog's picture frame
   float fieldHeight = 88;    // the input dialog's text field
-  platform::Color field{0.94f, 0.93f, 0.96f, 1.0f};
+  platform::Color field = platform::palette::kPaperShade;
   int starCount = 5;         // the review dialog's stars
   float starSize = 80;
-  platform::Color star{0.66f, 0.64f, 0.72f, 1.0f};  // an unlit star's outline
-  platform::Color starLit{0.98f, 0.74f, 0.18f, 1.0f};
+  platform::Color star = platform::palette::kInkMuted;  // an unlit star's outline
+  platform::Color starLit = platform::palette::kGold;
+  // Corner radii of panels and of buttons and fields, drawn by roundCorners
+  // (the app gives its rounded-corner component); without it corners are square.
+  float panelRadius = 28;
+  float buttonRadius = 16;
+  std::function<void(platform::SceneObject*, float radius)> roundCorners;
+  // Rounds `object`'s image when roundCorners is set.
+  void Round(platform::SceneObject* object, float radius) const {
+    if (roundCorners && object) roundCorners(object, radius);
+  }
 
   static const DialogLayout& Default();
 
@@ -82,13 +94,16 @@ struct DialogLayout {
 
 // The builders' parts, for other screens drawn in the same style: an object
 // with a centred rect (and an image when filled), a text label, and a
-// filled button with a "Text" label child.
+// filled button with a "Text" label child, its corners rounded.
 platform::SceneObject* LayoutChild(platform::SceneObject* parent, const char* name, const Box& box,
                                    platform::Color fill = platform::Color::Clear());
 TextLabel* LayoutLabel(platform::SceneObject* parent, const char* name, const Box& box, const std::string& text,
                        float fontSize, platform::Color color, const DialogLayout& layout);
 platform::SceneObject* LayoutButton(platform::SceneObject* parent, const char* name, const Box& box, const char* key,
                                     const DialogLayout& layout);
+// Draws `icon` over a button made by LayoutButton in place of its one-sign
+// label, which stays as the button's name for taps by words but is not drawn.
+void LayoutGlyph(platform::SceneObject* button, const Box& box, platform::Icon icon, platform::Color color);
 
 ModalMessage* BuildMessageDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());
 ModalConfirm* BuildConfirmDialog(platform::SceneObject* layer, const DialogLayout& layout = DialogLayout::Default());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/color.h"
+#include "platform/ui/palette.h"
 #include "platform/text/font.h"
 #include "dialogs/dialog_base.h"
 #include "dialogs/modal_ui.h"
@@ -25,10 +26,10 @@ class OptionPicker : public platform::Behaviour {
   float rowHeight = 72;
   float rowGap = 12;
   int fontSize = 30;
-  platform::Color rowColor{0.94f, 0.93f, 0.96f, 1};
-  platform::Color selectedColor{0.91f, 0.36f, 0.52f, 1};
-  platform::Color textColor{0.16f, 0.12f, 0.22f, 1};
-  platform::Color selectedTextColor{1, 1, 1, 1};  // light on the selected row's colour
+  platform::Color rowColor = platform::palette::kPaperShade;
+  platform::Color selectedColor = platform::palette::kAccent;
+  platform::Color textColor = platform::palette::kInk;
+  platform::Color selectedTextColor = platform::palette::kOnDark;  // light on the selected row's colour
   std::shared_ptr<platform::Font> font;
 
   // New rows for these texts; the selected index is kept.

@@ -1,5 +1,6 @@
 #include "shop/jackpot_layout.h"
 
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/sprite.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/icon_art.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
@@ -182,6 +184,7 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
     const Box box{pitch * static_cast<float>(i - 1), reelsY, l.reelSize, l.reelSize};
     auto* reel = LayoutChild(canvasObject, ("Reel" + std::to_string(i)).c_str(), box, l.reel);
     reel->GetComponent<platform::UiImage>()->raycastTarget = false;
+    s.Round(reel, l.reelRadius);
     reel->AddComponent<platform::RectClip>();  // only the centred symbol shows
     machine->_slotRects.emplace_back(reel);
   }
@@ -213,13 +216,31 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   const float small = s.buttonHeight;
   machine->_pointsText = LayoutLabel(canvasObject, "Points", Box{0, topY, s.canvasWidth / 2, s.buttonHeight}, "0",
                                      s.captionFontSize, l.label, s);
-  auto* exit = LayoutButton(canvasObject, "ExitButton",
-                            Box{-s.canvasWidth / 2 + s.padding + small / 2, topY, small, small}, "X", s);
+  // A drawn coin before the count.
+  auto* coin = Image(canvasObject, "PointsIcon", Box{-s.canvasWidth / 8 - 40, topY, 44, 44}, platform::Color::White());
+  coin->SetSprite(platform::IconArt::Draw(platform::Icon::Coin, 64, l.points));
+  coin->raycastTarget = false;
+  const Box exitBox{-s.canvasWidth / 2 + s.padding + small / 2, topY, small, small};
+  auto* exit = LayoutButton(canvasObject, "ExitButton", exitBox, "X", s);
+  ui::LayoutGlyph(exit, exitBox, platform::Icon::Close, s.buttonText);
   machine->_exitBtn = exit;
   Bind(exit, machine, &Jackpot::OnExit);
   const Box sound{s.canvasWidth / 2 - s.padding - l.soundButtonWidth / 2, topY, l.soundButtonWidth, small};
   auto* mute = LayoutButton(canvasObject, "MuteButton", sound, "JACKPOT_SOUND_ON", s);
   auto* unmute = LayoutButton(canvasObject, "UnmuteButton", sound, "JACKPOT_SOUND_OFF", s);
+  // A drawn speaker at each button's left, the caption in the rest.
+  const float speaker = small * 0.42f;
+  for (auto [button, icon] : {std::pair{mute, platform::Icon::Speaker}, std::pair{unmute, platform::Icon::SpeakerOff}}) {
+    auto* image = Image(button, "Icon", Box{sound.left() + s.padding / 2 + speaker / 2, sound.y, speaker, speaker},
+                        s.buttonText);
+    image->SetSprite(platform::IconArt::Draw(icon, 64));
+    image->raycastTarget = false;
+    if (platform::UiRect* caption = platform::RectOf(button->FindChild("Text"))) {
+      const float room = s.padding / 2 + speaker;
+      caption->SetAnchoredPosition({room / 2, 0});
+      caption->SetSizeDelta({sound.width - room, sound.height});
+    }
+  }
   machine->_muteBtn = mute->GetComponent<platform::UiImage>();
   machine->_unmuteBtn = unmute->GetComponent<platform::UiImage>();
   ui::LocalizeButton(platform::Ref<platform::SceneObject>(mute));

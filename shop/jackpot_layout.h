@@ -20,6 +20,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/gfx/texture.h"
 #include "dialogs/dialog_layout.h"
+#include "platform/ui/palette.h"
 #include "shop/jackpot.h"
 
 namespace kestrova::player::lisquet {
@@ -49,11 +50,13 @@ struct JackpotLayout {
   float soundButtonWidth = 220;  // room for "Sound", "On" or "Off" in the caption font
   float chestSize = 240;
   float topInset = 192;  // the app's bar and balances strip keep this band above the machine
-  platform::Color background{0.20f, 0.10f, 0.28f, 1.0f};
-  platform::Color reel{1.0f, 1.0f, 1.0f, 1.0f};
-  platform::Color glow{1.0f, 0.85f, 0.35f, 0.7f};
-  platform::Color chest{0.75f, 0.45f, 0.20f, 1.0f};
-  platform::Color label{1.0f, 1.0f, 1.0f, 1.0f};
+  platform::Color background = platform::palette::kNight;
+  platform::Color reel = platform::palette::kCard;
+  platform::Color glow = platform::palette::WithAlpha(platform::palette::kGold, 0.7f);
+  platform::Color chest = platform::palette::kWood;
+  platform::Color label = platform::palette::kOnDark;
+  platform::Color points = platform::palette::kPoints;  // the coin beside the points count
+  float reelRadius = 20;
 
   static const JackpotLayout& Default();
 };

@@ -1,10 +1,11 @@
 #include "shop/shop_layout.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/ui/icon_art.h"
 #include "platform/ui/layout_group.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/toggle_group.h"
 #include "platform/ui/ui_image.h"
@@ -20,6 +21,7 @@ Widget* Entry(platform::SceneObject* parent, const char* name, const Box& box, c
               const ShopLayout& l, platform::Color fill) {
   const DialogLayout& s = l.style;
   platform::SceneObject* object = LayoutChild(parent, name, box, fill);
+  s.Round(object, s.buttonRadius);
   auto* widget = object->AddComponent<Widget>();
   widget->_currency = currencyKey;
   const float third = box.width / 3;
@@ -51,33 +53,13 @@ ShopHotDealUI* HotDeal(platform::SceneObject* parent, const char* name, const Bo
   return deal;
 }
 
-// The picture an icon list starts with when the app gives none: a red cut gem
-// for rubies, a golden ticket with punched ends for tickets.
+// The picture an icon list starts with when the app gives none: a drawn cut
+// gem for rubies, a ticket with notched ends for tickets.
 std::shared_ptr<platform::Sprite> DefaultIcon(bool ruby) {
-  constexpr int kSize = 64;
-  auto texture = platform::Texture2D::Create(kSize, kSize);
-  texture->name = ruby ? "DefaultRubyIcon" : "DefaultTicketIcon";
-  std::vector<platform::Color32> pixels(static_cast<size_t>(kSize * kSize), platform::Color32{0, 0, 0, 0});
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      const float dx = std::abs(static_cast<float>(x) + 0.5f - kSize / 2.0f);
-      const float dy = static_cast<float>(y) + 0.5f - kSize / 2.0f;
-      platform::Color32& p = pixels[static_cast<size_t>(y * kSize + x)];
-      if (ruby) {
-        // A crown above, a point below; the left facets lighter.
-        const bool inside = dy >= 0 ? dy < 14 && dx < 28 - dy * 0.6f : dx < 28 + dy * 28 / 30;
-        if (inside) p = x < kSize / 2 ? platform::Color32{236, 64, 96, 255} : platform::Color32{190, 30, 70, 255};
-      } else {
-        const bool body = std::abs(dy) < 18 && dx < 30;
-        const bool punched = dx > 24 && std::abs(dy) < 6;
-        if (body && !punched) p = std::abs(dy) < 14 && dx < 26 ? platform::Color32{250, 200, 60, 255}
-                                                               : platform::Color32{200, 140, 30, 255};
-      }
-    }
-  }
-  (void)texture->SetPixels32(pixels);
-  (void)texture->Apply(false, false);
-  return platform::Sprite::Create(texture, platform::Rect{0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.0f);
+  auto sprite = ruby ? platform::IconArt::Draw(platform::Icon::Gem, 64, platform::palette::kRuby)
+                     : platform::IconArt::Draw(platform::Icon::Ticket, 64, platform::palette::kTicket);
+  sprite->texture()->name = ruby ? "DefaultRubyIcon" : "DefaultTicketIcon";
+  return sprite;
 }
 
 // Each icon list holds at least one picture. Filled in place rather than as a
@@ -188,7 +170,9 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
     const Box box{-width / 2 + tabWidth / 2 + static_cast<float>(i) * (tabWidth + s.buttonGap), top - l.tabHeight / 2,
                   tabWidth, l.tabHeight};
     auto* tabObject = LayoutChild(tabs, tabList[i].name, box, l.item);
+    s.Round(tabObject, s.buttonRadius);
     auto* mark = LayoutChild(tabObject, "On", box, s.button);
+    s.Round(mark, s.buttonRadius);
     mark->GetComponent<platform::UiImage>()->raycastTarget = false;
     platform::Ref<TextLabel> label(LayoutLabel(tabObject, "Text", box, tabList[i].key, s.buttonFontSize, s.text, s));
     auto* toggle = tabObject->AddComponent<platform::Toggle>();
@@ -211,6 +195,14 @@ ShopUI* BuildShop(platform::SceneObject* parent, ShopHeaderUI* header, const Sho
   shop->_rubyHotDeal = HotDeal(object, "RubyHotDeal", deal, "SHOP_RUBY_AMOUNT", l);
   shop->_ticketHotDeal = HotDeal(object, "TicketHotDeal", deal, "SHOP_TICKET_AMOUNT", l);
   auto* earnObject = LayoutChild(object, "EarnPoints", deal, l.hotDeal);
+  s.Round(earnObject, s.buttonRadius);
+  // At the panel's left end, clear of a long points count centred in the left half.
+  const float coinSize = l.iconSize * 0.8f;
+  auto* coin = LayoutChild(earnObject, "Icon", Box{-width / 2 + s.padding / 2 + coinSize / 2, deal.y, coinSize, coinSize},
+                           platform::Color::White())
+                   ->GetComponent<platform::UiImage>();
+  coin->SetSprite(platform::IconArt::Draw(platform::Icon::Coin, 64, platform::palette::kPoints));
+  coin->raycastTarget = false;
   auto* earn = earnObject->AddComponent<ShopEarnPointsUI>();
   shop->_earnPoints = earn;
   earn->_points = LayoutLabel(earnObject, "Points", Box{-width / 4, deal.y, width / 2, deal.height}, "0",

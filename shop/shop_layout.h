@@ -11,6 +11,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/gfx/sprite.h"
 #include "dialogs/dialog_layout.h"
+#include "platform/ui/palette.h"
 #include "shop/shop_header_ui.h"
 #include "shop/shop_ui.h"
 
@@ -25,10 +26,10 @@ struct ShopLayout {
   float itemHeight = 110;
   float itemGap = 12;
   float iconSize = 80;
-  platform::Color background{0.97f, 0.95f, 0.98f, 1.0f};
-  platform::Color item{1.0f, 1.0f, 1.0f, 1.0f};
-  platform::Color hotDeal{1.0f, 0.88f, 0.55f, 1.0f};
-  // Empty lists get a drawn ruby and ticket.
+  platform::Color background = platform::palette::kPaper;
+  platform::Color item = platform::palette::kCard;
+  platform::Color hotDeal = platform::palette::kGoldPale;
+  // Empty lists get a drawn ruby and ticket; the earn-points panel shows a drawn coin.
   std::vector<std::shared_ptr<platform::Sprite>> rubyIcons, ticketIcons;
 
   static const ShopLayout& Default();

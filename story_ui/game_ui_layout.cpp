@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/icon_art.h"
 #include "platform/ui/scroll_rect.h"
 #include "platform/ui/scrollbar.h"
 #include "platform/ui/ui_image.h"
@@ -74,6 +75,18 @@ platform::UiImage* Image(SceneObject* o, Color color) {
   return image;
 }
 
+void Round(const GameUILayout& l, SceneObject* o, float radius) {
+  if (l.roundCorners) l.roundCorners(o, radius);
+}
+
+// A drawn icon filling `o`, taking no taps.
+platform::UiImage* DrawnIcon(SceneObject* o, platform::Icon icon, Color color) {
+  platform::UiImage* image = Image(o, color);
+  image->SetSprite(platform::IconArt::Draw(icon, 64));
+  image->raycastTarget = false;
+  return image;
+}
+
 // minSize > 0: one line, best fit between minSize and size.
 platform::Text* Label(SceneObject* o, const GameUILayout& l, const std::string& text, int size, Color color,
                       TextAnchor alignment, int minSize = 0) {
@@ -100,6 +113,7 @@ SceneObject* MakeButton(const GameUILayout& l, SceneObject* parent, const char* 
                         vec2 size, Color color, int fontSize, Color textColor, F onClick) {
   SceneObject* o = Node(parent, name, anchor, anchor, {0.5f, 0.5f}, position, size);
   Image(o, color);
+  Round(l, o, l.plateRadius);
   o->AddComponent<platform::Button>()->onClick.AddLayoutListener(std::move(onClick));
   SceneObject* text = Fill(o, "Text");
   Label(text, l, caption, fontSize, textColor, TextAnchor::MiddleCenter);
@@ -111,7 +125,9 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
   auto* ui = box->AddComponent<GameTextUI>();
   box->AddComponent<ReadOnTap>();
   ui->_jpCharsPerLine = l.jpCharsPerLine;
-  ui->_textBg = Image(Fill(box, "TextBg"), l.boxColor);
+  SceneObject* background = Fill(box, "TextBg");
+  ui->_textBg = Image(background, l.boxColor);
+  Round(l, background, l.boxRadius);
 
   // The plate's room: from its left inset to a gap before the buttons, whatever the canvas's width.
   const float buttonsWidth = 3 * l.buttonWidth + 2 * l.buttonGap;
@@ -119,6 +135,7 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
                                  {-(l.boxPadding / 2 + buttonsWidth + l.buttonGap), l.speakerHeight});
   SceneObject* plate = Node(speakerBox, "SpeakerBg", {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {l.speakerMinWidth, 0});
   ui->_speakerBg = Image(plate, l.speakerColor);
+  Round(l, plate, l.plateRadius);
   SceneObject* name = Node(plate, "Speaker", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * l.speakerPadding, 0});
   platform::Text* speaker =
       Label(name, l, "", l.speakerFontSize, l.speakerTextColor, TextAnchor::MiddleCenter, l.speakerMinFontSize);
@@ -140,7 +157,7 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
 
   SceneObject* ready = Node(box, "ReadyIcon", {1, 0}, {1, 0}, {1, 0}, {-l.boxPadding / 2, l.boxPadding / 2},
                             {l.readyIconSize, l.readyIconSize});
-  Image(ready, l.readyIconColor);
+  DrawnIcon(ready, platform::Icon::Continue, l.readyIconColor);
   ui->_readyIcon = ready;
   ready->SetActive(false);
 
@@ -170,6 +187,7 @@ GameTextUI* BuildTextBox(SceneObject* root, const GameUILayout& l, platform::Ref
 QuestionChoiceUI* BuildChoiceTemplate(SceneObject* parent, const char* name, const GameUILayout& l, bool premium) {
   SceneObject* o = Node(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {l.choiceWidth, l.choiceHeight});
   Image(o, premium ? l.premiumColor : l.choiceColor);
+  Round(l, o, l.boxRadius);
   o->AddComponent<platform::Button>();
   auto* choice = o->AddComponent<QuestionChoiceUI>();
   const float right = premium ? l.priceWidth : 0;
@@ -178,12 +196,12 @@ QuestionChoiceUI* BuildChoiceTemplate(SceneObject* parent, const char* name, con
   if (premium) {
     SceneObject* badge = Node(o, "PriceBadge", {1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {l.priceWidth, -24});
     Image(badge, l.priceColor);
+    Round(l, badge, l.plateRadius);
     // The ruby mark at the badge's left, the number in the rest: the price reads as rubies.
     const float markRoom = l.rubyMarkSize * 1.42f + 12;
-    SceneObject* mark = Node(badge, "RubyMark", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {markRoom / 2 + 4, 0},
-                             {l.rubyMarkSize, l.rubyMarkSize});
-    mark->SetLocalEulerAngles({0, 0, 45});
-    Image(mark, l.rubyMarkColor)->raycastTarget = false;
+    const float gem = l.rubyMarkSize * 1.42f;
+    SceneObject* mark = Node(badge, "RubyMark", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {markRoom / 2 + 4, 0}, {gem, gem});
+    DrawnIcon(mark, platform::Icon::Gem, l.rubyMarkColor);
     SceneObject* price = Node(badge, "Price", {0, 0}, {1, 1}, {0, 0.5f}, {markRoom, 0}, {-markRoom, 0});
     choice->_priceText = Label(price, l, "", l.choiceFontSize, l.priceTextColor, TextAnchor::MiddleCenter);
   }

@@ -7,11 +7,13 @@
 //
 // Sizes are reference pixels; the canvas scales them to the screen.
 
+#include <functional>
 #include <memory>
 
 #include <glm/vec2.hpp>
 
 #include "platform/core/color.h"
+#include "platform/ui/palette.h"
 #include "platform/text/font.h"
 #include "platform/ui/layout_element.h"
 #include "platform/core/scene_object.h"
@@ -31,8 +33,8 @@ struct GameUILayout {
   float boxBottom = 24;
   float boxHeight = 300;
   float boxPadding = 32;  // box edge to its text
-  platform::Color boxColor{0.10f, 0.08f, 0.16f, 0.88f};
-  platform::Color textColor{1, 1, 1, 1};
+  platform::Color boxColor = platform::palette::WithAlpha(platform::palette::kNight, 0.92f);
+  platform::Color textColor = platform::palette::kOnDark;
   int textFontSize = 30;
   int jpCharsPerLine = 18;
 
@@ -43,18 +45,19 @@ struct GameUILayout {
   float speakerPadding = 24;    // each side of the name
   int speakerFontSize = 30;     // best-fit maximum
   int speakerMinFontSize = 16;
-  platform::Color speakerColor{0.91f, 0.36f, 0.52f, 1};
-  platform::Color speakerTextColor{1, 1, 1, 1};
+  platform::Color speakerColor = platform::palette::kAccent;
+  platform::Color speakerTextColor = platform::palette::kOnDark;
 
-  // Ready icon in the box's lower-right corner; buttons above the box's right end.
+  // Ready icon (a drawn mark pointing on) in the box's lower-right corner;
+  // buttons above the box's right end.
   float readyIconSize = 26;
-  platform::Color readyIconColor{1, 0.85f, 0.35f, 1};
+  platform::Color readyIconColor = platform::palette::kGold;
   float buttonWidth = 110;
   float buttonHeight = 52;
   float buttonGap = 12;
   int buttonFontSize = 24;
-  platform::Color buttonColor{0.22f, 0.19f, 0.30f, 0.92f};
-  platform::Color buttonOnColor{0.91f, 0.36f, 0.52f, 1};
+  platform::Color buttonColor = platform::palette::WithAlpha(platform::palette::kNightRaised, 0.94f);
+  platform::Color buttonOnColor = platform::palette::kAccent;
 
   // Choice list: centred.
   float choiceWidth = 600;
@@ -62,27 +65,34 @@ struct GameUILayout {
   float choiceGap = 24;
   float choiceCentreY = 700;  // from the bottom
   int choiceFontSize = 30;
-  platform::Color choiceColor{1, 1, 1, 0.94f};
-  platform::Color choiceTextColor{0.16f, 0.12f, 0.22f, 1};
-  platform::Color premiumColor{0.98f, 0.86f, 0.93f, 0.96f};
+  platform::Color choiceColor = platform::palette::WithAlpha(platform::palette::kPaper, 0.96f);
+  platform::Color choiceTextColor = platform::palette::kInk;
+  platform::Color premiumColor = platform::palette::WithAlpha(platform::palette::kAccentPale, 0.96f);
   float priceWidth = 120;  // the price badge at the premium option's right end
-  platform::Color priceColor{0.80f, 0.10f, 0.30f, 1};
-  platform::Color priceTextColor{1, 1, 1, 1};
-  float rubyMarkSize = 20;  // the ruby before the price: a gem-cut square
-  platform::Color rubyMarkColor{1.0f, 0.78f, 0.86f, 1};
+  platform::Color priceColor = platform::palette::kAccentDeep;
+  platform::Color priceTextColor = platform::palette::kOnDark;
+  float rubyMarkSize = 20;  // the ruby before the price: a drawn gem in a box this size turned 45 degrees
+  platform::Color rubyMarkColor = platform::palette::kAccentPale;
 
   // Backlog: full screen.
-  platform::Color backlogColor{0.07f, 0.06f, 0.11f, 1};
+  platform::Color backlogColor = platform::palette::kNightDeep;
   float backlogBarHeight = 100;
   float backlogTopInset = 192;  // the app's bar and balances strip over the story keep this band
   float backlogPadding = 32;
   float rowHeight = 48;
   int rowFontSize = 30;  // best-fit maximum; the view shrinks every row to the common fit
   int rowMinFontSize = 14;
-  platform::Color rowTextColor{0.94f, 0.92f, 0.97f, 1};
+  platform::Color rowTextColor = platform::palette::kOnDarkMuted;
   float scrollbarWidth = 12;
-  platform::Color scrollbarColor{1, 1, 1, 0.08f};
-  platform::Color scrollbarHandleColor{1, 1, 1, 0.45f};
+  platform::Color scrollbarColor = platform::palette::WithAlpha(platform::palette::kOnDark, 0.08f);
+  platform::Color scrollbarHandleColor = platform::palette::WithAlpha(platform::palette::kOnDark, 0.45f);
+
+  // Corner radii of the text box, the speaker plate, buttons and options, drawn
+  // by roundCorners (the app gives its rounded-corner component); without it
+  // corners are square.
+  float boxRadius = 24;
+  float plateRadius = 14;
+  std::function<void(platform::SceneObject*, float radius)> roundCorners;
 
   static const GameUILayout& Default();
 };

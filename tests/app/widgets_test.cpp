@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/dynamic_image.h"
@@ -127,6 +128,19 @@ TEST_F(RoundedCornersTest, WritesSizeAndRadiusOnlyWhenTheyChange) {
   EXPECT_EQ(object->GetComponent<platform::UiImage>()->material, corners->material());
 }
 
+TEST_F(RoundedCornersTest, AttachWritesTheRadiusAtOnceOnAnActiveObject) {
+  // A layout attaches while building; the object may be shown and drawn in
+  // the same frame, before any Update writes the values again.
+  auto* object = platform::SceneObject::Create("Plate");
+  object->AddComponent<platform::UiRect>()->SetSizeDelta({200, 80});
+  object->AddComponent<platform::UiImage>();
+  RoundedCorners::Attach(object, 16);
+  auto* corners = object->GetComponent<RoundedCorners>();
+  ASSERT_TRUE(corners && corners->material());
+  EXPECT_FLOAT_EQ(corners->material()->GetFloat("_Radius"), 16);
+  EXPECT_FLOAT_EQ(corners->material()->GetFloat("_Width"), 200);
+}
+
 TEST_F(RoundedCornersTest, WithoutAnImageNothingIsMade) {
   auto* object = platform::SceneObject::Create("Bare");
   object->AddComponent<platform::UiRect>();
@@ -154,10 +168,18 @@ TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
     card->AddComponent<platform::UiRect>()->SetSizeDelta({40, 40});
     card->AddComponent<platform::UiImage>()->SetColor(platform::Color::White());
     card->AddComponent<RoundedCorners>()->_radius = 12;
+    // A square plate beside it: no radius cuts nothing and keeps it opaque.
+    auto* square = platform::SceneObject::Create("Square");
+    square->SetParent(canvas, false);
+    auto* squareRect = square->AddComponent<platform::UiRect>();
+    squareRect->SetSizeDelta({8, 8});
+    squareRect->SetAnchoredPosition({-26, -26});
+    square->AddComponent<platform::UiImage>()->SetColor(platform::Color::White());
+    square->AddComponent<RoundedCorners>()->_radius = 0;
     frame = platform::CaptureFrames(world, 2);
   }
   platform::RenderTexturePool::Clear();
-  // The card spans pixels 12..51 on both axes.
+  // The card spans pixels 12..51 on both axes, the square 2..9.
   struct Probe {
     int x, y;
     bool lit;
@@ -168,6 +190,9 @@ TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
     const platform::Color32 c = frame.At(p.x, p.y);
     EXPECT_EQ(c.r > 128, p.lit) << p.x << "," << p.y << " r=" << int(c.r);
   }
+  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {9, 9}, {5, 5}, {2, 9}})
+    EXPECT_GT(frame.At(x, y).r, 250) << "square " << x << "," << y;
+  EXPECT_GT(frame.At(32, 32).r, 250) << "the card's middle is opaque";
 }
 
 // A touch effect that counts its plays.

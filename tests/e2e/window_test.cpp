@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/gfx/image.h"
+#include "platform/ui/palette.h"
 #include "tests/e2e/player_run.h"
 
 namespace kestrova::e2e {
@@ -179,9 +180,11 @@ std::array<int, 3> Pixel(const platform::Image& image, int x, int y) {
   return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
 }
 
-// The backlog covers the screen in its own dark colour.
+// The backlog covers the screen in its own dark colour, the palette's deep night.
 bool IsBacklog(const std::array<int, 3>& rgb) {
-  return std::abs(rgb[0] - 18) <= 3 && std::abs(rgb[1] - 15) <= 3 && std::abs(rgb[2] - 28) <= 3;
+  const platform::Color c = platform::palette::kNightDeep;
+  const auto near = [](int v, float f) { return std::abs(v - static_cast<int>(std::lround(f * 255))) <= 3; };
+  return near(rgb[0], c.r) && near(rgb[1], c.g) && near(rgb[2], c.b);
 }
 
 TEST_F(WindowTest, FitsTheScreenTakesTapsAndKeysIdlesLightlyAndClosesWithTheSave) {

@@ -78,8 +78,9 @@ TEST(DragonbonesStaged, TheExampleCharacterStandsWhereTheChapterPutsIt) {
     ASSERT_TRUE(shot.ok()) << shot.error();
     ASSERT_EQ(shot.value().width, kWidth);
     const Found dress = FindDress(shot.value());
-    // A 128 x 176 dress at half size, minus its slanted sides and the arm in front.
-    EXPECT_GT(dress.count, 2500) << "the character's dress is not on screen in " << first;
+    // A 128 x 176 dress at half size, minus its slanted sides, the shade down
+    // its right side, its collar, belt and hem, and the arm in front.
+    EXPECT_GT(dress.count, 1600) << "the character's dress is not on screen in " << first;
     EXPECT_NEAR(dress.meanX, c.x * kWidth / 720.0, 12) << first;
     EXPECT_NEAR(dress.lowestRow, (1280 - c.y) * kHeight / 1280.0, 6) << "its feet stand where it was moved to, " << first;
     if (!HasFailure()) fs::remove_all(dir);  // kept for a look otherwise

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/gfx/camera.h"
@@ -15,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/core/world.h"
+#include "platform/ui/palette.h"
 #include "story_ui/game_text_ui.h"
 #include "story_ui/game_ui.h"
 #include "story_ui/game_ui_layout.h"
@@ -85,7 +88,12 @@ class TextBoxFrame : public ::testing::Test {
   std::unique_ptr<platform::GlDevice> device;
 };
 
-bool IsReadyIcon(platform::Color32 p) { return p.r > 230 && p.g > 190 && p.g < 230 && p.b > 70 && p.b < 110; }
+// The ready mark is drawn in the palette's gold.
+bool IsReadyIcon(platform::Color32 p) {
+  const platform::Color gold = platform::palette::kGold;
+  const auto near = [](uint8_t v, float f) { return std::abs(static_cast<int>(v) - static_cast<int>(f * 255 + 0.5f)) <= 12; };
+  return near(p.r, gold.r) && near(p.g, gold.g) && near(p.b, gold.b);
+}
 
 int ReadyIconPixels(const platform::Image& picture) {
   int count = 0;
@@ -133,8 +141,10 @@ TEST_F(TextBoxFrame, ReadyIconWaitsForTheNewTextToFinishTyping) {
   ui.FinishTyping();
   ui.SetTextBoxVisible(true);
   ui.SetReadyIconVisible(true);
+  // The mark is a triangle in a box 26 px wide at half scale: about a fifth of 13 x 13.
   const int icon = frame();
-  EXPECT_NEAR(icon, 13 * 13, 13 * 2) << "26 px at half scale";
+  EXPECT_GT(icon, 13 * 13 / 8) << "the mark is drawn";
+  EXPECT_LT(icon, 13 * 13 / 2) << "a triangle, not its whole box";
   ui.SetTextBoxVisible(false);
   frame();
 

@@ -511,18 +511,79 @@ def make_video(out, work):
 # Each is a few shapes on a small atlas: a body, a head, two arms, a scarf as
 # a mesh, two animations and a second skin.
 
+def draw_ai_atlas(path):
+    """Ai's pieces in their atlas boxes: a rose dress with a collar and a
+    belt, a face with eyes, blush and a smile under a fringe, a sleeved arm
+    with its hand, a striped scarf and the green dress of her second outfit."""
+    im(path, "-size", "64x64", "xc:none",
+       # dress 0,20 32x44: the skirt flares, darker down its right side
+       "-fill", "#d9577a", "-draw", "polygon 2,62 30,62 24,20 8,20",
+       "-fill", "#b8405f", "-draw", "polygon 20,20 24,20 30,62 23,62",
+       "-fill", "#fbe9ee", "-draw", "polygon 10,20 22,20 19,25 13,25",
+       "-fill", "#7a2a40", "-draw", "rectangle 6,38 26,40",
+       "-fill", "#f0b43c", "-draw", "rectangle 15,38 17,40",
+       "-fill", "#f4a3b8", "-draw", "rectangle 3,58 29,59",
+       # head 36,0 24x24: hair behind, the face, a side-swept fringe
+       "-fill", "#4a2c20", "-draw", "circle 48,11 48,0",
+       "-fill", "#f2c9a8", "-draw", "ellipse 48,13 9,10 0,360",
+       "-fill", "#4a2c20", "-draw", "polygon 38,10 42,3 50,1 58,6 58,10 52,6 46,9",
+       "-draw", "rectangle 38,9 39,19", "-draw", "rectangle 57,9 58,19",
+       "-fill", "#2b1d24", "-draw", "ellipse 44,13 1.3,1.8 0,360", "-draw", "ellipse 52,13 1.3,1.8 0,360",
+       "-fill", "#f29aa6", "-draw", "ellipse 42,17 1.6,0.9 0,360", "-draw", "ellipse 54,17 1.6,0.9 0,360",
+       "-fill", "none", "-stroke", "#a8485a", "-strokewidth", "0.8", "-draw", "arc 45,16 51,21 20,160",
+       "-stroke", "none",
+       # arm 36,26 6x22: a rose sleeve, the forearm, a round hand
+       "-fill", "#f2c9a8", "-draw", "rectangle 37,26 40,44", "-draw", "circle 38.5,45 38.5,47",
+       "-fill", "#d9577a", "-draw", "rectangle 36,26 41,33",
+       # scarf 44,26 19x8 (mesh): blue with two white stripes
+       "-fill", "#5aa0d9", "-draw", "rectangle 44,26 62,33",
+       "-fill", "#e9f3fb", "-draw", "rectangle 44,28 62,28", "-draw", "rectangle 44,31 62,31",
+       # green dress 44,38 19x25, with the same collar and belt
+       "-fill", "#3c6e3c", "-draw", "polygon 44,62 62,62 58,38 48,38",
+       "-fill", "#2e572e", "-draw", "polygon 56,38 58,38 62,62 57,62",
+       "-fill", "#eef5e6", "-draw", "polygon 50,38 56,38 54,41 52,41",
+       "-fill", "#1f3a1f", "-draw", "rectangle 47,49 59,50")
+
+
+def draw_ren_atlas(path):
+    """Ren's pieces in their atlas boxes: a navy jacket with lapels and
+    buttons over a white shirt, a face with brows under short dark hair, a
+    sleeved arm with its hand, a striped red scarf and a gold cap."""
+    im(path, "-size", "64x64", "xc:none",
+       # body 0,20 30x44: the jacket, the shirt's V, lapels, buttons, a pocket
+       "-fill", "#3a4f7a", "-draw", "roundrectangle 0,20 29,63 3,3",
+       "-fill", "#2c3d60", "-draw", "rectangle 22,20 29,63",
+       "-fill", "#f2f2f0", "-draw", "polygon 10,20 19,20 15,34",
+       "-fill", "#2a3656", "-draw", "polygon 8,20 11,20 15,36 12,36", "-draw", "polygon 18,20 21,20 18,36 15,36",
+       "-fill", "#d9b35a", "-draw", "circle 15,41 15,42", "-draw", "circle 15,48 15,49",
+       "-fill", "#2a3656", "-draw", "rectangle 3,44 9,45",
+       # head 32,0 24x24: the face, short hair with a parting, brows and eyes
+       "-fill", "#e8b892", "-draw", "ellipse 44,12 9,10 0,360",
+       "-fill", "#1e1e1e", "-draw", "polygon 34,10 36,3 42,0 50,1 54,5 55,10 51,6 45,7 40,5 37,10",
+       "-draw", "rectangle 34,8 35,14", "-draw", "rectangle 53,8 54,14",
+       "-fill", "#3a2a22", "-draw", "rectangle 38,10 42,10", "-draw", "rectangle 46,10 50,10",
+       "-fill", "#1b1b22", "-draw", "ellipse 40,13 1.2,1.6 0,360", "-draw", "ellipse 48,13 1.2,1.6 0,360",
+       "-fill", "#d49a78", "-draw", "rectangle 43,14 44,16",
+       "-fill", "none", "-stroke", "#8a4a3a", "-strokewidth", "0.8", "-draw", "line 42,19 46,19",
+       "-stroke", "none",
+       # arm 32,26 6x22: a navy sleeve, the hand below
+       "-fill", "#3a4f7a", "-draw", "rectangle 32,26 37,42",
+       "-fill", "#f2f2f0", "-draw", "rectangle 32,42 37,43",
+       "-fill", "#e8b892", "-draw", "roundrectangle 32,43 37,47 2,2",
+       # scarf 40,26 23x8 (mesh): red with cream stripes
+       "-fill", "#c84b31", "-draw", "rectangle 40,26 62,33",
+       "-fill", "#f3dcc2", "-draw", "rectangle 46,26 47,33", "-draw", "rectangle 55,26 56,33",
+       # cap 40,36 23x11: a gold cap with a darker band and peak
+       "-fill", "#d9a93b", "-draw", "polygon 40,46 62,46 58,36 44,36",
+       "-fill", "#a87d22", "-draw", "rectangle 41,43 61,46")
+
+
 def make_characters(out):
     ch = os.path.join(out, "chars")
     os.makedirs(ch, exist_ok=True)
 
     # Ai: atlas 64x64.
-    im(os.path.join(ch, "ai_tex.png"), "-size", "64x64", "xc:none",
-       "-fill", "#d9577a", "-draw", "polygon 2,62 30,62 24,20 8,20",          # dress 0,20 32x44
-       "-fill", "#f2c9a8", "-draw", "circle 48,12 48,2",                        # head 36,0 24x24
-       "-fill", "#4a2c20", "-draw", "ellipse 48,8 12,7 180,360",                # hair on the head
-       "-fill", "#f2c9a8", "-draw", "rectangle 36,26 41,47",                    # arm 36,26 6x22
-       "-fill", "#5aa0d9", "-draw", "rectangle 44,26 62,33",                    # scarf 44,26 19x8 (mesh)
-       "-fill", "#3c6e3c", "-draw", "polygon 44,62 62,62 58,38 48,38")         # green dress 44,38 19x25
+    draw_ai_atlas(os.path.join(ch, "ai_tex.png"))
     tex = {"name": "ai", "imagePath": "ai_tex.png", "width": 64, "height": 64, "SubTexture": [
         {"name": "dress", "x": 0, "y": 20, "width": 32, "height": 44},
         {"name": "head", "x": 36, "y": 0, "width": 24, "height": 24},
@@ -572,13 +633,7 @@ def make_characters(out):
         json.dump(ske, f, indent=1)
 
     # Ren: atlas 64x64, the Spine text atlas beside it.
-    im(os.path.join(ch, "ren.png"), "-size", "64x64", "xc:none",
-       "-fill", "#3a4f7a", "-draw", "rectangle 0,20 29,63",                     # body 0,20 30x44
-       "-fill", "#e8b892", "-draw", "circle 44,11 44,1",                        # head 32,0 24x24
-       "-fill", "#1e1e1e", "-draw", "ellipse 44,6 11,6 180,360",
-       "-fill", "#e8b892", "-draw", "rectangle 32,26 37,47",                    # arm 32,26 6x22
-       "-fill", "#c84b31", "-draw", "rectangle 40,26 62,33",                    # scarf 40,26 23x8 (mesh)
-       "-fill", "#d9a93b", "-draw", "polygon 40,46 62,46 58,36 44,36")         # cap 40,36 23x11
+    draw_ren_atlas(os.path.join(ch, "ren.png"))
     atlas = ("\nren.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
              "body\n  rotate: false\n  xy: 0, 20\n  size: 30, 44\n  orig: 30, 44\n  offset: 0, 0\n  index: -1\n"
              "head\n  rotate: false\n  xy: 32, 0\n  size: 24, 24\n  orig: 24, 24\n  offset: 0, 0\n  index: -1\n"
