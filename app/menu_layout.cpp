@@ -1,6 +1,7 @@
 #include "app/menu_layout.h"
 
 #include "app/countdown_label_ui.h"
+#include "app/dynamic_image.h"
 #include "app/menu_modal_ui.h"
 #include "app/rounded_corners.h"
 #include "platform/ui/button.h"
@@ -431,6 +432,11 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
   SceneObject* viewObject = Stretched(root, "LoadingScreen");
   viewObject->AddComponent<platform::UiImage>()->SetColor(l.loadingBackground);
   auto* view = viewObject->AddComponent<LoadingScreenUI>();
+  // The app's emblem, from the bundled files while the screen shows.
+  SceneObject* logo = LayoutChild(viewObject, "Logo", Box{0, 120 + l.titleHeight / 2 + 24 + 96, 192, 192});
+  auto* picture = logo->AddComponent<DynamicImage>();
+  picture->_path = "images/loading_logo";
+  picture->_keepAspect = true;
   LayoutLabel(viewObject, "Title", Box{0, 120, s.canvasWidth, l.titleHeight}, "Loading", l.titleFontSize,
               l.loadingText, s);
   const Box bar{0, 0, l.progressWidth, l.progressHeight};

@@ -144,6 +144,7 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   panel = Child(object, "Panel", layout.PanelFor(rows), layout.panel);
   auto* dialog = object->AddComponent<Dialog>();
   object->SetActive(false);
+  Invoke<const std::string&>(DialogWatch::Get().built, object->name);
   return dialog;
 }
 
