@@ -107,6 +107,9 @@ TEST_F(SeasonStepTest, PlayTurnsTheScreenToTheDramasOrientation) {
   using platform::ScreenOrientation;
   using O = drama::DramaData::Orientation;
   controller->LoadLocalSave(std::string("u"), std::string("English"), nullptr);
+  controller->SetupSeasons(Drama(1), [](auto) {});
+  server->progressDone(Save("ep1", "ep1_ch1"));
+  ASSERT_TRUE(controller->localSave()->GetSave());
   Screen::SetSize(720, 1280);
   struct Case {
     O orientation;
