@@ -79,7 +79,7 @@ TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
 
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
-  tolerance.allowedPixels = 400;  // glyph edges
+  tolerance.allowedPixels = 400 + kTouchBurstPixels;  // glyph edges, a touch burst
   for (const Stop& stop : kTour) {
     SCOPED_TRACE(stop.shot);
     const fs::path shot = ShotNamed(run.shots, stop.shot);
