@@ -155,6 +155,10 @@ class AppController {
   void SetupSeasons(std::shared_ptr<drama::DramaData> drama, SaveDone done);
   void LoadSaveData(std::shared_ptr<drama::DramaData> drama, SaveDone done);
   void SelectEpisode(const std::optional<std::string>& episodeId, int episodeCount, SaveDone done);
+  // Landscape: the screen turns to landscape-left and may rotate only between
+  // the two landscape sides; anything else: portrait, rotating only upright
+  // or upside down. The window layer follows the screen's orientation.
+  static void SetOrientation(drama::DramaData::Orientation orientation);
   static const drama::DramaData::Chapter* FindChapter(const drama::DramaData& drama,
                                                       const std::optional<std::string>& episodeId,
                                                       const std::optional<std::string>& chapterId);

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/routine_runner.h"
+#include "platform/core/screen.h"
 
 namespace kestrova::player {
 namespace {
@@ -355,9 +356,18 @@ Action AppController::RetryOrLeave(Action again) {
   };
 }
 
+void AppController::SetOrientation(drama::DramaData::Orientation orientation) {
+  using platform::Screen;
+  const bool landscape = orientation == drama::DramaData::Orientation::Landscape;
+  Screen::SetOrientation(landscape ? platform::ScreenOrientation::LandscapeLeft : platform::ScreenOrientation::Portrait);
+  Screen::autorotateToLandscapeLeft = Screen::autorotateToLandscapeRight = landscape;
+  Screen::autorotateToPortrait = Screen::autorotateToPortraitUpsideDown = !landscape;
+}
+
 void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
                          const std::string& language) {
   if (!localSave_ || !drama) return;
+  SetOrientation(drama->orientation);
   auto save = localSave_->GetSave();
   if (services_.menuController) services_.menuController->SetCurrentEpisode(save->episodeId);
   const auto* found = FindChapter(*drama, save->episodeId, save->chapterId);

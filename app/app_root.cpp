@@ -22,6 +22,8 @@
 #include "app/play_session_client.h"
 #include "app/reach_report.h"
 #include "app/rounded_corners.h"
+#include "app/touch_burst.h"
+#include "dialogs/dialog_base.h"
 #include "app/start_up.h"
 #include "app/story_stage.h"
 #include "content/resource_provider.h"
@@ -76,7 +78,6 @@ namespace {
 class TranscribedGameUI : public ui::GameUI {
  public:
   std::function<void(const std::string&)>* sink = nullptr;
-  ReachReport* reach = nullptr;
 
   void ShowText(const std::string& speaker, const std::string& text) override {
     Emit("TEXT " + speaker + "|" + text);
@@ -92,7 +93,6 @@ class TranscribedGameUI : public ui::GameUI {
     ui::GameUI::AddQuestion(text, purchaseID, std::move(onChoice));
   }
   void ShowPopup(const std::string& title, const std::string& message, Callback onClose) override {
-    if (reach) reach->dialogs.insert("Popup");
     Emit("POPUP " + (title.empty() ? message : title + "|" + message));
     ui::GameUI::ShowPopup(title, message, std::move(onClose));
   }
@@ -170,6 +170,28 @@ class WindowKeys : public platform::Behaviour {
     if (platform::Input::GetKeyDown(platform::Key::FullScreen)) device->ToggleFullscreen();
     if (device->RefreshSize()) platform::Screen::SetSize(device->screenWidth(), device->screenHeight());
   }
+};
+
+// Turns the device's screen when the app asks for another orientation (a
+// landscape drama, and back), so the canvases fit the new shape as after a
+// resize. A size given at start stays until the orientation changes.
+class ScreenShape : public platform::Behaviour {
+ public:
+  platform::GlDevice* device = nullptr;
+
+ protected:
+  void Update() override {
+    using platform::ScreenOrientation;
+    const ScreenOrientation now = platform::Screen::orientation();
+    if (!device || now == seen_) return;
+    seen_ = now;
+    if (now == ScreenOrientation::AutoRotation) return;
+    device->SetLandscape(now == ScreenOrientation::LandscapeLeft || now == ScreenOrientation::LandscapeRight);
+    platform::Screen::SetSize(device->screenWidth(), device->screenHeight());
+  }
+
+ private:
+  platform::ScreenOrientation seen_ = platform::Screen::orientation();
 };
 
 void Tell(const std::function<void(const std::string&)>* sink, const std::string& line) {
@@ -266,7 +288,7 @@ platform::SceneObject* MakeCanvas(const char* name, int order) {
   auto* scaler = root->AddComponent<platform::CanvasScaler>();
   scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {720, 1280};
-  root->AddComponent<platform::GraphicRaycaster>();
+  ui::UseTouchEffect(root);  // a press shows its touch effect where it lands
   return root;
 }
 
@@ -310,9 +332,15 @@ struct AppRoot::Parts {
   bool ownsTextUI = false;
 };
 
-AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+AppRoot::AppRoot(AppOptions options) : options_(std::move(options)), parts_(std::make_unique<Parts>()) {
+  // Every dialog the layouts build and show, for the reach report.
+  ui::DialogWatch& watch = ui::DialogWatch::Get();
+  watch.built = [this](const std::string& kind) { parts_->reach.registeredDialogs.insert(kind); };
+  watch.shown = [this](const std::string& kind) { parts_->reach.dialogs.insert(kind); };
+}
 
 AppRoot::~AppRoot() {
+  ui::DialogWatch::Get() = {};
   if (!parts_) return;
   platform::RenderPipeline::SetSkipUnchangedFrames(false);
   // The controller and session first: their callbacks reach into the rest.
@@ -453,10 +481,10 @@ platform::Status AppRoot::BuildCore() {
     dialogs.font = options_.font;
     dialogs.roundCorners = ui::RoundedCorners::Attach;
     ui::GameUIView* view = ui::BuildGameUI(layout);
+    if (platform::Canvas* canvas = view->_canvas.get()) ui::UseTouchEffect(canvas->sceneObject());
     p.gameModal = ui::BuildGameModal(view, dialogs);
     p.gameUI = std::make_unique<TranscribedGameUI>();
     p.gameUI->sink = &onStoryLine;
-    p.gameUI->reach = &p.reach;
   }
   platform::SceneObject::Create("Engine")->AddComponent<Engine>();
   if (!textOnly && (!options_.localChapter || options_.localChapter->stage)) {
@@ -492,6 +520,7 @@ platform::Status AppRoot::BuildCore() {
 
   if (!textOnly) {
     if (!options_.headless) platform::SceneObject::Create("WindowKeys")->AddComponent<WindowKeys>()->device = p.device.get();
+    platform::SceneObject::Create("ScreenShape")->AddComponent<ScreenShape>()->device = p.device.get();
     platform::SceneObject::Create("AdvanceKeys")->AddComponent<AdvanceKeys>()->gameModal = p.gameModal;
   }
   return {};

@@ -2,6 +2,7 @@
 
 #include "platform/gfx/camera.h"
 #include "platform/core/prefab.h"
+#include "platform/ui/canvas.h"
 
 namespace kestrova::player::ui {
 
@@ -9,7 +10,10 @@ void GraphicRaycasterFX::Raycast(platform::PointerEvent& e, std::vector<platform
   platform::GraphicRaycaster::Raycast(e, out);
   if (lastClickTime_ >= e.clickTime) return;  // this press was handled already
   if (touchEffectEnabled && touchEffect) {
-    platform::Camera* camera = platform::Camera::main();
+    // The camera that draws this canvas, so the effect lands under the finger
+    // (the story's main camera sees another space); the main one without it.
+    platform::Canvas* own = canvas();
+    platform::Camera* camera = own && own->camera() ? own->camera() : platform::Camera::main();
     const glm::vec3 world =
         camera ? camera->ScreenToWorld(glm::vec3(e.position, 0.0f)) : glm::vec3(e.position, 0.0f);
     platform::SceneObject* copy = platform::Instantiate(*touchEffect, sceneObject());

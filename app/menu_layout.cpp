@@ -1,6 +1,7 @@
 #include "app/menu_layout.h"
 
 #include "app/countdown_label_ui.h"
+#include "app/dynamic_image.h"
 #include "app/menu_modal_ui.h"
 #include "app/rounded_corners.h"
 #include "platform/ui/button.h"
@@ -467,6 +468,14 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
     image->SetSprite(star);
     image->raycastTarget = false;
   }
+  // The app's emblem, from the bundled files while the screen shows.
+  // Set up while hidden: the picture loads as soon as its object is enabled.
+  SceneObject* logo = LayoutChild(viewObject, "Logo", Box{0, 120 + l.titleHeight / 2 + 24 + 96, 192, 192});
+  logo->SetActive(false);
+  auto* picture = logo->AddComponent<DynamicImage>();
+  picture->_path = "images/loading_logo";
+  picture->_keepAspect = true;
+  logo->SetActive(true);
   LayoutLabel(viewObject, "Title", Box{0, 120, s.canvasWidth, l.titleHeight}, "Loading", l.titleFontSize,
               l.loadingText, s);
   const Box bar{0, 0, l.progressWidth, l.progressHeight};

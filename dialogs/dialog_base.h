@@ -35,12 +35,23 @@ void Invoke(const std::function<void(Args...)>& callback, Args... args) {
   if (copy) copy(args...);
 }
 
+// Who hears of each dialog a layout builds and each one shown, by the dialog
+// object's name (its kind); nobody when empty.
+struct DialogWatch {
+  std::function<void(const std::string&)> built, shown;
+  static DialogWatch& Get() {
+    static DialogWatch watch;
+    return watch;
+  }
+};
+
 class DialogBase : public platform::Behaviour {
  public:
   bool visible() const { return visible_; }
   void SetVisible(bool visible) {
     visible_ = visible;
     SetObjectActive(sceneObject(), visible);
+    if (visible && sceneObject()) Invoke<const std::string&>(DialogWatch::Get().shown, sceneObject()->name);
     // Shown in the middle of a frame, the dialog starts only next frame: its
     // labels get their texts now, before this frame draws them.
     if (visible) EnsureLocalized();

@@ -161,6 +161,7 @@ Dialog* Frame(platform::SceneObject* layer, const char* name, const DialogLayout
   layout.Round(panel, layout.panelRadius);
   auto* dialog = object->AddComponent<Dialog>();
   object->SetActive(false);
+  Invoke<const std::string&>(DialogWatch::Get().built, object->name);
   return dialog;
 }
 

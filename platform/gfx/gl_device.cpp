@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <span>
 #include <cstring>
@@ -1050,12 +1051,39 @@ bool GlDevice::RefreshSize() {
   const int oldWidth = width_, oldHeight = height_;
   FitToDrawable(w, h);
   if (width_ == oldWidth && height_ == oldHeight) return false;
+  ScreenTargetResized();
+  return true;
+}
+
+bool GlDevice::SetLandscape(bool landscape) {
+  if (!window_) {
+    if ((width_ > height_) == landscape || width_ == height_) return false;
+    std::swap(width_, height_);
+    ScreenTargetResized();
+    return true;
+  }
+  if ((shapeWidth_ > shapeHeight_) == landscape || shapeWidth_ == shapeHeight_) return false;
+  std::swap(shapeWidth_, shapeHeight_);
+  auto* window = static_cast<SDL_Window*>(window_);
+  if (!fullscreen_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_SetWindowSize(window, h, w);
+  }
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window, &w, &h);
+  FitToDrawable(w > 0 ? w : height_, h > 0 ? h : width_);
+  ScreenTargetResized();
+  return true;
+}
+
+// The screen target anew at the new size; the old one's pixels are gone.
+void GlDevice::ScreenTargetResized() {
   MakeCurrent();
   if (Status allocated = AllocateScreenTarget(); !allocated) Log::Error(allocated.error());
   if (fingerprint_) fingerprint_->Forget(nullptr);  // the new screen holds nothing yet
   glBindFramebuffer(GL_FRAMEBUFFER, target_ ? target_->gpu().object2 : screenFbo_);
   glViewport(0, 0, targetWidth(), targetHeight());
-  return true;
 }
 
 void GlDevice::ToggleFullscreen() {

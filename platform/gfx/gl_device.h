@@ -54,6 +54,10 @@ class GlDevice : public GraphicsDevice {
   // inside it, drawn offscreen and copied in centred, with black bars beside.
   // True when the screen's size changed. Headless devices keep their size.
   bool RefreshSize();
+  // Turns the screen to landscape (wider than high) or portrait: its width and
+  // height swap, a window turns with it (unless full screen, where the bars
+  // move). True when the screen's shape changed.
+  bool SetLandscape(bool landscape);
   void ToggleFullscreen();
   bool fullscreen() const { return fullscreen_; }
 
@@ -70,6 +74,7 @@ class GlDevice : public GraphicsDevice {
   Status InitHeadless();
   Status InitWindowed();
   Status AllocateScreenTarget();
+  void ScreenTargetResized();
   void FitToDrawable(int drawableWidth, int drawableHeight);
   void MakeCurrent();
   Program* GetProgram(const Material& material);

@@ -6,6 +6,7 @@
 
 #include "app_controller_fixture.h"
 #include "platform/core/prefs.h"
+#include "platform/core/screen.h"
 
 namespace kestrova::player::testing {
 namespace {
@@ -98,6 +99,41 @@ TEST_F(SeasonStepTest, ChaptersAndBacklogsAreFoundByExactIds) {
   }
   EXPECT_EQ(AppController::BacklogKey(*drama, "English", std::string("ep1")), "English/backlog");
   EXPECT_EQ(AppController::BacklogKey(*drama, "English", std::string("ep2")), "English/backlog2");
+}
+
+// Play turns the screen first, whatever follows (here: no chapter to play).
+TEST_F(SeasonStepTest, PlayTurnsTheScreenToTheDramasOrientation) {
+  using platform::Screen;
+  using platform::ScreenOrientation;
+  using O = drama::DramaData::Orientation;
+  controller->LoadLocalSave(std::string("u"), std::string("English"), nullptr);
+  controller->SetupSeasons(Drama(1), [](auto) {});
+  server->progressDone(Save("ep1", "ep1_ch1"));
+  ASSERT_TRUE(controller->localSave()->GetSave());
+  Screen::SetSize(720, 1280);
+  struct Case {
+    O orientation;
+    ScreenOrientation screen;
+    int width, height;
+    bool turnsLandscape, turnsPortrait;
+  } cases[] = {
+      {O::Landscape, ScreenOrientation::LandscapeLeft, 1280, 720, true, false},
+      {O::Landscape, ScreenOrientation::LandscapeLeft, 1280, 720, true, false},  // once turned, stays
+      {O::Portrait, ScreenOrientation::Portrait, 720, 1280, false, true},
+  };
+  for (const Case& c : cases) {
+    auto drama = Drama(0);
+    drama->orientation = c.orientation;
+    controller->Play(nullptr, drama, "English");
+    EXPECT_EQ(Screen::orientation(), c.screen);
+    EXPECT_EQ(Screen::width(), c.width);
+    EXPECT_EQ(Screen::height(), c.height);
+    EXPECT_EQ(Screen::autorotateToLandscapeLeft, c.turnsLandscape);
+    EXPECT_EQ(Screen::autorotateToLandscapeRight, c.turnsLandscape);
+    EXPECT_EQ(Screen::autorotateToPortrait, c.turnsPortrait);
+    EXPECT_EQ(Screen::autorotateToPortraitUpsideDown, c.turnsPortrait);
+  }
+  Screen::Reset();
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The loading scene through its static facade: the flags recorded before the
 // first frame, the busy indicator that never shows over the loading view, a
-// view shown twice keeping its bar, the size text's megabytes (rounded half to
-// even) and the first instance staying the facade's.
+// view shown twice keeping its bar, the emblem loaded only while shown, the
+// size text's megabytes (rounded half to even) and the first instance staying
+// the facade's.
 
 #include <gtest/gtest.h>
 
+#include "app/dynamic_image.h"
 #include "app/loading_ui.h"
 #include "app/menu_layout.h"
 #include "platform/core/application.h"
@@ -70,6 +72,23 @@ TEST_F(LoadingTest, FlagsBeforeTheFirstFrameWaitAndTheViewShowsWithItsVersion) {
   EXPECT_EQ(view->_version->text(), "2.4.1");
   EXPECT_FALSE(Shown(view->_progressBar.get()));
   EXPECT_FALSE(Shown(view->_dataSize.get()));
+}
+
+// The screen's emblem is one of the bundled files: loaded while the screen
+// shows, released while it is hidden, loaded anew when it comes back.
+TEST_F(LoadingTest, TheEmblemIsLoadedWhileTheViewShowsAndReleasedWhileHidden) {
+  platform::SceneObject* logo = view->sceneObject()->FindChild("Logo");
+  ASSERT_TRUE(logo);
+  auto* picture = logo->GetComponent<DynamicImage>();
+  ASSERT_TRUE(picture);
+  world.Step();
+  ASSERT_TRUE(picture->texture()) << "no images/loading_logo in " << platform::Application::dataPath();
+  EXPECT_EQ(picture->texture()->width(), 192);
+  LoadingUI::SetVisible(false);
+  EXPECT_FALSE(picture->texture());
+  LoadingUI::SetVisible(true);
+  ASSERT_TRUE(picture->texture());
+  EXPECT_EQ(picture->texture()->height(), 192);
 }
 
 TEST_F(LoadingTest, BusyIndicatorShowsOnlyWhileTheViewIsHidden) {

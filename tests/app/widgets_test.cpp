@@ -1,6 +1,7 @@
 // The layout widgets: a dynamic image loading a bundled picture on enable and
 // freeing it on disable, rounded corners drawn and re-applied only on real
-// changes, and the touch-effect raycaster spawning one effect per press.
+// changes, and the touch-effect raycaster spawning one effect per press and
+// drawing it where the press lands.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,12 @@
 #include "app/dynamic_image.h"
 #include "app/graphic_raycaster_fx.h"
 #include "app/rounded_corners.h"
+#include "app/touch_burst.h"
 #include "platform/core/application.h"
+#include "platform/core/input.h"
 #include "platform/gfx/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/image.h"
@@ -236,6 +240,66 @@ TEST(TouchEffectRaycaster, OneEffectPerPressAndOldPressesNeverReplayed) {
   EXPECT_EQ(copy->layer(), 5);
   EXPECT_FLOAT_EQ(copy->localPosition().z, 1.0f);
   EXPECT_TRUE(copy->activeSelf());
+}
+
+// A press through the input path on a canvas with the touch effect: its dots
+// show around the press, nowhere else, and are gone with their copy after
+// their lifetime.
+TEST(TouchEffectDrawing, APressShowsTheBurstWhereItLands) {
+  platform::GlDeviceOptions options;
+  options.width = 96;
+  options.height = 96;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  {
+    platform::World world;
+    auto* camera = platform::SceneObject::Create("Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
+    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
+    auto* canvas = platform::SceneObject::Create("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    GraphicRaycasterFX* fx = UseTouchEffect(canvas);
+    ASSERT_TRUE(fx);
+    auto* burst = fx->touchEffect->GetComponent<TouchBurst>();
+    burst->radius = 20;
+    burst->dotSize = 6;
+    burst->color = platform::Color(1, 1, 1, 1);
+    world.Step();
+
+    const glm::vec2 press{64, 30};  // pixels from the bottom left
+    platform::InputEvent down;
+    down.kind = platform::InputEvent::Kind::Down;
+    down.position = press;
+    platform::Input::Queue(down);
+    world.Step();
+    platform::InputEvent up = down;
+    up.kind = platform::InputEvent::Kind::Up;
+    platform::Input::Queue(up);
+    const platform::Image frame = platform::CaptureFrames(world, 2);
+    ASSERT_EQ(frame.width, 96);
+    // Lit pixels lie within the dots' reach of the press, and there are some.
+    int lit = 0, astray = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        if (frame.At(x, y).r < 64) continue;
+        ++lit;
+        // Image rows run bottom first, like the press's pixels.
+        if (glm::length(glm::vec2(x, y) - press) > burst->radius + burst->dotSize) ++astray;
+      }
+    EXPECT_GT(lit, 8);
+    EXPECT_EQ(astray, 0);
+    EXPECT_EQ(canvas->childCount(), 2) << "the template and one copy";
+
+    const int lifetime = static_cast<int>(burst->lifetime * 30) + 2;
+    const platform::Image later = platform::CaptureFrames(world, lifetime);
+    int left = 0;
+    for (int y = 0; y < later.height; ++y)
+      for (int x = 0; x < later.width; ++x) left += later.At(x, y).r >= 64;
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(canvas->childCount(), 1) << "the copy removed itself";
+  }
+  platform::RenderTexturePool::Clear();
 }
 
 }  // namespace

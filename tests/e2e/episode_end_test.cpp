@@ -20,7 +20,7 @@ TEST(EpisodeEndTest, TheEpisodeEndDialogLeadsThroughTheSeasonListIntoTheNextEpis
                                          "wait screen seasons\n"
                                          "tap 360 700\n"  // the second season's item
                                          "wait text A new season\n"
-                                         "wait frames 30\n"  // autoplay reads on, unless an end dialog is still up
+                                         "wait text Green or my own\n"  // autoplay reads on, unless an end dialog is still up
                                          "quit\n";
   PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run",
                                "--autoplay 3 --frames 6000 --taps " + Quote((folder / "next.taps").string()));
@@ -42,7 +42,7 @@ TEST(EpisodeEndTest, TheEpisodeEndDialogLeadsThroughTheSeasonListIntoTheNextEpis
   EXPECT_GT(again, dialog) << seasons;
   EXPECT_GT(next, again);
   // Read on: no end dialog stays over the next episode.
-  EXPECT_GT(FindLine(lines, "JUMP_TO_CHAPTER"), next);
+  EXPECT_GT(FindLine(lines, "TEXT Ai|Green or my own dress tonight?"), next);
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 

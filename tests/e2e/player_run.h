@@ -23,6 +23,10 @@
 
 namespace kestrova::e2e {
 
+// Pixels a press's touch burst may differ by in a picture taken while it
+// fades: how many frames after the press a shot falls depends on the server.
+constexpr int kTouchBurstPixels = 1200;
+
 namespace fs = std::filesystem;
 
 inline std::string Quote(const std::string& s) {

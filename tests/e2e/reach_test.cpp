@@ -1,10 +1,11 @@
 // The example drama played through against the local game server reaches
-// what the player has: every node type the player registers is built by some
-// chapter. A node type added without content that builds it fails here (a
-// type may be listed as not staged yet; a listed one that the example comes
-// to build fails too, so the list only shrinks). The run, and the next start
-// that uploads what it queued, leave the server holding the analytics events
-// and the device headers the player sent.
+// what the player has: every node type the player registers is built, every
+// command class a chapter can hold is run and every dialog kind the layouts
+// build is shown. A type added without content that reaches it fails here (a
+// type may be listed as not reached yet; a listed one that the run comes to
+// reach fails too, so the lists only shrink). The run, and the next start
+// that goes through the menus and uploads what the first queued, leave the
+// server holding the analytics events and the device headers the player sent.
 
 #include <gtest/gtest.h>
 
@@ -31,51 +32,102 @@ nlohmann::json ReadJson(const fs::path& path) {
   return nlohmann::json::parse(in, nullptr, false);
 }
 
-// Node types no chapter of the example builds yet (none now).
-const std::set<std::string> kNotYetStaged = {};
+// What the run does not reach yet, by kind.
+const std::set<std::string> kNodesNotYetBuilt = {};
+const std::set<std::string> kCommandsNotYetRun = {};
+const std::set<std::string> kDialogsNotYetShown = {"AdDialog", "NotEnoughRubyDialog", "NotEnoughTicketDialog",
+                                                   "PrizeDialog"};
 
-TEST(ReachTest, TheExampleBuildsEveryNodeTypeAndTheServerKeepsWhatThePlayerTold) {
+TEST(ReachTest, TheExampleReachesEveryNodeCommandAndDialogAndTheServerKeepsWhatThePlayerTold) {
   if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
   const fs::path folder = TempFolder("reach");
   DevServerProcess server(folder / "server");
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
   const fs::path report = folder / "reach.json";
-  // Both chapters of the first season, then through its end dialog into the second.
+  // Both chapters of the first season, then through its end dialog into the second and through it.
   std::ofstream(folder / "next.taps") << "wait text Restart the episode\n"
                                          "wait frames 2\n"
                                          "press Seasons\n"
                                          "wait screen seasons\n"
                                          "tap 360 700\n"  // the second season's item
                                          "wait text A new season\n"
-                                         "wait frames 60\n"
+                                         "wait text The lights go down\n"
+                                         "wait frames 90\n"
                                          "quit\n";
   PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run",
                                "--autoplay 3 --frames 12000 --reach " + Quote(report.string()) + " --taps " +
                                    Quote((folder / "next.taps").string()));
   ASSERT_EQ(run.status, 0) << "see " << (folder / "run" / "player.log");
 
-  const nlohmann::json reach = ReadJson(report);
-  ASSERT_TRUE(reach.is_object()) << "no report at " << report;
-  const std::set<std::string> registered = Names(reach["registered"]["nodes"]);
-  const std::set<std::string> built = Names(reach["reached"]["nodes"]);
-  EXPECT_GE(registered.size(), 19u);
-  for (const std::string& type : registered) {
-    if (kNotYetStaged.count(type)) {
-      EXPECT_FALSE(built.count(type)) << type << " is staged now: take it off the list";
-    } else {
-      EXPECT_TRUE(built.count(type)) << "no chapter of the example builds " << type;
-    }
-  }
-  for (const std::string& type : built) EXPECT_TRUE(registered.count(type)) << type;
-  const std::set<std::string> commands = Names(reach["reached"]["commands"]);
-  for (const char* command : {"Kestrova.Player.Commands.Scene2D.AddObject", "Kestrova.Player.Commands.Audio.PlayBGM"})
-    EXPECT_TRUE(commands.count(command)) << command;
-
-  // Events ride on the login and status requests: the next start's login
-  // carries what the first run queued.
-  PlayerResult again = RunPlayer(server.origin(), folder / "data", folder / "again", "--frames 300");
+  // The next start goes through the menus: an exchange, a refused one, the
+  // jackpot played to its end. Its login uploads what the first run queued
+  // (events ride on the login and status requests).
+  std::ofstream(folder / "menus.taps") << "wait frames 60\n"
+                                          "press =\n"
+                                          "wait screen main menu\n"
+                                          "wait frames 5\n"
+                                          "press Shop\n"
+                                          "wait screen shop\n"
+                                          "press Exchange\n"
+                                          "wait frames 5\n"
+                                          "press 5 tickets\n"  // for 10 rubies
+                                          "wait text The exchange is complete.\n"
+                                          "press OK\n"
+                                          "wait frames 5\n"
+                                          "press 10 rubies\n"  // for points the reader does not have
+                                          "wait frames 20\n"
+                                          "key escape\n"
+                                          "wait frames 10\n"
+                                          "press X\n"
+                                          "wait screen main menu\n"
+                                          "wait frames 5\n"
+                                          "press Lucky slot\n"
+                                          "wait screen minigame\n"
+                                          "wait text Tap to spin!\n"
+                                          "tap 360 640\n"  // a round, a tap for each reel, one to close it
+                                          "wait frames 30\n"
+                                          "tap 360 640\n"
+                                          "wait frames 30\n"
+                                          "tap 360 640\n"
+                                          "wait frames 30\n"
+                                          "tap 360 640\n"
+                                          "wait frames 60\n"
+                                          "tap 360 640\n"
+                                          "wait frames 90\n"
+                                          "quit\n";
+  const fs::path menusReport = folder / "menus.json";
+  PlayerResult again = RunPlayer(server.origin(), folder / "data", folder / "again",
+                                 "--frames 6000 --reach " + Quote(menusReport.string()) + " --taps " +
+                                     Quote((folder / "menus.taps").string()));
   ASSERT_EQ(again.status, 0) << "see " << (folder / "again" / "player.log");
   server.Stop();
+
+  nlohmann::json reach = ReadJson(report);
+  const nlohmann::json menus = ReadJson(menusReport);
+  ASSERT_TRUE(reach.is_object()) << "no report at " << report;
+  ASSERT_TRUE(menus.is_object()) << "no report at " << menusReport;
+  for (const char* key : {"nodes", "commands", "dialogs"})
+    for (const auto& name : menus["reached"][key]) reach["reached"][key].push_back(name);
+  struct Kind {
+    const char* key;
+    size_t atLeast;  // what the program had when this was written: an empty list fails too
+    const std::set<std::string>* notYet;
+  };
+  for (const Kind& kind : {Kind{"nodes", 19, &kNodesNotYetBuilt}, Kind{"commands", 50, &kCommandsNotYetRun},
+                           Kind{"dialogs", 10, &kDialogsNotYetShown}}) {
+    SCOPED_TRACE(kind.key);
+    const std::set<std::string> registered = Names(reach["registered"][kind.key]);
+    const std::set<std::string> reached = Names(reach["reached"][kind.key]);
+    EXPECT_GE(registered.size(), kind.atLeast);
+    for (const std::string& type : registered) {
+      if (kind.notYet->count(type))
+        EXPECT_FALSE(reached.count(type)) << type << " is reached now: take it off the list";
+      else
+        EXPECT_TRUE(reached.count(type)) << "the example does not reach " << type;
+    }
+    for (const std::string& type : reached) EXPECT_TRUE(registered.count(type)) << type << " is not registered";
+  }
+
   const nlohmann::json state = ReadJson(folder / "server" / "state.json");
   ASSERT_TRUE(state.is_object());
   EXPECT_FALSE(state["analytics"].empty()) << "no analytics event reached the server";

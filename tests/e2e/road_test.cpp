@@ -89,7 +89,7 @@ TEST_F(RoadTest, FromTheLanguageListToTheSecondChapter) {
   const auto shots = FirstShots(run.shots);
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
-  tolerance.allowedPixels = 400;  // glyph edges
+  tolerance.allowedPixels = 400 + kTouchBurstPixels;  // glyph edges, a touch burst
   for (const char* kind : {"language-list", "seasons", "loading", "text-rain-taps-on-the", "chapter-end"}) {
     SCOPED_TRACE(kind);
     auto it = shots.find(kind);

@@ -83,7 +83,7 @@ TEST(ScreensTest, DownloadMainMenuAndEpisodeChoiceMatchTheirPictures) {
 
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
-  tolerance.allowedPixels = 400;  // glyph edges
+  tolerance.allowedPixels = 400 + kTouchBurstPixels;  // glyph edges, a touch burst
   const std::pair<const char*, const char*> screens[] = {
       {"download", "download"}, {"main-menu", "main-menu"}, {"seasons", "episode-choice"}};
   for (const auto& [kind, golden] : screens) {

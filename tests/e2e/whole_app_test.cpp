@@ -142,7 +142,7 @@ TEST_P(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
 
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
-  tolerance.allowedPixels = 400;  // glyph edges
+  tolerance.allowedPixels = 400 + kTouchBurstPixels;  // glyph edges, a touch burst
   for (const Stop& stop : tour.stops) {
     SCOPED_TRACE(stop.shot);
     const fs::path shot = ShotNamed(run.shots, stop.shot);

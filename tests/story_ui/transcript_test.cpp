@@ -127,8 +127,14 @@ TEST_F(Transcript, ExampleDramaAndFixtures) {
        "QTE rythm success\n"
        "TEXT |The end of the first episode.\n"
        "EPISODE_END\n"},
-      {"jump to another chapter in auto mode", kExamples / "ep2/ch1.json", opts({}, {{"player", "Mia"}}, true),
+      {"a choice, then a jump to another chapter in auto mode", kExamples / "ep2/ch1.json", opts({}, {{"player", "Mia"}}, true),
        "TEXT Ai|A new season, Mia.\n"
+       "TEXT Ai|Green or my own dress tonight?\n"
+       "CHOICE 1 The green one\n"
+       "CHOICE 2 Your own\n"
+       "CHOSE 1\n"
+       "TEXT Ai|Green it is. Ren, bring the cake!\n"
+       "TEXT |The lights go down and the screen plays.\n"
        "JUMP_TO_CHAPTER ep1_ch1\n"},
       {"scripted taps and Space presses pass the event (the tap that starts it counts); Escape does nothing", kFixtures / "qte_script.json",
        opts({}, {}, false, {}, "qte_script_pass.txt"),

@@ -115,13 +115,25 @@ def video(id, path, layer, x, y, w, h):
                 ("separateAlpha", 0)])
 
 
-def dragonbones(id, path, armature, layer, animation):
+def dragonbones(id, path, armature, layer, animation, interaction=None):
     # No atlas paths: the node derives NAME_tex.json from NAME_ske.json and finds
     # the page beside it. Listed atlas paths would take each atlas's imagePath as a
     # path in the content as it stands, and the editor writes it relative to the atlas.
     return rec(NODE + "DragonbonesNode+Description",
                [("id", id), ("path", path), ("atlasPaths", None), ("armature", armature), ("layer", layer),
-                ("animation", animation), ("interaction", None)])
+                ("animation", animation), ("interaction", interaction)])
+
+
+def draggable(bone, limit, area):
+    """A bone the reader can pull within `limit` units, wobbling back; taken
+    inside the box `area` (x, y, w, h: its centre from the bone, and its size)."""
+    x, y, w, h = area
+    return rec(NODE + "DragonbonesNode+Description+Interaction",
+               [("bone", bone), ("limitX", float(limit)), ("limitY", float(limit)), ("limitR", 0.3),
+                ("wobbleFactor", 0.91), ("wobbleSpeed", 0.06), ("weight", 1.0), ("interactRadius", 0.0),
+                ("interactArea", rec(NODE + "DragonbonesNode+Description+Interaction+Area",
+                                     [("x", float(x)), ("y", float(y)), ("w", float(w)), ("h", float(h))])),
+                ("drawBorder", 0)])
 
 
 def spine(id, path, atlas, layer, skin, animation):
@@ -248,6 +260,66 @@ def scene_transition(kind, id, t, time=0.8, **extra):
     elif kind == "Shader":
         fields += [("name", extra.pop("name"))]
     return cmd("SceneTransition." + kind, id, t, fields, **extra)
+
+
+def move_to(id, t, obj, target, anchor=None, time=0.0, easing=0):
+    return cmd("Scene2D.MoveObjectID", id, t, [("objectID", obj), ("time", float(time)), ("easing", easing),
+                                               ("targetID", target), ("anchor", anchor)])
+
+
+def follow(id, t, obj, target, anchor=None, time=0.0):
+    return cmd("Scene2D.FollowObject", id, t, [("objectID", obj), ("targetID", target), ("anchor", anchor),
+                                               ("time", float(time))])
+
+
+def remove(id, t, obj):
+    return cmd("Scene2D.RemoveObject", id, t, [("objectID", obj)])
+
+
+def to_front(id, t, obj):
+    return cmd("Scene2D.PushObjectFront", id, t, [("objectID", obj)])
+
+
+def clickable(id, t, obj, next_id):
+    return cmd("Scene2D.SetObjectClickable", id, t, [("objectID", obj), ("nextID", next_id)])
+
+
+def camera_on(id, t, target, anchor=None, scale=None, time=0.0, easing=0):
+    """The camera onto an object (or a point of it); with a scale, zoomed so."""
+    fields = [("time", float(time)), ("easing", easing), ("targetID", target), ("anchor", anchor)]
+    if scale is None:
+        return cmd("Scene2D.MoveCameraID", id, t, fields)
+    return cmd("Scene2D.MoveCameraIDS", id, t, fields + [("scale", float(scale))])
+
+
+def camera_rest(id, t, time=0.0, easing=0):
+    """The camera back at rest (no target: the scene's own view)."""
+    return cmd("Scene2D.MoveCamera", id, t, [("time", float(time)), ("easing", easing)])
+
+
+def move_home(id, t, obj, time=0.0, easing=0):
+    """An object back at its place of origin, at its own size."""
+    return cmd("Scene2D.MoveObject", id, t, [("objectID", obj), ("time", float(time)), ("easing", easing)])
+
+
+def camera_follow(id, t, target, anchor=None, time=0.0):
+    return cmd("Scene2D.CameraFollow", id, t, [("targetID", target), ("anchor", anchor), ("time", float(time))])
+
+
+def burst(id, t, path, atlas, emitter, layer, x, y, scale=1.0):
+    return cmd("Scene2D.Particles", id, t, [("path", path), ("atlasPath", atlas), ("emitter", emitter),
+                                            ("layer", layer), ("x", float(x)), ("y", float(y)),
+                                            ("scale", float(scale)), ("rotation", 0.0)])
+
+
+def full_video(id, t, path, layer):
+    return cmd("Scene2D.Video", id, t, [("path", path), ("layer", layer)])
+
+
+def stop(kind, id, t, fade=None):
+    """Audio.StopBGM / StopAmbient (with a fade), StopAllSFX / StopAllVoices."""
+    fields = [("fadeTime", float(fade))] if fade is not None else [("name", None)]
+    return cmd("Audio." + kind, id, t, fields)
 
 
 def bgm(id, t, name):
@@ -419,6 +491,56 @@ def make_particles(out):
     with open(os.path.join(fx, "fountain_atlas.json"), "w") as f:
         json.dump(atlas, f, indent=1)
     with open(os.path.join(fx, "fountain.json"), "w") as f:
+        json.dump(bundle, f, indent=1)
+
+
+def make_sparkle(out):
+    """The second season's sparkle: twinkling stars (a frame animation) rising
+    from a box; each star's end starts a sequence that rings out dots twice."""
+    fx = os.path.join(out, "fx")
+    os.makedirs(fx, exist_ok=True)
+    im(os.path.join(fx, "sparkle.png"), "-size", "56x16", "xc:none", "-fill", "#fff6c0",
+       "-draw", "polygon 8,5 9,7 11,8 9,9 8,11 7,9 5,8 7,7",
+       "-draw", "polygon 24,2 26,6 30,8 26,10 24,14 22,10 18,8 22,6",
+       "-draw", "polygon 40,0 42,6 48,8 42,10 40,16 38,10 32,8 38,6",
+       "-fill", "#ffffff", "-draw", "circle 52,8 52,5")
+
+    def frame(x, y, w, h):
+        return {"frame": {"x": x, "y": y, "w": w, "h": h}, "rotated": False, "trimmed": False,
+                "spriteSourceSize": {"x": 0, "y": 0, "w": w, "h": h}, "sourceSize": {"w": w, "h": h},
+                "pivot": {"x": 0.5, "y": 0.5}}
+
+    atlas = {"frames": {"mc_twinkle_0": frame(0, 0, 16, 16), "mc_twinkle_1": frame(16, 0, 16, 16),
+                        "mc_twinkle_2": frame(32, 0, 16, 16), "dot.png": frame(48, 0, 8, 16)},
+             "meta": {"image": "sparkle.png", "format": "RGBA8888", "size": {"w": 56, "h": 16}, "scale": "1",
+                      "version": "1.0"}}
+    star = {"componentType": 1, "componentID": "twinkle",
+            "componentParams": {"anchorX": 0.5, "anchorY": 0.5, "animationSpeedMin": 8, "animationSpeedMax": 12,
+                                "loop": True},
+            "durationMin": 0.8, "durationMax": 1.2, "moveSpeedMin": 0.4, "moveSpeedMax": 0.8, "useMotion": True,
+            "useAlpha": True, "alphaStartMin": 1, "alphaStartMax": 1, "alphaEndMin": 0, "alphaEndMax": 0.2,
+            "alphaEase": "easeInQuad", "useScale": True, "uniformScale": True, "scaleStartMin": 1,
+            "scaleStartMax": 1.5, "scaleEndMin": 0.6, "scaleEndMax": 0.8, "scaleEase": "easeOutSine",
+            "blendMode": 1, "useSpawns": True,
+            "spawn": {"onStart": [], "onHalfway": [], "onBounce": [], "onComplete": [{"type": 1, "id": 10}]}}
+    dot = {"componentType": 0, "componentID": "dot.png", "componentParams": {"anchorX": 0.5, "anchorY": 0.5},
+           "durationMin": 0.3, "durationMax": 0.4, "useMotion": True, "distanceMin": 8, "distanceMax": 14,
+           "distanceEase": "easeOutQuad", "useAlpha": True, "alphaStartMin": 0.8, "alphaStartMax": 1,
+           "alphaEndMin": 0, "alphaEndMax": 0, "blendMode": 1}
+    bundle = {"name": "sparkle", "maxParticles": 300, "emitters": [
+        {"id": 1, "name": "sparkle", "type": 0, "core": {"type": "box", "params": {"width": 120, "height": 40}},
+         "spawnFrequencyMin": 0.15, "spawnFrequencyMax": 0.25, "spawnCountMin": 1, "spawnCountMax": 2,
+         "duration": 0, "infinite": True, "rotation": -1.5707964, "particleSettings": star},
+        {"id": 2, "name": "ring", "core": {"type": "ring", "params": {"radius": 3, "angle": 0, "uniform": True,
+                                                                      "radial": True}},
+         "spawnFrequencyMin": 1, "spawnFrequencyMax": 1, "spawnCountMin": 6, "spawnCountMax": 6, "duration": 0,
+         "particleSettings": dot}],
+        "sequences": [{"id": 10, "name": "twice", "delay": 0, "scaleMin": 1, "scaleMax": 1, "effects": [
+            {"componentId": "2", "componentType": 2, "delay": 0, "scaleMin": 1, "scaleMax": 1},
+            {"componentId": "2", "componentType": 2, "delay": 0.15, "scaleMin": 1, "scaleMax": 1}]}]}
+    with open(os.path.join(fx, "sparkle_atlas.json"), "w") as f:
+        json.dump(atlas, f, indent=1)
+    with open(os.path.join(fx, "sparkle.json"), "w") as f:
         json.dump(bundle, f, indent=1)
 
 
@@ -602,7 +724,10 @@ def make_characters(out):
         "slot": [{"name": "dress", "parent": "body"}, {"name": "arm", "parent": "arm"},
                  {"name": "head", "parent": "head"}, {"name": "scarf", "parent": "scarf"}],
         "skin": [{"name": "default", "slot": [
-            {"name": "dress", "display": [{"name": "dress", "transform": {"scX": scale, "scY": scale}}]},
+            # The green dress is the slot's second display, for the variants to pick.
+            {"name": "dress", "display": [{"name": "dress", "transform": {"scX": scale, "scY": scale}},
+                                          {"name": "dress_green", "transform": {"scX": scale * 1.6,
+                                                                                "scY": scale * 1.76}}]},
             {"name": "arm", "display": [{"name": "arm", "transform": {"y": 40, "scX": scale, "scY": scale}}]},
             {"name": "head", "display": [{"name": "head", "transform": {"y": -30, "scX": scale, "scY": scale}}]},
             {"name": "scarf", "display": [{
@@ -654,7 +779,7 @@ def make_characters(out):
                   {"name": "arm", "bone": "arm", "attachment": "arm"},
                   {"name": "head", "bone": "head", "attachment": "head"},
                   {"name": "scarf", "bone": "scarf", "attachment": "scarf"},
-                  {"name": "cap", "bone": "head", "attachment": None}],
+                  {"name": "cap", "bone": "head", "attachment": "cap"}],
         "skins": [
             {"name": "default", "attachments": {
                 "body": {"body": {"width": 30 * scale, "height": 44 * scale}},
@@ -725,19 +850,23 @@ def dressed_cast():
     Ren in his cap, nodding on a second track over his idle."""
     return [
         group("ai_dressed", 0, 0, 1, [
-            dragonbones("ai_rig", "chars/ai_ske.json", "ai", "front", "idle"),
+            # Her scarf can be pulled and swings back.
+            dragonbones("ai_rig", "chars/ai_ske.json", "ai", "front", "idle",
+                        interaction=[draggable("scarf", 24, (0, 0, 80, 50))]),
             db_skin("ai_skin", "ai_rig", "chars/ai_ske.json"),
             db_variants("ai_dress", "ai_rig", [("dress", [("dress_green", ("outfit", "green")),
                                                           ("dress", ("outfit", "green", True))])]),
             db_tags("ai_tags", "ai_rig", "scarf:scarf", ["dress"]),
             db_anchor("ai_hand", "ai_rig", "arm"),
+            anchor("ai_face", "front", -40, 330),  # where a close look at her centres
         ]),
         group("ren_capped", 0, 0, 1, [
             spine("ren_rig", "chars/ren.json", "chars/ren.atlas", "front", "default", "idle"),
             spine_skin("ren_cap", "ren_rig", "cap"),
             animation_node("ren_nodding", "ren_rig", "nod"),
         ]),
-        anchor("table_spot", "front", 360, 380),
+        anchor("table_spot", "front", 300, 400),
+        anchor("room_middle", "front", 360, 640),  # the camera at rest looks here
     ]
 
 
@@ -848,21 +977,59 @@ def stage_ep1_ch2(chapter):
     }
 
 
+def dressed_set(t, tag):
+    """The café with the dressed cast and the hearts on the table between them."""
+    return cafe_set(t, tag) + [
+        add(f"ai-{tag}", t, "ai", "ai_dressed"), move(f"ai-at-{tag}", t, "ai", 470, 420),
+        add(f"ren-{tag}", t, "ren", "ren_capped"), move(f"ren-at-{tag}", t, "ren", 230, 420),
+        add(f"spot-{tag}", t, "spot", "table_spot"), add(f"middle-{tag}", t, "middle", "room_middle"),
+        add(f"hearts-{tag}", t, "hearts", "hearts"), move(f"hearts-at-{tag}", t, "hearts", 318, 620)]
+
+
+SPARKLE = ("fx/sparkle.json", "fx/sparkle_atlas.json")
+
+
+def dressed_by_choice(tag, outfit):
+    """Ai in the dress the reader picked, seen close, then the camera back to
+    the room; Ren walks to the table, the hearts go to her hand and stay with
+    it, sparkles rise."""
+    # The blend first: it takes its picture of what is on the screen when it starts.
+    return [scene_transition("Blend", f"blend-{tag}", 0.0, time=0.4)] + dressed_set(0.0, tag) + [
+        set_vars(f"outfit-{tag}", 0.0, "ai", [("outfit", outfit)]),
+        to_front(f"ai-front-{tag}", 0.0, "ai"),
+        camera_on(f"close-{tag}", 0.0, "ai", anchor="ai_face", scale=1.3),
+        camera_on(f"back-{tag}", 0.6, "middle", anchor="room_middle", time=0.4),
+        move_to(f"hearts-hand-{tag}", 0.0, "hearts", "ai", anchor="ai_hand", time=0.3),
+        follow(f"hearts-follow-{tag}", 0.3, "hearts", "ai", anchor="ai_hand", time=0.9),
+        move_to(f"ren-walk-{tag}", 0.0, "ren", "spot", anchor="table_spot", time=0.6),
+        shake(f"ren-bump-{tag}", 0.6, ["front"], 4.0, time=0.2),          # he bumps the table
+        clickable(f"ren-tap-{tag}", 0.0, "ren", "lights"),
+        burst(f"sparkle-{tag}", 0.2, *SPARKLE, "sparkle", "fx", 470, 560),
+        sfx(f"chime-{tag}", 0.2, "sound/chime.ogg"), voice(f"hello-{tag}", 0.3, "sound/ai_hello.ogg"),
+        remove(f"hearts-gone-{tag}", 1.2, "hearts")]
+
+
 def stage_ep2_ch1(chapter):
-    out = {}
-    for i, state in enumerate(chapter["states"]):
-        tag = state["id"]
-        out[tag] = cafe_set(0.0, tag) + [
-            add(f"ai-{tag}", 0.0, "ai", "ai_dressed"), move(f"ai-at-{tag}", 0.0, "ai", 470, 420),
-            add(f"ren-{tag}", 0.0, "ren", "ren_capped"), move(f"ren-at-{tag}", 0.0, "ren", 230, 420),
-            add(f"spot-{tag}", 0.0, "spot", "table_spot"),
-            # The coffee's hearts again, on the table between them.
-            add(f"hearts-{tag}", 0.0, "hearts", "hearts"), move(f"hearts-at-{tag}", 0.0, "hearts", 318, 620)]
-        if i == 0:
-            # The fade first: it takes its picture of what is on the screen when it starts.
-            out[tag] = ([scene_transition("Fade", "fade-in", 0.0, time=0.4), bgm("music", 0.0, "sound/music.ogg")] +
-                        out[tag] + [animate("ren-nod", 0.0, "ren", "nod")])
-    return out
+    return {
+        # The fade first: it takes its picture of what is on the screen when it starts.
+        "s1": [scene_transition("Fade", "fade-in", 0.0, time=0.4), bgm("music", 0.0, "sound/music.ogg"),
+               ambient("rain", 0.0, "sound/rain.ogg")] + dressed_set(0.0, "s1") +
+              [animate("ren-nod", 0.0, "ren", "nod")],
+        "dress": dressed_set(0.0, "dress") + [camera_on("look-ai", 0.0, "ai", anchor="ai_face", scale=1.3, time=0.4)],
+        "green": dressed_by_choice("green", "green"),
+        "own": dressed_by_choice("own", "own"),
+        # The screen's film over the dimmed café, the camera drifting up with
+        # the room's middle and back; the music, the rain and every sound stop.
+        "lights": [scene_transition("WaterDrop", "drop", 0.0, time=0.4)] + dressed_set(0.0, "lights") +
+                  [full_video("film", 0.0, "video/street.mp4", "fx"),
+                   camera_colour("dim", 0.0, ["back", "middle"], 0.5, 0.5, 0.6, time=0.5),
+                   flip("ren-turns", 0.3, "ren"),                                 # to watch the film
+                   move("middle-up", 0.0, "middle", 0, 40, time=2.0),
+                   camera_follow("drift", 0.0, "middle", anchor="room_middle", time=2.0),
+                   move_home("middle-back", 2.0, "middle", time=0.5), camera_rest("rest", 2.0, time=0.5),
+                   stop("StopBGM", "music-off", 0.0, fade=0.5), stop("StopAmbient", "rain-off", 0.0, fade=0.5),
+                   stop("StopAllSFX", "sfx-off", 0.0), stop("StopAllVoices", "voices-off", 0.0)],
+    }
 
 
 CHAPTERS = [
@@ -961,6 +1128,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         make_pictures(args.out)
         make_particles(args.out)
+        make_sparkle(args.out)
         make_sound(args.out, work)
         make_video(args.out, work)
         make_characters(args.out)
