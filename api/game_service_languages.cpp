@@ -85,8 +85,12 @@ std::optional<std::map<std::string, std::string>> GameService::GetI18NStrings() 
 }
 
 void GameService::GetUserStatus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
-  apiClient_->GetUserStatus(
-      [this, onFinished](UserStatusApi::Response answer) { onFinished(ConvertUserStatus(answer.status)); }, onFailure);
+  // Balances older than a spend that may still land would show it undone.
+  AfterSpendsSettle([this, onFinished, onFailure] {
+    apiClient_->GetUserStatus(
+        [this, onFinished](UserStatusApi::Response answer) { onFinished(ConvertUserStatus(answer.status)); },
+        onFailure);
+  });
 }
 
 }  // namespace kestrova::api
