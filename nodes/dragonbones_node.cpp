@@ -26,7 +26,7 @@ DragonbonesNode::Document ParseJsonDocument(const std::optional<std::string>& te
   // Skeleton and atlas members; anything else at the top is skipped unread.
   skeletal::JsonBudget budget;
   budget.topLevel = {"version", "compatibleVersion", "name", "frameRate", "isGlobal", "armature",
-                     "imagePath", "width", "height", "scale", "premultipliedAlpha", "pma", "SubTexture"};
+                     "textureAtlas", "imagePath", "width", "height", "scale", "premultipliedAlpha", "pma", "SubTexture"};
   auto parsed = budget.Parse(*text);
   if (!parsed) {
     platform::Log::Error("JSON parse exception " + file + parsed.error());
@@ -56,27 +56,34 @@ struct LoadJoin {
   }
 };
 
+// Loads the page image of one atlas document read from atlasPath (or carried by the skeleton
+// there) and joins the two.
+void LoadAtlasPage(const std::shared_ptr<LoadJoin>& join, const std::string& atlasPath, bool explicitPaths,
+                   const DragonbonesNode::Document& doc) {
+  if (EndsLoad(doc)) {
+    join->Finish();
+    return;
+  }
+  const auto& image = (*doc)["imagePath"];
+  std::string imagePath = image.is_string() ? image.get<std::string>() : std::string();
+  if (!explicitPaths) imagePath = DragonbonesDataResource::ImagePath(atlasPath, imagePath) + ".png";
+  TextureResource::Load(
+      imagePath,
+      [join, doc, atlasPath, imagePath](TexturePtr texture) {
+        if (!texture) {
+          // The armature still builds, but draws nothing of this atlas: say where it looked.
+          platform::Log::Warning("DragonBones atlas " + atlasPath + ": no page image at " + imagePath);
+          texture = platform::Texture2D::Create(2, 2, platform::TextureFormat::RGBA32, false);
+        }
+        join->record->atlases.emplace_back(doc, std::move(texture));
+        join->Finish();
+      },
+      ResourceProvider::provider);
+}
+
 void LoadAtlas(const std::shared_ptr<LoadJoin>& join, const std::string& atlasPath, bool explicitPaths) {
   auto withDocument = [join, atlasPath, explicitPaths](DragonbonesNode::Document doc) {
-    if (EndsLoad(doc)) {
-      join->Finish();
-      return;
-    }
-    const auto& image = (*doc)["imagePath"];
-    std::string imagePath = image.is_string() ? image.get<std::string>() : std::string();
-    if (!explicitPaths) imagePath = DragonbonesDataResource::ImagePath(atlasPath, imagePath) + ".png";
-    TextureResource::Load(
-        imagePath,
-        [join, doc, atlasPath, imagePath](TexturePtr texture) {
-          if (!texture) {
-            // The armature still builds, but draws nothing of this atlas: say where it looked.
-            platform::Log::Warning("DragonBones atlas " + atlasPath + ": no page image at " + imagePath);
-            texture = platform::Texture2D::Create(2, 2, platform::TextureFormat::RGBA32, false);
-          }
-          join->record->atlases.emplace_back(doc, std::move(texture));
-          join->Finish();
-        },
-        ResourceProvider::provider);
+    LoadAtlasPage(join, atlasPath, explicitPaths, doc);
   };
   if (auto cached = DragonbonesNode::atlasDocuments().Get(atlasPath)) {
     withDocument(cached);
@@ -126,7 +133,7 @@ void DragonbonesDataResource::LoadData(const std::vector<std::string>& paths, On
     DragonbonesNode::skeletonDocuments().Clear();
     DragonbonesNode::atlasDocuments().Clear();
   }
-  auto withSkeleton = [atlasPaths, explicitPaths, onData](DragonbonesNode::Document doc) {
+  auto withSkeleton = [skeletonPath, atlasPaths, explicitPaths, onData](DragonbonesNode::Document doc) {
     if (!doc) {
       onData(nullptr);
       return;
@@ -134,6 +141,17 @@ void DragonbonesDataResource::LoadData(const std::vector<std::string>& paths, On
     auto join = std::make_shared<LoadJoin>();
     join->record = std::make_shared<DragonbonesNode::DragonBonesData>();
     join->record->armature = doc;
+    // A skeleton that carries its atlases needs no atlas file: their pages lie beside it.
+    const auto embedded = doc->find("textureAtlas");
+    if (!explicitPaths && embedded != doc->end() && embedded->is_array() && !embedded->empty()) {
+      join->remaining = embedded->size();
+      join->onData = onData;
+      for (const nlohmann::json& atlas : *embedded) {
+        LoadAtlasPage(join, skeletonPath, false,
+                      atlas.is_object() ? std::make_shared<const nlohmann::json>(atlas) : nullptr);
+      }
+      return;
+    }
     join->remaining = atlasPaths.size();
     join->onData = onData;
     if (atlasPaths.empty()) {

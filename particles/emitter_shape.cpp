@@ -21,7 +21,13 @@ ParticlePlacement BoxEmitterShape::PlaceParticle(const EffectElement& emitter, P
   const float c = std::cos(emitter.rotation);
   const float s = std::sin(emitter.rotation);
   p.position = emitter.position + glm::vec2(dx * c - dy * s, dx * s + dy * c);
-  p.rotation = settings.radial ? emitter.rotation + std::atan2(dy, dx) : emitter.rotation;
+  if (settings.radial) {
+    p.rotation = emitter.rotation + std::atan2(dy, dx);
+  } else {
+    p.rotation = emitter.rotation;
+    p.heading = glm::vec2(c, s);
+    p.hasHeading = true;
+  }
   return p;
 }
 
@@ -32,11 +38,16 @@ ParticlePlacement CircleEmitterShape::PlaceParticle(const EffectElement& emitter
                                                           : 0.5f * random.Range(-settings.angle, settings.angle);
   const float a = emitter.rotation + spread;
   p.position = emitter.position;
+  p.rotation = settings.radial ? a : emitter.rotation;
   if (settings.radius > 0.001f) {
     const float r = random.Range(0.0f, settings.radius);
-    p.position = emitter.position + glm::vec2(r * std::cos(a), r * std::sin(a));
+    const glm::vec2 direction(std::cos(a), std::sin(a));
+    p.position = emitter.position + r * direction;
+    if (settings.radial) {
+      p.heading = direction;
+      p.hasHeading = true;
+    }
   }
-  p.rotation = settings.radial ? a : emitter.rotation;
   return p;
 }
 
@@ -56,8 +67,13 @@ ParticlePlacement RingEmitterShape::PlaceParticle(const EffectElement& emitter, 
     spread = 0.5f * random.Range(-settings.angle, settings.angle);
   }
   const float a = emitter.rotation + spread;
-  p.position = emitter.position + glm::vec2(settings.radius * std::cos(a), settings.radius * std::sin(a));
+  const glm::vec2 direction(std::cos(a), std::sin(a));
+  p.position = emitter.position + settings.radius * direction;
   p.rotation = settings.radial ? a : emitter.rotation;
+  if (settings.radial) {
+    p.heading = direction;
+    p.hasHeading = true;
+  }
   return p;
 }
 

@@ -36,6 +36,12 @@ size_t ParticleList::Add(const BundleData::Emitter& emitter,
     firstDeath_ -= std::min(firstDeath_, head_);
     lastDeath_ -= std::min(lastDeath_, head_);
     head_ = 0;
+    // Room for at least as many births as there are live particles: a
+    // long-running effect then moves its arrays about once per lifetime of
+    // its particles, not every few frames (or every birth, when only a few
+    // had died). Half as much again, so a live count that wavers a little
+    // does not grow the arrays at every move.
+    if (age_.capacity() < 2 * age_.size()) Reserve(age_.size() * 5 / 2);
   }
   const uint32_t kind = FindKind(emitter, frameSource);
   ++kinds_[kind].users;
@@ -135,6 +141,7 @@ uint32_t ParticleList::FindKind(const BundleData::Emitter& emitter,
   k.fadeInSine = k.fadeInEase == &Easing::EaseInSine;
   k.scaleInSine = k.scaleInEase == &Easing::EaseInSine;
   k.quietBounce = !(s.useSpawns && !s.spawn.onBounce.empty()) && !s.stopOnBounce;
+  k.quietDeath = !(s.useSpawns && !s.spawn.onComplete.empty()) && !s.useChilds;
   kind.hot = k;
   return lastKind_ = id;
 }
@@ -158,14 +165,14 @@ struct SeededDraw {
 
 }  // namespace
 
-void ParticleList::Init(size_t i, EffectContext& effect) {
+void ParticleList::Init(size_t i, EffectContext& effect, const glm::vec2* heading) {
   const size_t at = head_ + i;
   ParticleRandom& random = effect.random();
   if (platform::SeededRandom* seeded = random.seeded()) {
     SeededDraw draw{*seeded};
-    InitWith(at, draw);
+    InitWith(at, draw, heading);
   } else {
-    InitWith(at, random);
+    InitWith(at, random, heading);
   }
   const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
 
@@ -185,7 +192,7 @@ void ParticleList::Init(size_t i, EffectContext& effect) {
 }
 
 template <class Draw>
-void ParticleList::InitWith(size_t at, Draw& random) {
+void ParticleList::InitWith(size_t at, Draw& random, const glm::vec2* heading) {
   const BundleData::Settings& s = kinds_[kind_[at]].emitter->particleSettings;
   const bool useGravity = kinds_[kind_[at]].hot.useGravity;
 
@@ -198,11 +205,11 @@ void ParticleList::InitWith(size_t at, Draw& random) {
     bounce_[at] = glm::vec2(1 - random.Range(s.frictionMin, s.frictionMax), bounce);
     if (s.useMotion) {
       const float speed = random.Range(s.moveSpeedMin, s.moveSpeedMax);
-      velocity_[at] = glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at])) * speed;
+      velocity_[at] = (heading ? *heading : glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at]))) * speed;
     }
   } else if (s.useMotion) {
     const float distance = random.Range(s.distanceMin, s.distanceMax) * 0.8f;
-    velocity_[at] = glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at])) * distance * 0.8f;
+    velocity_[at] = (heading ? *heading : glm::vec2(std::cos(rotation_[at]), std::sin(rotation_[at]))) * distance * 0.8f;
   }
 
   color_[at] = s.useTint ? kinds_[kind_[at]].hot.tintStart : glm::vec4(1, 1, 1, 1);
@@ -245,6 +252,10 @@ void ParticleList::InitWith(size_t at, Draw& random) {
 
 void ParticleList::Update(size_t i, float dt, EffectContext& effect) {
   UpdateRun(head_ + i, head_ + i + 1, dt, effect);
+}
+
+void ParticleList::UpdateRange(size_t from, size_t to, float dt, EffectContext& effect) {
+  if (from < to) UpdateRun(head_ + from, head_ + to, dt, effect);
 }
 
 void ParticleList::UpdateAll(float dt, EffectContext& effect) {
@@ -341,6 +352,10 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
     ages[i] = age;
     const float life = lifetimes[i];
     if (age > life) [[unlikely]] {
+      if (k.quietDeath) {
+        MarkDead(i);
+        continue;
+      }
       Die(i, effect);
       refresh();
       continue;
@@ -409,12 +424,16 @@ void ParticleList::UpdateEach(size_t from, size_t to, float dt, const KindConsta
   }
 }
 
-void ParticleList::Die(size_t at, EffectContext& effect) {
-  SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onComplete);
+void ParticleList::MarkDead(size_t at) {
   dead_[at] = 1;
   firstDeath_ = deaths_ == 0 ? at : std::min(firstDeath_, at);
   lastDeath_ = deaths_ == 0 ? at : std::max(lastDeath_, at);
   ++deaths_;
+}
+
+void ParticleList::Die(size_t at, EffectContext& effect) {
+  SpawnEvent(at, effect, kinds_[kind_[at]].emitter->particleSettings.spawn.onComplete);
+  MarkDead(at);
   const Cold& c = cold_[at];
   if (c.childCount > 0) --withChildren_;
   for (uint32_t i = c.childBegin; i < c.childBegin + c.childCount; ++i) children_[i]->done = true;

@@ -31,6 +31,10 @@ namespace kestrova::player::particles {
 struct ParticlePlacement {
   glm::vec2 position{0, 0};
   float rotation = 0;
+  // (cos, sin) of rotation when the shape has worked them out already, so a
+  // birth does not pay for them twice.
+  glm::vec2 heading{0, 0};
+  bool hasHeading = false;
 };
 
 // The start values of the live particles' alpha and scale curves.
@@ -69,10 +73,14 @@ class ParticleList {
   // RemoveDead.
   size_t Add(const BundleData::Emitter& emitter, const std::shared_ptr<const ParticleFrameSource>& frameSource,
              size_t capacity, const ParticlePlacement& placement);
-  // Draws the start values of a particle just added.
-  void Init(size_t i, EffectContext& effect);
+  // Draws the start values of a particle just added; heading, when given, is
+  // (cos, sin) of its rotation.
+  void Init(size_t i, EffectContext& effect, const glm::vec2* heading = nullptr);
   // Advances one particle by dt; a dead particle is left alone.
   void Update(size_t i, float dt, EffectContext& effect);
+  // Advances the particles [from, to) of one emitter's burst by dt, as
+  // Update on each in turn would.
+  void UpdateRange(size_t from, size_t to, float dt, EffectContext& effect);
   // Advances every particle by dt, in order.
   void UpdateAll(float dt, EffectContext& effect);
   // Drops the dead, keeping the order of the others.
@@ -168,7 +176,7 @@ class ParticleList {
     f(cold_);
   }
   template <class Draw>
-  void InitWith(size_t at, Draw& random);
+  void InitWith(size_t at, Draw& random, const glm::vec2* heading);
   void MoveParticle(size_t from, size_t to);
   uint32_t FindKind(const BundleData::Emitter& emitter, const std::shared_ptr<const ParticleFrameSource>& source);
   void Release(uint32_t kind);
@@ -180,6 +188,8 @@ class ParticleList {
   ParticleLaneArrays LaneArrays();
   // The rare steps, kept out of the frame's pass.
   void Die(size_t at, EffectContext& effect);
+  // Die's bookkeeping alone, for particles whose death starts nothing.
+  void MarkDead(size_t at);
   bool Bounce(size_t at, EffectContext& effect);
   void Halfway(size_t at, EffectContext& effect);
   void MoveChildren(size_t at);

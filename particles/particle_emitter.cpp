@@ -62,18 +62,26 @@ void ParticleEmitter::Emit(float lateness, ParticleList& particles, EffectContex
   const int n = effect.random().Range(settings.spawnCountMin, settings.spawnCountMax);
   shape_->Prepare(n);
   const auto capacity = static_cast<size_t>(effect.limits().maxLiveParticles);
+  // Particles that spawn nothing draw no random numbers while they update, so
+  // the burst's first step can run over all of them at once, after their
+  // births; the others take it one by one, in the order of their spawns.
+  const BundleData::Settings& s = settings.particleSettings;
+  const bool together = !s.useSpawns && !s.useChilds;
+  const size_t first = particles.size();
   for (int i = 0; i < n; ++i) {
     // Checked before placing: a refused particle draws no random numbers.
     if (particles.size() >= capacity) {
       effect.WarnOnce("particles", fmt::format("Particle effect reached its limit of {} live particles; "
                                                "further particles are not created",
                                                capacity));
-      return;
+      break;
     }
-    const size_t at = particles.Add(settings, frameSource_, capacity, shape_->PlaceParticle(*this, effect.random()));
-    particles.Init(at, effect);
-    particles.Update(at, lateness, effect);
+    const ParticlePlacement placement = shape_->PlaceParticle(*this, effect.random());
+    const size_t at = particles.Add(settings, frameSource_, capacity, placement);
+    particles.Init(at, effect, placement.hasHeading ? &placement.heading : nullptr);
+    if (!together) particles.Update(at, lateness, effect);
   }
+  if (together) particles.UpdateRange(first, particles.size(), lateness, effect);
 }
 
 }  // namespace kestrova::player::particles

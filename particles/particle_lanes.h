@@ -79,6 +79,8 @@ struct ParticleKindConstants {
   bool scaleInSine = false;
   // A bounce only turns the particle: no spawns, no death.
   bool quietBounce = false;
+  // A death only marks the particle: no spawns, no children to end.
+  bool quietDeath = false;
 };
 
 // The particle arrays the pass reads and writes, indexed alike.

@@ -209,29 +209,50 @@ Affine2D SurfaceMatrix(const std::vector<glm::vec2>& v, int columns, int rows) {
   return {x.x, x.y, y.x, y.y, o.x, o.y};
 }
 
-// The map from a surface's child square to armature space at the point p: the affine map of
-// the grid triangle holding p (each cell split along its top-right to bottom-left diagonal).
-// Points outside the grid take the surface's own matrix.
-Affine2D SurfaceCell(const std::vector<glm::vec2>& v, int columns, int rows, const Affine2D& whole, glm::vec2 p) {
-  const float cw = 2 * kSurfaceHalf / static_cast<float>(columns), ch = 2 * kSurfaceHalf / static_cast<float>(rows);
-  const float fx = (p.x + kSurfaceHalf) / cw, fy = (p.y + kSurfaceHalf) / ch;
-  if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns) && fy < static_cast<float>(rows))) return whole;
-  const int i = static_cast<int>(fx), j = static_cast<int>(fy);
-  auto at = [&](int x, int y) { return v[static_cast<size_t>(y * (columns + 1) + x)]; };
+// The affine map of one grid cell (child-square corners lo, hi; armature-space corners tl, tr,
+// bl, br) at p: the cell is split along its top-right to bottom-left diagonal.
+Affine2D CellMap(glm::vec2 lo, glm::vec2 hi, glm::vec2 tl, glm::vec2 tr, glm::vec2 bl, glm::vec2 br, glm::vec2 p) {
+  const float w = hi.x - lo.x, h = hi.y - lo.y;
   glm::vec2 origin, xAxis, yAxis, corner;
-  if ((fx - static_cast<float>(i)) + (fy - static_cast<float>(j)) <= 1) {
-    origin = at(i, j);
-    xAxis = (at(i + 1, j) - origin) / cw;
-    yAxis = (at(i, j + 1) - origin) / ch;
-    corner = {-kSurfaceHalf + static_cast<float>(i) * cw, -kSurfaceHalf + static_cast<float>(j) * ch};
+  if ((p.x - lo.x) / w + (p.y - lo.y) / h <= 1) {
+    origin = tl;
+    xAxis = (tr - tl) / w;
+    yAxis = (bl - tl) / h;
+    corner = lo;
   } else {
-    origin = at(i + 1, j + 1);
-    xAxis = (origin - at(i, j + 1)) / cw;
-    yAxis = (origin - at(i + 1, j)) / ch;
-    corner = {-kSurfaceHalf + static_cast<float>(i + 1) * cw, -kSurfaceHalf + static_cast<float>(j + 1) * ch};
+    origin = br;
+    xAxis = (br - bl) / w;
+    yAxis = (br - tr) / h;
+    corner = hi;
   }
   const glm::vec2 t = origin - xAxis * corner.x - yAxis * corner.y;
   return {xAxis.x, xAxis.y, yAxis.x, yAxis.y, t.x, t.y};
+}
+
+// How far beside the grid its border cells reach, in the child square's units.
+constexpr float kSurfaceFar = 1000.0f;
+
+// The map from a surface's child square to armature space at the point p: the affine map of
+// the grid triangle holding p. Beside the grid, each border segment has a cell out to
+// kSurfaceFar whose outer corners the surface's own matrix places. Points beyond those cells
+// and beside the corners take the surface's own matrix.
+Affine2D SurfaceCell(const std::vector<glm::vec2>& v, int columns, int rows, const Affine2D& whole, glm::vec2 p) {
+  if (!(std::abs(p.x) <= kSurfaceFar && std::abs(p.y) <= kSurfaceFar)) return whole;
+  const float cw = 2 * kSurfaceHalf / static_cast<float>(columns), ch = 2 * kSurfaceHalf / static_cast<float>(rows);
+  auto at = [&](int x, int y) { return v[static_cast<size_t>(y * (columns + 1) + x)]; };
+  auto far = [&](float x, float y) { return whole.Apply({x, y}); };
+  const bool inX = p.x >= -kSurfaceHalf && p.x < kSurfaceHalf, inY = p.y >= -kSurfaceHalf && p.y < kSurfaceHalf;
+  const int i = std::min(static_cast<int>((p.x + kSurfaceHalf) / cw), columns - 1);
+  const int j = std::min(static_cast<int>((p.y + kSurfaceHalf) / ch), rows - 1);
+  const float x0 = -kSurfaceHalf + static_cast<float>(i) * cw, y0 = -kSurfaceHalf + static_cast<float>(j) * ch;
+  const float x1 = x0 + cw, y1 = y0 + ch;
+  if (inX && inY) return CellMap({x0, y0}, {x1, y1}, at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), p);
+  const float H = kSurfaceHalf, F = kSurfaceFar;
+  if (inY && p.x >= H) return CellMap({H, y0}, {F, y1}, at(columns, j), far(F, y0), at(columns, j + 1), far(F, y1), p);
+  if (inY) return CellMap({-F, y0}, {-H, y1}, far(-F, y0), at(0, j), far(-F, y1), at(0, j + 1), p);
+  if (inX && p.y >= H) return CellMap({x0, H}, {x1, F}, at(i, rows), at(i + 1, rows), far(x0, F), far(x1, F), p);
+  if (inX) return CellMap({x0, -F}, {x1, -H}, far(x0, -F), far(x1, -F), at(i, 0), at(i + 1, 0), p);
+  return whole;
 }
 
 }  // namespace
@@ -246,11 +267,14 @@ void Bone::Compose() {
   const Affine2D local = LocalMatrix(t);
   const BoneData& d = *data_;
   if (d.surface()) {
-    // The grid follows its parent; the bone's own transform is not used.
+    // The grid follows its parent (each vertex bent by a parent surface's grid); the bone's own
+    // transform is not used.
     const Affine2D to = parent_ ? parent_->global_ : Affine2D{};
+    const BoneData* outer = parent_ && parent_->data_->surface() ? parent_->data_ : nullptr;
     surface_.resize(d.surfaceVertices.size() / 2);
     for (size_t k = 0; k < surface_.size(); ++k) {
-      surface_[k] = to.Apply({d.surfaceVertices[k * 2], d.surfaceVertices[k * 2 + 1]});
+      const glm::vec2 v(d.surfaceVertices[k * 2], d.surfaceVertices[k * 2 + 1]);
+      surface_[k] = outer ? SurfaceCell(parent_->surface_, outer->segmentX, outer->segmentY, to, v).Apply(v) : to.Apply(v);
     }
     global_ = SurfaceMatrix(surface_, d.segmentX, d.segmentY);
     return;
@@ -596,7 +620,9 @@ void Armature::Pose() {
     slot.deform_.assign(n, 0.0f);
     float p = 0;
     const Frame<std::vector<float>>* next = nullptr;
-    if (const auto* f = FrameAt(deform->frames, deformState->currentTime(), p, next)) {
+    const float length = deformState->totalTime();
+    const float local = std::clamp(deformState->currentTime() / deform->timeScale + deform->timeOffset * length, 0.0f, length);
+    if (const auto* f = FrameAt(deform->frames, local, p, next)) {
       const std::vector<float>& a = f->value;
       const std::vector<float>* b = next ? &next->value : nullptr;
       for (size_t k = 0; k < n; ++k) {
@@ -658,11 +684,21 @@ void Armature::SlotVertices(const Slot& slot, std::vector<glm::vec2>& out) const
   const MeshData& mesh = *d.mesh;
   const size_t n = mesh.vertexCount();
   const bool deformed = slot.deform_.size() == mesh.vertices.size();
+  const Bone& bone = *slot.parent_;
+  const BoneData& s = *bone.data_;
+  const Affine2D local = LocalMatrix(d.transform);
   out.resize(n);
   for (size_t v = 0; v < n; ++v) {
     const glm::vec2 offset = deformed ? glm::vec2(slot.deform_[v * 2], slot.deform_[v * 2 + 1]) : glm::vec2(0.0f);
     if (!mesh.weighted()) {
-      out[v] = m.Apply(glm::vec2(mesh.vertices[v * 2], mesh.vertices[v * 2 + 1]) + offset);
+      const glm::vec2 p = glm::vec2(mesh.vertices[v * 2], mesh.vertices[v * 2 + 1]) + offset;
+      if (s.surface()) {
+        // On a surface each vertex is bent by the grid triangle under it.
+        const glm::vec2 at = local.Apply(p);
+        out[v] = SurfaceCell(bone.surface_, s.segmentX, s.segmentY, bone.global_, at).Apply(at);
+      } else {
+        out[v] = m.Apply(p);
+      }
       continue;
     }
     glm::vec2 sum(0.0f);

@@ -13,14 +13,14 @@
 // display object's local space. The armature advances only when told to.
 //
 // Read: bones with their inherit flags, surface bones (their grid bends their
-// child bones and images); slots with display index, colour and
+// child bones, images and the meshes of their slots); slots with display index, colour and
 // blend mode (normal, add); image, mesh (weighted or not), bounding-box and
 // child-armature displays; one- and two-bone IK; bone, slot, deform and
 // z-order timelines, in the 5.0 frame form too; frame and sound events;
 // tweenEasing and curve easings (curves may pass below 0 and above 1); flags
 // as booleans, 0/1 or "true"/"false"; atlases inside the skeleton.
-// Refused with a log line (and left out of the pose): meshes on surface bones
-// (not bent by the grid), path constraints and path displays, linked (shared) meshes,
+// Refused with a log line (and left out of the pose): meshes weighted to surface
+// bones (not bent by the grid), path constraints and path displays, linked (shared) meshes,
 // IK, path and typed "timeline" lists, other blend modes (drawn normal),
 // format versions outside 5.x.
 
@@ -159,6 +159,9 @@ struct DeformTimeline {
   int slot = -1;
   std::string display;  // the mesh display's name
   std::vector<Frame<std::vector<float>>> frames;  // offsets per vertex (x, y), mesh space
+  // The timeline's own clock: animation time / timeScale + timeOffset (a share of the animation's
+  // length), held at the animation's ends.
+  float timeScale = 1, timeOffset = 0;
 };
 
 struct EventData {

@@ -447,10 +447,6 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
                 display.type = DisplayData::Type::Image;
               } else if (type == "mesh") {
                 display.type = DisplayData::Type::Mesh;
-                const int slotIndex = arm->SlotIndex(slotName);
-                if (slotIndex >= 0 && arm->bones[static_cast<size_t>(arm->slots[static_cast<size_t>(slotIndex)].parent)].surface()) {
-                  Unsupported(at, "a mesh on a surface bone's slot (placed as a whole, not bent by the grid)");
-                }
                 if (d.contains("share")) {
                   Unsupported(at, "a linked mesh");
                   display.type = DisplayData::Type::BoundingBox;  // draws nothing
@@ -557,6 +553,9 @@ ArmatureResult ReadArmature(const json& a, float defaultRate, float scale, const
           tl.slot = arm->SlotIndex(Text(ft, "slot"));
           tl.display = Text(ft, "name");
           if (tl.slot < 0) continue;
+          tl.timeScale = FiniteNum(ft, "scale", 1);
+          tl.timeOffset = FiniteNum(ft, "offset", 0);
+          if (!(tl.timeScale > 0)) tl.timeScale = 1;
           Status s = ReadFrames<std::vector<float>>(Array(ft, "frame"), rate, tl.frames, [&](const json& f, std::vector<float>& v) {
             std::vector<float> values;
             if (!Floats(Array(f, "vertices"), values, ReadLimits::kMaxVertices * 2)) return Status::Fail("bad deform vertices");

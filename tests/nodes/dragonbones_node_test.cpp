@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "content/texture_resource.h"
 #include "engine/resource_cache.h"
 #include "platform/core/application.h"
@@ -140,6 +142,27 @@ TEST_F(DragonbonesNodes, TheArmatureIsBuiltUnderItsLayerAndDrawnFromItsAtlas) {
   EXPECT_FALSE(node->GetBounds(bounds));
   EXPECT_EQ(bounds.size, glm::vec3(0.0f));
   EXPECT_FALSE(node->HitTest(WorldAt(30, 64)));
+}
+
+TEST_F(DragonbonesNodes, ASkeletonCarryingItsAtlasesNeedsNoAtlasFile) {
+  const auto& skeletonBytes = provider->files["a/hero_ske.json"];
+  const auto& atlasBytes = provider->files["a/hero_tex.json"];
+  auto skeleton = nlohmann::json::parse(skeletonBytes.begin(), skeletonBytes.end());
+  skeleton["textureAtlas"] = nlohmann::json::array({nlohmann::json::parse(atlasBytes.begin(), atlasBytes.end())});
+  provider->Put("e/hero_ske.json", skeleton.dump());
+  provider->files["e/hero_tex.png"] = provider->files["a/hero_tex.png"];
+
+  auto d = Armature("db");
+  d->path = "e/hero_ske.json";
+  Show({Group("hero", {d})});
+  auto* node = NodeOf<DragonbonesNodeInstance>("db");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(provider->ReadsOf("e/hero_tex.json"), 0);
+  EXPECT_EQ(provider->ReadsOf("e/hero_tex.png"), 1) << "the page lies beside the skeleton";
+  ASSERT_EQ(node->materials.size(), 1u);
+  EXPECT_TRUE(Near(Pixel(30, 64), kRed));
+  EXPECT_TRUE(Near(Pixel(42, 58), kGreen));
+  EXPECT_TRUE(Near(Pixel(42, 70), kBlack));
 }
 
 // The story's own camera clears opaque and draws every layer; lent to the hit

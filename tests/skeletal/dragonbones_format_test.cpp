@@ -198,10 +198,11 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
            "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1]}]}]})",
        "surface bone \"s\" has a bad grid", false},
       {R"({"version": "5.6", "armature": [{"name": "a", "bone": [{"name": "b"}, {"name": "s", "parent": "b", "type": "surface",
-           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1, 1, 1]}], "slot": [{"name": "l", "parent": "s"}],
+           "segmentX": 1, "segmentY": 1, "vertices": [0, 0, 1, 0, 0, 1, 1, 1]}], "slot": [{"name": "l", "parent": "b"}],
            "skin": [{"slot": [{"name": "l", "display": [{"name": "d", "type": "mesh", "vertices": [0, 0, 1, 0, 1, 1],
-                               "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2]}]}]}]}]})",
-       "a mesh on a surface bone's slot (placed as a whole, not bent by the grid) is not supported", true},
+                               "uvs": [0, 0, 1, 0, 1, 1], "triangles": [0, 1, 2], "weights": [1, 1, 1, 1, 1, 1, 1, 1, 1],
+                               "bonePose": [1, 1, 0, 0, 1, 0, 0]}]}]}]}]})",
+       "a mesh weighted to a surface bone (follows the surface's matrix, not its grid) is not supported", true},
       {R"({"version": "5.0", "armature": [{"name": "a", "bone": [{"name": "b"}],
            "animation": [{"name": "m", "frame": [{"duration": 2}, {"duration": 1, "action": "other"}]}]}]})",
        "action frames (not run) is not supported", true},
@@ -221,7 +222,8 @@ TEST(DragonbonesFormat, WhatIsLeftOutIsRefusedWithALogLine) {
 
 // A one-cell grid with its bottom-right corner pulled out, under a parent 10 px to the right.
 // Child bones live in a 400-unit square over the grid; each takes the affine map of the grid
-// triangle it lies in, and beyond the grid the surface's own matrix (worked by hand).
+// triangle it lies in, beside the grid the triangle of a border cell, and beside its corners or
+// far out the surface's own matrix (worked by hand).
 TEST(DragonbonesFormat, SurfaceBonesBendTheirChildren) {
   auto doc = nlohmann::json::parse(R"({"version": "5.6", "armature": [{"name": "a", "bone": [
     {"name": "p", "transform": {"x": 10}},
@@ -229,7 +231,10 @@ TEST(DragonbonesFormat, SurfaceBonesBendTheirChildren) {
      "vertices": [-100, -100, 100, -100, -100, 100, 120, 100]},
     {"name": "upper", "parent": "s", "transform": {"x": -100, "y": -100}},
     {"name": "lower", "parent": "s", "transform": {"x": 150, "y": 150}},
-    {"name": "beyond", "parent": "s", "transform": {"x": 300, "y": 300}}]}]})");
+    {"name": "beyond", "parent": "s", "transform": {"x": 300, "y": 300}},
+    {"name": "right", "parent": "s", "transform": {"x": 600, "y": -100}},
+    {"name": "rightOuter", "parent": "s", "transform": {"x": 900, "y": 150}},
+    {"name": "far", "parent": "s", "transform": {"x": 1200}}]}]})");
   auto parsed = ParseSkeleton(doc, "surface", 1.0f);
   ASSERT_TRUE(parsed.ok()) << parsed.error();
   Armature arm(parsed.value()->armatures.front(), {});
@@ -243,6 +248,11 @@ TEST(DragonbonesFormat, SurfaceBonesBendTheirChildren) {
       {"upper", {0.5f, 0, 0, 0.5f, -40, -50}},
       {"lower", {0.55f, 0, 0.05f, 0.5f, 100, 75}},
       {"beyond", {0.525f, 0, 0.025f, 0.5f, 180, 150}},
+      // Beside the grid: a cell from its right edge out to x 1000, whose outer corners the
+      // surface's own matrix places, (535, -100) and (545, 100).
+      {"right", {0.53125f, 0, 0.05f, 0.5f, 327.5f, -50}},
+      {"rightOuter", {0.51875f, 0, 0.025f, 0.5f, 491.875f, 75}},
+      {"far", {0.525f, 0, 0.025f, 0.5f, 645, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bone);

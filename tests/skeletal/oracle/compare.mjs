@@ -39,8 +39,12 @@ const cases = [
   ['form50', 'move', [0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.75, 0.9]],
   // Atlases inside the skeleton, used when no atlas file is given.
   ['embedded', 'slide', [0, 0.25], null, null],
-  // Child bones bent by a surface bone's grid, inside it and beyond its corners.
+  // Child bones, images and a mesh bent by a surface bone's grid: inside it, beside it and
+  // beyond its corners, and a surface on a surface.
   ['surface', 'bend', [0, 0.2, 0.4, 0.6, 0.8, 0.95]],
+  // Deform timelines with their own time scale and offset, held at the animation's end.
+  ['ffdclock', 'wobble', [0, 0.1, 0.25, 0.4, 0.45]],
+  ['ffdclock', 'slow', [0, 0.1, 0.2, 0.3, 0.45]],
   // The node tests' character: display and colour timelines.
   ['hero', 'idle', [0.2, 0.55, 0.9], '../nodes/hero_ske.json', '../nodes/hero_tex.json'],
 ];
@@ -78,6 +82,7 @@ const invert = (m) => {
 // The reference's world vertices of one slot.
 function referenceVertices(slot, display, bones, boneNames) {
   if (!display) return [];
+  if (slot.vertices) return slot.vertices;
   if (display.type === 'mesh') {
     const v = display.vertices;
     const out = [];

@@ -2,7 +2,7 @@
 // black box through its engine-adapter interface) and prints the skeletal
 // tool's JSON line shape: bone world matrices, and per slot in draw order its
 // display, colour, the slot's world matrix and pivot, its region and the
-// deform offsets of a shown mesh.
+// deform offsets of a shown mesh (and, for a mesh on a surface bone, its bent vertices).
 //   node dragonbones_oracle.mjs RUNTIME_JS SKELETON ATLAS|- ANIMATION T1,T2,... [ARMATURE]
 import { readFileSync } from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -22,6 +22,24 @@ for (const atlas of atlases) factory.parseTextureAtlasData(atlas, {}, 'oracle', 
 const data = factory.getDragonBonesData('oracle');
 const armature = factory.buildArmature(armatureName || data.armatureNames[0], 'oracle', '', 'oracle');
 const m = (x) => [x.a, x.b, x.c, x.d, x.tx, x.ty];
+const armatureData = skeleton.armature.find((a) => a.name === armature.name);
+const displays = {};
+for (const skin of armatureData.skin || []) {
+  for (const s of skin.slot || []) for (const d of s.display || []) displays[`${s.name}/${d.name}`] = d;
+}
+// A mesh on a surface bone's slot: the engine layer bends each vertex (with its deform offset)
+// by the surface's map at that point, which the runtime gives.
+const surfaceMesh = (slot, shown, deform) => {
+  const d = displays[`${slot.name}/${shown}`];
+  if (!(slot.parent instanceof DB.Surface) || !d || d.type !== 'mesh' || d.weights) return null;
+  const out = [];
+  for (let i = 0; i < d.vertices.length; i += 2) {
+    const x = d.vertices[i] + (deform[i] || 0), y = d.vertices[i + 1] + (deform[i + 1] || 0);
+    const k = slot.parent._getGlobalTransformMatrix(x, y);
+    out.push(k.a * x + k.c * y + k.tx, k.b * x + k.d * y + k.ty);
+  }
+  return out;
+};
 for (const t of timesText.split(',').map(Number)) {
   armature.animation.gotoAndStopByTime(animation, t);
   armature.advanceTime(0);
@@ -36,7 +54,9 @@ for (const t of timesText.split(',').map(Number)) {
     const mix = (mul, off) => Math.min(1, Math.max(0, mul + off / 255));
     const color = [mix(c.redMultiplier, c.redOffset), mix(c.greenMultiplier, c.greenOffset),
       mix(c.blueMultiplier, c.blueOffset), mix(c.alphaMultiplier, c.alphaOffset)];
-    return { name: slot.name, display: shown, matrix: m(slot.globalTransformMatrix), pivot: [slot._pivotX, slot._pivotY], frame, deform, color };
+    const bent = surfaceMesh(slot, shown, deform);
+    return { name: slot.name, display: shown, matrix: m(slot.globalTransformMatrix), pivot: [slot._pivotX, slot._pivotY], frame, deform, color,
+      ...(bent ? { vertices: bent } : {}) };
   });
   console.log(JSON.stringify({ time: t, bones, slots }));
 }
