@@ -213,17 +213,19 @@ class GameService {
   // A spend (purchase, exchange, spin, chapter end) that went out and got no
   // answer saying whether it took effect may still land later: a server can
   // sit on a request past the client's limit and apply it then. Until it can
-  // no longer land (the request's limit once more after the client gave up; a
-  // spend still out when the app ended, twice its limit after it went out),
-  // what the server reports may be older than the spend, so the checks made
-  // after one (IsChapterEndStored, RefreshLocalProducts, GetUserStatus,
+  // no longer land (the request's limit once more after the client gave up
+  // with no answer; a spend still out when the app ended, twice its limit
+  // after it went out), what the server reports may be older than the spend,
+  // so the checks made after one (IsChapterEndStored, RefreshLocalProducts,
   // LoadGameProgress) take a "not there" only after that time.
   using WallClock = std::chrono::system_clock;
   WallClock::time_point SpendsSettleAt() const;
   // The time a previous run left (the app keeps it across runs).
   void RestoreSpendsSettleAt(WallClock::time_point at);
   // Called whenever SpendsSettleAt changes.
-  void OnSpendsSettleAtChanged(std::function<void(WallClock::time_point)> hook) { onSettleAtChanged_ = std::move(hook); }
+  void OnSpendsSettleAtChanged(std::function<void(WallClock::time_point)> hook) {
+    onSettleAtChanged_ = std::move(hook);
+  }
 
   // ---- login and session --------------------------------------------------------
   void Login(String userName, String packageName, String referrer,

@@ -85,12 +85,8 @@ std::optional<std::map<std::string, std::string>> GameService::GetI18NStrings() 
 }
 
 void GameService::GetUserStatus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
-  // Balances older than a spend that may still land would show it undone.
-  AfterSpendsSettle([this, onFinished, onFailure] {
-    apiClient_->GetUserStatus(
-        [this, onFinished](UserStatusApi::Response answer) { onFinished(ConvertUserStatus(answer.status)); },
-        onFailure);
-  });
+  apiClient_->GetUserStatus(
+      [this, onFinished](UserStatusApi::Response answer) { onFinished(ConvertUserStatus(answer.status)); }, onFailure);
 }
 
 }  // namespace kestrova::api

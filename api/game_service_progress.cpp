@@ -324,7 +324,8 @@ void GameService::AskChapterEndStored(SavePtr save, bool settled, std::function<
           stored = stored || (text && text->chapterId == save->chapterId && text->commandId == save->commandId);
         }
         if (!stored && !settled && SpendsInDoubt()) {
-          AfterSpendsSettle([this, save, onResult, onFailure] { AskChapterEndStored(save, true, onResult, onFailure); });
+          AfterSpendsSettle(
+              [this, save, onResult, onFailure] { AskChapterEndStored(save, true, onResult, onFailure); });
           return;
         }
         if (answer.items) ReplaceLocalProducts(answer.items);

@@ -98,8 +98,13 @@ GameService::OnFailure GameService::SpendFailure(int spend, OnFailure onFailure)
     // request; a failed exchange (limit run out, connection closed) may have
     // left the server still at it.
     const bool mayHaveApplied = status == ApiStatus::ConnectionFailed || status == ApiStatus::InvalidStatus;
+    // The HTTP layer's texts for an answer that is no success: the server is
+    // done with the request, unless a gateway gave up on a server still at it.
+    const bool answered = (error.rfind("HTTP error ", 0) == 0 || error.rfind("HTTP status ", 0) == 0) &&
+                          error.find(" 502") == std::string::npos && error.find(" 504") == std::string::npos;
     spendsOut_.erase(spend);
-    if (status == ApiStatus::ConnectionFailed) doubtUntil_ = std::max(doubtUntil_, WallClock::now() + Limits(1));
+    if (status == ApiStatus::ConnectionFailed && !answered)
+      doubtUntil_ = std::max(doubtUntil_, WallClock::now() + Limits(1));
     SettleAtChanged();
     if (onFailure) onFailure(mayHaveApplied ? std::string(kUnconfirmed) + error : error);
   };

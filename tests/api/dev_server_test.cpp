@@ -258,29 +258,43 @@ TEST_F(DevServerTest, ASpendLeftWithoutAnAnswerIsSentAgainOnlyWhenItCannotLandAn
     if (std::string(c.api) == "050017") {
       const SavePtr end = SaveAt("c11");
       end->commandId = "end";
-      const auto report = [&] { return Run([&](auto done) { service->EndChapter(end, [done](auto, auto) { done(""); }, done); }); };
+      const auto report = [&] {
+        return Run([&](auto done) { service->EndChapter(end, [done](auto, auto) { done(""); }, done); });
+      };
       EXPECT_TRUE(GameService::IsUnconfirmed(report()));
       const int sequence = service->saveCounter();
       std::optional<bool> stored;
-      ASSERT_EQ(Run([&](auto done) { service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done); }), "");
+      ASSERT_EQ(Run([&](auto done) {
+                  service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done);
+                }),
+                "");
       EXPECT_EQ(stored, c.landed);
-      if (!*stored) EXPECT_EQ(report(), "");
+      if (!*stored) {
+        EXPECT_EQ(report(), "");
+      }
       EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
       // The report sent again names the same upload for the server.
       ASSERT_EQ(server->Account().progress.size(), 1u);
       EXPECT_EQ(server->Account().progress[0].command_id, sequence);
     } else {
       const auto buy = [&] {
-        return Run([&](auto done) { service->RequestLocalPurchase(std::string("coffee"), 1, [done](auto, auto) { done(""); }, done); });
+        return Run([&](auto done) {
+          service->RequestLocalPurchase(std::string("coffee"), 1, [done](auto, auto) { done(""); }, done);
+        });
       };
       EXPECT_TRUE(GameService::IsUnconfirmed(buy()));
       GameService::LocalProducts list;
-      ASSERT_EQ(Run([&](auto done) { service->RefreshLocalProducts([&, done](auto l, auto) { list = l; done(""); }, done); }), "");
+      ASSERT_EQ(Run([&](auto done) {
+                  service->RefreshLocalProducts([&, done](auto l, auto) { list = l; done(""); }, done);
+                }),
+                "");
       int owned = -1;
       for (const auto& item : list.value_or(std::vector<GameService::LocalProduct>{}))
         if (item.key == "coffee") owned = item.owned;
       EXPECT_EQ(owned, c.landed ? 1 : 0);
-      if (owned == 0) EXPECT_EQ(buy(), "");
+      if (owned == 0) {
+        EXPECT_EQ(buy(), "");
+      }
       EXPECT_EQ(server->Account().items["coffee"], 1);
       EXPECT_EQ(server->Account().counts["purchases"], 1);
     }
@@ -311,7 +325,10 @@ TEST_F(DevServerTest, ASpendOutWhenTheAppEndedHoldsTheNextRunsCheck) {
   service->RestoreSpendsSettleAt(kept);
   LoginAndLoad();
   std::optional<bool> stored;
-  ASSERT_EQ(Run([&](auto done) { service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done); }), "");
+  ASSERT_EQ(Run([&](auto done) {
+              service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done);
+            }),
+            "");
   EXPECT_EQ(stored, true);
   EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
 }
