@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
 #include "platform/core/log.h"
 #include "platform/core/routine.h"
 #include "platform/core/routine_runner.h"
@@ -335,11 +336,13 @@ void ApiTransport::RequestOauth(std::function<void()> onFinished) {
 void ApiTransport::AcceptTokenAnswer(const std::vector<uint8_t>& body) {
   // Grant answers arriving out of order: the last one decides.
   token_.reset();
-  const auto json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    platform::Log::Error("Oauth answer is not a JSON object");
+  auto read = platform::JsonBudget{}.Parse(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+  if (!read || !read->is_object()) {
+    const bool limit = !read && !read.error().starts_with("not valid JSON");
+    platform::Log::Error(limit ? "Oauth answer: " + read.error() : std::string("Oauth answer is not a JSON object"));
     return;
   }
+  const nlohmann::json& json = *read;
   if (const auto error = json.find("error"); error != json.end()) {
     platform::Log::Error("Oauth error: " + (error->is_string() ? error->get<std::string>() : error->dump()));
     return;

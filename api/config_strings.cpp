@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
+
 namespace kestrova::api {
 
 namespace {
@@ -68,8 +70,10 @@ std::optional<std::string> ConfigStrings::Get(Id id) {
 void ConfigStrings::Set(Id id, std::optional<std::string> value) { TheStore().Put(id, std::move(value)); }
 
 platform::Status ConfigStrings::LoadJson(std::string_view json) {
-  const auto parsed = nlohmann::json::parse(json.begin(), json.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return platform::Status::Fail("configuration: not a JSON object");
+  auto read = platform::JsonBudget{}.Parse(json);
+  if (!read) return platform::Status::Fail("configuration: " + read.error());
+  const nlohmann::json& parsed = *read;
+  if (!parsed.is_object()) return platform::Status::Fail("configuration: not a JSON object");
   const auto& names = Names();
   for (size_t i = 0; i < kCount; ++i) {
     const auto it = parsed.find(std::string(names[i]));

@@ -66,6 +66,16 @@ class MsgPackReader {
   bool Fail(std::string_view message);
   bool FailType(std::string_view expected);
 
+  // Memory the decoded values take, told by the decoders before they make
+  // them: past 7 times the body plus 100 MB (with the body, 8 times) the read
+  // fails, so a body of many tiny elements cannot ask for far more than itself.
+  bool Spend(uint64_t bytes) {
+    spent_ += bytes;
+    const uint64_t limit = 7 * static_cast<uint64_t>(end_ - begin_) + (uint64_t{100} << 20);
+    if (spent_ > limit) return Fail("the values would take more than " + std::to_string(limit >> 20) + " MB");
+    return true;
+  }
+
  private:
   bool Need(size_t n) {
     if (static_cast<size_t>(end_ - pos_) < n) return Fail("truncated body");
@@ -88,6 +98,7 @@ class MsgPackReader {
   const uint8_t* pos_;
   const uint8_t* end_;
   int depth_ = 0;
+  uint64_t spent_ = 0;
   std::string error_;
 };
 

@@ -115,6 +115,7 @@ struct Wire<std::optional<std::vector<E>>> {
     }
     uint32_t count = 0;
     if (!r.ReadArrayHeader(count) || !r.Enter()) return false;
+    if (!r.Spend(uint64_t{count} * sizeof(E))) return false;
     auto& list = v.emplace();
     list.resize(count);  // the header's count was checked against the bytes left
     for (E& e : list) {
@@ -144,6 +145,7 @@ struct Wire<std::optional<OrderedMap<V>>> {
     }
     uint32_t count = 0;
     if (!r.ReadMapHeader(count) || !r.Enter()) return false;
+    if (!r.Spend(uint64_t{count} * (sizeof(std::string) + sizeof(V) + 32))) return false;
     auto& map = v.emplace();
     map.reserve(count);  // the header's count was checked against the bytes left
     for (uint32_t i = 0; i < count; ++i) {

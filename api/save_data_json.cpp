@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
+
 namespace kestrova::api {
 
 namespace {
@@ -64,8 +66,10 @@ std::string SavePointText::Write() const {
 }
 
 platform::Result<SavePointText> SavePointText::Read(std::string_view text) {
-  const Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).ParseAs<Json>(text);
+  if (!read) return platform::Result<SavePointText>::Fail("save point: " + read.error());
+  const Json& parsed = *read;
+  if (!parsed.is_object()) {
     return platform::Result<SavePointText>::Fail("save point: not a JSON object");
   }
   SavePointText out;

@@ -81,7 +81,7 @@ LocalizedText::Table AppController::FallbackTexts() {
       {"CACHE_FOLDER_ERROR", "The app's storage folder cannot be used. Please check it and try again."},
       {"SETTING_NAME", "Your name"},
       {"CHAPTER_END_MESSAGE", "End of the chapter"},
-      {"BUTTON_CONTINUE", "Next chapter"},
+      {"BUTTON_CONTINUE", "Next chapter (1 ticket)"},
       {"BUTTON_RESTART_FREE", "Read it again"},
       {"BUTTON_RESTART_TICKET", "Read it again (1 ticket)"},
       {"BUTTON_DRAMA_LIST", "Back to the stories"},

@@ -54,7 +54,13 @@ SceneObject* MenuButton(SceneObject* parent, const char* name, const Box& box, c
   const DialogLayout& s = l.style;
   SceneObject* object = LayoutChild(parent, name, box, s.button);
   object->AddComponent<platform::Button>();
-  TextLabel* label = LayoutLabel(object, labelName, box, text, s.buttonFontSize, s.buttonText, s);
+  // The label keeps clear of the button's sides: a long one shrinks instead of touching them.
+  constexpr float kLabelInset = 12;
+  const Box inside{box.x, box.y, std::max(0.0f, box.width - 2 * kLabelInset), box.height};
+  TextLabel* label = LayoutLabel(object, labelName, inside, text, s.buttonFontSize, s.buttonText, s);
+  label->SetResizeTextMaxSize(static_cast<int>(s.buttonFontSize));
+  label->SetResizeTextMinSize(static_cast<int>(s.buttonFontSize * 0.6f));
+  label->SetResizeTextForBestFit(true);
   // Keys of buttons outside the panels' own rows are localised here.
   if (std::string_view(labelName) == "Text" && std::string_view(text).find('_') != std::string_view::npos &&
       std::string_view(name).rfind("Btn", 0) != 0) {

@@ -1,4 +1,5 @@
 #include "app/menu_ui.h"
+#include "app/loading_ui.h"
 #include "platform/core/world.h"
 #include "shop/game_modal_ui.h"
 #include "story_ui/backlog_ui.h"
@@ -79,6 +80,24 @@ void MenuUI::Update() {
 void MenuUI::LateUpdate() {
   storyCovered_ = StoryCovered();
   UpdateBar();
+  StepStoryDialogAside();
+}
+
+// A dialog over another one of a lower layer (the quit question over the
+// chapter end, the review over the episode end, a loading error over either):
+// the lower one would show through the dimmer, so it leaves the screen until
+// the upper one is answered.
+void MenuUI::StepStoryDialogAside() {
+  LoadingUI* loading = LoadingUI::instance();
+  ModalUI* top = loading ? loading->_modal.get() : nullptr;
+  const platform::SceneObject* topLayer = top ? top->sceneObject()->parent() : nullptr;
+  bool covered = top && top->HasModals() && (!topLayer || topLayer->activeInHierarchy());
+  for (ModalUI* lower : {static_cast<ModalUI*>(_modal.get()), storyModal_.get()}) {
+    if (!lower) continue;
+    const bool shown = lower->HasModals() && !covered;
+    if (lower->sceneObject()->activeSelf() != shown) lower->sceneObject()->SetActive(shown);
+    covered = covered || lower->HasModals();
+  }
 }
 
 bool MenuUI::IsOpen() const {
@@ -107,6 +126,7 @@ void MenuUI::ResetPanels(bool opening) {
     header->SetRubyCounterVisible(rubyCounterWanted_);
     header->SetTicketCounterVisible(ticketCounterWanted_);
   }
+  UpdateHeaderVisible();  // the shop's strip does not stay up empty after it
 }
 
 void MenuUI::ShowMainMenu() {
@@ -193,7 +213,9 @@ bool MenuUI::StoryCovered() {
   }
   const ModalUI* modal = storyModal_.get();
   const BacklogUI* log = backlog_.get();
-  if ((modal && modal->sceneObject()->activeInHierarchy() && modal->HasModals()) ||
+  // The story's dialog layer counts while it steps aside for one of the menus'.
+  const platform::SceneObject* layer = modal ? modal->sceneObject()->parent() : nullptr;
+  if ((modal && modal->HasModals() && (!layer || layer->activeInHierarchy())) ||
       (log && log->sceneObject()->activeInHierarchy()))
     return true;
   // A panel of the menus over the story has its own close button where the bar's would be.

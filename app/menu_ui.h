@@ -140,6 +140,7 @@ class MenuUI : public platform::Behaviour {
   bool ticketCounterWanted_ = false;
   void UpdateBar();
   bool StoryCovered();
+  void StepStoryDialogAside();
   bool barCovered_ = false;
   bool storyCovered_ = false;
   platform::Ref<ModalUI> storyModal_;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -183,9 +184,15 @@ bool TapScript::Run(const Step& step) {
       pressMiss_.clear();
       for (platform::SceneObject* root : platform::World::Current().roots()) {
         if (!root->activeInHierarchy()) continue;
-        for (platform::SceneObject* control : Controls(root)) {
+        const std::vector<platform::SceneObject*> controls = Controls(root);
+        for (platform::SceneObject* control : controls) {
           for (platform::Text* label : control->GetComponentsInChildren<platform::Text>()) {
             if (label->text().find(step.argument) == std::string::npos) continue;
+            // A label is its nearest control's: the text box that reads on does not say "Log".
+            platform::SceneObject* owner = label->sceneObject();
+            while (owner != control && std::find(controls.begin(), controls.end(), owner) == controls.end())
+              owner = owner->parent();
+            if (owner != control) continue;
             const TapAim aim = AimAt(control);
             if (aim.reached) {
               QueueTap(aim.point);

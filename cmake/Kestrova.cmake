@@ -7,8 +7,9 @@ option(KESTROVA_WERROR "Treat warnings in our own code as errors" OFF)
 
 # Ninja pools sized from the machine's memory, however many jobs the build was
 # given: units of the targets that take the most memory to compile (marked with
-# kestrova_heavy below; some of their tests' units take up to 3 GB) run one per
-# 3 GB at a time, links one per 2 GB.
+# kestrova_heavy below; their largest units take about 1.1 GB with g++ -O2 -g,
+# the rest is headroom for other compilers and flags) run one per 3 GB at a
+# time, links one per 2 GB.
 cmake_host_system_information(RESULT KESTROVA_MEMORY_MB QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR KESTROVA_HEAVY_JOBS "${KESTROVA_MEMORY_MB} / 3072")
 math(EXPR KESTROVA_LINK_JOBS "${KESTROVA_MEMORY_MB} / 2048")

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "platform/core/log.h"
@@ -36,6 +38,17 @@ std::vector<ContentManifest::Asset> ReadAssets(const pugi::xml_node& node) {
 
 std::optional<ContentManifest> ContentManifest::Parse(std::string_view xml) {
   if (xml.empty()) return std::nullopt;
+  // Each element costs a document node and perhaps a record of its own: about
+  // 160 bytes. Elements past what 7 times the text plus 100 MB can hold are
+  // refused before anything is built.
+  const std::uint64_t elements = static_cast<std::uint64_t>(std::count(xml.begin(), xml.end(), '<'));
+  const std::uint64_t limit = 7 * static_cast<std::uint64_t>(xml.size()) + (std::uint64_t{100} << 20);
+  if (elements * 160 > limit) {
+    platform::Log::Error("There is an error in the XML document: " + std::to_string(elements) +
+                         " elements are more than a manifest of " + std::to_string(xml.size() >> 10) +
+                         " KB may hold");
+    return std::nullopt;
+  }
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!parsed) {

@@ -2,10 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
+
 namespace kestrova::player {
 
 platform::Result<std::vector<WebResProvider::Entry>> ParseDownloadList(const std::string& jsonText) {
-  const nlohmann::json json = nlohmann::json::parse(jsonText, nullptr, false);
+  auto read = platform::JsonBudget::ForCopiedTree(jsonText.size()).Parse(jsonText);
+  // Past the limits says which; text that is no JSON is no array either.
+  if (!read && !read.error().starts_with("not valid JSON")) {
+    return platform::Result<std::vector<WebResProvider::Entry>>::Fail("download list: " + read.error());
+  }
+  if (!read) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("a download list is a JSON array");
+  const nlohmann::json& json = *read;
   if (!json.is_array()) return platform::Result<std::vector<WebResProvider::Entry>>::Fail("a download list is a JSON array");
   std::vector<WebResProvider::Entry> entries;
   for (const auto& item : json) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -419,7 +420,8 @@ class Reader {
  public:
   Reader(std::span<const uint8_t> payload, const ReadOptions& options)
       : begin_(payload.data()), p_(payload.data()), end_(payload.data() + payload.size()),
-        options_(options), registry_(RegistryOf(options.registry)) {}
+        options_(options), registry_(RegistryOf(options.registry)),
+        limit_(7 * static_cast<uint64_t>(payload.size()) + (uint64_t{100} << 20)) {}
 
   bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
@@ -450,14 +452,18 @@ class Reader {
     }
     // Each entry takes at least two bytes (an empty name and a member count).
     if (!CheckCount(count, 2)) return false;
+    if (!Spend(static_cast<uint64_t>(count) * (sizeof(TypeEntry) + sizeof(EntryCache)))) return false;
     types_.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count && !failed_; ++i) {
       TypeEntry& e = types_[static_cast<size_t>(i)];
       e.index = static_cast<uint32_t>(i);
       String(e.name);
       uint8_t members = U8();
+      if (!Spend(TextBytes(e.name.size()) + members * sizeof(std::string))) return false;
       e.members.resize(members);
-      for (std::string& m : e.members) String(m);
+      for (std::string& m : e.members) {
+        if (String(m) && !Spend(TextBytes(m.size()))) return false;
+      }
     }
     cache_.resize(types_.size());
     return !failed_;
@@ -471,9 +477,10 @@ class Reader {
       return false;
     }
     if (!CheckCount(count, 1)) return false;
+    if (!Spend(static_cast<uint64_t>(count) * sizeof(std::string))) return false;
     pool_.resize(static_cast<size_t>(count));
     for (std::string& s : pool_) {
-      if (!String(s)) return false;
+      if (!String(s) || !Spend(TextBytes(s.size()))) return false;
     }
     return true;
   }
@@ -531,6 +538,32 @@ class Reader {
       return false;
     }
     return true;
+  }
+
+  // What the values read so far take in memory, estimated as they are made:
+  // a payload whose values would take more than 7 times its size plus 100 MB
+  // (with the payload itself, 8 times) is refused before it is built.
+  bool Spend(uint64_t bytes) {
+    if (failed_) return false;
+    spent_ += bytes;
+    if (spent_ > limit_) {
+      Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
+      return false;
+    }
+    return true;
+  }
+  static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
+  // A slot of a container of t.
+  static uint64_t SlotBytes(const TypeInfo* t) {
+    if (!t) return 0;
+    switch (t->kind) {
+      case TypeKind::Text: return 40;
+      case TypeKind::Record: return 16;
+      case TypeKind::Sequence: return 32;
+      case TypeKind::Dictionary: return 56;
+      case TypeKind::Dynamic: return sizeof(Value);
+      default: return 8;
+    }
   }
 
   uint8_t U8() {
@@ -676,6 +709,7 @@ class Reader {
         }
         if (!d) return Got::Null;
         if (d->kind == TypeKind::Text) {
+          if (!Spend(TextBytes(text->size()))) return Got::Null;
           d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
           return Got::Set;
         }
@@ -720,6 +754,7 @@ class Reader {
         Report("Unable to instantiate array of type " + d->element->FullName());
         return Got::Null;
       }
+      if (n > 0 && !Spend(static_cast<uint64_t>(n) * SlotBytes(d->element))) return Got::Null;
       void* c = d->ResetSequence(slot);
       d->Reserve(c, static_cast<size_t>(n));
       Ctx ec{d->isArray ? Ctx::Array : Ctx::List};
@@ -736,6 +771,10 @@ class Reader {
     if (failed_) return Got::Null;
     if (n > 0 && !CheckCount(n, 2)) return Got::Null;
     if (d && d->kind == TypeKind::Dictionary) {
+      // A tree or hash node per entry, with its key and value.
+      if (n > 0 && !Spend(static_cast<uint64_t>(n) * (48 + SlotBytes(d->element) + SlotBytes(d->mapped)))) {
+        return Got::Null;
+      }
       void* c = d->ResetDictionary(slot);
       if (n > 0) d->Reserve(c, static_cast<size_t>(n));
       for (int32_t i = 0; i < n && !failed_; ++i) {
@@ -789,6 +828,9 @@ class Reader {
     // One plan per type the entry's records are made as (a type factory may
     // make several); a deque, so a nested read adding one keeps the others in place.
     std::deque<Plan> plans;
+    // For records read without types: whether a member name repeats (the first repeat).
+    bool namesChecked = false;
+    const std::string* repeatedName = nullptr;
   };
 
   static Step::Fast FastOf(const TypeInfo* t) {
@@ -875,6 +917,7 @@ class Reader {
           const uint8_t* q = p_ + 1;
           uint32_t length;
           if (PeekLength(q, length)) {
+            if (!Spend(TextBytes(length))) return Got::Null;
             m->type->MutableText(slot)->assign(reinterpret_cast<const char*>(q), length);
             p_ = q + length;
             return Got::Set;
@@ -886,6 +929,7 @@ class Reader {
                              : width == 2 ? static_cast<uint32_t>(p_[1] | (p_[2] << 8))
                                           : LoadLE32(p_ + 1);
             if (index < pool_.size()) {
+              if (!Spend(TextBytes(pool_[index].size()))) return Got::Null;
               *m->type->MutableText(slot) = pool_[index];
               p_ += 1 + width;
               return Got::Set;
@@ -962,6 +1006,8 @@ class Reader {
       for (size_t j = 0; j < e.members.size() && !failed_; ++j) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       return {};
     }
+    // The object with its control block: about a slot per member.
+    if (!Spend(32 + 32 * static_cast<uint64_t>(inst.type->members.size()))) return {};
     void* obj = inst.object.get();
     const Plan& plan = PlanFor(c, e, inst.type, obj);
     const bool deferred = c.deferIds && inst.type == c.type;
@@ -994,6 +1040,34 @@ class Reader {
     return std::nullopt;
   }
 
+  // Values that compare equal hash alike.
+  static size_t KeyHash(const Value& v) {
+    auto mix = [](size_t h, size_t x) { return h ^ (x + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); };
+    size_t h = v.data.index();
+    if (const auto* i = std::get_if<int32_t>(&v.data)) return mix(h, static_cast<size_t>(*i));
+    if (const auto* s = std::get_if<std::string>(&v.data)) return mix(h, std::hash<std::string>{}(*s));
+    if (const auto* f = std::get_if<float>(&v.data)) {
+      const float x = *f == 0.0f ? 0.0f : *f;  // -0 equals 0
+      uint32_t u;
+      std::memcpy(&u, &x, 4);
+      return mix(h, u);
+    }
+    if (const auto* l = std::get_if<Value::List>(&v.data)) {
+      for (const Value& e : *l) h = mix(h, KeyHash(e));
+      return mix(h, l->size());
+    }
+    if (const auto* d = std::get_if<Value::Dict>(&v.data)) {
+      for (size_t j = 0; j < d->keys.size(); ++j) h = mix(mix(h, KeyHash(d->keys[j])), KeyHash(d->values[j]));
+      return mix(h, d->keys.size());
+    }
+    if (const auto* r = std::get_if<Value::Record>(&v.data)) {
+      h = mix(h, std::hash<std::string>{}(r->type));
+      for (const Value& e : r->values) h = mix(h, KeyHash(e));
+      return h;
+    }
+    return h;
+  }
+
   Value UntypedBody(uint8_t tag) {
     if (failed_) return Value();
     switch (tag) {
@@ -1004,17 +1078,21 @@ class Reader {
       case static_cast<uint8_t>(TypeCode::String): {
         std::string s;
         String(s);
+        if (!Spend(TextBytes(s.size()))) return Value();
         return Value(std::move(s));
       }
       case static_cast<uint8_t>(TypeCode::PooledString): {
         const std::string* s = Pooled();
-        return s ? Value(*s) : Value();
+        if (!s || !Spend(TextBytes(s->size()))) return Value();
+        return Value(*s);
       }
       case static_cast<uint8_t>(TypeCode::List): {
         int32_t n = I32();
         if (failed_) return Value();
         if (n > 0 && !CheckCount(n, 1)) return Value();
+        if (n > 0 && !Spend(static_cast<uint64_t>(n) * sizeof(Value))) return Value();
         Value::List list;
+        if (n > 0) list.reserve(static_cast<size_t>(n));
         for (int32_t i = 0; i < n && !failed_; ++i) list.push_back(ReadUntyped());
         return Value(std::move(list));
       }
@@ -1022,8 +1100,15 @@ class Reader {
         int32_t n = I32();
         if (failed_) return Value();
         if (n > 0 && !CheckCount(n, 2)) return Value();
+        // Key, value and the node that finds a repeated key.
+        if (n > 0 && !Spend(static_cast<uint64_t>(n) * (2 * sizeof(Value) + 64))) return Value();
         Value::Dict dict;
+        if (n > 0) {
+          dict.keys.reserve(static_cast<size_t>(n));
+          dict.values.reserve(static_cast<size_t>(n));
+        }
         std::unordered_map<std::string, size_t> seen;
+        std::unordered_multimap<size_t, size_t> composite;
         for (int32_t i = 0; i < n && !failed_; ++i) {
           Value k = ReadUntyped();
           Value v = ReadUntyped();
@@ -1038,9 +1123,12 @@ class Reader {
             auto [it, added] = seen.emplace(*print, dict.keys.size());
             at = it->second;
           } else {
-            for (size_t j = 0; j < dict.keys.size(); ++j) {
-              if (dict.keys[j] == k) at = j;
+            // Keys of lists, maps and records: compared only where their hashes meet.
+            auto [first, last] = composite.equal_range(KeyHash(k));
+            for (auto it = first; it != last; ++it) {
+              if (dict.keys[it->second] == k) at = it->second;
             }
+            if (at == dict.keys.size()) composite.emplace(KeyHash(k), at);
           }
           if (at < dict.keys.size()) {
             dict.values[at] = std::move(v);  // a repeated key keeps the last value
@@ -1063,12 +1151,28 @@ class Reader {
       return Value();
     }
     const TypeEntry& e = types_[tag];
+    // The names are copied into every record.
+    uint64_t cost = 80 + e.members.size() * (sizeof(Value) + 32);
+    for (const std::string& name : e.members) cost += TextBytes(name.size());
+    if (!Spend(cost)) return Value();
+    // A name that repeats is found once per type, not once per record.
+    EntryCache& c = cache_[tag];
+    if (!c.namesChecked) {
+      c.namesChecked = true;
+      std::unordered_set<std::string_view> names;
+      for (const std::string& name : e.members) {
+        if (name == "$type" || !names.insert(name).second) {
+          c.repeatedName = &name;
+          break;
+        }
+      }
+    }
     Value::Record rec{e.name, {}, {}};
+    rec.names.reserve(e.members.size());
+    rec.values.reserve(e.members.size());
     for (const std::string& name : e.members) {
       if (failed_) break;
-      bool repeated = name == "$type";
-      for (const std::string& m : rec.names) repeated = repeated || m == name;
-      if (repeated) {
+      if (&name == c.repeatedName) {
         Fail("member name " + name + " repeats a key in " + e.name);
         break;
       }
@@ -1094,6 +1198,8 @@ class Reader {
     void operator()(records::RecordArena* a) const { a->Release(); }
   };
   std::unique_ptr<records::RecordArena, ReleaseArena> arena_;
+  uint64_t limit_;
+  uint64_t spent_ = 0;
 };
 
 void Report(const ReadOptions& options, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/local_user_settings.h"
+#include "platform/core/json_budget.h"
 
 namespace kestrova::data {
 
@@ -39,8 +40,9 @@ std::string InvariantFloatText(float value) {
 }
 
 std::optional<LegacyVarsData> LegacyVarsData::FromJson(const std::string& text) {
-  nlohmann::json json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).Parse(text);
+  if (!read || !read->is_object()) return std::nullopt;
+  nlohmann::json& json = *read;
   LegacyVarsData vars;
   if (auto it = json.find("fvar"); it != json.end() && !it->is_null()) {
     if (!it->is_object()) return std::nullopt;

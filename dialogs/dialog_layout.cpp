@@ -225,7 +225,8 @@ Dialog* BuildButtonColumn(platform::SceneObject* layer, const char* name, const 
                           const std::vector<ColumnButton<Dialog>>& buttons, const DialogLayout& layout) {
   int buttonRows = 0;
   for (const auto& button : buttons) buttonRows = std::max(buttonRows, button.row);
-  std::vector<DialogLayout::Row> rows{{layout.messageHeight, 0}};
+  // The end menus' message is a line or two: a full message row left a band empty above it.
+  std::vector<DialogLayout::Row> rows{{layout.messageHeight / 2, 0}};
   rows.insert(rows.end(), static_cast<size_t>(buttonRows), DialogLayout::Row{layout.buttonHeight, 1});
   const auto boxes = layout.Arrange(rows);
   platform::SceneObject* panel = nullptr;

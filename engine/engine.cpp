@@ -31,6 +31,10 @@ void Guarded(const char* operation, F&& f) {
   }
 }
 
+// True while the engine steps its frame: a preparation that finishes then is
+// followed by the step's own module updates. Main thread only, one engine.
+bool inFrameStep = false;
+
 // Per-module guard for Prepare, Apply and Begin: the failure is dropped and the
 // next module is asked.
 template <typename F>
@@ -275,6 +279,7 @@ void Engine::FrameStep(float frameTime) {
   if (held > std::numeric_limits<int32_t>::min()) holdFrames_ = held - 1;
   if (held >= 1) dt = 0.0f;
 
+  inFrameStep = true;
   Guarded("frame step", [&] {
     // A preparation whose resources never report is failed after a while
     // (also a cancelled one, which still owes its onDone).
@@ -308,6 +313,7 @@ void Engine::FrameStep(float frameTime) {
     const auto timeline = current_;
     ForEach<IModule>([&](IModule& m) { m.UpdateModule(*timeline, dt); });
   });
+  inFrameStep = false;
 }
 
 bool Engine::ProcessInput() {
@@ -412,6 +418,19 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareOptions>& options,
   if (options->tickFirst && timeline == current_) timeline->Tick(0.0f);
   if (options->onDone) options->onDone();
   if (!options->tickFirst && timeline == current_) timeline->Tick(0.0f);
+  // A load that reports after this frame's updates: the segment's first
+  // picture must already show its nodes as its instant-0 commands left them.
+  // Only the modules that draw the picture settle; the others (a timed tap
+  // game) keep their first update for the frame step, after its input.
+  if (!inFrameStep && timeline == current_) {
+    ForEach<IModule>([&](IModule& m) {
+      if (!dynamic_cast<IRenderCapture*>(&m)) return;
+      PerModule("UpdateModule", [&] {
+        m.UpdateModule(*timeline, 0.0f);
+        return true;
+      });
+    });
+  }
 }
 
 // ---- jumps, loads, resets ---------------------------------------------------------------

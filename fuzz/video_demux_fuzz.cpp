@@ -1,16 +1,14 @@
-// Arbitrary bytes as a downloaded video file, opened by the engine's video
-// player: the first frame or an error within a bounded wait; no crash, no
-// leak, and the decoder thread always ends with the player.
-
-#include <unistd.h>
+// Arbitrary bytes as a downloaded video, opened by the engine's video player
+// from memory: the first frame or an error within a bounded wait; no crash,
+// no leak, and the decoder thread always ends with the player.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/video/video_player.h"
@@ -21,31 +19,13 @@ struct Player : platform::VideoPlayer {
   using VideoPlayer::Update;
 };
 
-// A file of this process's own, removed at exit.
-struct VideoFile {
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("kestrova_fuzz_video_" + std::to_string(getpid()) + ".mp4")).string();
-  ~VideoFile() {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-  }
-};
-
-const std::string& VideoPath() {
-  static const VideoFile file;
-  return file.path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::Log::SetConsoleEnabled(false);
-  {
-    std::ofstream out(VideoPath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
   Player player;
-  player.url = VideoPath();
+  player.url = "fuzz input";
+  player.bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
   bool failed = false;
   player.errorReceived.AddListener([&failed](const std::string&) { failed = true; });
   player.Prepare();

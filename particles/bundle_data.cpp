@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/json_budget.h"
+
 namespace kestrova::player::particles {
 namespace {
 
@@ -366,8 +368,9 @@ class Reader {
 
 template <typename Record>
 platform::Result<Record> Parse(std::string_view text, std::string_view what) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return platform::Result<Record>::Fail(fmt::format("{}: not valid JSON", what));
+  auto read = platform::JsonBudget::ForCopiedTree(text.size()).Parse(text);
+  if (!read) return platform::Result<Record>::Fail(fmt::format("{}: {}", what, read.error()));
+  Json& json = *read;
   Record record;
   Reader reader;
   if (!reader.ReadRoot(json, record))

@@ -100,6 +100,8 @@ constexpr MemberTable<T, Base, M...> MakeMemberTable(M... members);
 
 namespace detail {
 template <typename T> struct Exact {};
+// T, named through a template parameter so a body using it is compiled only when used.
+template <typename T, typename> struct Later { using Type = T; };
 }  // namespace detail
 
 // Whether T has a member table (KESTROVA_MEMBERS or KESTROVA_RECORD).
@@ -268,10 +270,13 @@ template <typename E> const EnumInfo& EnumOf();
 
 // The member table of TYPE (its own entries; BASE, or void, continues it),
 // for records with no stored form. Use it in the namespace of TYPE, after the
-// struct; entries name members through Self.
+// struct; entries name members through Self. Tables and stored types are
+// templates (called with their default argument) so that a unit compiles
+// only those it uses, not every record of every header it includes.
 #define KESTROVA_MEMBERS(TYPE, BASE, ...)                                           \
+  template <typename Lazy = void>                                                   \
   constexpr auto DescribeMembers(const TYPE*, ::kestrova::records::detail::Exact<TYPE>) { \
-    using Self [[maybe_unused]] = TYPE;                                             \
+    using Self [[maybe_unused]] = typename ::kestrova::records::detail::Later<TYPE, Lazy>::Type; \
     return ::kestrova::records::MakeMemberTable<TYPE, BASE>(__VA_ARGS__);             \
   }
 
@@ -279,10 +284,12 @@ template <typename E> const EnumInfo& EnumOf();
 // NAME. Use it in the namespace of TYPE, after the struct.
 #define KESTROVA_RECORD(TYPE, BASE, NAME, ...)                                   \
   KESTROVA_MEMBERS(TYPE, BASE, __VA_ARGS__)                                      \
-  inline const ::kestrova::records::RecordType& DescribeRecord(                  \
+  template <typename Lazy = void>                                                \
+  const ::kestrova::records::RecordType& DescribeRecord(                         \
       const TYPE*, ::kestrova::records::detail::Exact<TYPE>) {                   \
     static const ::kestrova::records::RecordType type =                          \
-        ::kestrova::records::RecordType::Make<TYPE>(NAME);                       \
+        ::kestrova::records::RecordType::Make<                                   \
+            typename ::kestrova::records::detail::Later<TYPE, Lazy>::Type>(NAME); \
     return type;                                                                 \
   }
 

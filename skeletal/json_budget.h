@@ -1,31 +1,10 @@
 #pragma once
-// JsonBudget: reads an outside JSON document into a tree within bounds, so a
-// file's cost stays a small multiple of its size: a nesting depth, and the
-// bytes the tree may take, counted before any of it is built. Top-level
-// members the reader does not know can be skipped without being kept.
+// The skeleton readers parse through the platform's bounded JSON reader.
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "platform/core/result.h"
+#include "platform/core/json_budget.h"
 
 namespace kestrova::skeletal {
 
-struct JsonBudget {
-  int maxDepth = 64;
-  // Bytes the tree may take; 0: 7 times the text plus 100 MB (with the text
-  // itself, at most 8 times the file plus 100 MB).
-  std::uint64_t maxTreeBytes = 0;
-  // The top-level members kept; empty: all.
-  std::vector<std::string_view> topLevel;
-
-  std::uint64_t TreeLimit(std::size_t textBytes) const;
-  // The tree, or why not: not JSON, nested too deep, or a tree past the limit.
-  platform::Result<nlohmann::json> Parse(std::string_view text) const;
-};
+using JsonBudget = platform::JsonBudget;
 
 }  // namespace kestrova::skeletal

@@ -7,6 +7,7 @@
 
 #include "platform/core/application.h"
 #include "platform/core/files.h"
+#include "platform/core/json_budget.h"
 #include "platform/core/log.h"
 #include "platform/core/paths.h"
 
@@ -45,10 +46,10 @@ Json& Values() {
     Log::Warning("Prefs: " + text.error() + "; starting from defaults");
     return s.values;
   }
-  Json parsed = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) {
-    SetAside(s.path, "not valid JSON");
-  } else if (!parsed.is_object()) {
+  auto read = JsonBudget{}.Parse(*text);
+  if (!read) {
+    SetAside(s.path, read.error());
+  } else if (Json& parsed = *read; !parsed.is_object()) {
     SetAside(s.path, "not a JSON object");
   } else {
     s.values = std::move(parsed);

@@ -8,6 +8,8 @@
 #include "platform/gfx/camera.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/gfx/graphics_device.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/texture.h"
 #include "platform/ui/layout_rebuilder.h"
 #include "platform/ui/rect_clip.h"
 #include "platform/core/scene_object.h"
@@ -22,6 +24,44 @@ namespace {
 
 constexpr int kUiLayer = 5;
 constexpr float kCameraDepthBase = 1000.0f;
+
+// Whether a quad drawn with `m` at full alpha on a white texture replaces
+// every pixel under it: it blends to its own colour and is never culled or
+// depth-tested away.
+bool OpaqueOver(const Material& m) {
+  if (!m.shader() || m.shader()->name() != "Sprites/Default" || !m.keywords().empty()) return false;
+  if (m.zTest() || m.cull() != CullMode::Off || !(m.color().a >= 1.0f)) return false;
+  const BlendState b = m.blend();
+  return !b.enabled() || (b.op == BlendOp::Add && b.dst == BlendFactor::OneMinusSrcAlpha &&
+                          (b.src == BlendFactor::SrcAlpha || b.src == BlendFactor::One));
+}
+
+// Whether the quad (four vertices, drawn as triangles 0-1-2 and 0-2-3) is
+// opaque and fills the whole view: an upright rectangle in clip space that
+// holds [-1, 1] in x and y, within the depth range.
+bool FillsView(const glm::mat4& viewProjection, const UiVertex* quad) {
+  float x[4], y[4];
+  for (int k = 0; k < 4; ++k) {
+    if (!(quad[k].color.a >= 1.0f)) return false;
+    const glm::vec4 c = viewProjection * glm::vec4(quad[k].position, 1.0f);
+    if (!(c.w > 0.0f)) return false;
+    const float z = c.z / c.w;
+    if (!(z >= -1.0f && z <= 1.0f)) return false;
+    x[k] = c.x / c.w;
+    y[k] = c.y / c.w;
+  }
+  const float left = std::min({x[0], x[1], x[2], x[3]}), right = std::max({x[0], x[1], x[2], x[3]});
+  const float bottom = std::min({y[0], y[1], y[2], y[3]}), top = std::max({y[0], y[1], y[2], y[3]});
+  if (!(left <= -1.0f && right >= 1.0f && bottom <= -1.0f && top >= 1.0f)) return false;
+  int corners = 0;
+  for (int k = 0; k < 4; ++k) {
+    const bool onX = x[k] == left || x[k] == right, onY = y[k] == bottom || y[k] == top;
+    if (!onX || !onY) return false;
+    corners |= 1 << ((x[k] == right ? 1 : 0) + (y[k] == top ? 2 : 0));
+  }
+  // All four corners, with 0 and 2 (and 1 and 3) opposite.
+  return corners == 0xF && x[0] != x[2] && y[0] != y[2] && x[1] != x[3] && y[1] != y[3];
+}
 
 struct CanvasRegistry {
   std::vector<Canvas*> canvases;
@@ -219,6 +259,15 @@ void Canvas::BuildMeshes() {
   usedBatches_ = 0;
   static const int mainTex = Shader::PropertyId("_MainTex");
   Batch* current = nullptr;
+  // The last plain white quad with no see-through that fills the whole view:
+  // what the canvas draws before it is never seen.
+  const Camera* cam = camera();
+  const bool coverable = cam && OpaqueOver(*defaultMaterial_);
+  const glm::mat4 viewProjection = cam ? cam->viewProjection() : glm::mat4(1.0f);
+  struct {
+    int batch = -1;
+    size_t vertex = 0;
+  } cover;
   for (Graphic* g : graphics_) {
     std::shared_ptr<Texture> tex = g->mainTexture();
     if (!tex) tex = Texture::White();
@@ -246,12 +295,20 @@ void Canvas::BuildMeshes() {
     }
     if (const std::optional<ClipArea> clip = RectClip::AreaFor(g->sceneObject())) ClipQuads(scratch_, *clip);
     Mesh& m = *current->mesh;
+    if (coverable && current->texture == Texture::White() && current->material == defaultMaterial_) {
+      for (size_t q = 0; q + 4 <= scratch_.vertices.size(); q += 4) {
+        if (FillsView(viewProjection, &scratch_.vertices[q])) {
+          cover = {usedBatches_ - 1, m.vertices.size() + q};
+        }
+      }
+    }
     for (const UiVertex& v : scratch_.vertices) {
       m.vertices.push_back(v.position);
       m.uv.push_back(v.uv);
       m.colors.push_back(v.color);
     }
   }
+  if (cover.batch >= 0) DropCovered(cover.batch, cover.vertex);
   for (int b = 0; b < usedBatches_; ++b) {
     Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
     const size_t quads = m.vertices.size() / 4;
@@ -269,6 +326,22 @@ void Canvas::BuildMeshes() {
   for (size_t b = static_cast<size_t>(usedBatches_); b < batches_.size(); ++b) {
     batches_[b].texture.reset();
     batches_[b].block.Clear();
+  }
+}
+
+// Leaves out every quad before vertex `vertex` of batch `batch`. A material
+// that writes depth is kept with what comes before it, as later draws may test
+// against it.
+void Canvas::DropCovered(int batch, size_t vertex) {
+  for (int b = batch; b >= 0; --b) {
+    if (batches_[static_cast<size_t>(b)].material->zWrite()) return;
+  }
+  for (int b = 0; b <= batch; ++b) {
+    Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
+    const size_t end = b < batch ? m.vertices.size() : vertex;
+    m.vertices.erase(m.vertices.begin(), m.vertices.begin() + static_cast<ptrdiff_t>(end));
+    m.uv.erase(m.uv.begin(), m.uv.begin() + static_cast<ptrdiff_t>(end));
+    m.colors.erase(m.colors.begin(), m.colors.begin() + static_cast<ptrdiff_t>(end));
   }
 }
 

@@ -75,6 +75,7 @@ class Canvas : public Behaviour {
   };
   void Collect(SceneObject* object);
   void BuildMeshes();
+  void DropCovered(int batch, size_t vertex);
   bool ProjectTurned(Graphic& g);
   void Draw();
   void EnsureCamera();

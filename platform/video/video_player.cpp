@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -75,8 +76,9 @@ struct Frame {
 }  // namespace
 
 struct VideoPlayer::Decoder {
-  Decoder(std::string source, std::shared_ptr<AudioStreamVoice> sound)
-      : url(std::move(source)), voice(std::move(sound)) {}
+  Decoder(std::string source, std::shared_ptr<const std::vector<uint8_t>> held,
+          std::shared_ptr<AudioStreamVoice> sound)
+      : url(std::move(source)), bytes(std::move(held)), voice(std::move(sound)) {}
   ~Decoder() {
     {
       std::lock_guard lock(mutex);
@@ -89,6 +91,7 @@ struct VideoPlayer::Decoder {
   void Begin() { thread = std::thread([this] { Run(); }); }
 
   const std::string url;
+  const std::shared_ptr<const std::vector<uint8_t>> bytes;  // null: read url
   const std::shared_ptr<AudioStreamVoice> voice;  // null: the sound is not wanted
   std::atomic<bool> loop{false};
 
@@ -134,6 +137,7 @@ struct AvHandles {
   SwrContext* resampler = nullptr;
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
+  AVIOContext* memory = nullptr;  // reads a video held in memory
   std::deque<AVPacket*> videoPackets;
   std::deque<AVPacket*> soundPackets;
   ~AvHandles() {
@@ -146,10 +150,45 @@ struct AvHandles {
     avcodec_free_context(&soundCodec);
     avcodec_free_context(&codec);
     avformat_close_input(&format);
+    if (memory) {
+      av_freep(&memory->buffer);
+      avio_context_free(&memory);
+    }
   }
   static void DropPackets(std::deque<AVPacket*>& packets) {
     for (AVPacket* p : packets) av_packet_free(&p);
     packets.clear();
+  }
+};
+
+// Reading position over a video held in memory.
+struct MemoryReader {
+  const std::vector<uint8_t>* bytes = nullptr;
+  int64_t at = 0;
+
+  static int Read(void* opaque, uint8_t* out, int size) {
+    auto* self = static_cast<MemoryReader*>(opaque);
+    const int64_t left = int64_t(self->bytes->size()) - self->at;
+    if (left <= 0) return AVERROR_EOF;
+    const int n = int(std::min<int64_t>(left, size));
+    std::memcpy(out, self->bytes->data() + self->at, size_t(n));
+    self->at += n;
+    return n;
+  }
+  static int64_t Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<MemoryReader*>(opaque);
+    const int64_t size = int64_t(self->bytes->size());
+    if (whence & AVSEEK_SIZE) return size;
+    int64_t to = offset;
+    switch (whence & ~AVSEEK_FORCE) {
+      case SEEK_SET: break;
+      case SEEK_CUR: to = self->at + offset; break;
+      case SEEK_END: to = size + offset; break;
+      default: return AVERROR(EINVAL);
+    }
+    if (to < 0 || to > size) return AVERROR(EINVAL);
+    self->at = to;
+    return to;
   }
 };
 
@@ -177,7 +216,8 @@ void VideoPlayer::Decoder::Run() {
   // Only plain files and http(s): a source name must not reach FFmpeg's other
   // protocols (pipes, concatenation, subfiles) or its image-sequence patterns.
   std::string source = IsNetworkUrl(url) ? url : "file:" + url;
-  av_dict_set(&options, "protocol_whitelist", IsNetworkUrl(url) ? "http,https,tcp,tls" : "file", 0);
+  // Held in memory, the video may name nothing else to open (playlists, concatenations).
+  av_dict_set(&options, "protocol_whitelist", bytes ? "none" : IsNetworkUrl(url) ? "http,https,tcp,tls" : "file", 0);
   av_dict_set(&options, "rw_timeout", "15000000", 0);
   av_dict_set(&options, "tls_verify", "1", 0);  // an https source proves who it is
   av.format = avformat_alloc_context();
@@ -189,6 +229,21 @@ void VideoPlayer::Decoder::Run() {
     return self->quit ? 1 : 0;
   };
   av.format->interrupt_callback.opaque = this;
+  MemoryReader reader{bytes.get(), 0};
+  if (bytes) {
+    // No protocol at all: FFmpeg reads the bytes through this context only.
+    constexpr int kChunk = 32 * 1024;
+    auto* chunk = static_cast<uint8_t*>(av_malloc(kChunk));
+    if (chunk) av.memory = avio_alloc_context(chunk, kChunk, 0, &reader, MemoryReader::Read, nullptr, MemoryReader::Seek);
+    if (!av.memory) {
+      av_free(chunk);
+      av_dict_free(&options);
+      return Fail("Out of memory opening " + url);
+    }
+    av.format->pb = av.memory;
+    av.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    source.clear();
+  }
   int status = avformat_open_input(&av.format, source.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (status < 0) return Fail(fmt::format("Cannot open video {}: {}", url, AvError(status)));
@@ -292,6 +347,7 @@ void VideoPlayer::Decoder::Run() {
   SoundFormat soundFormat;
   std::vector<float> converted;
   double soundNext = std::numeric_limits<double>::quiet_NaN();  // time after the last sound written
+  bool pictures = false;  // some frame was ever made
 
   auto emit = [&](AVFrame* decoded) {
     int64_t pts = decoded->best_effort_timestamp;
@@ -319,6 +375,7 @@ void VideoPlayer::Decoder::Run() {
     std::lock_guard lock(mutex);
     if (serial != mySerial) return;  // a seek came in meanwhile
     frames.push_back({mySerial, offset + t, offset, std::move(pixels)});
+    pictures = true;
     changed.notify_all();
   };
 
@@ -561,6 +618,9 @@ void VideoPlayer::Decoder::Run() {
       passEnd = 0.0;
       soundPassEnd = 0.0;
       skipBefore = -1.0;
+    } else if (!pictures) {
+      // Opened, read to the end and not one frame: it would never be prepared.
+      return Fail(fmt::format("Video {} holds no picture that decodes", url));
     } else {
       std::lock_guard lock(mutex);
       if (serial == mySerial) atEnd = true;
@@ -599,9 +659,9 @@ void VideoPlayer::Prepare() {
     voice_->SetVolume(GetDirectAudioVolume(0));
     voice_->Restart(0, 0.0);
   }
-  decoder_ = std::make_shared<Decoder>(url, voice_);
+  decoder_ = std::make_shared<Decoder>(url, bytes, voice_);
   decoder_->loop = isLooping;
-  if (url.empty()) {
+  if (url.empty() && !bytes) {
     decoder_->error = "No video source set";
     return;
   }

@@ -6,6 +6,7 @@
 // themselves.
 //
 //   url, isLooping, playOnAwake (true: Play at Start), skipOnDrop
+//   bytes              a video in memory instead of the file or address in url
 //   Prepare()          open and decode the first frame, asynchronously
 //   isPrepared()       the first frame is in texture(); true until the player goes
 //   errorReceived      a message when the source cannot be opened or decoded
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_stream_voice.h"
 #include "platform/core/behaviour.h"
@@ -50,6 +52,8 @@ class VideoPlayer : public Behaviour {
   bool skipOnDrop = true;
   VideoAudioOutputMode audioOutputMode = VideoAudioOutputMode::Direct;
   std::string url;  // a local path, or an http(s) URL
+  // A video held in memory, read in place of url (which then only names it).
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
   bool isLooping = false;
   UiEvent<const std::string&> errorReceived;
 

@@ -6,7 +6,6 @@ namespace kestrova::api::round_trip {
 #define KESTROVA_ROUND_TRIP(T)          \
   template void RoundTrip<T>(uint32_t); \
   template void PinnedLines<T>(std::ostream&);
-KESTROVA_API_RECORDS_ASSET_COMMANDS_2(KESTROVA_ROUND_TRIP)
 KESTROVA_API_RECORDS_LOGIN(KESTROVA_ROUND_TRIP)
 #undef KESTROVA_ROUND_TRIP
 

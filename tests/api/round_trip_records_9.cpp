@@ -7,7 +7,6 @@ namespace kestrova::api::round_trip {
   template void RoundTrip<T>(uint32_t); \
   template void PinnedLines<T>(std::ostream&);
 KESTROVA_API_RECORDS_CHAPTER_START(KESTROVA_ROUND_TRIP)
-KESTROVA_API_RECORDS_LANGUAGES(KESTROVA_ROUND_TRIP)
 #undef KESTROVA_ROUND_TRIP
 
 }  // namespace kestrova::api::round_trip

@@ -54,5 +54,15 @@ TEST(LayoutTexts, EveryKeyTheLayoutsNameHasABuiltInText) {
   LocalizedText::Reset();
 }
 
+// The end menu's buttons that take a ticket say so in the built-in texts.
+TEST(LayoutTexts, ChapterEndButtonsThatCostATicketSaySo) {
+  const LocalizedText::Table table = AppController::FallbackTexts();
+  for (const char* key : {"BUTTON_CONTINUE", "BUTTON_RESTART_TICKET"}) {
+    auto it = table.find(key);
+    ASSERT_TRUE(it != table.end() && it->second) << key;
+    EXPECT_NE(it->second->find("1 ticket"), std::string::npos) << key << ": " << *it->second;
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::player

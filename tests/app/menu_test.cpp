@@ -178,6 +178,14 @@ TEST_F(MenuRootTest, HeaderShowsWhileACounterIsWantedOrTheShopIsOpen) {
   menu->ShowShop(ShopTab::Rubies);
   menu->SetRubyCounterVisible(false);
   EXPECT_TRUE(Shown(header));
+  // Closed with no counter wanted, the strip goes with the shop; a wanted one keeps it.
+  menu->OnCloseAllBtn();
+  EXPECT_FALSE(Shown(header));
+  menu->SetTicketCounterVisible(true);
+  menu->ShowShop(ShopTab::Tickets);
+  menu->OnCloseAllBtn();
+  EXPECT_TRUE(Shown(header));
+  EXPECT_TRUE(header->_ticketRect->activeSelf());
 }
 
 TEST_F(MenuRootTest, MainMenuButtonsHideWithoutActionAndShowTheirBadge) {

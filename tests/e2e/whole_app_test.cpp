@@ -2,12 +2,16 @@
 // texts: a scripted tour through the real input path (the menus' canvas, the
 // story's UI and the dialogs drawn together), a picture of each stop matched
 // against its committed one (KESTROVA_UPDATE_GOLDEN=1 rewrites them) and the
-// screen check run at every stop.
+// screen check run at every stop. Each tour is one run; faults of the server
+// bring up its prompts.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/image.h"
@@ -39,37 +43,96 @@ fs::path ShotNamed(const fs::path& folder, std::string name) {
 }
 
 struct Stop {
-  const char* shot;
-  const char* steps;     // what leads from the stop before to this one
-  int moving = 0;        // pixels of an animation the picture may catch at another phase
+  std::string shot;
+  std::string steps;  // what leads from the stop before to this one
+  int moving = 0;     // pixels of an animation the picture may catch at another phase
 };
 
-const Stop kTour[] = {
-    {"language list", "wait text Choose your language.\nwait frames 3\n"},
-    {"season list", "press OK\nwait screen seasons\nwait frames 5\n"},
-    {"name input", "tap 360 990\nwait text Your name\nwait frames 3\n"},
-    {"staged text", "press OK\nwait text Rain taps\nwait frames 30\n"},
-    {"main menu", "press =\nwait screen main menu\nwait frames 5\n"},
-    {"shop rubies", "press Shop\nwait screen shop\nwait frames 5\n"},
-    {"store not available", "press 0.99 EUR\nwait text Store purchases\nwait frames 3\n"},
-    {"shop tickets", "press OK\nwait frames 5\npress Tickets\nwait frames 5\n"},
-    {"shop exchange", "press Exchange\nwait frames 5\n"},
-    {"settings", "press X\nwait screen main menu\nwait frames 5\npress Settings\nwait screen settings\nwait frames 5\n"},
-    {"language choice", "press Language\nwait text English\nwait frames 5\n"},
-    {"jackpot at rest",
-     "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Lucky slot\n"
-     "wait screen minigame\nwait text Tap to spin!\nwait frames 30\n",
-     4000},  // the prompt pulses
+// One run of the player against a server with the given fault rules.
+struct Tour {
+  std::string name;
+  std::string faults;
+  std::vector<Stop> stops;
+  friend void PrintTo(const Tour& tour, std::ostream* out) { *out << tour.name; }
 };
 
-TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
+// From the first screen to the first story text of the first season.
+const std::string kToTheStory =
+    "wait text Choose your language.\nwait frames 3\npress OK\nwait screen seasons\nwait frames 5\n"
+    "tap 360 990\nwait text Your name\npress OK\nwait text Rain taps\nwait frames 30\n";
+// A tap on the text box reads on.
+const std::string kReadOn = "tap 360 150\n";
+
+std::vector<Tour> Tours() {
+  return {
+      {"menus",
+       "",
+       {
+           {"language list", "wait text Choose your language.\nwait frames 3\n"},
+           {"season list", "press OK\nwait screen seasons\nwait frames 5\n"},
+           {"name input", "tap 360 990\nwait text Your name\nwait frames 3\n"},
+           {"staged text", "press OK\nwait text Rain taps\nwait frames 30\n"},
+           {"main menu", "press =\nwait screen main menu\nwait frames 5\n"},
+           {"shop rubies", "press Shop\nwait screen shop\nwait frames 5\n"},
+           {"store not available", "press 0.99 EUR\nwait text Store purchases\nwait frames 3\n"},
+           {"shop tickets", "press OK\nwait frames 5\npress Tickets\nwait frames 5\n"},
+           {"shop exchange", "press Exchange\nwait frames 5\n"},
+           {"exchange", "press 5 tickets\nwait frames 10\n"},
+           {"settings",
+            "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Settings\n"
+            "wait screen settings\nwait frames 5\n"},
+           {"language choice", "press Language\nwait text English\nwait frames 5\n"},
+           {"jackpot at rest",
+            "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Lucky slot\n"
+            "wait screen minigame\nwait text Tap to spin!\nwait frames 30\n",
+            4000},  // the prompt pulses
+           // The reels run until the server's outcome is in and a tap stops each.
+           {"jackpot spinning", "tap 360 300\nwait frames 12\n", 60000},
+           {"jackpot won",
+            "wait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\n"
+            "wait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\n"
+            "wait text pts\nwait frames 60\n",
+            30000},  // the win's sparkles
+       }},
+      {"story",
+       "",
+       {
+           {"paid choice", kToTheStory + kReadOn + "wait text What do you say?\nwait frames 40\n"},
+           {"popup", "press Smile back\nwait text Ai likes you\nwait frames 10\n", 3000},  // the fountain's spray
+           {"backlog", "press OK\nwait text She waves\nwait frames 30\npress Log\nwait text Close\nwait frames 10\n"},
+           {"chapter end", "press Close\nwait frames 10\n" + kReadOn + "wait text End of the chapter\nwait frames 10\n"},
+           {"quit question", "key escape\nwait frames 10\n"},
+           {"episode end review",
+            "press Cancel\nwait frames 10\npress Next chapter\nwait text Follow her?\nwait frames 10\npress Cancel\n"
+            "wait text You stay behind\nwait frames 30\n" + kReadOn +
+                "wait text The end of the first episode\nwait frames 30\n" + kReadOn +
+                "wait text Enjoying the stories?\nwait frames 10\n"},
+       }},
+      {"maintenance",
+       R"([{"api": "010001", "nth": 1, "maintenance": {"till": 0}}])",
+       {{"maintenance", "wait text Choose your language.\nwait frames 3\npress OK\nwait text under maintenance\nwait frames 5\n"}}},
+      // The save upload after the choice fails.
+      {"error prompt",
+       R"([{"api": "050004", "nth": 1, "http_status": 500}])",
+       {{"error prompt",
+         kToTheStory + kReadOn + "wait text What do you say?\nwait frames 40\npress Smile back\n"
+                                 "wait text Something went wrong\nwait frames 120\n",
+         // The answer comes in real time: the rain film and the spray run at another phase.
+         30000}}},
+  };
+}
+
+class WholeAppTest : public ::testing::TestWithParam<Tour> {};
+
+TEST_P(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
   if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
-  const fs::path folder = TempFolder("EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck");
-  DevServerProcess server(folder / "server");
+  const Tour& tour = GetParam();
+  const fs::path folder = TempFolder("WholeAppTest-" + tour.name);
+  DevServerProcess server(folder / "server", tour.faults);
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
   {
     std::ofstream taps(folder / "tour.taps");
-    for (const Stop& stop : kTour) taps << stop.steps << "shot " << stop.shot << "\n";
+    for (const Stop& stop : tour.stops) taps << stop.steps << "shot " << stop.shot << "\n";
     taps << "quit\n";
   }
   PlayerResult run = RunPlayer(server.origin(), folder / "data", folder / "run",
@@ -80,7 +143,7 @@ TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
   platform::GoldenOptions tolerance;
   tolerance.tolerance = 8;
   tolerance.allowedPixels = 400;  // glyph edges
-  for (const Stop& stop : kTour) {
+  for (const Stop& stop : tour.stops) {
     SCOPED_TRACE(stop.shot);
     const fs::path shot = ShotNamed(run.shots, stop.shot);
     ASSERT_FALSE(shot.empty()) << "no picture of " << stop.shot << "; see " << (folder / "run" / "player.log");
@@ -101,6 +164,14 @@ TEST(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
   }
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
+
+std::string TourName(const ::testing::TestParamInfo<Tour>& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tours, WholeAppTest, ::testing::ValuesIn(Tours()), TourName);
 
 }  // namespace
 }  // namespace kestrova::e2e

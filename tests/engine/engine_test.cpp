@@ -292,6 +292,53 @@ TEST_F(EngineTest, JumpToASecondStateWaitsForItsResources) {
   EXPECT_EQ(trace.Count("say:two"), 1u);
 }
 
+// A load that reports between frames (after the frame's updates, before its
+// picture): the segment's instant-0 commands run and then every module updates
+// once at zero time, so the first picture shows the settled segment. A load
+// that finishes inside the frame step leaves that update to the step.
+// A module that draws the story's picture.
+class PictureModule : public NamedModule<4>, public IRenderCapture {
+ public:
+  using NamedModule<4>::NamedModule;
+  int GetCaptureOrder() override { return 0; }
+  void RenderTo(platform::RenderTexture&) override {}
+  void SetCaptureMode(bool) override {}
+};
+
+TEST_F(EngineTest, ASegmentWhoseLoadReportsBetweenFramesIsSettledBeforeItsFirstPicture) {
+  PictureModule picture("picture", &trace);
+  picture.Register(false, 0);
+  Start(MakeChapter({{"s1", {MakeSay("a", 0.0f, "one"), MakeWait("w", 0.0f, "s3")}},
+                     {"s2", {MakePicture("p", 0.0f, "bg.png"), MakeSay("b", 0.0f, "two")}},
+                     {"s3", {MakeSay("c", 0.0f, "three")}}}));
+  probe.Register(false, 0);
+  Frames(1);
+  resources.mode = Completion::Later;
+  Engine::Jump("s2", true);
+  Frames(1);
+  trace.Clear();
+  resources.Flush();
+  const std::string settled = Take();
+  const size_t said = settled.find("say:two");
+  ASSERT_NE(said, std::string::npos) << settled;
+  EXPECT_NE(settled.find("picture.Update(0.0000)", said), std::string::npos) << settled;
+  EXPECT_EQ(settled.find("probe.Update"), std::string::npos) << "only the picture settles: " << settled;
+
+  // A tap at the wait jumps inside the frame step; that frame's own update follows.
+  resources.mode = Completion::Now;
+  Engine::Jump("s1", true);
+  Frames(1);
+  trace.Clear();
+  Tap();
+  Frames(1);
+  const std::string tapped = Take();
+  EXPECT_NE(tapped.find("say:three"), std::string::npos) << tapped;
+  size_t updates = 0;
+  for (size_t at = tapped.find("picture.Update"); at != std::string::npos; at = tapped.find("picture.Update", at + 1))
+    ++updates;
+  EXPECT_EQ(updates, 1u) << tapped;
+}
+
 TEST_F(EngineTest, NullJumpRestartsTheFirstState) {
   Start(MakeChapter({{"s1", {MakeSay("a", 0.0f, "first")}}, {"s2", {MakeSay("b", 0.0f, "second")}}}), "s2");
   trace.Clear();

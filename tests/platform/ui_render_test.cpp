@@ -161,5 +161,46 @@ TEST_F(UiRenderTest, RectsTurnedAboutXAndYDrawInPerspective) {
   EXPECT_FALSE(rect->ContainsWorldPoint({32, 32})) << "edge-on takes no taps";
 }
 
+// A plain opaque plate over the whole screen hides what the canvas drew before
+// it, which is then not drawn at all; anything short of that keeps every quad.
+TEST_F(UiRenderTest, QuadsUnderAnOpaquePlateOverTheWholeScreenAreLeftOut) {
+  struct Case {
+    const char* name;
+    glm::vec2 min, max;
+    float alpha;
+    bool ownMaterial;
+    bool dropped;
+  };
+  const float w = kWidth, h = kHeight;
+  const Case cases[] = {
+      {"opaque plate over the screen", {0, 0}, {w, h}, 1.0f, false, true},
+      {"larger than the screen", {-5, -5}, {w + 5, h + 5}, 1.0f, false, true},
+      {"see-through plate", {0, 0}, {w, h}, 0.5f, false, false},
+      {"one pixel short of the top", {0, 0}, {w, h - 1}, 1.0f, false, false},
+      {"plate with a material of its own", {0, 0}, {w, h}, 1.0f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneObject* root = SceneObject::Create("canvas");
+    Canvas* canvas = root->AddComponent<Canvas>();
+    Box(root, {4, 4}, {12, 12}, Color(1, 0, 0, 1));
+    UiImage* plate = Box(root, c.min, c.max, Color(0, 1, 0, c.alpha));
+    if (c.ownMaterial) plate->material = Material::Create("Sprites/Default");
+    Box(root, {40, 40}, {48, 48}, Color(0, 0, 1, 1));
+    world_->Step();
+    EXPECT_EQ(canvas->vertexCount(), c.dropped ? 8 : 12);
+    // Under the plate: the plate alone when it hides the box, the box through it when it does not.
+    const Color32 under = Pixel(8, 8);
+    if (c.alpha < 1.0f) {
+      EXPECT_TRUE(NearRgb(under, {128, 128, 0}));
+    } else {
+      EXPECT_TRUE(NearRgb(under, {0, 255, 0}));
+    }
+    EXPECT_TRUE(NearRgb(Pixel(44, 44), {0, 0, 255})) << "what comes after the plate";
+    root->Destroy();
+    world_->Step();
+  }
+}
+
 }  // namespace
 }  // namespace platform

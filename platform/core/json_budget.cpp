@@ -1,10 +1,10 @@
-#include "skeletal/json_budget.h"
+#include "platform/core/json_budget.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
-namespace kestrova::skeletal {
+namespace platform {
 namespace {
 
 using json = nlohmann::json;
@@ -95,21 +95,25 @@ std::uint64_t JsonBudget::TreeLimit(std::size_t textBytes) const {
   return 7 * static_cast<std::uint64_t>(textBytes) + (std::uint64_t{100} << 20);
 }
 
-platform::Result<json> JsonBudget::Parse(std::string_view text) const {
-  using R = platform::Result<json>;
+template <typename Json>
+Result<Json> JsonBudget::ParseAs(std::string_view text) const {
+  using R = Result<Json>;
   Estimate estimate(*this, TreeLimit(text.size()));
   if (!json::sax_parse(text, &estimate)) return R::Fail(estimate.error.empty() ? "not valid JSON" : estimate.error);
-  json::parser_callback_t keep = nullptr;
+  typename Json::parser_callback_t keep = nullptr;
   if (!topLevel.empty()) {
-    keep = [this](int depth, json::parse_event_t event, json& parsed) {
-      if (event != json::parse_event_t::key || depth != 1) return true;
-      const auto& name = parsed.get_ref<const std::string&>();
+    keep = [this](int depth, typename Json::parse_event_t event, Json& parsed) {
+      if (event != Json::parse_event_t::key || depth != 1) return true;
+      const auto& name = parsed.template get_ref<const std::string&>();
       return std::find(topLevel.begin(), topLevel.end(), name) != topLevel.end();
     };
   }
-  json tree = json::parse(text, keep, false);
+  Json tree = Json::parse(text, keep, false);
   if (tree.is_discarded()) return R::Fail("not valid JSON");
   return R(std::move(tree));
 }
 
-}  // namespace kestrova::skeletal
+template Result<nlohmann::json> JsonBudget::ParseAs(std::string_view) const;
+template Result<nlohmann::ordered_json> JsonBudget::ParseAs(std::string_view) const;
+
+}  // namespace platform
