@@ -15,6 +15,7 @@
 // languages, UI texts, resources); progress; banners and links; bonuses,
 // tickets, jackpot and purchases.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -208,6 +209,24 @@ class GameService {
   void OnMaintenance(MaintenanceHandler handler);
   void OnForceUpdate(std::function<void()> callback);
 
+  // ---- spends whose outcome is not known yet ------------------------------------
+  // A spend (purchase, exchange, spin, chapter end) that went out and got no
+  // answer saying whether it took effect may still land later: a server can
+  // sit on a request past the client's limit and apply it then. Until it can
+  // no longer land (the request's limit once more after the client gave up
+  // with no answer; a spend still out when the app ended, twice its limit
+  // after it went out), what the server reports may be older than the spend,
+  // so the checks made after one (IsChapterEndStored, RefreshLocalProducts,
+  // LoadGameProgress) take a "not there" only after that time.
+  using WallClock = std::chrono::system_clock;
+  WallClock::time_point SpendsSettleAt() const;
+  // The time a previous run left (the app keeps it across runs).
+  void RestoreSpendsSettleAt(WallClock::time_point at);
+  // Called whenever SpendsSettleAt changes.
+  void OnSpendsSettleAtChanged(std::function<void(WallClock::time_point)> hook) {
+    onSettleAtChanged_ = std::move(hook);
+  }
+
   // ---- login and session --------------------------------------------------------
   void Login(String userName, String packageName, String referrer,
              std::function<void(DramaPtr, Constants, Bonus, OptionalStatus)> onFinished, OnFailure onFailure);
@@ -308,8 +327,20 @@ class GameService {
   const player::drama::DramaData* Drama() const;
   void ReplaceLocalProducts(const List<BoughtItem>& items);
   LocalProducts HeldProducts() const;
-  // Wraps a spend's failure: marked unconfirmed when it may have taken effect.
-  OnFailure SpendFailure(OnFailure onFailure);
+  // A spend goes out now: its number for SpendAnswered / SpendFailure.
+  int SpendSent();
+  // Its answer came: what it did is known.
+  void SpendAnswered(int spend);
+  // Wraps a spend's failure: marked unconfirmed when it may have taken effect,
+  // and held in doubt while it may still land.
+  OnFailure SpendFailure(int spend, OnFailure onFailure);
+  bool SpendsInDoubt() const { return WallClock::now() < doubtUntil_; }
+  // Runs `run` now, or once no spend given up on can land any more.
+  void AfterSpendsSettle(std::function<void()> run);
+  void SettleAtChanged();
+  void AskChapterEndStored(SavePtr save, bool settled, std::function<void(bool)> onResult, OnFailure onFailure);
+  void AskLocalProducts(bool settled, std::function<void(LocalProducts, OptionalStatus)> onFinished,
+                        OnFailure onFailure);
   void FinishLoad(SavePtr save, String nickname, const String& episodeId, const String& chapterId,
                   const LoadProgressApi::Response& answer, const std::function<void(SavePtr)>& onFinished);
   void Remap(SavePtr save, const std::string& chapterPath, int commandId, std::function<void(SavePtr)> done);
@@ -363,6 +394,22 @@ class GameService {
   std::vector<FailedUpload> failedUploads_;
   SocialPages socialPages_;
   std::function<bool()> symbolCoin_;
+  // Spends out (number -> the latest they may land) and the time until which
+  // those given up on may still land.
+  int spendSerial_ = 0;
+  std::map<int, WallClock::time_point> spendsOut_;
+  WallClock::time_point doubtUntil_{};
+  std::function<void(WallClock::time_point)> onSettleAtChanged_;
+  // The purchase in doubt: its item and how many were owned before.
+  std::optional<std::pair<std::string, int>> itemInDoubt_;
+  // The chapter end in doubt, repeated in the same upload form (its sequence
+  // number names it for the server) unless another upload came between.
+  struct EndInDoubt {
+    std::string text;
+    ApiClient::ProgressInfo info;
+  };
+  std::optional<EndInDoubt> endInDoubt_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for waits that outlive the service
 };
 
 }  // namespace kestrova::api

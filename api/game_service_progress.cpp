@@ -228,41 +228,44 @@ void GameService::LoadGameProgress(String episodeId, std::function<void(SavePtr)
   const int globalEpId = GetGlobalEpisodeId(chapterId);
   loadedEpisode_ = globalEpId;
   loadedChapter_ = chapterNumber;
-  apiClient_->LoadProgress(
-      dramaId_, globalEpId, chapterNumber, kSaveSlot,
-      [this, useEpisode, chapterId, globalEpId, onFinished](LoadProgressApi::Response answer) {
-        String nickname;
-        if (answer.nicknames) {
-          for (const auto& n : *answer.nicknames) {
-            if (n && n->drama_id == dramaId_) {
-              nickname = n->nickname;
+  // Its save and item list must not be older than a spend that may still land.
+  AfterSpendsSettle([this, useEpisode, chapterId, chapterNumber, globalEpId, onFinished, onFailure] {
+    apiClient_->LoadProgress(
+        dramaId_, globalEpId, chapterNumber, kSaveSlot,
+        [this, useEpisode, chapterId, globalEpId, onFinished](LoadProgressApi::Response answer) {
+          String nickname;
+          if (answer.nicknames) {
+            for (const auto& n : *answer.nicknames) {
+              if (n && n->drama_id == dramaId_) {
+                nickname = n->nickname;
+                break;
+              }
+            }
+          }
+          std::optional<GameProgress> match;
+          if (answer.progress) {
+            for (const auto& p : *answer.progress) {
+              if (!p || p->drama_id != dramaId_ || p->episode_id != globalEpId || p->save_slot != kSaveSlot) continue;
+              const LanguageInfo* lang = FindLanguageById(p->language_id);
+              const String title = lang ? lang->title : std::nullopt;
+              if (title != language_) continue;
+              match = *p;
               break;
             }
           }
-        }
-        std::optional<GameProgress> match;
-        if (answer.progress) {
-          for (const auto& p : *answer.progress) {
-            if (!p || p->drama_id != dramaId_ || p->episode_id != globalEpId || p->save_slot != kSaveSlot) continue;
-            const LanguageInfo* lang = FindLanguageById(p->language_id);
-            const String title = lang ? lang->title : std::nullopt;
-            if (title != language_) continue;
-            match = *p;
-            break;
+          auto shared = std::make_shared<LoadProgressApi::Response>(std::move(answer));
+          if (!match) {
+            saveCounter_ = 0;
+            FinishLoad(nullptr, nickname, useEpisode, chapterId, *shared, onFinished);
+            return;
           }
-        }
-        auto shared = std::make_shared<LoadProgressApi::Response>(std::move(answer));
-        if (!match) {
-          saveCounter_ = 0;
-          FinishLoad(nullptr, nickname, useEpisode, chapterId, *shared, onFinished);
-          return;
-        }
-        saveCounter_ = match->command_id;
-        ConvertSaveData(match, nickname, [this, shared, nickname, useEpisode, chapterId, onFinished](SavePtr save) {
-          FinishLoad(std::move(save), nickname, useEpisode, chapterId, *shared, onFinished);
-        });
-      },
-      onFailure);
+          saveCounter_ = match->command_id;
+          ConvertSaveData(match, nickname, [this, shared, nickname, useEpisode, chapterId, onFinished](SavePtr save) {
+            FinishLoad(std::move(save), nickname, useEpisode, chapterId, *shared, onFinished);
+          });
+        },
+        onFailure);
+  });
 }
 
 void GameService::RefreshLocalProducts(std::function<void(LocalProducts, OptionalStatus)> onFinished,
@@ -271,9 +274,26 @@ void GameService::RefreshLocalProducts(std::function<void(LocalProducts, Optiona
     onFailure("Unable to refresh local products: no progress loaded");
     return;
   }
+  AskLocalProducts(false, std::move(onFinished), std::move(onFailure));
+}
+
+// While a purchase may still land, a list that shows it bought is the truth
+// at once; one that does not is asked for again once it can no longer land.
+void GameService::AskLocalProducts(bool settled, std::function<void(LocalProducts, OptionalStatus)> onFinished,
+                                   OnFailure onFailure) {
   apiClient_->LoadProgress(
       dramaId_, loadedEpisode_, loadedChapter_, kSaveSlot,
-      [this, onFinished](LoadProgressApi::Response answer) {
+      [this, settled, onFinished, onFailure](LoadProgressApi::Response answer) {
+        bool landed = false;
+        if (itemInDoubt_ && answer.items) {
+          for (const auto& item : *answer.items)
+            landed = landed || (item && item->key == itemInDoubt_->first && item->num > itemInDoubt_->second);
+        }
+        if (!landed && !settled && SpendsInDoubt()) {
+          AfterSpendsSettle([this, onFinished, onFailure] { AskLocalProducts(true, onFinished, onFailure); });
+          return;
+        }
+        if (landed || !SpendsInDoubt()) itemInDoubt_.reset();
         if (answer.items) ReplaceLocalProducts(answer.items);
         onFinished(HeldProducts(), ConvertUserStatus(answer.status));
       },
@@ -285,11 +305,17 @@ void GameService::IsChapterEndStored(SavePtr save, std::function<void(bool)> onR
     onResult(false);
     return;
   }
+  AskChapterEndStored(std::move(save), false, std::move(onResult), std::move(onFailure));
+}
+
+// A save at the end is the truth at once; without it, while a report may
+// still land, the server is asked again once it can no longer land.
+void GameService::AskChapterEndStored(SavePtr save, bool settled, std::function<void(bool)> onResult,
+                                      OnFailure onFailure) {
   const int globalEpId = GetGlobalEpisodeId(save->chapterId);
   apiClient_->LoadProgress(
       dramaId_, globalEpId, GetChapterNumbers(save->chapterId).second, kSaveSlot,
-      [this, save, globalEpId, onResult](LoadProgressApi::Response answer) {
-        if (answer.items) ReplaceLocalProducts(answer.items);
+      [this, save, settled, globalEpId, onResult, onFailure](LoadProgressApi::Response answer) {
         bool stored = false;
         for (const auto& p : answer.progress.value_or(std::vector<std::optional<GameProgress>>{})) {
           if (!p || p->drama_id != dramaId_ || p->episode_id != globalEpId || p->save_slot != kSaveSlot || !p->data)
@@ -297,6 +323,12 @@ void GameService::IsChapterEndStored(SavePtr save, std::function<void(bool)> onR
           const auto text = SavePointText::Read(*p->data);
           stored = stored || (text && text->chapterId == save->chapterId && text->commandId == save->commandId);
         }
+        if (!stored && !settled && SpendsInDoubt()) {
+          AfterSpendsSettle(
+              [this, save, onResult, onFailure] { AskChapterEndStored(save, true, onResult, onFailure); });
+          return;
+        }
+        if (answer.items) ReplaceLocalProducts(answer.items);
         onResult(stored);
       },
       onFailure);
@@ -405,9 +437,17 @@ void GameService::EndChapter(SavePtr save, std::function<void(Bonus, OptionalSta
   // It stores the place as well, so it keeps its turn among the uploads.
   const int generation = ++uploadGeneration_;
   EnqueueProgress([this, save, generation, onFinished, onFailure](std::function<void()> next) {
+    const std::string text = SaveText(*save);
+    // A repeat of a report left in doubt goes in the same form: a server that
+    // keys on the sequence number takes it once.
+    const bool repeat = endInDoubt_ && endInDoubt_->text == text && endInDoubt_->info.commandId == saveCounter_;
+    const ApiClient::ProgressInfo info = repeat ? endInDoubt_->info : ConvertSaveData(*save);
+    endInDoubt_.reset();
+    const int spend = SpendSent();
     apiClient_->EndChapter(
-        ConvertSaveData(*save),
-        [this, save, generation, onFinished](EndChapterApi::Response answer) {
+        info,
+        [this, save, spend, generation, onFinished](EndChapterApi::Response answer) {
+          SpendAnswered(spend);
           newestStoredGeneration_ = std::max(newestStoredGeneration_, generation);
           SetAnalyticsChapter(save);
           Bonus bonus;
@@ -417,7 +457,12 @@ void GameService::EndChapter(SavePtr save, std::function<void(Bonus, OptionalSta
           }
           onFinished(bonus, ConvertUserStatus(answer.status));
         },
-        SpendFailure(onFailure), next);
+        SpendFailure(spend,
+                     [this, text, info, onFailure](const std::string& error) {
+                       if (IsUnconfirmed(error)) endInDoubt_ = EndInDoubt{text, info};
+                       onFailure(error);
+                     }),
+        next);
   });
 }
 

@@ -3,6 +3,9 @@
 #include <charconv>
 
 #include "api/game_service.h"
+#include "platform/core/log.h"
+#include "platform/core/routine.h"
+#include "platform/core/routine_runner.h"
 #include "platform/net/http_request.h"
 
 namespace kestrova::api {
@@ -47,12 +50,77 @@ void GameService::ReplaceLocalProducts(const List<BoughtItem>& items) {
   }
 }
 
-GameService::OnFailure GameService::SpendFailure(OnFailure onFailure) {
-  return [this, onFailure](const std::string& error) {
+// ---- spends whose outcome is not known yet -------------------------------------------
+
+namespace {
+GameService::WallClock::duration Limits(double count) {
+  return std::chrono::duration_cast<GameService::WallClock::duration>(
+      std::chrono::duration<double>(count * ApiTransport::requestTimeoutSeconds));
+}
+
+platform::Routine WaitUntilWallTime(GameService::WallClock::time_point at, std::function<void()> then) {
+  co_await platform::WaitUntil{[at] { return GameService::WallClock::now() >= at; }};
+  then();
+}
+}  // namespace
+
+GameService::WallClock::time_point GameService::SpendsSettleAt() const {
+  WallClock::time_point at = doubtUntil_;
+  for (const auto& [spend, until] : spendsOut_) at = std::max(at, until);
+  return at;
+}
+
+void GameService::RestoreSpendsSettleAt(WallClock::time_point at) {
+  // A clock set back since must not hold the checks for longer than a spend can take.
+  doubtUntil_ = std::max(doubtUntil_, std::min(at, WallClock::now() + Limits(2)));
+}
+
+void GameService::SettleAtChanged() {
+  if (onSettleAtChanged_) onSettleAtChanged_(SpendsSettleAt());
+}
+
+int GameService::SpendSent() {
+  const int spend = ++spendSerial_;
+  // Should the app end before the answer, the next run holds its checks this long.
+  spendsOut_[spend] = WallClock::now() + Limits(2);
+  SettleAtChanged();
+  return spend;
+}
+
+void GameService::SpendAnswered(int spend) {
+  if (spendsOut_.erase(spend)) SettleAtChanged();
+}
+
+GameService::OnFailure GameService::SpendFailure(int spend, OnFailure onFailure) {
+  return [this, spend, onFailure](const std::string& error) {
     const ApiStatus status = apiClient_->lastFailureStatus();
+    // An answer that does not decode came after the server was done with the
+    // request; a failed exchange (limit run out, connection closed) may have
+    // left the server still at it.
     const bool mayHaveApplied = status == ApiStatus::ConnectionFailed || status == ApiStatus::InvalidStatus;
+    // The HTTP layer's texts for an answer that is no success: the server is
+    // done with the request, unless a gateway gave up on a server still at it.
+    const bool answered = (error.rfind("HTTP error ", 0) == 0 || error.rfind("HTTP status ", 0) == 0) &&
+                          error.find(" 502") == std::string::npos && error.find(" 504") == std::string::npos;
+    spendsOut_.erase(spend);
+    if (status == ApiStatus::ConnectionFailed && !answered)
+      doubtUntil_ = std::max(doubtUntil_, WallClock::now() + Limits(1));
+    SettleAtChanged();
     if (onFailure) onFailure(mayHaveApplied ? std::string(kUnconfirmed) + error : error);
   };
+}
+
+void GameService::AfterSpendsSettle(std::function<void()> run) {
+  if (!SpendsInDoubt()) {
+    run();
+    return;
+  }
+  platform::Log::Info("Waiting for a spend left without an answer to settle on the server");
+  std::weak_ptr<int> alive = alive_;
+  // Another spend may be given up on meanwhile: the time is looked at again.
+  platform::RoutineRunner::Start(WaitUntilWallTime(doubtUntil_, [this, alive, run] {
+    if (alive.lock()) AfterSpendsSettle(run);
+  }));
 }
 
 GameService::LocalProducts GameService::HeldProducts() const {
@@ -77,8 +145,10 @@ void GameService::RequestVideoBonus(std::function<void(bool, OptionalStatus)> on
 
 void GameService::RequestMinigameStart(std::function<void(MinigameResult, OptionalStatus)> onFinished,
                                        OnFailure onFailure) {
+  const int spend = SpendSent();
   apiClient_->RequestMinigameStart(
-      [this, onFinished, onFailure](MinigameStartApi::Response a) {
+      [this, spend, onFinished, onFailure](MinigameStartApi::Response a) {
+        SpendAnswered(spend);
         if (!a.jackpot) {
           onFailure(std::string(kUnconfirmed) + "invalid response data");
           return;
@@ -92,7 +162,7 @@ void GameService::RequestMinigameStart(std::function<void(MinigameResult, Option
         r.availableAt = a.jackpot->available_at;
         onFinished(r, ConvertUserStatus(a.status));
       },
-      SpendFailure(onFailure));
+      SpendFailure(spend, onFailure));
 }
 
 void GameService::RequestMinigameAdBonus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
@@ -131,13 +201,21 @@ void GameService::RequestLocalPurchase(String key, int count,
     onFailure("Local product not found");
     return;
   }
+  const int spend = SpendSent();
+  const std::pair<std::string, int> before{*key, found->owned};
   apiClient_->RequestLocalPurchase(
       key, count, found->dramaId, found->episodeId, found->chapterId,
-      [this, onFinished](ItemPurchaseApi::Response a) {
+      [this, spend, onFinished](ItemPurchaseApi::Response a) {
+        SpendAnswered(spend);
+        itemInDoubt_.reset();
         ReplaceLocalProducts(a.items);
         onFinished(HeldProducts(), ConvertUserStatus(a.status));
       },
-      SpendFailure(onFailure));
+      SpendFailure(spend, [this, before, onFailure](const std::string& error) {
+        // RefreshLocalProducts takes a list that shows it bought as the truth at once.
+        if (IsUnconfirmed(error)) itemInDoubt_ = before;
+        onFailure(error);
+      }));
 }
 
 void GameService::RequestExchange(String id, std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
@@ -153,10 +231,14 @@ void GameService::RequestExchange(String id, std::function<void(OptionalStatus)>
     return;
   }
   const ExchangeOffer& offer = *(*exchangeOffers_)[static_cast<size_t>(index)];
+  const int spend = SpendSent();
   apiClient_->RequestExchange(
       offer.asset_id, offer.asset_num, offer.ex_asset_group_id, offer.ex_asset_num,
-      [this, onFinished](ExchangeApi::Response a) { onFinished(ConvertUserStatus(a.status)); },
-      SpendFailure(onFailure));
+      [this, spend, onFinished](ExchangeApi::Response a) {
+        SpendAnswered(spend);
+        onFinished(ConvertUserStatus(a.status));
+      },
+      SpendFailure(spend, onFailure));
 }
 
 void GameService::GetShopProducts(

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <chrono>
 #include <filesystem>
 #include <span>
 #include <string_view>
@@ -34,6 +36,7 @@
 #include "engine/general.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/time.h"
@@ -196,6 +199,24 @@ class ScreenShape : public platform::Behaviour {
 
 void Tell(const std::function<void(const std::string&)>* sink, const std::string& line) {
   if (sink && *sink) (*sink)(line);
+}
+
+// A spend still out when the app ended may land on the server after the next
+// start: the time until which it may is kept in the settings, in seconds.
+constexpr const char* kSpendsSettleKey = "SpendsSettleAt";
+
+void KeepSpendsSettleTime(api::GameService& service) {
+  using Clock = api::GameService::WallClock;
+  const std::string kept = platform::Prefs::GetString(kSpendsSettleKey, "");
+  long long seconds = 0;
+  if (const auto [end, ec] = std::from_chars(kept.data(), kept.data() + kept.size(), seconds);
+      ec == std::errc() && end == kept.data() + kept.size() && seconds > 0)
+    service.RestoreSpendsSettleAt(Clock::time_point(std::chrono::seconds(seconds)));
+  service.OnSpendsSettleAtChanged([](Clock::time_point at) {
+    const auto since = std::chrono::ceil<std::chrono::seconds>(at.time_since_epoch()).count();
+    platform::Prefs::SetString(kSpendsSettleKey, std::to_string(std::max<long long>(since, 0)));
+    if (auto saved = platform::Prefs::Save(); !saved) platform::Log::Warning("Settings not saved: " + saved.error());
+  });
 }
 
 // The device's notification scheduler (the recording one on this platform)
@@ -551,6 +572,7 @@ void AppRoot::BuildApp() {
   p.gameService = std::make_shared<api::GameService>(options_.packageName, p.identity->userName(),
                                                      p.identity->password(), p.analytics, p.deviceInfo);
   p.gameService->apiClient().SetOnSend([this](const std::string& apiId) { Tell(&onServiceLine, "REQUEST " + apiId); });
+  KeepSpendsSettleTime(*p.gameService);
   p.server = std::make_shared<GameServiceAdapter>(p.gameService);
   p.server->referrer = [this]() -> api::String {
     auto referrer = parts_->analytics->service().GetReferrer();

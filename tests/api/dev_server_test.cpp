@@ -227,6 +227,112 @@ TEST_F(DevServerTest, MoneyUnderFaultsIsChargedAtMostOnce) {
   }
 }
 
+// A spend left without an answer, checked the way the reader's next step
+// checks it (the chapter end's stored save, the item list), and sent again
+// only when the check finds it not there. The server sits on the stalled one
+// past the client's limit and applies it afterwards: a check that believes
+// the server at once pays the bonus or charges the item twice.
+TEST_F(DevServerTest, ASpendLeftWithoutAnAnswerIsSentAgainOnlyWhenItCannotLandAnyMore) {
+  struct Case {
+    const char* name;
+    const char* api;
+    FaultRule rule;
+    bool landed;  // the first one took effect
+  };
+  ApiTransport::requestTimeoutSeconds = 2;
+  FaultRule stalled, refused;
+  stalled.stallSeconds = 3;  // the client gives up after 2 s
+  refused.httpStatus = 500;  // unknown to the client, never applied
+  const Case cases[] = {{"chapter end stalled", "050017", stalled, true},
+                        {"chapter end refused by the gateway", "050017", refused, false},
+                        {"purchase stalled", "080002", stalled, true},
+                        {"purchase refused by the gateway", "080002", refused, false}};
+  LoginAndLoad();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->SetAccount(DevAccount{});
+    FaultRule rule = c.rule;
+    rule.api = c.api;
+    rule.nth = server->RequestCount(c.api) + 1;
+    PlayFault(rule);
+    if (std::string(c.api) == "050017") {
+      const SavePtr end = SaveAt("c11");
+      end->commandId = "end";
+      const auto report = [&] {
+        return Run([&](auto done) { service->EndChapter(end, [done](auto, auto) { done(""); }, done); });
+      };
+      EXPECT_TRUE(GameService::IsUnconfirmed(report()));
+      const int sequence = service->saveCounter();
+      std::optional<bool> stored;
+      ASSERT_EQ(Run([&](auto done) {
+                  service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done);
+                }),
+                "");
+      EXPECT_EQ(stored, c.landed);
+      if (!*stored) {
+        EXPECT_EQ(report(), "");
+      }
+      EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
+      // The report sent again names the same upload for the server.
+      ASSERT_EQ(server->Account().progress.size(), 1u);
+      EXPECT_EQ(server->Account().progress[0].command_id, sequence);
+    } else {
+      const auto buy = [&] {
+        return Run([&](auto done) {
+          service->RequestLocalPurchase(std::string("coffee"), 1, [done](auto, auto) { done(""); }, done);
+        });
+      };
+      EXPECT_TRUE(GameService::IsUnconfirmed(buy()));
+      GameService::LocalProducts list;
+      ASSERT_EQ(Run([&](auto done) {
+                  service->RefreshLocalProducts([&, done](auto l, auto) { list = l; done(""); }, done);
+                }),
+                "");
+      int owned = -1;
+      for (const auto& item : list.value_or(std::vector<GameService::LocalProduct>{}))
+        if (item.key == "coffee") owned = item.owned;
+      EXPECT_EQ(owned, c.landed ? 1 : 0);
+      if (owned == 0) {
+        EXPECT_EQ(buy(), "");
+      }
+      EXPECT_EQ(server->Account().items["coffee"], 1);
+      EXPECT_EQ(server->Account().counts["purchases"], 1);
+    }
+  }
+}
+
+// The app ends while its chapter end sits on the server; the next run, given
+// the time the first one kept, takes the server's word only once the report
+// can no longer land.
+TEST_F(DevServerTest, ASpendOutWhenTheAppEndedHoldsTheNextRunsCheck) {
+  LoginAndLoad();
+  FaultRule stalled;
+  stalled.api = "050017";
+  stalled.nth = server->RequestCount("050017") + 1;
+  ApiTransport::requestTimeoutSeconds = 2;
+  stalled.stallSeconds = 2.5;  // within twice the client's limit
+  PlayFault(stalled);
+  GameService::WallClock::time_point kept{};
+  service->OnSpendsSettleAtChanged([&kept](GameService::WallClock::time_point at) { kept = at; });
+  const SavePtr end = SaveAt("c11");
+  end->commandId = "end";
+  service->EndChapter(end, [](auto, auto) {}, [](const std::string&) {});
+  const auto sent = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (server->RequestCount("050017") < stalled.nth && std::chrono::steady_clock::now() < sent) world.Step();
+  // The first run is gone for this test; its request ends on its own.
+  std::unique_ptr<GameService> first = std::move(service);
+  service = std::make_unique<GameService>(std::string("dev.test.story"), "user-1", "pw", nullptr);
+  service->RestoreSpendsSettleAt(kept);
+  LoginAndLoad();
+  std::optional<bool> stored;
+  ASSERT_EQ(Run([&](auto done) {
+              service->IsChapterEndStored(end, [&, done](bool s) { stored = s; done(""); }, done);
+            }),
+            "");
+  EXPECT_EQ(stored, true);
+  EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
+}
+
 TEST_F(DevServerTest, AnswersWithoutFaultsChargeOnceAndReportTheNewBalance) {
   LoginAndLoad();
   std::optional<GameService::Status> status;

@@ -312,8 +312,12 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
     }
 
     std::ifstream in(state);
-    const Json account = Json::parse(in, nullptr, false);
-    ASSERT_TRUE(account.is_object()) << "no state file";
+    Json account = Json::parse(in, nullptr, false);
+    if (!account.is_object()) {
+      // A new reader killed before the first request reached the server left nothing there.
+      ASSERT_TRUE(killed && run % kSeriesLength == 0 && !fs::exists(state)) << "no state file";
+      account = Json::object();
+    }
     const Json counts = account.value("counts", Json::object());
     figures.faultsFired += counts.value("faults_fired", 0) - firedBefore;
     for (const auto& [name, value] : counts.items())
