@@ -468,9 +468,10 @@ LoadingUI* BuildLoadingScreen(SceneObject* canvas, const MenuLayout& l) {
     image->SetSprite(star);
     image->raycastTarget = false;
   }
-  // The app's emblem, from the bundled files while the screen shows.
-  // Set up while hidden: the picture loads as soon as its object is enabled.
-  SceneObject* logo = LayoutChild(viewObject, "Logo", Box{0, 120 + l.titleHeight / 2 + 24 + 96, 192, 192});
+  // The app's emblem, from the bundled files while the screen shows, below
+  // the progress and its size line. Set up while hidden: the picture loads as
+  // soon as its object is enabled.
+  SceneObject* logo = LayoutChild(viewObject, "Logo", Box{0, -230, 192, 192});
   logo->SetActive(false);
   auto* picture = logo->AddComponent<DynamicImage>();
   picture->_path = "images/loading_logo";
