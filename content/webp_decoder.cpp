@@ -3,7 +3,6 @@
 #include <webp/decode.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "content/byte_cursor.h"
@@ -51,18 +50,35 @@ void WebpDecoder::FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, 
 TextureResult WebpDecoder::Load(std::span<const std::uint8_t> bytes) {
   int width = 0, height = 0;
   if (bytes.empty() || !ReadSize(bytes, width, height)) return TexturePtr();
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return TextureResult::Fail("WebP: the decoder library does not match its headers");
+  // libwebp's own header checks come first, so a forged size over a bitstream
+  // it refuses never gets its buffer.
+  if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) return TexturePtr();
+  if (config.input.has_animation) return TexturePtr();
+  width = config.input.width;
+  height = config.input.height;
   const std::uint64_t size = std::uint64_t(width) * std::uint64_t(height) * 4;
   if (platform::Status fits = CheckImageSize("WebP", width, height, size); !fits) return TextureResult::Fail(fits.error());
-  // Every byte is written by the decoder, so the buffer is left uninitialised;
-  // rows go in bottom first through a negative stride, so no flip pass follows.
-  std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[static_cast<std::size_t>(size)]);
-  const int stride = width * 4;
-  std::uint8_t* lastRow = pixels.get() + static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(stride);
-  if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), lastRow, static_cast<std::size_t>(size), -stride)) {
+  // The library allocates the picture itself, only once the bitstream's own
+  // headers (transforms, codes) have been read, and writes the rows bottom
+  // first, as textures take them.
+  config.output.colorspace = MODE_RGBA;
+  config.options.flip = 1;
+  const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+  struct Release {
+    WebPDecBuffer* buffer;
+    ~Release() { WebPFreeDecBuffer(buffer); }
+  } release{&config.output};
+  const WebPRGBABuffer& rgba = config.output.u.RGBA;
+  // The flip is done through the stride while decoding and undone after, so
+  // the block holds the bottom row first at the plain stride.
+  if (status != VP8_STATUS_OK || rgba.rgba == nullptr || config.output.width != width ||
+      config.output.height != height || rgba.stride != width * 4 || rgba.size < size) {
     return TexturePtr();
   }
   return UploadRaw(width, height, platform::TextureFormat::RGBA32, false,
-                   std::span<const std::uint8_t>(pixels.get(), static_cast<std::size_t>(size)));
+                   std::span<const std::uint8_t>(rgba.rgba, static_cast<std::size_t>(size)));
 }
 
 }  // namespace kestrova::player

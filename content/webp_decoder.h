@@ -1,6 +1,7 @@
 #pragma once
 // WebP pictures (lossy or lossless, simple or extended): the size comes from
-// the RIFF chunks, libwebp decodes straight into a buffer of that size.
+// the RIFF chunks; libwebp checks the bitstream and decodes into a buffer it
+// allocates once its headers have been read.
 
 #include <cstdint>
 #include <span>

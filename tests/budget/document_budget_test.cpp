@@ -29,6 +29,7 @@
 #include "content/ktx_decoder.h"
 #include "content/tga_decoder.h"
 #include "content/texture_resource.h"
+#include "content/webp_decoder.h"
 #include "content/zip_resource_provider.h"
 #include "data/binary_serializer.h"
 #include "data/file_store.h"
@@ -500,6 +501,10 @@ std::vector<Case> Cases() {
          return Padded(b);
        },
        [](const Bytes& b) { return player::TextureResource::LoadBmp(b) ? Read() : Refused("declined"); }},
+      // Found by fuzzing: a lossless size of 16384 x 8192 over a bitstream
+      // libwebp refuses at its first byte.
+      {"WebP header", [] { return Padded(Fixture("fuzz/corpus/webp_decoder/webp_forged_size_bad_signature.webp")); },
+       [](const Bytes& b) { return ReadTexture(player::WebpDecoder::Load(b)); }},
       // Zip directories.
       {"zip, many tiny entries", [] { return AsBytes(ZipDirectory()); },
        [](const Bytes& b) { return ReadZip(std::string(Text(b))); }},
