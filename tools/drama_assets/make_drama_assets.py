@@ -1051,15 +1051,17 @@ def make_terrace(out, drama_out):
     img = os.path.join(out, "images")
     os.makedirs(img, exist_ok=True)
     # The view at a quarter of the scene's size: a dusk sky, the sun low over
-    # the sea, the terrace's floor and railing in front.
-    posts = sum([["-draw", f"rectangle {x},118 {x + 3},150"] for x in range(6, 320, 28)], [])
+    # the sea, the railing, and the terrace's floor in front, whose lower half
+    # the text box covers (Ai stands at its back edge, clear of the box).
+    posts = sum([["-draw", f"rectangle {x},72 {x + 3},98"] for x in range(6, 320, 28)], [])
     im(os.path.join(img, "terrace.png"), "-size", "320x180", "gradient:#6a5a9a-#f3b37a",
-       "-fill", "#ffe3a0", "-draw", "circle 96,100 96,84",
-       "-fill", "#3d5f8a", "-draw", "rectangle 0,104 320,150",
-       "-fill", "#f3c98a", "-draw", "rectangle 70,108 122,110",
-       "-fill", "#ffffffa0", "-draw", "ellipse 230,40 34,7 0,360", "-draw", "ellipse 270,58 24,5 0,360",
-       "-fill", "#4a3b3a", *posts, "-draw", "rectangle 0,114 320,118",
-       "-fill", "#8a6a50", "-draw", "rectangle 0,150 320,180", "-fill", "#6b4a34", "-draw", "rectangle 0,150 320,152")
+       "-fill", "#ffe3a0", "-draw", "circle 96,58 96,42",
+       "-fill", "#3d5f8a", "-draw", "rectangle 0,60 320,98",
+       "-fill", "#f3c98a", "-draw", "rectangle 70,63 122,65",
+       "-fill", "#ffffffa0", "-draw", "ellipse 230,22 34,7 0,360", "-draw", "ellipse 270,38 24,5 0,360",
+       "-fill", "#4a3b3a", *posts, "-draw", "rectangle 0,70 320,74",
+       "-fill", "#8a6a50", "-draw", "rectangle 0,98 320,180", "-fill", "#6b4a34", "-draw", "rectangle 0,98 320,100",
+       *sum([["-draw", f"line 0,{y} 320,{y}"] for y in (120, 145, 172)], []))
     im(os.path.join(img, "thumb_ep1.png"), "-size", "300x130", "gradient:#6a5a9a-#f3b37a",
        "-fill", "#ffe3a0", "-draw", "circle 90,74 90,62", "-fill", "#3d5f8a", "-draw", "rectangle 0,78 300,130",
        "-fill", "#4a3b3a", "-draw", "rectangle 0,96 300,100")
@@ -1077,7 +1079,7 @@ def terrace_descriptions():
 def stage_terrace(chapter):
     def terrace(tag):
         return [add(f"view-{tag}", 0.0, "view", "view"), add(f"ai-{tag}", 0.0, "ai", "ai"),
-                move(f"ai-at-{tag}", 0.0, "ai", 900, 40)]
+                move(f"ai-at-{tag}", 0.0, "ai", 760, 330)]
     return {"s1": [scene_transition("Fade", "fade-in", 0.0, time=0.4)] + terrace("s1"),
             "s2": terrace("s2") + [animate("ai-wave", 0.0, "ai", "wave")]}
 
