@@ -1,7 +1,7 @@
 // A drama whose orientation is landscape, played against the local game
 // server: the app starts upright, the screen turns to 16:9 when the chapter
 // plays and the story is staged across it (its text compared with a committed
-// picture); the portrait example on the same device is upright again.
+// picture); the portrait example's story is upright.
 // KESTROVA_UPDATE_GOLDEN=1 rewrites the picture.
 
 #include <gtest/gtest.h>
@@ -40,7 +40,6 @@ Size ShotSize(const fs::path& shot) {
 TEST(LandscapeTest, ALandscapeDramaTurnsTheScreenAndAPortraitOneIsUprightAgain) {
   if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
   const fs::path folder = TempFolder("landscape");
-  const fs::path data = folder / "data";
   {
     DevServerProcess server(folder / "server", "", 0, fs::path(KESTROVA_BINARY_DIR) / "examples" / "landscape");
     ASSERT_FALSE(server.origin().empty()) << "the server did not start";
@@ -55,7 +54,7 @@ TEST(LandscapeTest, ALandscapeDramaTurnsTheScreenAndAPortraitOneIsUprightAgain) 
                                            "wait text Wide enough\n"
                                            "wait frames 30\n"
                                            "quit\n";
-    PlayerResult run = RunPlayer(server.origin(), data, folder / "wide",
+    PlayerResult run = RunPlayer(server.origin(), folder / "wide-data", folder / "wide",
                                  "--frames 3000 --taps " + Quote((folder / "wide.taps").string()));
     ASSERT_EQ(run.status, 0) << "see " << (folder / "wide" / "player.log");
 
@@ -83,10 +82,13 @@ TEST(LandscapeTest, ALandscapeDramaTurnsTheScreenAndAPortraitOneIsUprightAgain) 
     EXPECT_TRUE(match) << match.error();
   }
 
-  // The portrait example, on the same device.
+  // The portrait example (an app of its own, so its own data).
   DevServerProcess server(folder / "portrait");
   ASSERT_FALSE(server.origin().empty()) << "the server did not start";
-  std::ofstream(folder / "tall.taps") << "wait screen seasons\n"
+  std::ofstream(folder / "tall.taps") << "wait text Choose your language.\n"
+                                         "wait frames 3\n"
+                                         "press OK\n"
+                                         "wait screen seasons\n"
                                          "wait frames 5\n"
                                          "tap 360 990\n"
                                          "wait text Your name\n"
@@ -94,7 +96,7 @@ TEST(LandscapeTest, ALandscapeDramaTurnsTheScreenAndAPortraitOneIsUprightAgain) 
                                          "wait text Rain taps\n"
                                          "wait frames 30\n"
                                          "quit\n";
-  PlayerResult run = RunPlayer(server.origin(), data, folder / "tall",
+  PlayerResult run = RunPlayer(server.origin(), folder / "tall-data", folder / "tall",
                                "--frames 3000 --taps " + Quote((folder / "tall.taps").string()));
   ASSERT_EQ(run.status, 0) << "see " << (folder / "tall" / "player.log");
   const fs::path text = FirstShot(run.shots, "text-rain-taps");
