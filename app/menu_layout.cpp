@@ -98,6 +98,16 @@ SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float
   return content;
 }
 
+// Keeps an object where the reference layout put it, measured from a corner
+// of its parent (the whole canvas), so on a screen wider than the reference it
+// stays in that corner.
+void PinToCorner(SceneObject* object, glm::vec2 corner, const DialogLayout& s) {
+  auto* rect = object->GetComponent<platform::UiRect>();
+  const glm::vec2 at = rect->anchoredPosition();
+  rect->SetAnchors(corner, corner);
+  rect->SetAnchoredPosition(at - (corner - glm::vec2(0.5f)) * glm::vec2(s.canvasWidth, s.canvasHeight));
+}
+
 // The bar's buttons, over the story and the menus: inside the strip the shop
 // header covers when the counters show (a chapter's end).
 float BarButtonSize(const MenuLayout& l) { return std::min(l.barButtonSize, l.shop.headerHeight - l.style.padding / 2); }
@@ -411,6 +421,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   LayoutGlyph(home, MenuButtonBox(l), platform::Icon::Menu, s.buttonText);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
+  PinToCorner(home, {1, 1}, s);
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
@@ -428,6 +439,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   videoBtn->_on = on;
   videoBtn->_off = off;
   videoBtn->_counter = Countdown(off, "Wait", video, l, s.text);
+  PinToCorner(videoObject, {0, 1}, s);
   videoObject->SetActive(false);
   menu->_videoBtn = videoBtn;
 
