@@ -28,23 +28,25 @@ void main() {
   vec2 size = vec2(_Width, _Height);
   vec2 p = v_uv * size;
   vec2 d = p - 0.5 * size;
-  // This quarter's corner, and the corners beside it along its edge (x) and its side (y).
-  // Where the one beside it is not cut, the radius may pass the middle: a thin strip
-  // along a plate's top follows the plate's corners.
+  // This side's corners (left or right half). With both its corners cut each takes its own
+  // half; with one, that corner's curve runs down the whole height, measured from its edge,
+  // so a strip thinner than the radius along a plate's top follows the plate's corners.
   bool left = d.x < 0.0;
-  float own, alongX, alongY;
-  if (d.y < 0.0) {
-    own = left ? _Corners.x : _Corners.y;
-    alongX = left ? _Corners.y : _Corners.x;
-    alongY = left ? _Corners.w : _Corners.z;
-  } else {
-    own = left ? _Corners.w : _Corners.z;
-    alongX = left ? _Corners.z : _Corners.w;
-    alongY = left ? _Corners.x : _Corners.y;
+  float top = left ? _Corners.w : _Corners.z;
+  float bottom = left ? _Corners.x : _Corners.y;
+  float otherSide = max(left ? _Corners.z : _Corners.w, left ? _Corners.y : _Corners.x);
+  float ay = abs(d.y);
+  float limitY = 0.5 * _Height;
+  if (top > 0.5 && bottom < 0.5) {
+    ay = d.y;
+    limitY = 1e6;
+  } else if (bottom > 0.5 && top < 0.5) {
+    ay = -d.y;
+    limitY = 1e6;
   }
-  float limit = min(alongX > 0.5 ? 0.5 * _Width : 1e6, alongY > 0.5 ? 0.5 * _Height : 1e6);
-  float r = clamp(_Radius, 0.0, limit) * step(0.5, own);
-  vec2 q = abs(d) - (0.5 * size - vec2(r));
+  float cut = max(top, bottom) > 0.5 ? 1.0 : 0.0;
+  float r = clamp(_Radius, 0.0, min(otherSide > 0.5 ? 0.5 * _Width : 1e6, limitY)) * cut;
+  vec2 q = vec2(abs(d.x), ay) - (0.5 * size - vec2(r));
   // Signed: negative inside, so a small or zero radius leaves the inside opaque.
   float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   c.a *= clamp(0.5 - outside, 0.0, 1.0);

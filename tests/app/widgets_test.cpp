@@ -207,9 +207,10 @@ std::shared_ptr<platform::Sprite> SolidSprite(platform::Color32 colour) {
   return platform::Sprite::Create(texture, platform::Rect{0, 0, 2, 2}, {0.5f, 0.5f}, 1.0f);
 }
 
-// A band along a picture's bottom rounds its bottom corners only, a thin strip
-// along its top takes the picture's radius though it is lower than twice that,
-// and a picture swapped after the cut was made is the one drawn.
+// A band along a picture's bottom rounds its bottom corners only; a strip along
+// its top, thinner than the radius, follows the top corners' curve down its
+// whole height (it would stick out of the picture's corners if cut square
+// below its middle); a picture swapped after the cut was made is the one drawn.
 TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) {
   platform::GlDeviceOptions options;
   options.width = 64;
@@ -237,7 +238,7 @@ TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) 
     band->GetComponent<platform::UiImage>()->SetSprite(SolidSprite({0, 0, 255, 255}));
     RoundedCorners::AttachToCorners(band, 8, RoundedCorners::kBottom);
     auto* strip = plate("Strip", {0, 20}, {40, 6});  // 12..51 across, 49..54 up
-    RoundedCorners::AttachToCorners(strip, 8, RoundedCorners::kTop);
+    RoundedCorners::AttachToCorners(strip, 12, RoundedCorners::kTop);
     before = platform::CaptureFrames(world, 2);
     band->GetComponent<platform::UiImage>()->SetSprite(SolidSprite({255, 0, 0, 255}));
     after = platform::CaptureFrames(world, 1);
@@ -251,8 +252,9 @@ TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) 
   const Probe probes[] = {{"band bottom-left", 12, 14, false}, {"band bottom-right", 51, 14, false},
                           {"band top-left", 12, 29, true},     {"band top-right", 51, 29, true},
                           {"band middle", 32, 22, true},       {"strip top-left", 13, 54, false},
-                          {"strip top-right", 50, 54, false},  {"strip bottom-left", 12, 49, true},
-                          {"strip bottom-right", 51, 49, true}, {"strip top middle", 32, 54, true}};
+                          {"strip top-right", 50, 54, false},  {"strip bottom-left", 12, 49, false},
+                          {"strip bottom-right", 51, 49, false}, {"strip bottom, inside the curve", 17, 49, true},
+                          {"strip top middle", 32, 54, true}};
   for (const Probe& p : probes) {
     const platform::Color32 c = before.At(p.x, p.y);
     EXPECT_EQ(c.r + c.g + c.b > 200, p.lit) << p.what << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
