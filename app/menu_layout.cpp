@@ -73,6 +73,11 @@ SceneObject* MenuButton(SceneObject* parent, const char* name, const Box& box, c
   return object;
 }
 
+// Some corners only: parts that lie along a tile's edge follow its rounded corners.
+void RoundCorners(const DialogLayout& s, SceneObject* object, float radius, int corners) {
+  if (s.roundCorners && object) RoundedCorners::AttachToCorners(object, radius, corners);
+}
+
 SceneObject* Panel(SceneObject* parent, const char* name, const MenuLayout& l) {
   const DialogLayout& s = l.style;
   SceneObject* object = LayoutChild(parent, name, Box{0, 0, s.canvasWidth, s.canvasHeight}, l.panelBackground);
@@ -321,16 +326,21 @@ SeasonSelectionUI* SeasonPanel(SceneObject* panels, MenuUI* menu, const MenuLayo
   // The tile template.
   const Box tile{0, 0, l.tileWidth, l.tileHeight};
   SceneObject* itemObject = LayoutChild(object, "SeasonItem", tile, l.tile);
+  s.Round(itemObject, l.tileRadius);
   auto* item = itemObject->AddComponent<SeasonItemUI>();
+  // Its picture is swapped for the season's; the cut follows the image, whatever it shows.
   SceneObject* image = LayoutChild(itemObject, "Image", tile, platform::Color::White());
+  s.Round(image, l.tileRadius);
   item->_image = image->GetComponent<platform::UiImage>();
   item->_image->raycastTarget = false;
   const Box titleBox{0, tile.bottom() + l.tileTitleHeight / 2, l.tileWidth, l.tileTitleHeight};
   SceneObject* titleRect = LayoutChild(itemObject, "TitleRect", titleBox, l.tileTitle);
+  RoundCorners(s, titleRect, l.tileRadius, RoundedCorners::kBottom);
   item->_titleRect = titleRect;
   item->_title = LayoutLabel(titleRect, "Title", titleBox, "", s.messageFontSize, s.buttonText, s);
   SceneObject* marker = LayoutChild(itemObject, "Selection",
                                     Box{0, tile.top() - l.selectionHeight / 2, l.tileWidth, l.selectionHeight}, l.selection);
+  RoundCorners(s, marker, l.tileRadius, RoundedCorners::kTop);
   marker->SetActive(false);
   item->_selectionRect = marker;
   itemObject->SetActive(false);
