@@ -80,6 +80,7 @@ TEST_F(CountdownTest, CountsDownEachSecondThenHidesAndFinishesOnce) {
 // in the middle of a second needs one as that second ends, then one a second,
 // each showing the new second.
 TEST_F(CountdownTest, WakesTheFrameLoopOnceASecondAsTheSecondTurns) {
+  world.Step();  // the components' Start: until then the World wants the next frame
   clock->Advance(0.4);
   label->SetRemainingSeconds(5);
   EXPECT_EQ(text->text(), "00:00:05");
