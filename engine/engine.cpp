@@ -257,6 +257,24 @@ void Engine::SetTextMode(bool autoMode, bool tapEndsAuto, bool choicesEndAuto) {
 
 void Engine::Update() { FrameStep(platform::Time::deltaTime()); }
 
+platform::WakeTime Engine::NextWake() const {
+  using platform::WakeTime;
+  if (pending_ || !loadingSets_.empty() || holdFrames_ >= 1 || variablesDirty_ || tapRequested_)
+    return WakeTime::EveryFrame();
+  if (running_ && current_) {
+    const CommandTimeline& t = *current_;
+    const bool moving = t.startPending() || t.Speed() < 0.0f ||
+                        (t.Speed() > 0.0f && (t.looping() || t.position() < t.GetEndMs()));
+    if (moving) return WakeTime::EveryFrame();
+  }
+  WakeTime wake = WakeTime::Never();
+  for (IModule* module : Registry()) {
+    wake = wake.Sooner(module->NextWake());
+    if (wake.everyFrame()) break;
+  }
+  return wake;
+}
+
 bool Engine::PlatformInput::PointerWentDown() { return platform::Input::PointerWentDown(); }
 float Engine::PlatformInput::PointerX() { return platform::Input::pointerPosition().x; }
 float Engine::PlatformInput::PointerY() { return platform::Input::pointerPosition().y; }

@@ -146,6 +146,9 @@ class Engine : public platform::Behaviour {
   // module updates. Update runs it with the frame time.
   void FrameStep(float dt);
   bool ProcessInput();
+  // Every frame while a timeline plays or something is being prepared;
+  // otherwise what the modules say.
+  platform::WakeTime NextWake() const override;
 
   // ---- wiring and state (for the component, tests and tools)
   void SetInput(IEngineInput* input) { input_ = input ? input : &platformInput_; }
