@@ -401,17 +401,17 @@ void GameService::SaveGameProgress(SavePtr save, std::function<void(SavePtr)> on
       next();
       return;
     }
-    // Counted among what may land late, so a run that ends before its answer holds the next one.
-    const int upload = SpendSent();
     apiClient_->SaveProgress(
         ConvertSaveData(*save), save->nickName, 1.0f, 1.0f,
-        [this, save, upload, generation, onFinished](SaveProgressApi::Response) {
-          SpendAnswered(upload);
+        [this, save, generation, onFinished](SaveProgressApi::Response) {
           newestStoredGeneration_ = std::max(newestStoredGeneration_, generation);
           onFinished(save);
         },
-        [this, save, text, upload, generation, onFailure](const std::string& error) {
-          SpendGaveUp(upload, error, Landing::Upload);
+        [this, save, text, generation, onFailure](const std::string& error) {
+          // Not counted while out: every choice uploads, and a run killed in
+          // mid-upload would hold the next start for twice the limit. One given
+          // up on holds the next upload (in this run and, kept, the next).
+          SpendGaveUp(0, error, Landing::Upload);
           failedUploads_.push_back({save, text, generation});
           // A few remembered are enough: a caller repeats its latest failures.
           if (failedUploads_.size() > 8) failedUploads_.erase(failedUploads_.begin());

@@ -364,7 +364,8 @@ TEST_F(DevServerTest, ASpendOutWhenTheAppEndedHoldsTheNextRunsCheck) {
 
 // An upload the server sits on past the client's limit and stores afterwards
 // must not land over the next one: the next waits until it can no longer land,
-// in the same run and in the next (given the time the first one kept).
+// in the same run and in the next (the run that gave up on it ended, and the
+// next is given the time it kept).
 TEST_F(DevServerTest, AProgressUploadLeftWithoutAnAnswerIsNotOvertakenByTheNext) {
   LoginAndLoad();
   ApiTransport::requestTimeoutSeconds = 2;
@@ -375,21 +376,16 @@ TEST_F(DevServerTest, AProgressUploadLeftWithoutAnAnswerIsNotOvertakenByTheNext)
     FaultRule stalled;
     stalled.api = "050004";
     stalled.nth = server->RequestCount("050004") + 1;
-    // Past the limit in the same run; within twice the limit for a run that ends first.
-    stalled.stallSeconds = nextRun ? 2.5 : 3;
+    stalled.stallSeconds = 3;  // past the limit; stored afterwards
     PlayFault(stalled);
     const auto sent = std::chrono::steady_clock::now();
+    service->OnSpendsSettleAtChanged([&kept](GameService::WallClock::time_point at) { kept = at; });
+    EXPECT_NE(Save(SaveAt("c11")), "");
     if (nextRun) {
-      service->OnSpendsSettleAtChanged([&kept](GameService::WallClock::time_point at) { kept = at; });
-      service->SaveGameProgress(SaveAt("c11"), [](SavePtr) {}, [](const std::string&) {});
-      const auto end = sent + std::chrono::seconds(2);
-      while (server->RequestCount("050004") < stalled.nth && std::chrono::steady_clock::now() < end) world.Step();
       first = std::move(service);
       service = std::make_unique<GameService>(std::string("dev.test.story"), "user-1", "pw", nullptr);
       service->RestoreSpendsSettleAt(kept);
       LoginAndLoad();
-    } else {
-      EXPECT_NE(Save(SaveAt("c11")), "");
     }
     EXPECT_EQ(Save(SaveAt("c12")), "");
     // Past the time the stalled one is stored.
