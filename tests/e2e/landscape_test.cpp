@@ -1,7 +1,8 @@
 // A drama whose orientation is landscape, played against the local game
 // server: the app starts upright, the screen turns to 16:9 when the chapter
 // plays and the story is staged across it (its text compared with a committed
-// picture); the portrait example's story is upright.
+// picture), the menu bar's button reachable on it; the portrait example's
+// story is upright.
 // KESTROVA_UPDATE_GOLDEN=1 rewrites the picture.
 
 #include <gtest/gtest.h>
@@ -53,6 +54,9 @@ TEST(LandscapeTest, ALandscapeDramaTurnsTheScreenAndAPortraitOneIsUprightAgain) 
                                            "tap 640 100\n"
                                            "wait text Wide enough\n"
                                            "wait frames 30\n"
+                                           // The menu bar's button is on the wide screen too.
+                                           "press =\n"
+                                           "wait screen main menu\n"
                                            "quit\n";
     PlayerResult run = RunPlayer(server.origin(), folder / "wide-data", folder / "wide",
                                  "--frames 3000 --taps " + Quote((folder / "wide.taps").string()));
