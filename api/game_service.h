@@ -217,7 +217,10 @@ class GameService {
   // with no answer; a spend still out when the app ended, twice its limit
   // after it went out), what the server reports may be older than the spend,
   // so the checks made after one (IsChapterEndStored, RefreshLocalProducts,
-  // LoadGameProgress) take a "not there" only after that time.
+  // LoadGameProgress, GetUserStatusAfterSpends) take a "not there" only after
+  // that time. Progress uploads are held the same way: one given up on without
+  // an answer (or a chapter end) may still land and put its older place over
+  // a newer one, so the next upload waits until it can no longer land.
   using WallClock = std::chrono::system_clock;
   WallClock::time_point SpendsSettleAt() const;
   // The time a previous run left (the app keeps it across runs).
@@ -231,6 +234,9 @@ class GameService {
   void Login(String userName, String packageName, String referrer,
              std::function<void(DramaPtr, Constants, Bonus, OptionalStatus)> onFinished, OnFailure onFailure);
   void GetUserStatus(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure);
+  // The balances once no spend given up on can still land: the check after an
+  // exchange or a spin left unconfirmed. GetUserStatus asks at once.
+  void GetUserStatusAfterSpends(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure);
   void SetLanguage(String language, std::function<void()> onFinished, OnFailure onFailure);
   void DownloadLanguageList(std::function<void(std::vector<String>)> onFinished, OnFailure onFailure);
   void DownloadI18N(std::function<void(std::map<std::string, std::string>)> onFinished, OnFailure onFailure);
@@ -331,12 +337,20 @@ class GameService {
   int SpendSent();
   // Its answer came: what it did is known.
   void SpendAnswered(int spend);
+  // What a request that may land late does there: a spend holds the checks,
+  // an upload the next upload, a chapter end (a spend that stores the place) both.
+  enum class Landing { Spend, Upload, ChapterEnd };
+  // Such a request failed: whether it may have taken effect. Given up on
+  // without an answer, it holds what it holds while it may still land.
+  bool SpendGaveUp(int spend, const std::string& error, Landing landing);
   // Wraps a spend's failure: marked unconfirmed when it may have taken effect,
   // and held in doubt while it may still land.
-  OnFailure SpendFailure(int spend, OnFailure onFailure);
+  OnFailure SpendFailure(int spend, OnFailure onFailure, Landing landing = Landing::Spend);
   bool SpendsInDoubt() const { return WallClock::now() < doubtUntil_; }
   // Runs `run` now, or once no spend given up on can land any more.
   void AfterSpendsSettle(std::function<void()> run);
+  // Runs `run` once the wall clock reaches `at` (on a later frame), unless the service is gone.
+  void RunAt(WallClock::time_point at, std::function<void()> run);
   void SettleAtChanged();
   void AskChapterEndStored(SavePtr save, bool settled, std::function<void(bool)> onResult, OnFailure onFailure);
   void AskLocalProducts(bool settled, std::function<void(LocalProducts, OptionalStatus)> onFinished,
@@ -399,6 +413,8 @@ class GameService {
   int spendSerial_ = 0;
   std::map<int, WallClock::time_point> spendsOut_;
   WallClock::time_point doubtUntil_{};
+  // Until when an upload (or chapter end) given up on may still store its place.
+  WallClock::time_point progressDoubtUntil_{};
   std::function<void(WallClock::time_point)> onSettleAtChanged_;
   // The purchase in doubt: its item and how many were owned before.
   std::optional<std::pair<std::string, int>> itemInDoubt_;

@@ -353,6 +353,12 @@ void GameService::RunNextProgress() {
     return;
   }
   progressBusy_ = true;
+  if (WallClock::now() < progressDoubtUntil_) {
+    // An earlier upload given up on may still land: one sent now could end up under it.
+    platform::Log::Info("Waiting for a progress upload left without an answer to settle on the server");
+    RunAt(progressDoubtUntil_, [this] { RunNextProgress(); });
+    return;
+  }
   ProgressTask task = std::move(progressQueue_.front());
   progressQueue_.pop_front();
   auto ran = std::make_shared<bool>(false);
@@ -402,6 +408,10 @@ void GameService::SaveGameProgress(SavePtr save, std::function<void(SavePtr)> on
           onFinished(save);
         },
         [this, save, text, generation, onFailure](const std::string& error) {
+          // Not counted while out: every choice uploads, and a run killed in
+          // mid-upload would hold the next start for twice the limit. One given
+          // up on holds the next upload (in this run and, kept, the next).
+          SpendGaveUp(0, error, Landing::Upload);
           failedUploads_.push_back({save, text, generation});
           // A few remembered are enough: a caller repeats its latest failures.
           if (failedUploads_.size() > 8) failedUploads_.erase(failedUploads_.begin());
@@ -457,11 +467,13 @@ void GameService::EndChapter(SavePtr save, std::function<void(Bonus, OptionalSta
           }
           onFinished(bonus, ConvertUserStatus(answer.status));
         },
-        SpendFailure(spend,
-                     [this, text, info, onFailure](const std::string& error) {
-                       if (IsUnconfirmed(error)) endInDoubt_ = EndInDoubt{text, info};
-                       onFailure(error);
-                     }),
+        SpendFailure(
+            spend,
+            [this, text, info, onFailure](const std::string& error) {
+              if (IsUnconfirmed(error)) endInDoubt_ = EndInDoubt{text, info};
+              onFailure(error);
+            },
+            Landing::ChapterEnd),
         next);
   });
 }

@@ -65,14 +65,17 @@ platform::Routine WaitUntilWallTime(GameService::WallClock::time_point at, std::
 }  // namespace
 
 GameService::WallClock::time_point GameService::SpendsSettleAt() const {
-  WallClock::time_point at = doubtUntil_;
+  WallClock::time_point at = std::max(doubtUntil_, progressDoubtUntil_);
   for (const auto& [spend, until] : spendsOut_) at = std::max(at, until);
   return at;
 }
 
 void GameService::RestoreSpendsSettleAt(WallClock::time_point at) {
   // A clock set back since must not hold the checks for longer than a spend can take.
-  doubtUntil_ = std::max(doubtUntil_, std::min(at, WallClock::now() + Limits(2)));
+  const WallClock::time_point until = std::min(at, WallClock::now() + Limits(2));
+  // The time does not say what was out: an upload holds the next one, a spend the checks.
+  doubtUntil_ = std::max(doubtUntil_, until);
+  progressDoubtUntil_ = std::max(progressDoubtUntil_, until);
 }
 
 void GameService::SettleAtChanged() {
@@ -91,23 +94,39 @@ void GameService::SpendAnswered(int spend) {
   if (spendsOut_.erase(spend)) SettleAtChanged();
 }
 
-GameService::OnFailure GameService::SpendFailure(int spend, OnFailure onFailure) {
-  return [this, spend, onFailure](const std::string& error) {
-    const ApiStatus status = apiClient_->lastFailureStatus();
-    // An answer that does not decode came after the server was done with the
-    // request; a failed exchange (limit run out, connection closed) may have
-    // left the server still at it.
-    const bool mayHaveApplied = status == ApiStatus::ConnectionFailed || status == ApiStatus::InvalidStatus;
-    // The HTTP layer's texts for an answer that is no success: the server is
-    // done with the request, unless a gateway gave up on a server still at it.
-    const bool answered = (error.rfind("HTTP error ", 0) == 0 || error.rfind("HTTP status ", 0) == 0) &&
-                          error.find(" 502") == std::string::npos && error.find(" 504") == std::string::npos;
-    spendsOut_.erase(spend);
-    if (status == ApiStatus::ConnectionFailed && !answered)
-      doubtUntil_ = std::max(doubtUntil_, WallClock::now() + Limits(1));
-    SettleAtChanged();
+bool GameService::SpendGaveUp(int spend, const std::string& error, Landing landing) {
+  const ApiStatus status = apiClient_->lastFailureStatus();
+  // An answer that does not decode came after the server was done with the
+  // request; a failed exchange (limit run out, connection closed) may have
+  // left the server still at it.
+  const bool mayHaveApplied = status == ApiStatus::ConnectionFailed || status == ApiStatus::InvalidStatus;
+  // The HTTP layer's texts for an answer that is no success: the server is
+  // done with the request, unless a gateway gave up on a server still at it.
+  const bool answered = (error.rfind("HTTP error ", 0) == 0 || error.rfind("HTTP status ", 0) == 0) &&
+                        error.find(" 502") == std::string::npos && error.find(" 504") == std::string::npos;
+  spendsOut_.erase(spend);
+  if (status == ApiStatus::ConnectionFailed && !answered) {
+    const WallClock::time_point until = WallClock::now() + Limits(1);
+    if (landing != Landing::Spend) progressDoubtUntil_ = std::max(progressDoubtUntil_, until);
+    // A plain upload is no spend: the checks need not wait for it.
+    if (landing != Landing::Upload) doubtUntil_ = std::max(doubtUntil_, until);
+  }
+  SettleAtChanged();
+  return mayHaveApplied;
+}
+
+GameService::OnFailure GameService::SpendFailure(int spend, OnFailure onFailure, Landing landing) {
+  return [this, spend, onFailure, landing](const std::string& error) {
+    const bool mayHaveApplied = SpendGaveUp(spend, error, landing);
     if (onFailure) onFailure(mayHaveApplied ? std::string(kUnconfirmed) + error : error);
   };
+}
+
+void GameService::RunAt(WallClock::time_point at, std::function<void()> run) {
+  std::weak_ptr<int> alive = alive_;
+  platform::RoutineRunner::Start(WaitUntilWallTime(at, [alive, run] {
+    if (alive.lock()) run();
+  }));
 }
 
 void GameService::AfterSpendsSettle(std::function<void()> run) {
@@ -116,11 +135,12 @@ void GameService::AfterSpendsSettle(std::function<void()> run) {
     return;
   }
   platform::Log::Info("Waiting for a spend left without an answer to settle on the server");
-  std::weak_ptr<int> alive = alive_;
   // Another spend may be given up on meanwhile: the time is looked at again.
-  platform::RoutineRunner::Start(WaitUntilWallTime(doubtUntil_, [this, alive, run] {
-    if (alive.lock()) AfterSpendsSettle(run);
-  }));
+  RunAt(doubtUntil_, [this, run] { AfterSpendsSettle(run); });
+}
+
+void GameService::GetUserStatusAfterSpends(std::function<void(OptionalStatus)> onFinished, OnFailure onFailure) {
+  AfterSpendsSettle([this, onFinished, onFailure] { GetUserStatus(onFinished, onFailure); });
 }
 
 GameService::LocalProducts GameService::HeldProducts() const {

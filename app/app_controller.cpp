@@ -628,8 +628,9 @@ void AppController::Exchange(const GS::ExchangeItem& offer) {
           if (services_.menus) services_.menus->ShowMessage(std::nullopt, Text("EXCHANGE_FAILED"), nullptr);
           return;
         }
-        // It may have been applied: the shop shows the server's balances, and says it is not known.
-        services_.server->GetUserStatus(
+        // It may have been applied, or land yet: behind the busy indicator until the
+        // server's balances can be trusted, then the shop shows them and says it is not known.
+        services_.server->GetUserStatusAfterSpends(
             [this, alive](OptionalStatus status) {
               if (!*alive) return;
               services_.loading->SetHudVisible(false);

@@ -32,6 +32,8 @@ class AppServer {
   virtual void SetLanguage(const std::string& language, std::function<void()> done, OnFailure failure) = 0;
   virtual void DownloadI18N(std::function<void(std::map<std::string, std::string>)> done, OnFailure failure) = 0;
   virtual void GetUserStatus(std::function<void(OptionalStatus)> done, OnFailure failure) = 0;
+  // The balances once no spend left without an answer can still land.
+  virtual void GetUserStatusAfterSpends(std::function<void(OptionalStatus)> done, OnFailure failure) = 0;
   virtual void RequestTicketRefill(std::function<void(bool, OptionalStatus)> done, OnFailure failure) = 0;
   virtual void GetShopProducts(std::function<void(std::optional<std::vector<api::GameService::ShopItem>>,
                                                   std::optional<std::vector<api::GameService::ExchangeItem>>)>

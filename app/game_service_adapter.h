@@ -32,6 +32,9 @@ class GameServiceAdapter : public AppServer {
   void GetUserStatus(std::function<void(OptionalStatus)> done, OnFailure failure) override {
     service_->GetUserStatus(std::move(done), std::move(failure));
   }
+  void GetUserStatusAfterSpends(std::function<void(OptionalStatus)> done, OnFailure failure) override {
+    service_->GetUserStatusAfterSpends(std::move(done), std::move(failure));
+  }
   void RequestTicketRefill(std::function<void(bool, OptionalStatus)> done, OnFailure failure) override {
     service_->RequestTicketRefill(std::move(done), std::move(failure));
   }

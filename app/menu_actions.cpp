@@ -247,13 +247,16 @@ void MenuActions::StartMinigame() {
             [this, alive](const std::string& error) {
               if (!*alive) return;
               if (GS::IsUnconfirmed(error) && services_.server) {
-                // The spin may have been charged: the balances shown are the server's.
-                services_.server->GetUserStatus(
-                    [this, alive](GS::OptionalStatus status) {
-                      if (*alive) Finish(status);
-                    },
-                    [](const std::string&) {});
-                if (services_.showError) services_.showError("SPIN_UNCONFIRMED", nullptr);
+                // The spin may have been charged, or be charged yet: behind the busy
+                // indicator until the server's balances can be trusted, then those.
+                SetHud(true);
+                const auto told = [this, alive](const GS::OptionalStatus& status) {
+                  if (!*alive) return;
+                  SetHud(false);
+                  Finish(status);
+                  if (services_.showError) services_.showError("SPIN_UNCONFIRMED", nullptr);
+                };
+                services_.server->GetUserStatusAfterSpends(told, [told](const std::string&) { told(std::nullopt); });
                 return;
               }
               if (services_.showError) services_.showError(error, nullptr);

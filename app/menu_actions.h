@@ -39,6 +39,8 @@ class MenuActionsServer {
   using OnFailure = std::function<void(const std::string& error)>;
   virtual ~MenuActionsServer() = default;
   virtual void GetUserStatus(std::function<void(GS::OptionalStatus)> done, OnFailure failure) = 0;
+  // The balances once no spend left without an answer can still land.
+  virtual void GetUserStatusAfterSpends(std::function<void(GS::OptionalStatus)> done, OnFailure failure) = 0;
   virtual void GetSocialUrls(std::function<void(GS::SocialUrls)> done, OnFailure failure) = 0;
   virtual void GetAdBanners(std::function<void(std::optional<std::vector<GS::Banner>>)> done, OnFailure failure) = 0;
   virtual void RequestVideoBonus(std::function<void(bool, GS::OptionalStatus)> done, OnFailure failure) = 0;
@@ -52,6 +54,9 @@ class GameServiceMenuServer : public MenuActionsServer {
   explicit GameServiceMenuServer(std::shared_ptr<GS> service) : service_(std::move(service)) {}
   void GetUserStatus(std::function<void(GS::OptionalStatus)> done, OnFailure failure) override {
     service_->GetUserStatus(std::move(done), std::move(failure));
+  }
+  void GetUserStatusAfterSpends(std::function<void(GS::OptionalStatus)> done, OnFailure failure) override {
+    service_->GetUserStatusAfterSpends(std::move(done), std::move(failure));
   }
   void GetSocialUrls(std::function<void(GS::SocialUrls)> done, OnFailure failure) override {
     service_->GetSocialUrls(std::move(done), std::move(failure));

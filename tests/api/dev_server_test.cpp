@@ -229,8 +229,9 @@ TEST_F(DevServerTest, MoneyUnderFaultsIsChargedAtMostOnce) {
 }
 
 // A spend left without an answer, checked the way the reader's next step
-// checks it (the chapter end's stored save, the item list), and sent again
-// only when the check finds it not there. The server sits on the stalled one
+// checks it (the chapter end's stored save, the item list, the balances the
+// shop and the jackpot show), and sent again only when the check finds it not
+// there. The server sits on the stalled one
 // past the client's limit and applies it afterwards: a check that believes
 // the server at once pays the bonus or charges the item twice.
 TEST_F(DevServerTest, ASpendLeftWithoutAnAnswerIsSentAgainOnlyWhenItCannotLandAnyMore) {
@@ -247,7 +248,11 @@ TEST_F(DevServerTest, ASpendLeftWithoutAnAnswerIsSentAgainOnlyWhenItCannotLandAn
   const Case cases[] = {{"chapter end stalled", "050017", stalled, true},
                         {"chapter end refused by the gateway", "050017", refused, false},
                         {"purchase stalled", "080002", stalled, true},
-                        {"purchase refused by the gateway", "080002", refused, false}};
+                        {"purchase refused by the gateway", "080002", refused, false},
+                        {"exchange stalled", "060004", stalled, true},
+                        {"exchange refused by the gateway", "060004", refused, false},
+                        {"spin stalled", "013001", stalled, true},
+                        {"spin refused by the gateway", "013001", refused, false}};
   LoginAndLoad();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,6 +282,30 @@ TEST_F(DevServerTest, ASpendLeftWithoutAnAnswerIsSentAgainOnlyWhenItCannotLandAn
       // The report sent again names the same upload for the server.
       ASSERT_EQ(server->Account().progress.size(), 1u);
       EXPECT_EQ(server->Account().progress[0].command_id, sequence);
+    } else if (std::string(c.api) != "080002") {
+      // An exchange or a spin: the balances tell, once they can be trusted.
+      const bool exchange = std::string(c.api) == "060004";
+      const auto spend = [&] {
+        return Run([&](auto done) {
+          if (exchange)
+            service->RequestExchange(std::string("0"), [done](auto) { done(""); }, done);
+          else
+            service->RequestMinigameStart([done](auto, auto) { done(""); }, done);
+        });
+      };
+      const auto paid = [exchange](const GameService::Status& s) { return exchange ? 100 - s.ruby : 10 - s.ticket; };
+      EXPECT_TRUE(GameService::IsUnconfirmed(spend()));
+      GameService::OptionalStatus status;
+      ASSERT_EQ(Run([&](auto done) {
+                  service->GetUserStatusAfterSpends([&, done](auto s) { status = s; done(""); }, done);
+                }),
+                "");
+      ASSERT_TRUE(status);
+      EXPECT_EQ(paid(*status) > 0, c.landed);
+      if (paid(*status) == 0) {
+        EXPECT_EQ(spend(), "");
+      }
+      EXPECT_EQ(server->Account().counts[exchange ? "exchanges" : "spins"], 1);
     } else {
       const auto buy = [&] {
         return Run([&](auto done) {
@@ -332,6 +361,38 @@ TEST_F(DevServerTest, ASpendOutWhenTheAppEndedHoldsTheNextRunsCheck) {
             "");
   EXPECT_EQ(stored, true);
   EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
+}
+
+// An upload the server sits on past the client's limit and stores afterwards
+// must not land over the next one: the next waits until it can no longer land,
+// in the same run and in the next (the run that gave up on it ended, and the
+// next is given the time it kept).
+TEST_F(DevServerTest, AProgressUploadLeftWithoutAnAnswerIsNotOvertakenByTheNext) {
+  LoginAndLoad();
+  ApiTransport::requestTimeoutSeconds = 2;
+  GameService::WallClock::time_point kept{};
+  std::unique_ptr<GameService> first;  // the run that ended; its request ends on its own
+  for (const bool nextRun : {false, true}) {
+    SCOPED_TRACE(nextRun ? "next run" : "same run");
+    FaultRule stalled;
+    stalled.api = "050004";
+    stalled.nth = server->RequestCount("050004") + 1;
+    stalled.stallSeconds = 3;  // past the limit; stored afterwards
+    PlayFault(stalled);
+    const auto sent = std::chrono::steady_clock::now();
+    service->OnSpendsSettleAtChanged([&kept](GameService::WallClock::time_point at) { kept = at; });
+    EXPECT_NE(Save(SaveAt("c11")), "");
+    if (nextRun) {
+      first = std::move(service);
+      service = std::make_unique<GameService>(std::string("dev.test.story"), "user-1", "pw", nullptr);
+      service->RestoreSpendsSettleAt(kept);
+      LoginAndLoad();
+    }
+    EXPECT_EQ(Save(SaveAt("c12")), "");
+    // Past the time the stalled one is stored.
+    std::this_thread::sleep_until(sent + std::chrono::milliseconds(3500));
+    EXPECT_EQ(StoredChapter(), "c12");
+  }
 }
 
 // A chapter end grants what the reader's account says: a ticket unless the

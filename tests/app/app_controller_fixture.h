@@ -81,6 +81,10 @@ class FakeServer : public AppServer {
     calls.push_back("GetUserStatus");
     statusDone = std::move(done);
   }
+  void GetUserStatusAfterSpends(std::function<void(OptionalStatus)> done, OnFailure) override {
+    calls.push_back("GetUserStatusAfterSpends");
+    statusDone = std::move(done);
+  }
   void RequestTicketRefill(std::function<void(bool, OptionalStatus)> done, OnFailure failure) override {
     calls.push_back("RequestTicketRefill");
     refillDone = std::move(done);

@@ -167,13 +167,16 @@ TEST_F(ShopTest, ExchangeUpdatesBalancesBeforeTheMessageOrReportsFailure) {
 }
 
 // An exchange that may have been applied with no answer saying so: the shop
-// shows the server's balances and says the result is not known.
+// stays behind the busy indicator until the server's balances can be trusted
+// (the exchange cannot land any more), then shows them and says the result is
+// not known.
 TEST_F(ShopTest, AnUnconfirmedExchangeShowsTheServersBalances) {
   controller->Exchange(Offer("0", GS::Currency::Ruby, 5, GS::Currency::Point, 50));
   server->calls.clear();
   server->exchangeFailed(std::string(GS::kUnconfirmed) + "Empty reply from server");
-  EXPECT_EQ(server->calls, std::vector<std::string>{"GetUserStatus"});
+  EXPECT_EQ(server->calls, std::vector<std::string>{"GetUserStatusAfterSpends"});
   EXPECT_TRUE(menus->events.empty()) << "told before the server answered";
+  EXPECT_EQ(loading->events.back(), "hud 1") << "the shop offers nothing meanwhile";
   Status status;
   status.ruby = 17;
   server->statusDone(status);

@@ -55,6 +55,11 @@ class RecordingServer : public MenuActionsServer {
     statusDone = std::move(done);
     statusFailed = std::move(failure);
   }
+  void GetUserStatusAfterSpends(std::function<void(GS::OptionalStatus)> done, OnFailure failure) override {
+    calls.push_back("GetUserStatusAfterSpends");
+    statusDone = std::move(done);
+    statusFailed = std::move(failure);
+  }
   void GetSocialUrls(std::function<void(GS::SocialUrls)> done, OnFailure) override {
     calls.push_back("GetSocialUrls");
     done(urls);
@@ -384,6 +389,37 @@ TEST_F(MenuActionsTest, MinigameRoundAsksTheServerAndAppliesItsStatusAtTheRounds
   game.onExit();
   EXPECT_EQ(crash->keys["ui"], "");
   EXPECT_FALSE(Engine::IsPaused()) << "no banner for the moment: the story goes on";
+}
+
+// A spin left without an answer may still be charged: the machine is not
+// answered, the busy indicator stays until the server's balances can be
+// trusted, and only then come the balances and the "not confirmed" prompt
+// (also when the balances cannot be had).
+TEST_F(MenuActionsTest, AnUnconfirmedSpinWaitsForBalancesThatCanBeTrusted) {
+  for (const bool statusComes : {true, false}) {
+    SCOPED_TRACE(statusComes ? "status comes" : "status fails");
+    MakeActions(false, false, Bonus(0));
+    PressMain(ID::Minigame);
+    statuses.clear();
+    errors.clear();
+    hud.clear();
+    server.calls.clear();
+    game.points.reset();
+    game.AskOutcome();
+    server.startFailed(std::string(GS::kUnconfirmed) + "Timeout was reached");
+    EXPECT_EQ(server.calls, (std::vector<std::string>{"RequestMinigameStart", "GetUserStatusAfterSpends"}));
+    EXPECT_EQ(hud, std::vector<bool>{true});
+    EXPECT_TRUE(errors.empty()) << "told before the balances can be trusted";
+    if (statusComes)
+      server.statusDone(StatusWithPoints(90));
+    else
+      server.statusFailed("Timeout was reached");
+    EXPECT_EQ(hud, (std::vector<bool>{true, false}));
+    EXPECT_EQ(statuses, statusComes ? std::vector<int>{90} : std::vector<int>{});
+    EXPECT_EQ(errors, std::vector<std::string>{"SPIN_UNCONFIRMED"});
+    EXPECT_FALSE(game.points);
+    game.onExit();
+  }
 }
 
 TEST_F(MenuActionsTest, MultiplyingAdAfterARound) {

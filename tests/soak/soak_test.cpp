@@ -6,7 +6,9 @@
 //
 //   - each story item charged at most once, and never more owned than bought;
 //   - each chapter bonus paid at most once per reading of the chapter;
-//   - the stored progress never older than after the run before;
+//   - the stored progress never older than after the run before, nor older
+//     than the place stored before it unless a restart or a jump came between
+//     (an upload landing late over a newer one);
 //   - the variables of every stored save (server and local) as the example
 //     drama's own commands give them at that place;
 //   - the local save reads (tbsd dump --filestore);
@@ -57,6 +59,7 @@ struct Figures {
   int chargesChecked = 0;
   int bonusesChecked = 0;
   int savesChecked = 0;
+  int storesChecked = 0;
   std::map<std::string, int> firedByKind;
 };
 
@@ -350,6 +353,35 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
       }
     }
 
+    // The place of a save: its chapter's number and its command's index there (-1 at the start).
+    const auto indexOf = [this](const std::string& chapterId, const std::string& command) {
+      const auto chapter = chapters_.find(chapterId);
+      return chapter == chapters_.end() || command.empty() || !chapter->second.index.count(command)
+                 ? -1
+                 : chapter->second.index.at(command);
+    };
+
+    // Progress as stored, one store after the other: older only after a restart or a jump.
+    std::map<int, std::pair<int, int>> storedAt;  // episode id -> (chapter number, command index)
+    for (const auto& e : journal) {
+      const std::string api = e.value("api", "");
+      if (api == "050009" || api == "050006" || api == "050019") {
+        storedAt.clear();
+        continue;
+      }
+      if (api != "store") continue;
+      ++figures.storesChecked;
+      const int episode = e.value("episode", 0);
+      const std::pair<int, int> place{e.value("chapter", 0),
+                                      indexOf(e.value("save_chapter", ""), e.value("save_command", ""))};
+      if (auto last = storedAt.find(episode); last != storedAt.end() && place < last->second)
+        failures.push_back("the stored place of episode " + std::to_string(episode) + " went back to " +
+                           e.value("save_chapter", "") + "/" + e.value("save_command", "") + " (" +
+                           e.value("by", "") + ", sequence " + std::to_string(e.value("sequence", 0)) + ") at " +
+                           std::to_string(e.value("ms", 0LL)));
+      storedAt[episode] = place;
+    }
+
     // Progress: never older than after the run before; variables as the story gives them.
     std::vector<StoredSave> saves;
     for (const auto& p : account.value("progress", Json::array())) {
@@ -360,11 +392,7 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
         failures.push_back("the server save of episode " + std::to_string(episode) + " does not read");
         continue;
       }
-      const auto chapter = chapters_.find(s->chapter);
-      const int command = chapter == chapters_.end() || s->command.empty() || !chapter->second.index.count(s->command)
-                              ? -1
-                              : chapter->second.index.at(s->command);
-      const std::pair<int, int> now{p.value("chapter_id", 0), command};
+      const std::pair<int, int> now{p.value("chapter_id", 0), indexOf(s->chapter, s->command)};
       if (auto last = lastProgress.find(episode); last != lastProgress.end() && now < last->second)
         failures.push_back("the server save of episode " + std::to_string(episode) + " went back to " + s->chapter +
                            "/" + s->command);
@@ -386,8 +414,8 @@ TEST_F(Soak, MoneyAndStoryStateHoldAcrossFaultsAndKills) {
   std::cout << "soak: seed " << g_options.seed << ", " << figures.runs << " runs in " << static_cast<int>(took)
             << " s, " << figures.rulesDrawn << " rules drawn, " << figures.faultsFired << " faults fired (" << kinds.str()
             << " ), " << figures.kills << " kills, " << figures.stalledExits << " autoplay stalls, "
-            << figures.chargesChecked << " charges, " << figures.bonusesChecked << " chapter bonuses and "
-            << figures.savesChecked << " saves checked\n";
+            << figures.chargesChecked << " charges, " << figures.bonusesChecked << " chapter bonuses, "
+            << figures.storesChecked << " stores and " << figures.savesChecked << " saves checked\n";
 }
 
 }  // namespace

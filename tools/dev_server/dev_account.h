@@ -40,7 +40,8 @@ struct DevAccount {
   // device headers the latest request that had them sent.
   std::vector<nlohmann::json> analytics;
   std::map<std::string, std::string> device;
-  // Every charge and grant applied, in order: {"api", "ms", ...what it was for}.
+  // Every charge and grant applied and every place stored, in order:
+  // {"api", "ms", ...what it was for}; a stored place has "api": "store".
   nlohmann::json journal = nlohmann::json::array();
 
   nlohmann::json ToJson() const;

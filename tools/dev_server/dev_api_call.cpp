@@ -127,6 +127,17 @@ void DevApiCall::StoreSave(const SaveProgressApi::SaveParams& s) {
   const std::time_t now = std::time(nullptr);
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::gmtime(&now));
   p.last_played_at = std::string(when);
+  // Every place stored, in the order stored: a test sees a late older upload land over a newer one.
+  nlohmann::json stored = {{"api", "store"}, {"by", api}, {"episode", p.episode_id}, {"chapter", p.chapter_id},
+                           {"sequence", p.command_id}};
+  if (s.data) {
+    const auto text = nlohmann::json::parse(*s.data, nullptr, false);
+    if (text.is_object()) {
+      if (auto id = text.find("chapterId"); id != text.end() && id->is_string()) stored["save_chapter"] = *id;
+      if (auto id = text.find("commandId"); id != text.end() && id->is_string()) stored["save_command"] = *id;
+    }
+  }
+  Journal(std::move(stored));
   // The last upload received wins, as a plain store would have it.
   for (auto& old : account.progress) {
     if (old.drama_id == p.drama_id && old.episode_id == p.episode_id && old.save_slot == p.save_slot) {
