@@ -166,6 +166,8 @@ class AppController {
   // The OK of a chapter's load error: the load again, or after a failed retry
   // the episode list.
   Action RetryOrLeave(Action again);
+  // Back to the episode list, the engine cleared.
+  Action LeaveToSeasons();
   void Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
             const std::string& language);
   void UpdatePlayerName(const std::string& name);

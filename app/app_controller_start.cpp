@@ -347,6 +347,10 @@ void AppController::UpdatePlayerName(const std::string& name) {
 Action AppController::RetryOrLeave(Action again) {
   if (++failedLoads_ < 2) return again;
   failedLoads_ = 0;
+  return LeaveToSeasons();
+}
+
+Action AppController::LeaveToSeasons() {
   auto alive = alive_;
   return [this, alive] {
     if (!*alive) return;
@@ -366,9 +370,15 @@ void AppController::SetOrientation(drama::DramaData::Orientation orientation) {
 
 void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_ptr<drama::DramaData> drama,
                          const std::string& language) {
-  if (!localSave_ || !drama) return;
+  if (!drama) return;
   SetOrientation(drama->orientation);
-  auto save = localSave_->GetSave();
+  // Every way here sets a save first; without one there is no chapter to
+  // name, and a retry would find none either.
+  auto save = localSave_ ? localSave_->GetSave() : nullptr;
+  if (!save) {
+    ShowError("chapter data load error: no local save to play", LeaveToSeasons());
+    return;
+  }
   if (services_.menuController) services_.menuController->SetCurrentEpisode(save->episodeId);
   const auto* found = FindChapter(*drama, save->episodeId, save->chapterId);
   auto alive = alive_;
@@ -415,8 +425,8 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
           }
           failedLoads_ = 0;
           Engine::SetChapter(loaded, [this, alive, drama, provider, language] {
-            if (!*alive || !localSave_) return;
-            auto current = localSave_->GetSave();
+            auto current = *alive && localSave_ ? localSave_->GetSave() : nullptr;
+            if (!current) return;
             for (const auto& [name, value] : current->variables.value_or(lisquet::SaveData::Variables{}))
               Engine::EditVariables()[name] = value;
             UpdatePlayerName(current->nickName.value_or(drama->defaultPlayerName.value_or("")));
@@ -445,7 +455,7 @@ void AppController::Play(std::shared_ptr<WebResProvider> provider, std::shared_p
                     if (services_.menuController) services_.menuController->CloseAllModals();
                     Engine::Reset();
                     auto now = localSave_->GetSave();
-                    const auto* next = FindChapter(*drama, now->episodeId, now->chapterId);
+                    const auto* next = now ? FindChapter(*drama, now->episodeId, now->chapterId) : nullptr;
                     if (!next) {
                       ShowError("chapter data load error", nullptr);
                       return;

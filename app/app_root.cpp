@@ -309,6 +309,9 @@ platform::SceneObject* MakeCanvas(const char* name, int order) {
   auto* scaler = root->AddComponent<platform::CanvasScaler>();
   scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {720, 1280};
+  // The menus are laid out on the whole portrait reference: on a wider screen
+  // (a landscape drama) the bar's buttons and the panels' tops stay on it.
+  scaler->keepReferenceOnScreen = true;
   ui::UseTouchEffect(root);  // a press shows its touch effect where it lands
   return root;
 }

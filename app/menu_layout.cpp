@@ -73,6 +73,11 @@ SceneObject* MenuButton(SceneObject* parent, const char* name, const Box& box, c
   return object;
 }
 
+// Some corners only: parts that lie along a tile's edge follow its rounded corners.
+void RoundCorners(const DialogLayout& s, SceneObject* object, float radius, int corners) {
+  if (s.roundCorners && object) RoundedCorners::AttachToCorners(object, radius, corners);
+}
+
 SceneObject* Panel(SceneObject* parent, const char* name, const MenuLayout& l) {
   const DialogLayout& s = l.style;
   SceneObject* object = LayoutChild(parent, name, Box{0, 0, s.canvasWidth, s.canvasHeight}, l.panelBackground);
@@ -96,6 +101,16 @@ SceneObject* Column(SceneObject* parent, const char* name, const Box& box, float
   column->SetSpacing(spacing);
   column->SetChildAlignment(platform::TextAnchor::UpperCenter);
   return content;
+}
+
+// Keeps an object where the reference layout put it, measured from a corner
+// of its parent (the whole canvas), so on a screen wider than the reference it
+// stays in that corner.
+void PinToCorner(SceneObject* object, glm::vec2 corner, const DialogLayout& s) {
+  auto* rect = object->GetComponent<platform::UiRect>();
+  const glm::vec2 at = rect->anchoredPosition();
+  rect->SetAnchors(corner, corner);
+  rect->SetAnchoredPosition(at - (corner - glm::vec2(0.5f)) * glm::vec2(s.canvasWidth, s.canvasHeight));
 }
 
 // The bar's buttons, over the story and the menus: inside the strip the shop
@@ -311,16 +326,21 @@ SeasonSelectionUI* SeasonPanel(SceneObject* panels, MenuUI* menu, const MenuLayo
   // The tile template.
   const Box tile{0, 0, l.tileWidth, l.tileHeight};
   SceneObject* itemObject = LayoutChild(object, "SeasonItem", tile, l.tile);
+  s.Round(itemObject, l.tileRadius);
   auto* item = itemObject->AddComponent<SeasonItemUI>();
+  // Its picture is swapped for the season's; the cut follows the image, whatever it shows.
   SceneObject* image = LayoutChild(itemObject, "Image", tile, platform::Color::White());
+  s.Round(image, l.tileRadius);
   item->_image = image->GetComponent<platform::UiImage>();
   item->_image->raycastTarget = false;
   const Box titleBox{0, tile.bottom() + l.tileTitleHeight / 2, l.tileWidth, l.tileTitleHeight};
   SceneObject* titleRect = LayoutChild(itemObject, "TitleRect", titleBox, l.tileTitle);
+  RoundCorners(s, titleRect, l.tileRadius, RoundedCorners::kBottom);
   item->_titleRect = titleRect;
   item->_title = LayoutLabel(titleRect, "Title", titleBox, "", s.messageFontSize, s.buttonText, s);
   SceneObject* marker = LayoutChild(itemObject, "Selection",
                                     Box{0, tile.top() - l.selectionHeight / 2, l.tileWidth, l.selectionHeight}, l.selection);
+  RoundCorners(s, marker, l.tileRadius, RoundedCorners::kTop);
   marker->SetActive(false);
   item->_selectionRect = marker;
   itemObject->SetActive(false);
@@ -411,6 +431,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   SceneObject* home = MenuButton(buttons, "Menu", MenuButtonBox(l), "=", l);
   LayoutGlyph(home, MenuButtonBox(l), platform::Icon::Menu, s.buttonText);
   OnClick(home, menu, &MenuUI::OnHomeBtn);
+  PinToCorner(home, {1, 1}, s);
   buttons->SetActive(false);
   menu->_buttons = buttons;
 
@@ -428,6 +449,7 @@ MenuUI* BuildMenus(SceneObject* canvas, const MenuLayout& l) {
   videoBtn->_on = on;
   videoBtn->_off = off;
   videoBtn->_counter = Countdown(off, "Wait", video, l, s.text);
+  PinToCorner(videoObject, {0, 1}, s);
   videoObject->SetActive(false);
   menu->_videoBtn = videoBtn;
 

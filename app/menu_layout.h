@@ -53,6 +53,7 @@ struct MenuLayout {
   float tileGap = 24;
   float tileTitleHeight = 64;
   float selectionHeight = 10;
+  float tileRadius = 20;  // the picture's corners; the title band and the selection follow them
   float barButtonSize = 88;
   float videoButtonWidth = 240;  // room for the video button's label, clear of a centred title
   platform::Color progressTrack = platform::palette::kNightRaised;  // on the loading background

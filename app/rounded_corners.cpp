@@ -14,6 +14,7 @@ uniform sampler2D _MainTex;
 uniform float _Width;
 uniform float _Height;
 uniform float _Radius;
+uniform vec4 _Corners;  // 1 where a corner is cut: bottom-left, bottom-right, top-right, top-left
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
@@ -25,9 +26,27 @@ void main() {
     return;
   }
   vec2 size = vec2(_Width, _Height);
-  float r = clamp(_Radius, 0.0, 0.5 * min(_Width, _Height));
   vec2 p = v_uv * size;
-  vec2 q = abs(p - 0.5 * size) - (0.5 * size - vec2(r));
+  vec2 d = p - 0.5 * size;
+  // This side's corners (left or right half). With both its corners cut each takes its own
+  // half; with one, that corner's curve runs down the whole height, measured from its edge,
+  // so a strip thinner than the radius along a plate's top follows the plate's corners.
+  bool left = d.x < 0.0;
+  float top = left ? _Corners.w : _Corners.z;
+  float bottom = left ? _Corners.x : _Corners.y;
+  float otherSide = max(left ? _Corners.z : _Corners.w, left ? _Corners.y : _Corners.x);
+  float ay = abs(d.y);
+  float limitY = 0.5 * _Height;
+  if (top > 0.5 && bottom < 0.5) {
+    ay = d.y;
+    limitY = 1e6;
+  } else if (bottom > 0.5 && top < 0.5) {
+    ay = -d.y;
+    limitY = 1e6;
+  }
+  float cut = max(top, bottom) > 0.5 ? 1.0 : 0.0;
+  float r = clamp(_Radius, 0.0, min(otherSide > 0.5 ? 0.5 * _Width : 1e6, limitY)) * cut;
+  vec2 q = vec2(abs(d.x), ay) - (0.5 * size - vec2(r));
   // Signed: negative inside, so a small or zero radius leaves the inside opaque.
   float outside = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
   c.a *= clamp(0.5 - outside, 0.0, 1.0);
@@ -48,13 +67,17 @@ void RoundedCorners::RegisterShader() {
   };
   source.properties = {platform::ShaderProperty{"_MainTex", platform::ShaderPropertyType::Texture, glm::vec4(0.0f), "white"},
                        platform::ShaderProperty{"_Color", platform::ShaderPropertyType::Color, glm::vec4(1.0f), ""},
-                       number("_Width"), number("_Height"), number("_Radius")};
+                       number("_Width"), number("_Height"), number("_Radius"),
+                       platform::ShaderProperty{"_Corners", platform::ShaderPropertyType::Vector, glm::vec4(1.0f), ""}};
   platform::Shader::Register(source);
 }
 
-void RoundedCorners::Attach(platform::SceneObject* object, float radius) {
+void RoundedCorners::Attach(platform::SceneObject* object, float radius) { AttachToCorners(object, radius, kAll); }
+
+void RoundedCorners::AttachToCorners(platform::SceneObject* object, float radius, int cornerFlags) {
   auto* corners = object->AddComponent<RoundedCorners>();
   corners->_radius = radius;
+  corners->_corners = cornerFlags;
   // Awoken already on an active object: its first values were written without
   // the radius, and a dialog shown later in the frame would draw them once.
   if (corners->material_) corners->Apply();
@@ -65,6 +88,7 @@ void RoundedCorners::Awake() {
   widthId_ = platform::Shader::PropertyId("_Width");
   heightId_ = platform::Shader::PropertyId("_Height");
   radiusId_ = platform::Shader::PropertyId("_Radius");
+  cornersId_ = platform::Shader::PropertyId("_Corners");
   Apply();
 }
 
@@ -84,6 +108,8 @@ void RoundedCorners::Apply() {
   platform::UiRect* rect = rectTransform_.get();
   if (!material_ || !rect) return;
   material_->SetFloat(radiusId_, _radius);
+  const auto cut = [this](int corner) { return (_corners & corner) ? 1.0f : 0.0f; };
+  material_->SetVector(cornersId_, glm::vec4(cut(kBottomLeft), cut(kBottomRight), cut(kTopRight), cut(kTopLeft)));
   material_->SetFloat(widthId_, rect->rect().width);
   material_->SetFloat(heightId_, rect->rect().height);
 }
@@ -102,11 +128,12 @@ void RoundedCorners::Update() {
   } else {
     sizeChanged = static_cast<int>(height) != lastHeight_;
   }
-  if (_shader == lastShader_ && _radius == lastRadius_ && !sizeChanged) return;
+  if (_shader == lastShader_ && _radius == lastRadius_ && _corners == lastCorners_ && !sizeChanged) return;
   if (_shader != lastShader_) material_ = nullptr;  // not destroyed: the image may still draw with it
   Apply();
   lastShader_ = _shader;
   lastRadius_ = _radius;
+  lastCorners_ = _corners;
   lastWidth_ = static_cast<int>(width);
   lastHeight_ = static_cast<int>(height);
 }

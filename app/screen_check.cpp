@@ -52,6 +52,8 @@ Area ScreenArea() {
   return {{0.0f, 0.0f}, {static_cast<float>(platform::Screen::width()), static_cast<float>(platform::Screen::height())}};
 }
 
+Area Intersection(const Area& a, const Area& b) { return {glm::max(a.lo, b.lo), glm::min(a.hi, b.hi)}; }
+
 bool Covers(const Area& outer, const Area& inner) {
   return outer.lo.x <= inner.lo.x + kSlack && outer.lo.y <= inner.lo.y + kSlack && outer.hi.x >= inner.hi.x - kSlack &&
          outer.hi.y >= inner.hi.y - kSlack;
@@ -108,18 +110,26 @@ struct Checker {
       Add(text.sceneObject(), fmt::format("\"{}\" is wider than its rect", shown));
     const Area glyphs = GlyphArea(text);
     if (glyphs.Empty()) return;
-    if (!Covers(ScreenArea(), glyphs)) Add(text.sceneObject(), fmt::format("\"{}\" runs off the screen", shown));
-    if (auto clip = platform::RectClip::AreaFor(text.sceneObject());
-        clip && Area{clip->min, clip->max}.Overlaps(glyphs) && !Covers(Area{clip->min, clip->max}, glyphs))
-      Add(text.sceneObject(), fmt::format("\"{}\" is cut by its clip", shown));
+    // Under a clip only what lies inside it is drawn; all outside is scrolled out of its view.
+    Area drawn = glyphs;
+    if (auto clip = platform::RectClip::AreaFor(text.sceneObject())) {
+      const Area view{clip->min, clip->max};
+      if (!view.Overlaps(glyphs)) return;
+      if (!Covers(view, glyphs)) Add(text.sceneObject(), fmt::format("\"{}\" is cut by its clip", shown));
+      drawn = Intersection(view, glyphs);
+    }
+    if (!Covers(ScreenArea(), drawn)) Add(text.sceneObject(), fmt::format("\"{}\" runs off the screen", shown));
   }
 
   // A control: an object a tap would press.
   void CheckControl(platform::SceneObject* control) {
-    const Area area = AreaOf(control);
+    Area area = AreaOf(control);
     if (area.Empty()) return;
-    if (auto clip = platform::RectClip::AreaFor(control); clip && !Area{clip->min, clip->max}.Overlaps(area))
-      return;  // scrolled out of its view
+    if (auto clip = platform::RectClip::AreaFor(control)) {
+      const Area view{clip->min, clip->max};
+      if (!view.Overlaps(area)) return;  // scrolled out of its view
+      area = Intersection(view, area);   // a tap reaches the part the view shows
+    }
     if (!Covers(ScreenArea(), area)) {
       Add(control, "a tappable control that lies partly off the screen");
       return;

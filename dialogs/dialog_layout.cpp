@@ -318,6 +318,8 @@ ModalList* BuildListDialog(platform::SceneObject* layer, const DialogLayout& lay
   picker->selectedColor = layout.button;
   picker->textColor = layout.text;
   picker->selectedTextColor = layout.buttonText;
+  picker->roundCorners = layout.roundCorners;
+  picker->rowRadius = layout.buttonRadius;
   dialog->_dropDown = picker;
   AnswerButtons(panel, dialog, boxes[2], rows, layout);
   return dialog;

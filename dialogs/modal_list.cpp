@@ -30,6 +30,7 @@ void OptionPicker::SetOptions(const std::vector<std::string>& options) {
     rect->SetSizeDelta({0, rowHeight});
     rect->SetAnchoredPosition({0, total / 2 - rowHeight / 2 - static_cast<float>(i) * (rowHeight + rowGap)});
     row->AddComponent<platform::UiImage>()->SetColor(rowColor);
+    if (roundCorners) roundCorners(row, rowRadius);
     platform::Ref<OptionPicker> picker(this);
     const int index = static_cast<int>(i);
     row->AddComponent<platform::Button>()->onClick.AddLayoutListener([picker, index] {

@@ -31,6 +31,9 @@ class OptionPicker : public platform::Behaviour {
   platform::Color textColor = platform::palette::kInk;
   platform::Color selectedTextColor = platform::palette::kOnDark;  // light on the selected row's colour
   std::shared_ptr<platform::Font> font;
+  // Rounds each new row's plate when set (the layout's hook), with rowRadius.
+  std::function<void(platform::SceneObject*, float radius)> roundCorners;
+  float rowRadius = 0;
 
   // New rows for these texts; the selected index is kept.
   void SetOptions(const std::vector<std::string>& options);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/core/color.h"
+#include "platform/ui/palette.h"
 
 namespace kestrova::player::lisquet {
 
@@ -155,6 +156,63 @@ std::vector<Layer> Seven() {
            red}};
 }
 
+Color Shade(Color c, float k) {
+  return Color(std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a);
+}
+
+// Upper half of an ellipse standing on y = cy.
+bool Dome(float x, float y, float cy, float rx, float ry) { return y >= cy && Ellipse(x, y, 0, cy, rx, ry); }
+bool Bands(float x) { return std::fabs(x + 0.55f) < 0.07f || std::fabs(x - 0.55f) < 0.07f; }
+
+// Both chests share the front: planks, the gold rim along its top, two bands and the lock.
+void Front(std::vector<Layer>& layers, float bottom, float top, Color wood) {
+  const Color dark = Shade(wood, 0.45f), gold = platform::palette::kGold, goldDeep = Rgb(214, 150, 40);
+  layers.push_back({[=](float x, float y) { return Box(x, y, -0.9f, bottom, 0.9f, top); }, dark});
+  layers.push_back({[=](float x, float y) { return Box(x, y, -0.84f, bottom + 0.06f, 0.84f, top - 0.06f); }, wood});
+  const float plank = (bottom + top) / 2;
+  layers.push_back({[=](float x, float y) { return Box(x, y, -0.84f, plank - 0.025f, 0.84f, plank + 0.025f); }, dark});
+  layers.push_back({[=](float x, float y) { return Box(x, y, -0.9f, top - 0.12f, 0.9f, top); }, gold});
+  layers.push_back({[=](float x, float y) { return Bands(x) && Box(x, y, -0.9f, bottom, 0.9f, top); }, gold});
+  const float lock = plank + 0.02f;
+  layers.push_back({[=](float x, float y) { return Box(x, y, -0.14f, lock - 0.17f, 0.14f, lock + 0.17f); }, goldDeep});
+  layers.push_back({[=](float x, float y) {
+                      return Disc(x, y, 0, lock + 0.04f, 0.05f) || Box(x, y, -0.022f, lock - 0.09f, 0.022f, lock + 0.04f);
+                    },
+                    dark});
+}
+
+std::vector<Layer> ClosedChest(Color wood) {
+  const Color dark = Shade(wood, 0.45f), light = Shade(wood, 1.12f), gold = platform::palette::kGold;
+  std::vector<Layer> layers{
+      {[](float x, float y) { return Dome(x, y, 0.1f, 0.9f, 0.7f); }, dark},
+      {[](float x, float y) { return Dome(x, y, 0.1f, 0.84f, 0.64f); }, light},
+      {[](float x, float y) { return Bands(x) && Dome(x, y, 0.1f, 0.9f, 0.7f); }, gold},
+  };
+  Front(layers, -0.8f, 0.18f, wood);
+  return layers;
+}
+
+// The lid stands open behind a dark, deep inside where the prize shows, coins heaped at its foot.
+std::vector<Layer> OpenChest(Color wood) {
+  const Color dark = Shade(wood, 0.45f), shade = Shade(wood, 0.72f), gold = platform::palette::kGold;
+  const Color pale = platform::palette::kGoldPale, inside = Rgb(46, 26, 30);
+  std::vector<Layer> layers{
+      {[](float x, float y) { return Dome(x, y, 0.3f, 0.9f, 0.64f); }, gold},
+      {[](float x, float y) { return Dome(x, y, 0.3f, 0.84f, 0.58f); }, dark},
+      {[](float x, float y) { return Dome(x, y, 0.3f, 0.78f, 0.52f); }, shade},
+      {[](float x, float y) { return Box(x, y, -0.9f, -0.32f, 0.9f, 0.36f); }, dark},
+      {[](float x, float y) { return Box(x, y, -0.84f, -0.32f, 0.84f, 0.32f); }, inside},
+      {[](float x, float y) {
+         return Disc(x, y, -0.62f, -0.24f, 0.13f) || Disc(x, y, -0.4f, -0.28f, 0.12f) ||
+                Disc(x, y, 0.44f, -0.27f, 0.12f) || Disc(x, y, 0.64f, -0.22f, 0.13f);
+       },
+       gold},
+      {[](float x, float y) { return Disc(x, y, -0.64f, -0.2f, 0.05f) || Disc(x, y, 0.62f, -0.18f, 0.05f); }, pale},
+  };
+  Front(layers, -0.88f, -0.26f, wood);
+  return layers;
+}
+
 }  // namespace
 
 const std::vector<std::string>& JackpotArt::IconNames() {
@@ -190,6 +248,10 @@ std::shared_ptr<platform::Texture2D> JackpotArt::Glow(int size) {
   (void)texture->SetPixels32(pixels);
   (void)texture->Apply(false, false);
   return texture;
+}
+
+std::shared_ptr<platform::Texture> JackpotArt::Chest(bool open, platform::Color wood, int size) {
+  return Draw(open ? "ChestOpened" : "ChestClosed", size, open ? OpenChest(wood) : ClosedChest(wood));
 }
 
 }  // namespace kestrova::player::lisquet

@@ -190,8 +190,13 @@ Jackpot* BuildJackpot(platform::SceneObject* parent, const JackpotParts& parts, 
   }
 
   const Box chest{0, reelsY, l.chestSize, l.chestSize};
-  machine->_chestClosed = Image(canvasObject, "ChestClosed", chest, l.chest);
-  machine->_chestOpened = Image(canvasObject, "ChestOpened", chest, l.chest);
+  machine->_chestClosed = Image(canvasObject, "ChestClosed", chest, platform::Color::White());
+  machine->_chestOpened = Image(canvasObject, "ChestOpened", chest, platform::Color::White());
+  for (auto [image, open] : {std::pair{machine->_chestClosed.get(), false}, std::pair{machine->_chestOpened.get(), true}}) {
+    std::shared_ptr<platform::Texture> picture = JackpotArt::Chest(open, l.chest);
+    const float side = static_cast<float>(picture->width());
+    image->SetSprite(platform::Sprite::Create(picture, platform::Rect{0, 0, side, side}, {0.5f, 0.5f}, 100.0f));
+  }
   // Out of the chest: placed on it, drawn over the canvas by the machine's camera.
   auto* effects = LayoutChild(canvasObject, "Effects", chest, platform::Color::Clear());
   if (auto* image = effects->GetComponent<platform::UiImage>()) image->raycastTarget = false;

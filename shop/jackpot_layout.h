@@ -53,7 +53,7 @@ struct JackpotLayout {
   platform::Color background = platform::palette::kNight;
   platform::Color reel = platform::palette::kCard;
   platform::Color glow = platform::palette::WithAlpha(platform::palette::kGold, 0.7f);
-  platform::Color chest = platform::palette::kWood;
+  platform::Color chest = platform::palette::kWood;  // the chest picture's wood
   platform::Color label = platform::palette::kOnDark;
   platform::Color points = platform::palette::kPoints;  // the coin beside the points count
   float reelRadius = 20;

@@ -13,6 +13,7 @@ float CanvasScaler::ComputeScaleFactor(glm::vec2 pixels) const {
     case ScaleMode::ScaleWithScreenSize: {
       if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || pixels.x <= 0.0f || pixels.y <= 0.0f)
         return 1.0f;
+      if (keepReferenceOnScreen) return std::min(pixels.x / referenceResolution.x, pixels.y / referenceResolution.y);
       const float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
       const float logW = std::log2(pixels.x / referenceResolution.x);
       const float logH = std::log2(pixels.y / referenceResolution.y);

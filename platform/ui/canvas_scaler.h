@@ -4,7 +4,8 @@
 //   ConstantPixelSize     scaleFactor as given
 //   ScaleWithScreenSize   screen size against referenceResolution; matchWidthOrHeight
 //                         0 follows the width, 1 the height, between blends them
-//                         logarithmically
+//                         logarithmically; keepReferenceOnScreen instead takes
+//                         the smaller of the two, so the whole reference shows
 //   ConstantPhysicalSize  screen dpi (fallbackScreenDPI when unknown) over
 //                         defaultSpriteDPI
 
@@ -24,6 +25,7 @@ class CanvasScaler : public Behaviour {
   float scaleFactor = 1.0f;
   glm::vec2 referenceResolution{800.0f, 600.0f};
   float matchWidthOrHeight = 0.0f;
+  bool keepReferenceOnScreen = false;
   float fallbackScreenDPI = 96.0f;
   float defaultSpriteDPI = 96.0f;
   // The screen's dots per inch; 0 = unknown.

@@ -333,6 +333,43 @@ TEST_F(DevServerTest, ASpendOutWhenTheAppEndedHoldsTheNextRunsCheck) {
   EXPECT_EQ(server->Account().counts["chapter_ends"], 1);
 }
 
+// A chapter end grants what the reader's account says: a ticket unless the
+// state gives this reader another bonus (rubies and no ticket here).
+TEST_F(DevServerTest, AChapterEndGrantsTheAccountsBonus) {
+  struct Case {
+    const char* name;
+    int ticket, ruby;
+    bool defaults;
+  } cases[] = {{"default", 1, 0, true}, {"rubies, no ticket", 0, 5, false}};
+  LoginAndLoad();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DevAccount account;
+    if (!c.defaults) {
+      account.chapterBonusTicket = c.ticket;
+      account.chapterBonusRuby = c.ruby;
+    }
+    server->SetAccount(account);
+    std::optional<GameService::Bonus> bonus;
+    std::optional<GameService::Status> status;
+    ASSERT_EQ(Run([&](auto done) {
+                service->EndChapter(SaveAt("c11"),
+                                    [&, done](GameService::Bonus b, GameService::OptionalStatus s) {
+                                      bonus = b;
+                                      if (s) status = *s;
+                                      done("");
+                                    },
+                                    done);
+              }),
+              "");
+    ASSERT_TRUE(bonus && status);
+    EXPECT_EQ(bonus->ticket, c.ticket);
+    EXPECT_EQ(bonus->ruby, c.ruby);
+    EXPECT_EQ(status->ticket, 10 + c.ticket);
+    EXPECT_EQ(status->ruby, 100 + c.ruby);
+  }
+}
+
 TEST_F(DevServerTest, AnswersWithoutFaultsChargeOnceAndReportTheNewBalance) {
   LoginAndLoad();
   std::optional<GameService::Status> status;

@@ -136,5 +136,22 @@ TEST_F(SeasonStepTest, PlayTurnsTheScreenToTheDramasOrientation) {
   Screen::Reset();
 }
 
+// A chapter is played from the local save; with none (before the save is
+// read, or a reader without one yet) the reader is told and sent to the
+// episode list rather than the chapter being looked up from nothing.
+TEST_F(SeasonStepTest, PlayWithoutASaveIsAnErrorThatLeadsToTheEpisodes) {
+  for (const bool read : {false, true}) {
+    SCOPED_TRACE(read ? "save read, none there" : "save not read");
+    if (read) controller->LoadLocalSave(std::string("u"), std::string("English"), nullptr);
+    loading->messages.clear();
+    loading->events.clear();
+    controller->Play(nullptr, Drama(1), "English");
+    ASSERT_EQ(loading->messages.size(), 1u);  // the generic error's text
+    loading->PressOk();
+    EXPECT_EQ(loading->events.back(), "visible 0");
+  }
+  platform::Screen::Reset();
+}
+
 }  // namespace
 }  // namespace kestrova::player::testing

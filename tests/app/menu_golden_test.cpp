@@ -12,9 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/menu_controller.h"
 #include "app/menu_layout.h"
+#include "app/screen_check.h"
 #include "platform/core/application.h"
 #include "platform/gfx/camera.h"
 #include "platform/ui/canvas.h"
@@ -56,7 +58,8 @@ using Opener = std::function<std::function<void()>(platform::SceneObject* canvas
 
 // The screen as drawn on the 360x640 screen after `frames` frames; empty
 // (with `skipped` saying why) without headless GL or the fonts.
-platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2) {
+platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2,
+                     std::vector<std::string>* problems = nullptr) {
   platform::GlDeviceOptions options;
   options.width = 360;
   options.height = 640;
@@ -119,6 +122,7 @@ platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2) {
     world.Step();
     if (started) started();
     image = platform::CaptureFrames(world, frames);
+    if (problems) *problems = CheckScreen("golden");
   }
   MenuUI::ResetInstance();
   LoadingUI::Reset();
@@ -140,9 +144,12 @@ void MatchScreen(const std::string& name, const platform::Image& image) {
 
 void ExpectGolden(const std::string& name, const Opener& open) {
   std::string skipped;
-  const platform::Image image = Draw(open, skipped);
+  std::vector<std::string> problems;
+  const platform::Image image = Draw(open, skipped, 2, &problems);
   if (image.empty()) GTEST_SKIP() << skipped;
   MatchScreen(name, image);
+  // What the picture records passes the screen check a reader's screen gets.
+  for (const std::string& problem : problems) ADD_FAILURE() << problem;
 }
 
 class MenuGolden : public ::testing::Test {

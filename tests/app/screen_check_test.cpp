@@ -1,5 +1,5 @@
 // The screen check on small screens built by hand: two canvases, a button,
-// a label and a dialog, each case one fault a reader would see (or a screen
+// a label, a clipped list view and a dialog, each case one fault a reader would see (or a screen
 // that looks as meant and must pass).
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic_raycaster.h"
+#include "platform/ui/rect_clip.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
@@ -108,6 +109,23 @@ TEST(ScreenCheck, EachFaultIsNamedWithItsWidgetAndAMeantScreenPasses) {
        "is cut at the bottom of its rect"},
       {"a text off the screen", [](Screen& s) { s.Label(s.low, "Hello there", 200, 40, 650); }, "runs off the screen"},
       {"a button half off the screen", [](Screen& s) { s.Button(s.low, 600, 100); }, "Low/Button: a tappable control that lies partly off the screen"},
+      // A list's view clips its rows; a row past the view is scrolled away, not off the screen.
+      {"a list row past the bottom of the screen, outside its view",
+       [](Screen& s) {
+         SceneObject* view = s.Rect(s.low, "View", 100, 200, 400, 300);
+         view->AddComponent<platform::RectClip>();
+         s.Button(view, 0, 250);    // half in the view
+         s.Button(view, 0, -300);   // below the view and the screen
+         s.Label(view, "Coda", 200, 40, 0, -280);
+       },
+       ""},
+      {"a list row whose shown part is off the screen",
+       [](Screen& s) {
+         SceneObject* view = s.Rect(s.low, "View", 560, 200, 400, 300);
+         view->AddComponent<platform::RectClip>();
+         s.Button(view, 0, 100);
+       },
+       "Low/View/Button: a tappable control that lies partly off the screen"},
       {"a button under a strip of the canvas above",
        [](Screen& s) {
          s.Button(s.low, 100, 100);

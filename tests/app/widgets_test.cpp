@@ -1,6 +1,6 @@
 // The layout widgets: a dynamic image loading a bundled picture on enable and
-// freeing it on disable, rounded corners drawn and re-applied only on real
-// changes, and the touch-effect raycaster spawning one effect per press and
+// freeing it on disable, rounded corners (all or some) drawn and re-applied
+// only on real changes, and the touch-effect raycaster spawning one effect per press and
 // drawing it where the press lands.
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/render_texture.h"
+#include "platform/gfx/sprite.h"
 #include "platform/core/scene_object.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_image.h"
@@ -197,6 +198,71 @@ TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{2, 2}, {9, 9}, {5, 5}, {2, 9}})
     EXPECT_GT(frame.At(x, y).r, 250) << "square " << x << "," << y;
   EXPECT_GT(frame.At(32, 32).r, 250) << "the card's middle is opaque";
+}
+
+std::shared_ptr<platform::Sprite> SolidSprite(platform::Color32 colour) {
+  auto texture = platform::Texture2D::Create(2, 2);
+  (void)texture->SetPixels32(std::vector<platform::Color32>(4, colour));
+  (void)texture->Apply(false, false);
+  return platform::Sprite::Create(texture, platform::Rect{0, 0, 2, 2}, {0.5f, 0.5f}, 1.0f);
+}
+
+// A band along a picture's bottom rounds its bottom corners only; a strip along
+// its top, thinner than the radius, follows the top corners' curve down its
+// whole height (it would stick out of the picture's corners if cut square
+// below its middle); a picture swapped after the cut was made is the one drawn.
+TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) {
+  platform::GlDeviceOptions options;
+  options.width = 64;
+  options.height = 64;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  platform::Image before, after;
+  {
+    platform::World world;
+    auto* camera = platform::SceneObject::Create("Camera");
+    camera->SetLocalPosition({0, 0, -10});
+    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
+    auto* canvas = platform::SceneObject::Create("Canvas");
+    canvas->AddComponent<platform::Canvas>();
+    auto plate = [canvas](const char* name, glm::vec2 at, glm::vec2 size) {
+      auto* object = platform::SceneObject::Create(name);
+      object->SetParent(canvas, false);
+      auto* rect = object->AddComponent<platform::UiRect>();
+      rect->SetSizeDelta(size);
+      rect->SetAnchoredPosition(at);
+      object->AddComponent<platform::UiImage>()->SetColor(platform::Color::White());
+      return object;
+    };
+    auto* band = plate("Band", {0, -10}, {40, 16});  // pixels 12..51 across, 14..29 up
+    band->GetComponent<platform::UiImage>()->SetSprite(SolidSprite({0, 0, 255, 255}));
+    RoundedCorners::AttachToCorners(band, 8, RoundedCorners::kBottom);
+    auto* strip = plate("Strip", {0, 20}, {40, 6});  // 12..51 across, 49..54 up
+    RoundedCorners::AttachToCorners(strip, 12, RoundedCorners::kTop);
+    before = platform::CaptureFrames(world, 2);
+    band->GetComponent<platform::UiImage>()->SetSprite(SolidSprite({255, 0, 0, 255}));
+    after = platform::CaptureFrames(world, 1);
+  }
+  platform::RenderTexturePool::Clear();
+  struct Probe {
+    const char* what;
+    int x, y;
+    bool lit;
+  };
+  const Probe probes[] = {{"band bottom-left", 12, 14, false}, {"band bottom-right", 51, 14, false},
+                          {"band top-left", 12, 29, true},     {"band top-right", 51, 29, true},
+                          {"band middle", 32, 22, true},       {"strip top-left", 13, 54, false},
+                          {"strip top-right", 50, 54, false},  {"strip bottom-left", 12, 49, false},
+                          {"strip bottom-right", 51, 49, false}, {"strip bottom, inside the curve", 17, 49, true},
+                          {"strip top middle", 32, 54, true}};
+  for (const Probe& p : probes) {
+    const platform::Color32 c = before.At(p.x, p.y);
+    EXPECT_EQ(c.r + c.g + c.b > 200, p.lit) << p.what << " " << int(c.r) << "," << int(c.g) << "," << int(c.b);
+  }
+  EXPECT_GT(before.At(32, 22).b, 250) << "the first picture";
+  EXPECT_GT(after.At(32, 22).r, 250) << "the picture set after the cut was made";
+  EXPECT_LT(after.At(32, 22).b, 5);
+  EXPECT_LT(after.At(12, 14).r, 60) << "still cut";
 }
 
 // A touch effect that counts its plays.

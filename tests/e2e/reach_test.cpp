@@ -6,6 +6,8 @@
 // reach fails too, so the lists only shrink). The run, and the next start
 // that goes through the menus and uploads what the first queued, leave the
 // server holding the analytics events and the device headers the player sent.
+// A third reader, short of rubies and tickets, meets the dialogs that only
+// such a reader sees.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +37,55 @@ nlohmann::json ReadJson(const fs::path& path) {
 // What the run does not reach yet, by kind.
 const std::set<std::string> kNodesNotYetBuilt = {};
 const std::set<std::string> kCommandsNotYetRun = {};
-const std::set<std::string> kDialogsNotYetShown = {"AdDialog", "NotEnoughRubyDialog", "NotEnoughTicketDialog",
-                                                   "PrizeDialog"};
+const std::set<std::string> kDialogsNotYetShown = {};
+
+// A reader with no rubies and no tickets whose chapter ends pay rubies: the
+// ad when the menu is closed, the paid choice refused, the shop it offers,
+// the chapter's bonus and the next chapter refused for want of a ticket.
+const char* const kShortReader = R"({"ruby": 0, "ticket": 0, "chapter_bonus_ticket": 0, "chapter_bonus_ruby": 5})";
+const char* const kShortReaderTaps =
+    "wait text Choose your language.\n"
+    "wait frames 3\n"
+    "press OK\n"
+    "wait screen seasons\n"
+    "wait frames 5\n"
+    "tap 360 990\n"  // the first season's tile
+    "wait text Your name\n"
+    "press OK\n"
+    "wait text Rain taps\n"
+    "wait frames 30\n"
+    "press =\n"
+    "wait screen main menu\n"
+    "wait frames 5\n"
+    "press X\n"  // the reader closes the menu: the ad, once its picture is in
+    "press Close\n"
+    "wait frames 10\n"
+    "tap 360 150\n"
+    "wait text What do you say?\n"
+    "wait frames 40\n"
+    "press Buy her a coffee\n"
+    "wait text You do not have enough rubies for this choice.\n"
+    "wait frames 5\n"
+    "press Get rubies\n"
+    "wait screen shop\n"
+    "wait frames 5\n"
+    "press X\n"
+    "wait frames 10\n"
+    "press Smile back\n"
+    "wait text Ai likes you\n"
+    "wait frames 10\n"
+    "press OK\n"
+    "wait text She waves\n"
+    "wait frames 30\n"
+    "tap 360 150\n"
+    "wait text Chapter bonus\n"
+    "wait frames 5\n"
+    "press OK\n"
+    "wait frames 10\n"
+    "press Next chapter\n"
+    "wait text You are out of tickets.\n"
+    "wait frames 10\n"
+    "quit\n";
 
 TEST(ReachTest, TheExampleReachesEveryNodeCommandAndDialogAndTheServerKeepsWhatThePlayerTold) {
   if (!DevServerProcess::Available()) GTEST_SKIP() << "no dev_server at " << DevServerProcess::Binary();
@@ -102,19 +151,34 @@ TEST(ReachTest, TheExampleReachesEveryNodeCommandAndDialogAndTheServerKeepsWhatT
   ASSERT_EQ(again.status, 0) << "see " << (folder / "again" / "player.log");
   server.Stop();
 
+  // The short reader on a server of its own.
+  fs::create_directories(folder / "short");
+  std::ofstream(folder / "short" / "state.json") << kShortReader;
+  DevServerProcess shortServer(folder / "short");
+  ASSERT_FALSE(shortServer.origin().empty()) << "the server did not start";
+  std::ofstream(folder / "short.taps") << kShortReaderTaps;
+  const fs::path shortReport = folder / "short.json";
+  PlayerResult poor = RunPlayer(shortServer.origin(), folder / "short-data", folder / "short-run",
+                                "--frames 6000 --reach " + Quote(shortReport.string()) + " --taps " +
+                                    Quote((folder / "short.taps").string()));
+  ASSERT_EQ(poor.status, 0) << "see " << (folder / "short-run" / "player.log");
+  shortServer.Stop();
+
   nlohmann::json reach = ReadJson(report);
-  const nlohmann::json menus = ReadJson(menusReport);
   ASSERT_TRUE(reach.is_object()) << "no report at " << report;
-  ASSERT_TRUE(menus.is_object()) << "no report at " << menusReport;
-  for (const char* key : {"nodes", "commands", "dialogs"})
-    for (const auto& name : menus["reached"][key]) reach["reached"][key].push_back(name);
+  for (const fs::path& other : {menusReport, shortReport}) {
+    const nlohmann::json more = ReadJson(other);
+    ASSERT_TRUE(more.is_object()) << "no report at " << other;
+    for (const char* key : {"nodes", "commands", "dialogs"})
+      for (const auto& name : more["reached"][key]) reach["reached"][key].push_back(name);
+  }
   struct Kind {
     const char* key;
     size_t atLeast;  // what the program had when this was written: an empty list fails too
     const std::set<std::string>* notYet;
   };
   for (const Kind& kind : {Kind{"nodes", 19, &kNodesNotYetBuilt}, Kind{"commands", 50, &kCommandsNotYetRun},
-                           Kind{"dialogs", 10, &kDialogsNotYetShown}}) {
+                           Kind{"dialogs", 11, &kDialogsNotYetShown}}) {
     SCOPED_TRACE(kind.key);
     const std::set<std::string> registered = Names(reach["registered"][kind.key]);
     const std::set<std::string> reached = Names(reach["reached"][kind.key]);

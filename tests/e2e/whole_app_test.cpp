@@ -91,8 +91,10 @@ std::vector<Tour> Tours() {
            {"jackpot won",
             "wait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\n"
             "wait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\nwait frames 15\ntap 360 300\n"
-            "wait text pts\nwait frames 60\n",
+            "wait text 10 pts\nwait frames 75\n",
             30000},  // the win's sparkles
+           // The round ends with a tap: the won points reach the balance beside the coin.
+           {"jackpot after the win", "tap 360 300\nwait text Tap to spin!\nwait frames 10\n", 4000},
        }},
       {"story",
        "",

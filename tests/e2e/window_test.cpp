@@ -271,5 +271,33 @@ TEST_F(WindowTest, FitsTheScreenTakesTapsAndKeysIdlesLightlyAndClosesWithTheSave
   }
 }
 
+// A drama in landscape turns the window from 9:16 to 16:9 when its chapter
+// plays, within the same screen.
+TEST_F(WindowTest, ALandscapeDramaTurnsTheWindow) {
+  DevServerProcess server(folder / "server", "", 0, fs::path(KESTROVA_BINARY_DIR) / "examples" / "landscape");
+  ASSERT_FALSE(server.origin().empty()) << "the server did not start";
+  StartPlayer(server.origin());
+  ASSERT_TRUE(WaitFor([&] { return HasLine(transcript(), "DIALOG "); }, 60))
+      << "no first dialog; see " << folder / "player.log";
+  window = Output("xdotool search --name '^Kestrova player$' | head -n 1");
+  while (!window.empty() && std::isspace(static_cast<unsigned char>(window.back()))) window.pop_back();
+  ASSERT_FALSE(window.empty()) << "no window";
+  const Geometry upright = WindowGeometry();
+  EXPECT_NEAR(upright.width * 16.0 / upright.height, 9.0, 0.05) << upright.width << "x" << upright.height;
+
+  ASSERT_TRUE(WaitFor([&] { return HasLine(transcript(), "TEXT |The terrace looks out"); }, 60))
+      << "no story text; see " << folder / "player.log";
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const Geometry g = WindowGeometry();
+        return g.height > 0 && std::abs(g.width * 9.0 / g.height - 16.0) < 0.1;
+      },
+      5))
+      << "the window stayed " << WindowGeometry().width << "x" << WindowGeometry().height;
+  const Geometry turned = WindowGeometry();
+  EXPECT_LE(turned.width, 1920);
+  EXPECT_LE(turned.height, 1080);
+}
+
 }  // namespace
 }  // namespace kestrova::e2e

@@ -106,6 +106,7 @@ struct ScalerCase {
   float dpi;
   glm::vec2 screen;
   float want;
+  bool keepReferenceOnScreen = false;
 };
 
 TEST(CanvasScaler, ModesGiveTheScaleFactor) {
@@ -115,6 +116,10 @@ TEST(CanvasScaler, ModesGiveTheScaleFactor) {
       {"by height", ScaleMode::ScaleWithScreenSize, {540, 960}, 1, 0, {1080, 480}, 0.5f},
       // Halfway between x2 and x0.5 in log space is x1.
       {"blend", ScaleMode::ScaleWithScreenSize, {540, 960}, 0.5f, 0, {1080, 480}, 1.0f},
+      // A portrait reference on a landscape screen fits its height, on a
+      // taller one its width, whatever the match says.
+      {"whole reference, wide screen", ScaleMode::ScaleWithScreenSize, {720, 1280}, 0, 0, {1280, 720}, 0.5625f, true},
+      {"whole reference, tall screen", ScaleMode::ScaleWithScreenSize, {720, 1280}, 1, 0, {720, 1560}, 1.0f, true},
       {"physical with dpi", ScaleMode::ConstantPhysicalSize, {0, 0}, 0, 192, {100, 100}, 2.0f},
       {"physical fallback", ScaleMode::ConstantPhysicalSize, {0, 0}, 0, 0, {100, 100}, 1.0f},
   };
@@ -125,6 +130,7 @@ TEST(CanvasScaler, ModesGiveTheScaleFactor) {
     s.scaleFactor = 1.5f;
     s.referenceResolution = c.reference;
     s.matchWidthOrHeight = c.match;
+    s.keepReferenceOnScreen = c.keepReferenceOnScreen;
     CanvasScaler::screenDpi = c.dpi;
     EXPECT_NEAR(s.ComputeScaleFactor(c.screen), c.want, 1e-5);
   }

@@ -1,8 +1,9 @@
 // The menus' answer dialogs drawn headless with the real fonts and
 // compared with committed pictures: the prize dialog, the not-enough-rubies and
 // not-enough-tickets dialogs, the ad dialog with a picture, the input dialog
-// with its initial text, the review dialog with three stars lit, and the
-// list, confirm, message and game-end dialogs.
+// with its initial text (and where a tap in its field puts the caret), the
+// review dialog with three stars lit, and the list, confirm, message and
+// game-end dialogs.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/input.h"
+#include "platform/core/time.h"
 #include "platform/gfx/golden_image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
 #include "platform/ui/graphic_raycaster.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_rect.h"
@@ -129,6 +134,75 @@ TEST_F(DialogGolden, InputWithItsInitialText) {
                                                    nullptr));
     return nullptr;
   });
+}
+
+// Taps on the name field through the event system, on the scaled canvas with
+// the real font: the caret goes to the letter boundary nearest the tap in the
+// centred text (a tap past the end puts it at the end, not mid-word) and is
+// drawn there.
+TEST_F(DialogGolden, ATapInTheNameFieldPutsTheCaretAtTheNearestLetterBoundary) {
+  if (!Prepare({{"BUTTON_OK", "OK"}, {"BUTTON_BACK", "Back"}})) return;
+  platform::World world;
+  auto input = std::make_unique<platform::ScriptedInput>();
+  platform::ScriptedInput* taps = input.get();
+  platform::Input::SetSource(std::move(input));
+  auto* root = ScaledCanvas("Menus");
+  root->AddComponent<platform::GraphicRaycaster>();
+  auto* layer = platform::SceneObject::Create("MenuModal");
+  layer->SetParent(root, false);
+  platform::UiRect* rect = layer->AddComponent<platform::UiRect>();
+  rect->SetAnchors({0, 0}, {1, 1});
+  rect->SetSizeDelta({0, 0});
+  auto* stack = layer->AddComponent<ModalUI>();
+  DialogLayout layout;
+  layout.font = font;
+  world.Step();
+  ModalInput* dialog = BuildInputDialog(layer, layout);
+  stack->Push(std::make_unique<InputModalRequest>(dialog, "Your name", "Alex", 10, true, nullptr));
+  world.Step();
+  world.Step();
+  platform::InputField* field = dialog->_inputField.get();
+  ASSERT_TRUE(field && field->isFocused()) << "the dialog opens ready to type";
+  platform::Text* label = field->textComponent.get();
+  // Screen x of the boundary before letter k (k = 4: after the last), from the drawn layout.
+  const platform::TextLayout laidOut = label->layout();
+  ASSERT_EQ(laidOut.glyphs.size(), 4u);
+  const platform::Rect box = label->rectTransform()->rect();
+  auto boundary = [&](size_t k) {
+    const float x = k < 4 ? laidOut.glyphs[k].x : laidOut.glyphs[3].x + laidOut.glyphs[3].advance;
+    return label->sceneObject()->LocalToWorld(glm::vec3(box.x + x, box.y + box.height / 2, 0)).x;
+  };
+  const float y = label->sceneObject()->LocalToWorld(glm::vec3(0, box.y + box.height / 2, 0)).y;
+  ASSERT_GT(boundary(0), 100) << "the text is centred in the field";
+  struct Tap {
+    const char* where;
+    float x;
+    int caret;
+  };
+  const float fieldLeft = field->sceneObject()->LocalToWorld(glm::vec3(platform::RectOf(field->sceneObject())->rect().x + 8, 0, 0)).x;
+  const Tap cases[] = {
+      {"just right of the last letter", boundary(4) + 3, 4},
+      {"far right, still in the field", boundary(4) + 60, 4},
+      {"just left of the first letter", boundary(0) - 2, 0},
+      {"at the field's left end", fieldLeft, 0},
+      {"a little right of the boundary after 'Al'", boundary(2) + 1, 2},
+      {"a little left of the boundary after 'A'", boundary(1) - 1, 1},
+      {"a little left of the boundary before 'x'", boundary(3) - 1, 3},
+  };
+  for (const Tap& tap : cases) {
+    SCOPED_TRACE(tap.where);
+    field->SetCaretPosition(tap.caret == 0 ? 4 : 0);  // away from where the tap should put it
+    taps->AddTap(platform::Time::frameCount() + 1, {tap.x, y});
+    for (int i = 0; i < 3; ++i) world.Step();
+    EXPECT_TRUE(field->isFocused());
+    EXPECT_EQ(field->caretPosition(), tap.caret);
+    ASSERT_TRUE(field->caret && field->caret->sceneObject()->activeInHierarchy()) << "the caret is shown";
+    platform::UiRect* caret = field->caret.get();
+    const float caretX = caret->sceneObject()->LocalToWorld(glm::vec3(caret->rect().x, 0, 0)).x;
+    EXPECT_NEAR(caretX, boundary(static_cast<size_t>(tap.caret)), 1.0f) << "drawn at the boundary";
+  }
+  EXPECT_EQ(field->text(), "Alex");
+  platform::Input::SetSource(nullptr);
 }
 
 TEST_F(DialogGolden, ReviewWithThreeStarsLit) {

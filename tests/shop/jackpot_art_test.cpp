@@ -1,6 +1,6 @@
 // The machine's pictures drawn in code: the glow is round and soft (no square
-// edge to turn), every icon the server may name has a symbol of its own, and
-// the built machine uses them.
+// edge to turn), every icon the server may name has a symbol of its own, the
+// chests are pictures, and the built machine uses them.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "platform/core/prefs.h"
 #include "platform/core/world.h"
 #include "platform/gfx/sprite.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/ui_rect.h"
 #include "shop/jackpot.h"
 #include "shop/jackpot_art.h"
@@ -56,6 +57,27 @@ TEST(JackpotArtTest, EveryServerIconHasItsOwnSymbol) {
   EXPECT_EQ(looks.size(), symbols.size()) << "two symbols look the same";
 }
 
+// The chest a win opens is a picture, not the square of its rect: clear past
+// its outline, and the open one dark inside where the prize shows.
+TEST(JackpotArtTest, ChestsAreDrawnClearAroundAndTheOpenOneDarkInside) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    auto picture = std::dynamic_pointer_cast<platform::Texture2D>(JackpotArt::Chest(open, platform::palette::kWood, 64));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->name, open ? "ChestOpened" : "ChestClosed");
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {63, 0}, {0, 63}, {63, 63}})
+      EXPECT_EQ(picture->GetPixel(x, y).a, 0.0f) << x << "," << y;
+    EXPECT_EQ(picture->GetPixel(32, 8).a, 1.0f) << "the chest's front";
+    const platform::Color middle = picture->GetPixel(20, 40);
+    EXPECT_EQ(middle.a, 1.0f);
+    if (open) {
+      EXPECT_LT(middle.r + middle.g + middle.b, 0.6f) << "the inside, under the won points";
+    } else {
+      EXPECT_GT(middle.r + middle.g + middle.b, 0.9f) << "wood";
+    }
+  }
+}
+
 TEST(JackpotArtTest, BuiltMachineTurnsTheGlowPictureAndGivesTheSoundButtonRoom) {
   Minigames::Reset();
   const std::string prefs = "/tmp/kestrova-jackpot-art-" + std::to_string(::getpid()) + ".json";
@@ -71,6 +93,12 @@ TEST(JackpotArtTest, BuiltMachineTurnsTheGlowPictureAndGivesTheSoundButtonRoom) 
                                     machine->_glow3.get()}) {
       ASSERT_TRUE(glow->sprite());
       EXPECT_EQ(glow->sprite()->texture()->name, "JackpotGlow");
+    }
+    for (auto [chest, name] : {std::pair{machine->_chestClosed.get(), "ChestClosed"},
+                               std::pair{machine->_chestOpened.get(), "ChestOpened"}}) {
+      ASSERT_TRUE(chest->sprite()) << name;
+      EXPECT_EQ(chest->sprite()->texture()->name, name);
+      EXPECT_EQ(chest->color(), platform::Color::White()) << "the picture keeps its own colours";
     }
     const glm::vec2 sound = platform::RectOf(machine->_muteBtn->sceneObject())->sizeDelta();
     EXPECT_GE(sound.x, 2 * sound.y) << "room for a word, not a square";

@@ -75,6 +75,24 @@ TEST_F(ListDialogTest, OKAnswersThePickedOptionAfterClosingAndThePickIsKept) {
   EXPECT_EQ(answers.back(), Answer("日本語"));
 }
 
+// The rows are made when the list is shown: each takes the layout's rounded
+// corners, as the dialog's buttons do.
+TEST(ListDialogRows, EveryRowMadeForAListIsRoundedByTheLayoutsHook) {
+  platform::World world;
+  LocalizedText::Reset();
+  std::vector<std::pair<std::string, float>> rounded;
+  DialogLayout layout;
+  layout.roundCorners = [&](platform::SceneObject* object, float radius) { rounded.emplace_back(object->name, radius); };
+  auto* layer = platform::SceneObject::Create("Loading");
+  auto* stack = layer->AddComponent<LoadingModalUI>();
+  stack->_list = BuildListDialog(layer, layout);
+  rounded.clear();  // the panel and the buttons
+  stack->ShowList("Language?", {"English", "Deutsch"}, [](Answer) {});
+  EXPECT_EQ(rounded, (std::vector<std::pair<std::string, float>>{{"Option0", layout.buttonRadius},
+                                                                   {"Option1", layout.buttonRadius}}));
+  LocalizedText::Reset();
+}
+
 TEST_F(ListDialogTest, TheLoadingListCannotBeDismissed) {
   stack->ShowList("Language?", {"English"}, Record());
   EXPECT_FALSE(list->_closeBtn->activeSelf());

@@ -54,6 +54,8 @@ nlohmann::json DevAccount::ToJson() const {
           {"items", items},
           {"progress", progressList},
           {"last_spin_points", lastSpinPoints},
+          {"chapter_bonus_ticket", chapterBonusTicket},
+          {"chapter_bonus_ruby", chapterBonusRuby},
           {"counts", counts},
           {"analytics", analytics},
           {"device", device},
@@ -76,6 +78,8 @@ platform::Result<DevAccount> DevAccount::FromJson(const nlohmann::json& json) {
     Take(json, "user_name", a.userName);
     Take(json, "items", a.items);
     Take(json, "last_spin_points", a.lastSpinPoints);
+    Take(json, "chapter_bonus_ticket", a.chapterBonusTicket);
+    Take(json, "chapter_bonus_ruby", a.chapterBonusRuby);
     Take(json, "counts", a.counts);
     Take(json, "analytics", a.analytics);
     Take(json, "device", a.device);

@@ -30,6 +30,10 @@ struct DevAccount {
   std::map<std::string, int32_t> items;  // story item key -> owned count
   std::vector<api::GameProgress> progress;
   int32_t lastSpinPoints = 0;
+  // What every chapter end grants this reader (a state file may set a reader
+  // who earns rubies there and no tickets).
+  int32_t chapterBonusTicket = 1;
+  int32_t chapterBonusRuby = 0;
   // What the server did: purchases, exchanges, spins, refills, ...
   std::map<std::string, int32_t> counts;
   // Every analytics event an upload carried (each once, by its id), and the

@@ -51,7 +51,6 @@ class DevApiCall {
   static constexpr int32_t kVideoBonusPoints = 5;
   static constexpr int32_t kVideoBonusWaitSeconds = 600;
   static constexpr int32_t kSpinTicketCost = 1;
-  static constexpr int32_t kChapterBonusTickets = 1;
 
   // Each returns nothing when the id is not one of its group's.
   std::optional<DevAnswer> Login();

@@ -41,16 +41,18 @@ std::optional<DevAnswer> DevApiCall::Progress() {
     auto req = DecodeRecord<EndChapterApi::Request>(bytes);
     if (!req || !req->save) return Fail("chapter end");
     StoreSave(*req->save);
-    a.ticket += kChapterBonusTickets;
+    a.ticket += a.chapterBonusTicket;
+    a.ruby += a.chapterBonusRuby;
     ++a.counts["chapter_ends"];
     Journal({{"api", api},
              {"episode", req->save->episode_id.value_or("")},
              {"chapter", req->save->chapter_id.value_or("")},
-             {"tickets", kChapterBonusTickets}});
+             {"tickets", a.chapterBonusTicket},
+             {"rubies", a.chapterBonusRuby}});
     persist();
     EndChapterApi::Response r;
     r.status = Status();
-    r.bonus.emplace().bonus = BonusAmount{kChapterBonusTickets, 0};
+    r.bonus.emplace().bonus = BonusAmount{a.chapterBonusTicket, a.chapterBonusRuby};
     return Body(r);
   }
   if (api == ApiIds::ChapterStart) {

@@ -7,9 +7,10 @@ sox, the voice line from espeak-ng, the short video from ffmpeg, the two
 characters (one skeleton per format, drawn as simple shapes), the particle
 effect, the scene file of every chapter (JSON that tbsd packs at build time)
 and the staging commands inside the chapters (ids starting "st-", replaced on
-every run; the rest of a chapter is left as it is).
+every run; the rest of a chapter is left as it is); and the same for the small
+landscape drama beside it (examples/landscape).
 
-    tools/drama_assets/make_drama_assets.py [--out examples/drama]
+    tools/drama_assets/make_drama_assets.py [--out examples/drama] [--landscape-out examples/landscape]
 
 Run it again after changing it and commit what it wrote; the build needs none
 of these programs.
@@ -188,9 +189,9 @@ def layer(name, influence):
     return rec("Kestrova.Player.Scene2D.LayerDescription", [("name", name), ("influence", influence)])
 
 
-def scene_file(descriptions):
+def scene_file(descriptions, width=CANVAS_W, height=CANVAS_H):
     return rec("Kestrova.Player.Drama.Scene2DData",
-               [("width", CANVAS_W), ("height", CANVAS_H),
+               [("width", width), ("height", height),
                 ("layers", [layer("back", 0.4), layer("middle", 0.8), layer("front", 1.0), layer("fx", 1.0)]),
                 ("descriptions", descriptions)])
 
@@ -1039,6 +1040,53 @@ CHAPTERS = [
 ]
 
 
+# --------------------------------------------------------------------------
+# A second drama, in landscape: one chapter on a terrace over the sea, its
+# scene 1280x720. Ai comes along from the first drama's files.
+
+LANDSCAPE_W, LANDSCAPE_H = 1280, 720
+
+
+def make_terrace(out, drama_out):
+    img = os.path.join(out, "images")
+    os.makedirs(img, exist_ok=True)
+    # The view at a quarter of the scene's size: a dusk sky, the sun low over
+    # the sea, the railing, and the terrace's floor in front, whose lower half
+    # the text box covers (Ai stands at its back edge, clear of the box).
+    posts = sum([["-draw", f"rectangle {x},72 {x + 3},98"] for x in range(6, 320, 28)], [])
+    im(os.path.join(img, "terrace.png"), "-size", "320x180", "gradient:#6a5a9a-#f3b37a",
+       "-fill", "#ffe3a0", "-draw", "circle 96,58 96,42",
+       "-fill", "#3d5f8a", "-draw", "rectangle 0,60 320,98",
+       "-fill", "#f3c98a", "-draw", "rectangle 70,63 122,65",
+       "-fill", "#ffffffa0", "-draw", "ellipse 230,22 34,7 0,360", "-draw", "ellipse 270,38 24,5 0,360",
+       "-fill", "#4a3b3a", *posts, "-draw", "rectangle 0,70 320,74",
+       "-fill", "#8a6a50", "-draw", "rectangle 0,98 320,180", "-fill", "#6b4a34", "-draw", "rectangle 0,98 320,100",
+       *sum([["-draw", f"line 0,{y} 320,{y}"] for y in (120, 145, 172)], []))
+    im(os.path.join(img, "thumb_ep1.png"), "-size", "300x130", "gradient:#6a5a9a-#f3b37a",
+       "-fill", "#ffe3a0", "-draw", "circle 90,74 90,62", "-fill", "#3d5f8a", "-draw", "rectangle 0,78 300,130",
+       "-fill", "#4a3b3a", "-draw", "rectangle 0,96 300,100")
+    chars = os.path.join(out, "chars")
+    os.makedirs(chars, exist_ok=True)
+    for name in ("ai_ske.json", "ai_tex.json", "ai_tex.png"):
+        shutil.copyfile(os.path.join(drama_out, "chars", name), os.path.join(chars, name))
+
+
+def terrace_descriptions():
+    return [image("view", "images/terrace.png", "back", 0, 0, LANDSCAPE_W, LANDSCAPE_H),
+            dragonbones("ai", "chars/ai_ske.json", "ai", "front", "idle")]
+
+
+def stage_terrace(chapter):
+    def terrace(tag):
+        return [add(f"view-{tag}", 0.0, "view", "view"), add(f"ai-{tag}", 0.0, "ai", "ai"),
+                move(f"ai-at-{tag}", 0.0, "ai", 760, 330)]
+    return {"s1": [scene_transition("Fade", "fade-in", 0.0, time=0.4)] + terrace("s1"),
+            "s2": terrace("s2") + [animate("ai-wave", 0.0, "ai", "wave")]}
+
+
+LANDSCAPE_CHAPTERS = [("ep1/ch1", terrace_descriptions, stage_terrace)]
+
+
 def write_json(path, value):
     with open(path, "w") as f:
         json.dump(value, f, indent=1, ensure_ascii=False)
@@ -1085,10 +1133,10 @@ def chapter_assets(out, scene, chapter):
     return sorted(found)
 
 
-def stage_chapters(out):
+def stage_chapters(out, chapters=CHAPTERS, size=(CANVAS_W, CANVAS_H)):
     assets = {}
-    for name, descriptions, stage in CHAPTERS:
-        scene = scene_file(descriptions())
+    for name, descriptions, stage in chapters:
+        scene = scene_file(descriptions(), *size)
         write_json(os.path.join(out, name + "_scene.json"), scene)
         path = os.path.join(out, name + ".json")
         with open(path) as f:
@@ -1116,11 +1164,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     parser.add_argument("--out", default=os.path.join(root, "examples", "drama"))
+    parser.add_argument("--landscape-out", default=os.path.join(root, "examples", "landscape"))
     parser.add_argument("--scenes-only", action="store_true",
                         help="write the scene files, staging and asset lists only, keeping the media as they are")
     args = parser.parse_args()
+    landscape = (args.landscape_out, LANDSCAPE_CHAPTERS, (LANDSCAPE_W, LANDSCAPE_H))
     if args.scenes_only:
         stage_chapters(args.out)
+        stage_chapters(*landscape)
         return
     for tool in ("convert", "sox", "espeak-ng", "ffmpeg"):
         if not shutil.which(tool):
@@ -1132,7 +1183,9 @@ def main():
         make_sound(args.out, work)
         make_video(args.out, work)
         make_characters(args.out)
+        make_terrace(args.landscape_out, args.out)
     stage_chapters(args.out)
+    stage_chapters(*landscape)
 
 
 if __name__ == "__main__":
