@@ -25,6 +25,7 @@
 #include "data/local_save_manager.h"
 #include "data/local_user_settings.h"
 #include "platform/core/routine.h"
+#include "platform/core/wake_time.h"
 #include "services/localized_text.h"
 
 namespace kestrova::player {
@@ -177,6 +178,8 @@ class AppController {
   static std::string BacklogKey(const drama::DramaData& drama, const std::string& language,
                                 const std::optional<std::string>& episodeId);
   void Update(float dt);
+  // When Update next has work by time alone (the local save's debounce).
+  platform::WakeTime NextWake() const;
   // Writes a debounced save point now (the app is closing).
   void FlushLocalSave();
   BacklogRecorder* backlog() const { return backlog_.get(); }

@@ -1,6 +1,7 @@
 // The start sequence as a whole: settings, language, login, menus, shop,
 // content provider, local save, then the season choice, the chapter's
 // download and the chapter itself.
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "platform/core/prefs.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/screen.h"
+#include "platform/core/time.h"
 
 namespace kestrova::player {
 namespace {
@@ -33,6 +35,15 @@ double RealSeconds() {
 
 void AppController::Update(float dt) {
   if (localSave_) localSave_->Tick(dt);
+}
+
+platform::WakeTime AppController::NextWake() const {
+  if (!localSave_) return platform::WakeTime::Never();
+  // The debounce runs down by at most kMaxStep a tick, so a long sleep would not end it sooner.
+  if (localSave_->deferTimer() > 0)
+    return platform::WakeTime::At(platform::Time::time() +
+                                  std::min(localSave_->deferTimer(), lisquet::LocalSaveManager::kMaxStep));
+  return localSave_->writeDue() ? platform::WakeTime::IdlePace() : platform::WakeTime::Never();
 }
 
 void AppController::FlushLocalSave() {

@@ -151,6 +151,9 @@ class AdvanceKeys : public platform::Behaviour {
  public:
   ui::GameModalUI* gameModal = nullptr;
 
+  // Keys and the window's events wake the frame loop themselves.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
+
  protected:
   void Update() override {
     if (!platform::Input::GetKeyDown(platform::Key::Space) && !platform::Input::GetKeyDown(platform::Key::Enter)) return;
@@ -167,6 +170,9 @@ class WindowKeys : public platform::Behaviour {
  public:
   platform::GlDevice* device = nullptr;
 
+  // Keys and the window's events wake the frame loop themselves.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
+
  protected:
   void Update() override {
     if (!device) return;
@@ -181,6 +187,9 @@ class WindowKeys : public platform::Behaviour {
 class ScreenShape : public platform::Behaviour {
  public:
   platform::GlDevice* device = nullptr;
+
+  // Keys, the window's events and calls wake the frame loop themselves.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
 
  protected:
   void Update() override {
@@ -681,6 +690,9 @@ void AppRoot::BuildApp() {
   auto* bridge = platform::SceneObject::Create("AppCallbacks")->AddComponent<platform::EngineCallbackBridge::Callbacks>();
   bridge->onUpdate = [this] {
     if (parts_->controller) parts_->controller->Update(static_cast<float>(platform::Time::deltaTime()));
+  };
+  bridge->nextWake = [this] {
+    return parts_->controller ? parts_->controller->NextWake() : platform::WakeTime::Never();
   };
   bridge->onPause = [this](bool paused) {
     if (parts_->controller) parts_->controller->ProcessApplicationPause(paused);

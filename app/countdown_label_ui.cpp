@@ -1,5 +1,6 @@
 #include "app/countdown_label_ui.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/clock.h"
@@ -47,6 +48,8 @@ void CountdownLabelUI::UpdateTimer() {
 }
 
 platform::Routine CountdownLabelUI::Countdown() {
+  // The whole second the last wait was for.
+  int64_t turned = Now();
   while (true) {
     if (timeLeft_ <= 0) {
       SetTextVisible(false);
@@ -57,9 +60,16 @@ platform::Routine CountdownLabelUI::Countdown() {
       }
       co_return;
     }
-    timeLeft_ = expiry_ - Now();
+    // The text is whole seconds: nothing changes before the next one turns,
+    // so the routine sleeps until then. A clock read at the wake may still be
+    // a hair before that second; it counts as turned.
+    const double utc = platform::Clock::Current().UtcNow();
+    const bool early = static_cast<double>(turned) > utc && static_cast<double>(turned) - utc < 0.01;
+    timeLeft_ = expiry_ - (early ? turned : Now());
     if (TextLabel* text = _text.get()) text->SetText(Format(static_cast<int32_t>(timeLeft_)));
-    co_await platform::WaitForSeconds{0.5};
+    const double next = early ? static_cast<double>(turned) + 1.0 : std::floor(utc) + 1.0;
+    turned = static_cast<int64_t>(next);
+    co_await platform::WaitForRealSeconds{next - utc};
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // CountdownLabelUI: a text label counting down to an absolute moment (UTC
-// seconds), shown as HH:MM:SS and refreshed twice a second. Because the moment
+// seconds), shown as HH:MM:SS and refreshed as each whole second turns (a
+// screen with a countdown wakes once a second, not more). Because the moment
 // is absolute, a label that was hidden shows the right time when it comes back.
 // At zero it hides its text and runs onFinished, once per running countdown.
 

@@ -12,6 +12,7 @@
 // its first frame SetVisible/SetHudVisible only record their flags; from then on
 // the view is shown and the busy indicator shows only while the view is hidden.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/ref.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/time.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_image.h"
 #include "shop/loading_modal_ui.h"
@@ -61,6 +63,11 @@ class BusyIndicatorUI : public platform::Behaviour {
  protected:
   void OnEnable() override;
   void Update() override;
+  // The lit spoke moves on once a step.
+  platform::WakeTime NextWake() const override {
+    if (_spokes.empty() || _step <= 0) return platform::WakeTime::Never();
+    return platform::WakeTime::At(platform::Time::time() + std::max(0.0f, _step - time_));
+  }
 
  private:
   void Paint();

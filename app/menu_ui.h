@@ -130,6 +130,8 @@ class MenuUI : public platform::Behaviour {
   void Awake() override;
   void Update() override;
   void LateUpdate() override;
+  // Keys and the dialogs' changes, each in a frame of its own.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
 
  private:
   void ResetPanels(bool opening);

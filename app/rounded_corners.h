@@ -40,6 +40,8 @@ class RoundedCorners : public platform::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  // Follows size changes, made in frames of their own.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
 
  private:
   void Apply();

@@ -69,6 +69,10 @@ class UserSettingsUI : public platform::Behaviour {
  protected:
   void Awake() override;
   void Update() override;
+  // The notice fades while it shows.
+  platform::WakeTime NextWake() const override {
+    return popupTime_ > 0 ? platform::WakeTime::EveryFrame() : platform::WakeTime::Never();
+  }
 
  private:
   void SetPopupAlpha(float alpha);

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/app_driver.h"
 #include "app/app_root.h"
@@ -58,6 +59,35 @@ std::string Describe(const TapScript::Step& step) {
     case Kind::Quit: return "quit";
   }
   return "";
+}
+
+// What a label shows: its rich-text tags left out, and so are the characters
+// a typing reveal still draws transparent (their colour tag ends in alpha 00).
+// Matching the raw text took "=" for a text box mid-reveal.
+std::string ShownText(const platform::Text& label) {
+  const std::string& text = label.text();
+  if (!label.supportRichText()) return text;
+  std::string shown;
+  std::vector<bool> colours;  // open colour tags, whether each is transparent
+  size_t hidden = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t close = text[i] == '<' ? text.find('>', i) : std::string::npos;
+    if (close == std::string::npos) {
+      if (hidden == 0) shown += text[i];
+      continue;
+    }
+    const std::string tag = text.substr(i + 1, close - i - 1);
+    if (tag.rfind("color=", 0) == 0) {
+      const bool transparent = tag.size() == 15 && tag[6] == '#' && tag.compare(13, 2, "00") == 0;
+      colours.push_back(transparent);
+      hidden += transparent;
+    } else if (tag == "/color" && !colours.empty()) {
+      hidden -= colours.back();
+      colours.pop_back();
+    }
+    i = close;
+  }
+  return shown;
 }
 
 // The shown objects under a root that take a click (buttons and toggles
@@ -187,7 +217,7 @@ bool TapScript::Run(const Step& step) {
         const std::vector<platform::SceneObject*> controls = Controls(root);
         for (platform::SceneObject* control : controls) {
           for (platform::Text* label : control->GetComponentsInChildren<platform::Text>()) {
-            if (label->text().find(step.argument) == std::string::npos) continue;
+            if (ShownText(*label).find(step.argument) == std::string::npos) continue;
             // A label is its nearest control's: the text box that reads on does not say "Log".
             platform::SceneObject* owner = label->sceneObject();
             while (owner != control && std::find(controls.begin(), controls.end(), owner) == controls.end())

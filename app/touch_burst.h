@@ -26,6 +26,9 @@ class TouchBurst : public TouchEffect {
 
  protected:
   void Update() override;
+  platform::WakeTime NextWake() const override {
+    return playing() ? platform::WakeTime::EveryFrame() : platform::WakeTime::Never();
+  }
 
  private:
   void Place(float t);

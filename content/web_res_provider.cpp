@@ -202,12 +202,25 @@ void WebResProvider::CheckCacheFolder() {
   }
 }
 
+// Plain cache files are written without waiting for the disk: each can be
+// fetched again, and the first read in a run checks it against its hash.
 platform::Status WebResProvider::WriteFile(const std::string& path, const Bytes& bytes) const {
   if (cacheDirectory_) {
     std::error_code ec;
     fs::create_directories(*cacheDirectory_, ec);
   }
-  return platform::Files::WriteAtomic(path, bytes, ".tmp");
+  return platform::Files::WriteAtomicUnsynced(path, bytes, ".tmp");
+}
+
+bool WebResProvider::Intact(const std::string& hash, std::span<const std::uint8_t> bytes) const {
+  if (checked_.count(hash)) return true;
+  if (!digest::SameHex(digest::Md5Hex(bytes), hash)) {
+    // Torn by a crash after an unsynced write, or changed on disk: fetched again.
+    platform::Log::Warning("The cached copy of " + hash + " does not match its hash; it is fetched again");
+    return false;
+  }
+  checked_.insert(hash);
+  return true;
 }
 
 std::optional<std::vector<std::string>> WebResProvider::GetCacheFiles() const {
@@ -313,18 +326,22 @@ void WebResProvider::LoadDataImplementation(const std::string& name, bool allowD
     if (ReadInto(path, buffer)) {
       if (!encryptLocal) {
         SharedReadBuffer* b = &*buffer;
-        onLoaded(b->data, b->size, Dispose([b] { b->Dispose(); }));
-        buffer->Dispose();  // taken back once the callback returns
-        return;
-      }
-      auto plain = LocalCipher::Decrypt(std::span<const std::uint8_t>(buffer->data->data(), buffer->size),
-                                        LocalCipher::GetIv(), *entry->encryptionKey, LocalCipher::Mode::Rijndael256);
-      buffer->Dispose();
-      if (plain) {
-        auto bytes = std::make_shared<Bytes>(std::move(*plain));
-        const int size = static_cast<int>(bytes->size());
-        onLoaded(bytes, size, Dispose());
-        return;
+        if (Intact(entry->hash, std::span<const std::uint8_t>(b->data->data(), b->size))) {
+          onLoaded(b->data, b->size, Dispose([b] { b->Dispose(); }));
+          buffer->Dispose();  // taken back once the callback returns
+          return;
+        }
+        buffer->Dispose();
+      } else {
+        auto plain = LocalCipher::Decrypt(std::span<const std::uint8_t>(buffer->data->data(), buffer->size),
+                                          LocalCipher::GetIv(), *entry->encryptionKey, LocalCipher::Mode::Rijndael256);
+        buffer->Dispose();
+        if (plain) {
+          auto bytes = std::make_shared<Bytes>(std::move(*plain));
+          const int size = static_cast<int>(bytes->size());
+          onLoaded(bytes, size, Dispose());
+          return;
+        }
       }
     }
     localPath = path;
@@ -341,9 +358,10 @@ void WebResProvider::LoadDataImplementation(const std::string& name, bool allowD
                std::error_code ec;
                if (cacheDir) fs::create_directories(*cacheDir, ec);
                if (!encryptLocal) {
-                 (void)platform::Files::WriteAtomic(*localPath, *data, ".tmp");
+                 (void)platform::Files::WriteAtomicUnsynced(*localPath, *data, ".tmp");
                } else if (auto sealed = LocalCipher::Encrypt(*data, LocalCipher::GetIv(), *key,
                                                              LocalCipher::Mode::Rijndael256)) {
+                 // Decrypted bytes carry their padding, so no hash can check them: synced.
                  (void)platform::Files::WriteAtomic(*localPath, *sealed, ".tmp");
                }
              }

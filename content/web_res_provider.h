@@ -18,8 +18,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "content/local_cipher.h"
@@ -122,6 +124,8 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   std::optional<std::string> GetCachePath(const Entry& entry) const;
   std::unique_ptr<SharedReadBuffer> ReadFile(const std::string& path) const;
   platform::Status WriteFile(const std::string& path, const Bytes& bytes) const;
+  // The bytes of a cache file match its hash; checked once per file and run.
+  bool Intact(const std::string& hash, std::span<const std::uint8_t> bytes) const;
   std::optional<std::vector<std::string>> GetCacheFiles() const;
 
   // The cache folder of a drama package under `base`; refuses a package name
@@ -138,6 +142,7 @@ class WebResProvider : public ResourceProvider, public std::enable_shared_from_t
   std::optional<std::string> cacheWanted_;  // the cache folder asked for
   std::string cacheProblem_;
   std::optional<std::string> cacheDirectory_;
+  mutable std::unordered_set<std::string> checked_;  // cache files whose hash held this run
   std::optional<std::string> rootDirectory_;
   std::unordered_map<std::string, Entry> entries_;
   std::vector<std::string> keys_;

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/core/time.h"
+#include "platform/gfx/render_pipeline.h"
 
 namespace kestrova::player {
 namespace {
@@ -30,10 +31,6 @@ void Guarded(const char* operation, F&& f) {
     platform::Log::Error(fmt::format("Engine: {} stopped by an unknown error", operation));
   }
 }
-
-// True while the engine steps its frame: a preparation that finishes then is
-// followed by the step's own module updates. Main thread only, one engine.
-bool inFrameStep = false;
 
 // Per-module guard for Prepare, Apply and Begin: the failure is dropped and the
 // next module is asked.
@@ -260,6 +257,24 @@ void Engine::SetTextMode(bool autoMode, bool tapEndsAuto, bool choicesEndAuto) {
 
 void Engine::Update() { FrameStep(platform::Time::deltaTime()); }
 
+platform::WakeTime Engine::NextWake() const {
+  using platform::WakeTime;
+  if (pending_ || !loadingSets_.empty() || holdFrames_ >= 1 || variablesDirty_ || tapRequested_)
+    return WakeTime::EveryFrame();
+  if (running_ && current_) {
+    const CommandTimeline& t = *current_;
+    const bool moving = t.startPending() || t.Speed() < 0.0f ||
+                        (t.Speed() > 0.0f && (t.looping() || t.position() < t.GetEndMs()));
+    if (moving) return WakeTime::EveryFrame();
+  }
+  WakeTime wake = WakeTime::Never();
+  for (IModule* module : Registry()) {
+    wake = wake.Sooner(module->NextWake());
+    if (wake.everyFrame()) break;
+  }
+  return wake;
+}
+
 bool Engine::PlatformInput::PointerWentDown() { return platform::Input::PointerWentDown(); }
 float Engine::PlatformInput::PointerX() { return platform::Input::pointerPosition().x; }
 float Engine::PlatformInput::PointerY() { return platform::Input::pointerPosition().y; }
@@ -279,7 +294,7 @@ void Engine::FrameStep(float frameTime) {
   if (held > std::numeric_limits<int32_t>::min()) holdFrames_ = held - 1;
   if (held >= 1) dt = 0.0f;
 
-  inFrameStep = true;
+  inFrameStep_ = true;
   Guarded("frame step", [&] {
     // A preparation whose resources never report is failed after a while
     // (also a cancelled one, which still owes its onDone).
@@ -313,7 +328,20 @@ void Engine::FrameStep(float frameTime) {
     const auto timeline = current_;
     ForEach<IModule>([&](IModule& m) { m.UpdateModule(*timeline, dt); });
   });
-  inFrameStep = false;
+  inFrameStep_ = false;
+  if (pending_) {
+    heldFor_ += frameTime;
+  } else {
+    heldFor_ = 0.0f;
+  }
+}
+
+void Engine::LateUpdate() {
+  // Until the segment being prepared has run its instant-0 commands, the
+  // picture is the last segment's as its Begin reset it, or a pass-through's on
+  // its way: the screen keeps the last settled one. A load that takes longer
+  // than a moment shows what there is rather than a frozen screen.
+  if (pending_ && heldFor_ < kMaxHoldSeconds) platform::RenderPipeline::HoldFrame();
 }
 
 bool Engine::ProcessInput() {
@@ -422,7 +450,7 @@ void Engine::CompletePreparation(const std::shared_ptr<PrepareOptions>& options,
   // picture must already show its nodes as its instant-0 commands left them.
   // Only the modules that draw the picture settle; the others (a timed tap
   // game) keep their first update for the frame step, after its input.
-  if (!inFrameStep && timeline == current_) {
+  if (!inFrameStep_ && timeline == current_) {
     ForEach<IModule>([&](IModule& m) {
       if (!dynamic_cast<IRenderCapture*>(&m)) return;
       PerModule("UpdateModule", [&] {

@@ -146,10 +146,15 @@ class Engine : public platform::Behaviour {
   // module updates. Update runs it with the frame time.
   void FrameStep(float dt);
   bool ProcessInput();
+  // Every frame while a timeline plays or something is being prepared;
+  // otherwise what the modules say.
+  platform::WakeTime NextWake() const override;
 
   // ---- wiring and state (for the component, tests and tools)
   void SetInput(IEngineInput* input) { input_ = input ? input : &platformInput_; }
   float resourceLoadTimeout = ResourceCache::kDefaultLoadTimeoutSeconds;
+  // Longest a preparation holds the screen's last picture (frame time).
+  static constexpr float kMaxHoldSeconds = 1.0f;
 
   const std::shared_ptr<CommandTimeline>& current() const { return current_; }
   const std::shared_ptr<CommandTimeline>& next() const { return next_; }
@@ -163,6 +168,8 @@ class Engine : public platform::Behaviour {
 
  protected:
   void Update() override;
+  // Holds the coming frame's picture while a segment is being prepared.
+  void LateUpdate() override;
 
  private:
   // The platform's pointer, touches and screen.
@@ -214,6 +221,10 @@ class Engine : public platform::Behaviour {
   std::map<std::string, std::string> variablesSnapshot_;
   bool variablesDirty_ = false;
   bool tapRequested_ = false;
+  // True while the engine steps its frame: a preparation that finishes then is
+  // followed by the step's own module updates.
+  bool inFrameStep_ = false;
+  float heldFor_ = 0.0f;  // frame time the current preparation has held the picture
   int32_t holdFrames_ = 0;
   PlatformInput platformInput_;
   IEngineInput* input_ = &platformInput_;

@@ -17,6 +17,7 @@
 #include "engine/command_timeline.h"
 #include "engine/game_settings.h"
 #include "engine/resource_cache.h"
+#include "platform/core/wake_time.h"
 
 namespace platform {
 class RenderTexture;
@@ -40,7 +41,16 @@ class IModule {
   }
   virtual void Begin(CommandTimeline& /*timeline*/, const std::vector<CommandPtr>& /*commands*/,
                      IResourceLookup& /*lookup*/) {}
-  virtual void UpdateModule(CommandTimeline& /*timeline*/, float /*dt*/) {}
+  virtual void UpdateModule(CommandTimeline& /*timeline*/, float /*dt*/) { updatesNothing_ = true; }
+  // When UpdateModule next changes something by time alone (see
+  // platform/core/wake_time.h). A module that does not say gets the idle pace,
+  // unless its UpdateModule is this no-op (known once it ran).
+  virtual platform::WakeTime NextWake() const {
+    return updatesNothing_ ? platform::WakeTime::Never() : platform::WakeTime::IdlePace();
+  }
+
+ private:
+  bool updatesNothing_ = false;
 };
 
 // A module that takes taps.

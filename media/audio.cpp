@@ -314,6 +314,12 @@ void Audio::UpdateModule(CommandTimeline&, float) {
   if (_bgm) _bgm->Update();
 }
 
+platform::WakeTime Audio::NextWake() const {
+  const bool due = _ambientAfterCatchUp || _bgmAfterCatchUp || (_ambient && _ambient->stopPending()) ||
+                   (_bgm && _bgm->stopPending());
+  return due ? platform::WakeTime::EveryFrame() : platform::WakeTime::Never();
+}
+
 void Audio::ApplySettings(const GameSettings& settings) {
   const float v = std::clamp(settings.mainVolume, std::numeric_limits<float>::denorm_min(), 1.0f);
   const float dB = 20.0f * std::log10(v);

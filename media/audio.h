@@ -103,6 +103,8 @@ class Audio : public platform::Behaviour, public IModule, public ISettingsListen
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
   void UpdateModule(CommandTimeline& timeline, float dt) override;
+  // A state to settle or a stop due; fades are routines of their own.
+  platform::WakeTime NextWake() const override;
   // Engine::ISettingsListener
   void ApplySettings(const GameSettings& settings) override;
   // Engine::IResettable

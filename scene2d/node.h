@@ -22,6 +22,7 @@
 #include "data/story_records.h"
 #include "engine/resource_cache.h"
 #include "platform/core/color.h"
+#include "platform/core/wake_time.h"
 #include "platform/gfx/mesh.h"
 
 namespace kestrova::player {
@@ -58,7 +59,13 @@ class Node {
   virtual bool HitTest(glm::vec2 /*world*/) { return false; }
   // The layers the node draws on; none when it draws on no layer.
   virtual std::optional<std::vector<std::string>> GetLayers() { return std::nullopt; }
-  virtual void Update(float /*dt*/) {}
+  virtual void Update(float /*dt*/) { updatesNothing_ = true; }
+  // When Update next changes the node by time alone (platform/core/wake_time.h).
+  // A node that does not say gets the idle pace, unless its Update is this
+  // no-op (known once it ran).
+  virtual platform::WakeTime NextWake() const {
+    return updatesNothing_ ? platform::WakeTime::Never() : platform::WakeTime::IdlePace();
+  }
   // Right before the scene is drawn into a still picture in the middle of a
   // frame: brings up to date what the node otherwise draws only later in the
   // frame (meshes built late, per-frame queued draws), so the picture shows
@@ -71,6 +78,9 @@ class Node {
   // -1 for a null or empty id, and for an unknown id unless create is set.
   static int32_t ToNumericId(const NullableText& id, bool create);
   static std::map<std::string, int32_t>& numericIds();
+
+ private:
+  bool updatesNothing_ = false;
 };
 
 class INodeFactory {

@@ -501,6 +501,17 @@ void Scene2D::UpdateModule(CommandTimeline&, float dt) {
   if (editMode) EditModeStep();
 }
 
+platform::WakeTime Scene2D::NextWake() const {
+  // Dragging in edit mode follows the pointer, which wakes the loop itself.
+  platform::WakeTime wake = platform::WakeTime::Never();
+  if (!objects) return wake;
+  for (const auto& entry : objects->entries()) {
+    if (entry.second) wake = wake.Sooner(entry.second->NextWake());
+    if (wake.everyFrame()) break;
+  }
+  return wake;
+}
+
 void Scene2D::EditModeStep() {
   const glm::vec2 pointer = platform::Input::pointerPosition();
   if (platform::Input::PointerWentUp()) {

@@ -50,6 +50,7 @@ class SceneObjectTable {
   bool empty() const { return entries_.empty(); }
   std::vector<std::string> Keys() const;
   std::vector<Entry>& entries() { return entries_; }
+  const std::vector<Entry>& entries() const { return entries_; }
 
  private:
   std::vector<Entry> entries_;
@@ -134,6 +135,7 @@ class Scene2D : public platform::Behaviour,
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
   void UpdateModule(CommandTimeline& timeline, float dt) override;
+  platform::WakeTime NextWake() const override;
   bool IsBusy() override { return false; }
   bool OnInput(int x, int y, int screenWidth, int screenHeight) override;
   int GetCaptureOrder() override;

@@ -57,6 +57,10 @@ void SceneObject::Update(float dt) {
   if (node) node->Update(dt);
 }
 
+platform::WakeTime SceneObject::NextWake() const {
+  return node ? node->NextWake() : platform::WakeTime::Never();
+}
+
 void SceneObject::Destroy() {
   if (node) node->Destroy();
   DestroyImposter();

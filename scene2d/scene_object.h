@@ -51,6 +51,7 @@ class SceneObject {
   SceneObject& operator=(const SceneObject&) = delete;
 
   void Update(float dt);
+  platform::WakeTime NextWake() const;
   // Empties the node (hidden, no children, no anchors) and drops the imposter; the object stays usable.
   void Destroy();
   void SetDepth(float z);

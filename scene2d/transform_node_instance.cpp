@@ -197,6 +197,16 @@ void TransformNodeInstance::Update(float dt) {
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->Update(dt);
 }
 
+platform::WakeTime TransformNodeInstance::NextWake() const {
+  platform::WakeTime wake = platform::WakeTime::Never();
+  if (!active_) return wake;
+  for (const auto& child : children_) {
+    wake = wake.Sooner(child->NextWake());
+    if (wake.everyFrame()) break;
+  }
+  return wake;
+}
+
 void TransformNodeInstance::PrepareCapture(bool redrawQueued) {
   if (!active_) return;
   for (auto& child : children_) child->PrepareCapture(redrawQueued);

@@ -63,6 +63,8 @@ class TransformNodeInstance : public scene2d::Node {
   bool HitTest(glm::vec2 world) override;
   std::optional<std::vector<std::string>> GetLayers() override;
   void Update(float dt) override;
+  // What its children say; nothing while it is off.
+  platform::WakeTime NextWake() const override;
   void PrepareCapture(bool redrawQueued) override;
   void Destroy() override;
 

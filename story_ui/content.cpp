@@ -256,6 +256,12 @@ void Content::UpdateModule(CommandTimeline& timeline, float) {
   }
 }
 
+platform::WakeTime Content::NextWake() const {
+  if (pendingJump) return platform::WakeTime::EveryFrame();
+  if (autoMode && autoTimer > 0 && !Engine::IsPaused()) return platform::WakeTime::At(platform::Time::time() + autoTimer);
+  return platform::WakeTime::Never();
+}
+
 void Content::Begin(CommandTimeline&, const std::vector<CommandPtr>&, IResourceLookup&) {
   paused = false;
   textShown = false;

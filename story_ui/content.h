@@ -109,6 +109,8 @@ class Content : public platform::Behaviour,
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
   void UpdateModule(CommandTimeline& timeline, float dt) override;
+  // A jump due, or auto mode's timer; the text box itself reports its typing.
+  platform::WakeTime NextWake() const override;
   // ---- IModuleFactory
   IModule* CreateModule(platform::SceneObject* parent) override;
   // ---- IRenderCapture: passed on to the text UI when it is one

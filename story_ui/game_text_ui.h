@@ -70,6 +70,10 @@ class GameTextUI : public platform::Behaviour {
 
   // One reveal step of dt seconds (Update runs it with the frame time).
   void Tick(double dt);
+  // Typing needs every frame; a revealed text needs none.
+  platform::WakeTime NextWake() const override {
+    return reveal ? platform::WakeTime::EveryFrame() : platform::WakeTime::Never();
+  }
   // The text object in use: _textJp in the Japanese layout, else _text.
   platform::Text* activeText() const;
 

@@ -67,6 +67,9 @@ class QTE : public platform::Behaviour, public IModule {
   bool Apply(CommandTimeline& timeline, const CommandPtr& command, IResourceLookup& lookup) override;
   void Begin(CommandTimeline& timeline, const std::vector<CommandPtr>& commands, IResourceLookup& lookup) override;
   void UpdateModule(CommandTimeline& timeline, float dt) override;
+  platform::WakeTime NextWake() const override {
+    return event_ ? platform::WakeTime::EveryFrame() : platform::WakeTime::Never();
+  }
 
   // Pointer (inside the screen) or Space went down this frame.
   static bool WasPressed();

@@ -34,6 +34,8 @@ class QuestionChoiceUI : public platform::Behaviour {
 
  protected:
   void LateUpdate() override;
+  // Fits a text once it changes, in the frame it changes.
+  platform::WakeTime NextWake() const override { return platform::WakeTime::Never(); }
   void RemapReferences(const platform::RefRemap& remap) override;
 
  private:

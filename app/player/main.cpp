@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -34,11 +35,28 @@
 namespace {
 
 volatile std::sig_atomic_t g_stopSignal = 0;
+int g_stopPipe[2] = {-1, -1};  // the handler's byte wakes the watcher below
 
-extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
+extern "C" void OnStopSignal(int signal) {
+  g_stopSignal = signal;
+  if (g_stopPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_stopPipe[1], &byte, 1);
+  }
+}
 
 // SIGTERM and SIGINT end the run between frames, as closing the window does.
+// A window idle on a still screen sleeps until an event: a watcher thread
+// turns the signal into one (a handler may only write to a pipe).
 void CatchStopSignals() {
+  if (g_stopPipe[0] < 0 && ::pipe(g_stopPipe) == 0) {
+    std::thread([] {
+      char byte = 0;
+      while (::read(g_stopPipe[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      platform::World::Wake();
+    }).detach();
+  }
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -223,6 +241,9 @@ int main(int argc, char** argv) {
   const bool scriptEnds = script && autoplay == 0 && !windowed;
   int settleAfterScript = 5;
 
+  // A replay acts on frames and time the World knows nothing of: the loop
+  // keeps waking at the idle pace for it.
+  if (autoplay > 0 || script) root->world().SetMaxIdleWait(root->world().idleWait());
   root->Start();
   int code = 0;
   for (int64_t ran = 0; frames == 0 || ran < frames; ++ran) {

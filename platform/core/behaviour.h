@@ -20,6 +20,9 @@
 //                  OnDisable; only for components that were awoken.
 //   OnApplicationPause(paused)  on pause and resume, to awoken components of
 //                  objects active in the hierarchy.
+//   NextWake()     asked of components with an Update or LateUpdate when the
+//                  frame loop may sleep: when those next change what shows by
+//                  time alone (see wake_time.h). Not said: the idle pace.
 //
 // Order between components: a subtree switches on or off parent first, the
 // components of one object in the order they were added, children in child
@@ -37,6 +40,7 @@
 
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
+#include "platform/core/wake_time.h"
 
 namespace platform {
 
@@ -68,6 +72,8 @@ class Behaviour : public Object {
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
+
+  virtual WakeTime NextWake() const { return WakeTime::IdlePace(); }
 
  protected:
   virtual void Awake() {}

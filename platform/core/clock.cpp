@@ -55,6 +55,10 @@ int64_t SystemClock::UtcNowSeconds() const {
       .count();
 }
 
+double SystemClock::UtcNow() const {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 LocalDateTime SystemClock::LocalNow() const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

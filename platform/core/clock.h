@@ -26,6 +26,8 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual int64_t UtcNowSeconds() const = 0;
+  // With the fraction of the second: when the whole second next turns.
+  virtual double UtcNow() const { return static_cast<double>(UtcNowSeconds()); }
   virtual LocalDateTime LocalNow() const = 0;
   virtual double MonotonicSeconds() const = 0;  // arbitrary origin, never goes back
   virtual void OnFrame(double /*deltaSeconds*/) {}  // the World calls this once per frame
@@ -38,6 +40,7 @@ class Clock {
 class SystemClock : public Clock {
  public:
   int64_t UtcNowSeconds() const override;
+  double UtcNow() const override;
   LocalDateTime LocalNow() const override;
   double MonotonicSeconds() const override;
 };
@@ -50,6 +53,7 @@ class TestClock : public Clock {
       : utc_(static_cast<double>(utcSeconds)), offset_(utcOffsetSeconds) {}
 
   int64_t UtcNowSeconds() const override;
+  double UtcNow() const override { return utc_; }
   LocalDateTime LocalNow() const override;
   double MonotonicSeconds() const override { return monotonic_; }
   void OnFrame(double deltaSeconds) override {

@@ -102,7 +102,7 @@ Status Files::WriteAllBytes(const std::string& path, const void* data, size_t si
 namespace {
 
 Status WriteAtomicWithMode(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix,
-                           mode_t mode);
+                           mode_t mode, bool sync = true);
 
 }  // namespace
 
@@ -114,10 +114,14 @@ Status Files::WriteAtomicPrivate(const std::string& path, std::string_view text)
   return WriteAtomicWithMode(path, text.data(), text.size(), ".tmp", 0600);
 }
 
+Status Files::WriteAtomicUnsynced(const std::string& path, std::span<const uint8_t> bytes, std::string_view tmpSuffix) {
+  return WriteAtomicWithMode(path, bytes.data(), bytes.size(), tmpSuffix, 0644, false);
+}
+
 namespace {
 
 Status WriteAtomicWithMode(const std::string& path, const void* data, size_t size, std::string_view tmpSuffix,
-                           mode_t mode) {
+                           mode_t mode, bool sync) {
   const std::string temp = path + std::string(tmpSuffix);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return Status::Fail(Why("cannot create", temp, errno));
@@ -129,7 +133,7 @@ Status WriteAtomicWithMode(const std::string& path, const void* data, size_t siz
     return Status::Fail(Why("cannot set the mode of", temp, err));
   }
   Status written = WriteFd(fd, data, size);
-  if (written && ::fsync(fd) != 0) written = Status::Fail(std::strerror(errno));
+  if (written && sync && ::fsync(fd) != 0) written = Status::Fail(std::strerror(errno));
   if (::close(fd) != 0 && written) written = Status::Fail(std::strerror(errno));
   if (!written) {
     ::unlink(temp.c_str());
@@ -140,6 +144,7 @@ Status WriteAtomicWithMode(const std::string& path, const void* data, size_t siz
     ::unlink(temp.c_str());
     return Status::Fail(Why("cannot replace", path, err));
   }
+  if (!sync) return {};
   // The rename itself survives a power loss only once the folder is synced.
   const std::string dir = DirectoryName(path);
   const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

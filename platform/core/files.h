@@ -4,6 +4,7 @@
 //   Files::FileExists / DirectoryExists
 //   Files::ReadAllBytes / ReadAllText / WriteAllBytes / WriteAllText
 //   Files::WriteAtomic            temp file, flush + fsync, rename: the old copy survives a failed write
+//   Files::WriteAtomicUnsynced    temp file, rename, no fsync: for files fetched again when found damaged
 //   Files::Move(from, to, replace) rename; across file systems copy then remove
 //   Files::Copy / Delete / RemoveAll / CreateDirectories
 //   Files::List(dir, kind)        names (not paths) of direct entries, sorted bytewise
@@ -52,6 +53,11 @@ class Files {
                             std::string_view tmpSuffix = ".tmp") {
     return WriteAtomic(path, bytes.data(), bytes.size(), tmpSuffix);
   }
+  // The same without waiting for the disk: a crash may leave the file short or
+  // torn (never a mix of two writes), so readers must check what they read.
+  // For caches of files that can be fetched again.
+  static Status WriteAtomicUnsynced(const std::string& path, std::span<const uint8_t> bytes,
+                                    std::string_view tmpSuffix = ".tmp");
 
   static Status Move(const std::string& from, const std::string& to, bool replace);
   static Status Copy(const std::string& from, const std::string& to, bool replace);

@@ -190,6 +190,27 @@ void RoutineScheduler::StepFrame(int64_t frame, double gameTime, double clockTim
   if (depth_ == 0) Compact();
 }
 
+double RoutineScheduler::SecondsToNextWake(double gameTime, double clockTime, double idlePace) const {
+  double soonest = -1.0;
+  auto take = [&soonest](double seconds) {
+    seconds = std::max(0.0, seconds);
+    if (soonest < 0 || seconds < soonest) soonest = seconds;
+  };
+  for (const auto& t : tasks_) {
+    if (!t->top || t->stopped) continue;
+    switch (t->wait) {
+      case Wait::NextFrame:
+      case Wait::EndOfFrame: take(0.0); break;
+      case Wait::Seconds: take(t->wake - gameTime); break;
+      case Wait::RealSeconds: take(t->wake - clockTime); break;
+      case Wait::Until: take(idlePace); break;
+      case Wait::None: break;
+    }
+    if (soonest == 0.0) break;
+  }
+  return soonest;
+}
+
 void RoutineScheduler::StepEndOfFrame() {
   snapshot_.clear();
   for (auto& t : tasks_) {

@@ -38,6 +38,13 @@ class EngineCallbackBridge {
     std::function<void()> onUpdate;
     std::function<void(bool)> onEnabled;
     std::function<void(bool)> onPause;
+    // When onUpdate next has work by time alone; without it, the idle pace.
+    std::function<WakeTime()> nextWake;
+
+    WakeTime NextWake() const override {
+      if (nextWake) return nextWake();
+      return onUpdate ? WakeTime::IdlePace() : WakeTime::Never();
+    }
 
    protected:
     void Start() override {

@@ -51,6 +51,9 @@ class RoutineScheduler {
 
   void StepFrame(int64_t frame, double gameTime, double clockTime);  // after Update
   void StepEndOfFrame();                                              // after drawing
+  // Game seconds from now until a waiting routine next resumes: 0 for the next
+  // frame, idlePace for a condition (it may hang on anything), -1 for none.
+  double SecondsToNextWake(double gameTime, double clockTime, double idlePace) const;
 
  private:
   void Resume(RoutineTask& task);

@@ -1,9 +1,14 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include <SDL.h>
 
@@ -17,7 +22,65 @@ namespace {
 
 World* g_current = nullptr;
 
+// Wakes without a window: Wake() from another thread, or the time is up.
+std::mutex g_wakeMutex;
+std::condition_variable g_wakeSignal;
+std::atomic<bool> g_wakeRequested{false};
+std::atomic<uint32_t> g_wakeEvent{0};  // an SDL user event type, once registered
+
+// Seconds < 0: until an event.
+void IdleWait(double seconds) {
+  if (SDL_WasInit(SDL_INIT_EVENTS)) {
+    if (g_wakeEvent.load() == 0) g_wakeEvent.store(SDL_RegisterEvents(1));
+    // A Wake before the type was known sent no event.
+    if (g_wakeRequested.exchange(false)) return;
+    // Rounded up: waking a millisecond early would cost a whole extra frame.
+    if (seconds < 0.0) {
+      SDL_WaitEvent(nullptr);
+    } else {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000.0)));
+    }
+    return;
+  }
+  std::unique_lock<std::mutex> lock(g_wakeMutex);
+  auto woken = [] { return g_wakeRequested.exchange(false); };
+  if (seconds < 0.0) {
+    g_wakeSignal.wait(lock, woken);
+  } else {
+    g_wakeSignal.wait_for(lock, std::chrono::duration<double>(seconds), woken);
+  }
+}
+
 }  // namespace
+
+void World::Wake() {
+  g_wakeRequested.store(true);
+  const uint32_t type = g_wakeEvent.load();
+  if (type != 0 && type != static_cast<uint32_t>(-1) && SDL_WasInit(SDL_INIT_EVENTS)) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+  }
+  { std::lock_guard<std::mutex> lock(g_wakeMutex); }  // a waiter between its check and its sleep sees the flag
+  g_wakeSignal.notify_all();
+}
+
+double World::SecondsToNextWake() const {
+  if (!pendingStart_.empty() || !destroyObjects_.empty() || !destroyComponents_.empty()) return 0.0;
+  const double now = Time::state_.time;
+  double soonest = routines_->SecondsToNextWake(now, Clock::Current().MonotonicSeconds(), idleWait_);
+  auto ask = [&](const std::vector<Behaviour*>& list) {
+    for (const Behaviour* c : list) {
+      if (soonest == 0.0) return;
+      if (!c || !c->updatable()) continue;
+      const double s = c->NextWake().SecondsFrom(now, idleWait_);
+      if (s >= 0.0 && (soonest < 0.0 || s < soonest)) soonest = s;
+    }
+  };
+  ask(updaters_);
+  ask(lateUpdaters_);
+  return soonest;
+}
 
 // ---------------------------------------------------------------- Behaviour
 
@@ -94,7 +157,10 @@ void World::Step() {
   Clock& clock = Clock::Current();
   const double now = clock.MonotonicSeconds();
   double dt = settings_.fixedDeltaTime;
-  if (dt <= 0.0) dt = std::clamp(now - lastClock_, 0.0, settings_.maximumDeltaTime);
+  // After an idle wait the time slept counts whole: nothing moved meanwhile,
+  // and timers must not fall behind the clock.
+  if (dt <= 0.0) dt = std::clamp(now - lastClock_, 0.0, settings_.maximumDeltaTime + sleptFor_);
+  sleptFor_ = 0.0;
   lastClock_ = now;
 
   Time::State& ts = Time::state_;
@@ -134,15 +200,15 @@ void World::WaitForNextFrame() {
   using Steady = std::chrono::steady_clock;
   const double now = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
   const double budget = 1.0 / targetFrameRate_;
-  if (undrawnFrames_ > 1 && idleWait_ > budget) {
-    // Nothing showed a change: sleep until the window has an event, or the
-    // idle wait is up (timers, answers and routines are stepped then).
-    if (SDL_WasInit(SDL_INIT_EVENTS)) {
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(idleWait_ * 1000.0));
-    } else {
-      std::this_thread::sleep_for(std::chrono::duration<double>(idleWait_));
-    }
-    nextFrameAt_ = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+  double wake = undrawnFrames_ > 1 ? SecondsToNextWake() : 0.0;
+  if (maxIdleWait_ >= 0.0 && (wake < 0.0 || wake > maxIdleWait_)) wake = maxIdleWait_;
+  if (wake < 0.0 || wake > budget) {
+    // Nothing showed a change: sleep until the window has an event, or
+    // something needs its frame by time.
+    IdleWait(wake);
+    const double woke = std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+    sleptFor_ = std::max(0.0, woke - now);
+    nextFrameAt_ = woke;
     return;
   }
   nextFrameAt_ += budget;

@@ -73,12 +73,21 @@ class World {
   // that fell behind starts afresh rather than running frames back to back.
   void WaitForNextFrame();
   // The render phase tells whether it drew. After frames that drew nothing,
-  // WaitForNextFrame waits for the next window event instead, for at most
-  // idleWait seconds, so timers and answers still get their frame.
+  // WaitForNextFrame waits for the next window event instead, for as long as
+  // nothing needs a frame by time (SecondsToNextWake): a routine's wait, a
+  // component's NextWake, or idleWait for whatever does not say.
   void NoteFrameDrawn(bool drawn) { undrawnFrames_ = drawn ? 0 : undrawnFrames_ + 1; }
   int undrawnFrames() const { return undrawnFrames_; }
   void SetIdleWait(double seconds) { idleWait_ = seconds; }
   double idleWait() const { return idleWait_; }
+  // Game seconds from now until something needs a frame by time alone: 0 for
+  // every frame, -1 when nothing does (only an event will).
+  double SecondsToNextWake() const;
+  // The longest idle wait, for loops driven from outside the World (a replay
+  // acting on frames or time); < 0 (the default): none.
+  void SetMaxIdleWait(double seconds) { maxIdleWait_ = seconds; }
+  // Ends an idle wait from any thread (a stop signal's watcher, say).
+  static void Wake();
   void SetVSyncCount(int count) { vSyncCount_ = count; }  // read by the window layer
   int vSyncCount() const { return vSyncCount_; }
 
@@ -154,6 +163,8 @@ class World {
   int vSyncCount_ = 1;
   int undrawnFrames_ = 0;
   double idleWait_ = 0.1;
+  double maxIdleWait_ = -1.0;
+  double sleptFor_ = 0.0;  // the last idle wait, which the next delta may take whole
   bool paused_ = false;
   bool quitRequested_ = false;
   bool listsDirty_ = false;

@@ -215,6 +215,10 @@ struct GlDevice::Program {
   GLuint id = 0;
   bool failed = false;
   bool usesTime = false;
+  // Which of the two matrices the vertex stage reads: a quad that reads
+  // neither gives its corners in clip space (full-screen passes).
+  bool usesModel = false;
+  bool usesViewProjection = false;
   std::vector<UniformInfo> uniforms;
   std::vector<BlockInfo> blocks;
 };
@@ -756,13 +760,18 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
     } else {
       u.location = glGetUniformLocation(program->id, name);
     }
-    if (u.name == "_ObjectToWorld") u.builtin = UniformInfo::ObjectToWorld;
-    else if (u.name == "_MatrixVP") u.builtin = UniformInfo::MatrixVP;
-    else if (u.name == "_Time") {
+    if (u.name == "_ObjectToWorld") {
+      u.builtin = UniformInfo::ObjectToWorld;
+      program->usesModel = true;
+    } else if (u.name == "_MatrixVP") {
+      u.builtin = UniformInfo::MatrixVP;
+      program->usesViewProjection = true;
+    } else if (u.name == "_Time") {
       u.builtin = UniformInfo::Time;
       program->usesTime = true;
+    } else if (u.name == "_ScreenParams") {
+      u.builtin = UniformInfo::ScreenParams;
     }
-    else if (u.name == "_ScreenParams") u.builtin = UniformInfo::ScreenParams;
     const std::string suffix = "_TexelSize";
     if (u.name.size() > suffix.size() && u.name.compare(u.name.size() - suffix.size(), suffix.size(), suffix) == 0) {
       u.texelSizeOf = Shader::PropertyId(u.name.substr(0, u.name.size() - suffix.size()));
@@ -949,8 +958,9 @@ void GlDevice::Draw(const DrawRequest& request) {
   ++stats_.drawCalls;
   stats_.vertices += mesh.vertexCount();
   if (measureArea_ && sub.topology == MeshTopology::Triangles && sub.indexCount > 0) {
-    const double covered =
-        CoveredPixels(mesh, sub.indexStart, sub.indexCount, viewProjection_ * request.model, targetWidth(), targetHeight());
+    const glm::mat4 toClip = (program->usesViewProjection ? viewProjection_ : glm::mat4(1.0f)) *
+                             (program->usesModel ? request.model : glm::mat4(1.0f));
+    const double covered = CoveredPixels(mesh, sub.indexStart, sub.indexCount, toClip, targetWidth(), targetHeight());
     stats_.coveredPixels += covered;
     coveredTotal_ += covered;
   }

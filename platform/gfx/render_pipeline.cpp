@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "platform/gfx/camera.h"
 #include "platform/gfx/graphics_device.h"
@@ -59,6 +60,8 @@ struct State {
   bool batching = true;
   bool skipUnchanged = false;
   bool skipped = false;  // the last frame was left undrawn
+  bool hold = false;     // the coming frame keeps the last picture
+  bool held = false;     // the last frame did
   uint64_t skippedFrames = 0;
   uint64_t skippedPasses = 0;
   bool inFrame = false;  // drawing the frame's cameras
@@ -337,6 +340,14 @@ void RenderPipeline::RenderFrame(World& world) {
   }
   GraphicsDevice* device = GraphicsDevice::Current();
   s.skipped = false;
+  s.held = std::exchange(s.hold, false);
+  if (s.held) {
+    if (device) device->PresentIfStale();
+    world.NoteFrameDrawn(true);
+    ClearQueue();
+    s.frame = {};
+    return;
+  }
   if (device && s.skipUnchanged) {
     device->EnableFingerprints(true);
     if (device->fingerprint()) {
@@ -371,6 +382,8 @@ void RenderPipeline::RenderFrame(World& world) {
 void RenderPipeline::SetSkipUnchangedFrames(bool enabled) { state().skipUnchanged = enabled; }
 bool RenderPipeline::skipUnchangedFrames() { return state().skipUnchanged; }
 bool RenderPipeline::lastFrameSkipped() { return state().skipped; }
+void RenderPipeline::HoldFrame() { state().hold = true; }
+bool RenderPipeline::lastFrameHeld() { return state().held; }
 uint64_t RenderPipeline::skippedFrames() { return state().skippedFrames; }
 uint64_t RenderPipeline::skippedPasses() { return state().skippedPasses; }
 

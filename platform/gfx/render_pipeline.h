@@ -59,6 +59,12 @@ class RenderPipeline {
   static uint64_t skippedFrames();  // since the process started
   static uint64_t skippedPasses();  // offscreen cameras rendered on their own and left undrawn
 
+  // The coming render phase neither draws nor presents: the screen keeps the
+  // last picture while what it would show is not ready (a story segment that
+  // is still loading). Such a frame is not idle, so it counts as drawn.
+  static void HoldFrame();
+  static bool lastFrameHeld();
+
   // Called by the components.
   static void Register(Renderer* renderer);
   static void Unregister(Renderer* renderer);

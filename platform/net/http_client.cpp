@@ -91,6 +91,12 @@ HttpClient& HttpClient::Instance() {
 namespace {
 
 class HttpPump : public Behaviour {
+ public:
+  // Answers arrive between frames: polled every frame while any is awaited.
+  WakeTime NextWake() const override {
+    return HttpClient::Instance().inFlight() > 0 ? WakeTime::EveryFrame() : WakeTime::Never();
+  }
+
  protected:
   void Update() override { HttpClient::Instance().Poll(); }
 };

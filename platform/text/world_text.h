@@ -44,6 +44,8 @@ class WorldText : public MeshRenderer {
 
  protected:
   void LateUpdate() override { Refresh(); }
+  // Rebuilds only after a change, made in a frame of its own.
+  WakeTime NextWake() const override { return WakeTime::Never(); }
 
  private:
   void Build();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -61,6 +62,26 @@ bool FillsView(const glm::mat4& viewProjection, const UiVertex* quad) {
   }
   // All four corners, with 0 and 2 (and 1 and 3) opposite.
   return corners == 0xF && x[0] != x[2] && y[0] != y[2] && x[1] != x[3] && y[1] != y[3];
+}
+
+// The one colour a cover quad drawn with `m` puts on every pixel, when its
+// four corners share it and the material does not tint it: the colour as the
+// vertex data carries it (8 bits a channel), so a clear to it writes the same
+// bytes as the quad. None otherwise.
+std::optional<Color> PlainColour(const Material& m, const Color* corners) {
+  if (!(m.color() == Color::White())) return std::nullopt;
+  auto byte = [](float f) { return static_cast<int>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  int channels[4];
+  for (int k = 0; k < 4; ++k) {
+    const Color& c = corners[k];
+    const int now[4] = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    for (int i = 0; i < 4; ++i) {
+      if (k > 0 && now[i] != channels[i]) return std::nullopt;
+      channels[i] = now[i];
+    }
+  }
+  return Color(static_cast<float>(channels[0]) / 255.0f, static_cast<float>(channels[1]) / 255.0f,
+               static_cast<float>(channels[2]) / 255.0f, static_cast<float>(channels[3]) / 255.0f);
 }
 
 struct CanvasRegistry {
@@ -308,7 +329,18 @@ void Canvas::BuildMeshes() {
       m.colors.push_back(v.color);
     }
   }
-  if (cover.batch >= 0) DropCovered(cover.batch, cover.vertex);
+  clearColor_.reset();
+  if (cover.batch >= 0 && DropCovered(cover.batch, cover.vertex)) {
+    // The plate now comes first: a plain colour over every pixel, which a
+    // clear of the target gives without filling the plate's pixels.
+    Mesh& m = *batches_[static_cast<size_t>(cover.batch)].mesh;
+    if (const std::optional<Color> colour = PlainColour(*defaultMaterial_, m.colors.data())) {
+      clearColor_ = colour;
+      m.vertices.erase(m.vertices.begin(), m.vertices.begin() + 4);
+      m.uv.erase(m.uv.begin(), m.uv.begin() + 4);
+      m.colors.erase(m.colors.begin(), m.colors.begin() + 4);
+    }
+  }
   for (int b = 0; b < usedBatches_; ++b) {
     Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
     const size_t quads = m.vertices.size() / 4;
@@ -331,10 +363,10 @@ void Canvas::BuildMeshes() {
 
 // Leaves out every quad before vertex `vertex` of batch `batch`. A material
 // that writes depth is kept with what comes before it, as later draws may test
-// against it.
-void Canvas::DropCovered(int batch, size_t vertex) {
+// against it (and then nothing is left out: false).
+bool Canvas::DropCovered(int batch, size_t vertex) {
   for (int b = batch; b >= 0; --b) {
-    if (batches_[static_cast<size_t>(b)].material->zWrite()) return;
+    if (batches_[static_cast<size_t>(b)].material->zWrite()) return false;
   }
   for (int b = 0; b <= batch; ++b) {
     Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
@@ -343,6 +375,7 @@ void Canvas::DropCovered(int batch, size_t vertex) {
     m.uv.erase(m.uv.begin(), m.uv.begin() + static_cast<ptrdiff_t>(end));
     m.colors.erase(m.colors.begin(), m.colors.begin() + static_cast<ptrdiff_t>(end));
   }
+  return true;
 }
 
 // A graphic under rects turned about x or y: its quads are cut into a grid,
@@ -397,6 +430,7 @@ bool Canvas::ProjectTurned(Graphic& g) {
 void Canvas::Draw() {
   GraphicsDevice* device = GraphicsDevice::Current();
   if (!device || !isActiveAndEnabled()) return;
+  if (clearColor_) device->Clear(true, false, *clearColor_);
   for (int b = 0; b < usedBatches_; ++b) {
     const Batch& batch = batches_[static_cast<size_t>(b)];
     if (batch.mesh->vertices.empty()) continue;

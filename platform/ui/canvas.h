@@ -12,6 +12,7 @@
 // meshes. UpdateCanvasesNow() does the same at once.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -75,7 +76,7 @@ class Canvas : public Behaviour {
   };
   void Collect(SceneObject* object);
   void BuildMeshes();
-  void DropCovered(int batch, size_t vertex);
+  bool DropCovered(int batch, size_t vertex);
   bool ProjectTurned(Graphic& g);
   void Draw();
   void EnsureCamera();
@@ -86,6 +87,8 @@ class Canvas : public Behaviour {
   UiMeshData scratch_;
   std::vector<uint32_t> indices_;
   std::shared_ptr<Material> defaultMaterial_;
+  // A plain opaque plate over the whole view, first in the drawing order: a clear instead.
+  std::optional<Color> clearColor_;
   SceneObject* cameraObject_ = nullptr;
   float scaleFactor_ = 1.0f;
 };

@@ -80,6 +80,8 @@ class DynamicScrollView : public Behaviour, public LayoutController {
  protected:
   void Awake() override;
   void LateUpdate() override;
+  // Moves only with input or calls, each in a frame of its own.
+  WakeTime NextWake() const override { return WakeTime::Never(); }
   void RemapReferences(const RefRemap& remap) override;
 
   virtual float GetContentPosition() const;

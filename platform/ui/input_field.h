@@ -76,6 +76,8 @@ class InputField : public Behaviour, public IPointerClickHandler {
   void Start() override { Show(); }
   void OnDisable() override;
   void Update() override;
+  // Moves only with input or calls, each in a frame of its own.
+  WakeTime NextWake() const override { return WakeTime::Never(); }
   void RemapReferences(const RefRemap& remap) override;
 
  private:

@@ -66,6 +66,8 @@ class ScrollRect : public Behaviour, public IDragHandler {
  protected:
   void OnEnable() override;
   void LateUpdate() override;
+  // Moves only with input or calls, each in a frame of its own.
+  WakeTime NextWake() const override { return WakeTime::Never(); }
   void RemapReferences(const RefRemap& remap) override;
 
  private:

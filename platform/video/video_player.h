@@ -88,6 +88,12 @@ class VideoPlayer : public Behaviour {
   void Start() override;
   void Update() override;
   void OnDestroy() override;
+  // Frames are due while it plays or prepares; a paused decoder's thread may
+  // still report, so it is looked at now and then.
+  WakeTime NextWake() const override {
+    if (!decoder_) return WakeTime::Never();
+    return playing_ || !prepared_ ? WakeTime::EveryFrame() : WakeTime::IdlePace();
+  }
 
  private:
   void AdvanceClock();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -444,6 +445,20 @@ TEST_F(DevServerTest, ARefusedTokenIsRenewedAndTheUploadSentOnceMore) {
   EXPECT_EQ(Save(SaveAt("c12")), "");
   EXPECT_EQ(server->RequestCount("oauth"), grants + 1);
   EXPECT_EQ(StoredChapter(), "c12");
+}
+
+// Queries one after another go over one kept-alive connection. Each answer
+// must come as soon as the server wrote it: a body held back until its headers
+// are acknowledged waits out the client's delayed acknowledgement (40 ms).
+TEST_F(DevServerTest, QueriesOnAKeptAliveConnectionAreAnsweredWithoutWaiting) {
+  LoginAndLoad();
+  constexpr int kQueries = 30;
+  const auto begin = std::chrono::steady_clock::now();
+  for (int i = 0; i < kQueries; ++i) {
+    ASSERT_EQ(Run([&](auto done) { service->GetUserStatus([done](auto) { done(""); }, done); }), "");
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(seconds, kQueries * 0.040 * 0.6);
 }
 
 TEST_F(DevServerTest, TheStateFileKeepsTheAccountAcrossRestarts) {

@@ -1,5 +1,5 @@
 // The countdown label: its HH:MM:SS text (days dropped, negative parts signed),
-// the twice-a-second refresh against an absolute expiry, hiding and the finish
+// the refresh as each whole second turns against an absolute expiry, hiding and the finish
 // action at zero, and what enabling and disabling do to a running countdown.
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ class CountdownTest : public ::testing::Test {
   int finished = 0;
 };
 
-TEST_F(CountdownTest, CountsDownTwiceASecondThenHidesAndFinishesOnce) {
+TEST_F(CountdownTest, CountsDownEachSecondThenHidesAndFinishesOnce) {
   label->SetRemainingSeconds(3);
   EXPECT_TRUE(TextShown());
   EXPECT_EQ(text->text(), "00:00:03");
@@ -74,6 +74,26 @@ TEST_F(CountdownTest, CountsDownTwiceASecondThenHidesAndFinishesOnce) {
   EXPECT_LE(label->GetRemainingSeconds(), 0);
   Run(8);
   EXPECT_EQ(finished, 1);
+}
+
+// A window's loop sleeps until the World next needs a frame: a countdown set
+// in the middle of a second needs one as that second ends, then one a second,
+// each showing the new second.
+TEST_F(CountdownTest, WakesTheFrameLoopOnceASecondAsTheSecondTurns) {
+  world.Step();  // the components' Start: until then the World wants the next frame
+  clock->Advance(0.4);
+  label->SetRemainingSeconds(5);
+  EXPECT_EQ(text->text(), "00:00:05");
+  double expected = 0.6;  // the rest of the second
+  for (int left = 4; left >= 1; --left) {
+    const double wake = world.SecondsToNextWake();
+    EXPECT_NEAR(wake, expected, 1e-6) << left;
+    clock->Advance(wake);
+    world.SetFixedDeltaTime(wake);
+    world.Step();
+    EXPECT_EQ(text->text(), CountdownLabelUI::Format(left)) << "the wake before " << left << " left";
+    expected = 1.0;
+  }
 }
 
 TEST_F(CountdownTest, NothingLeftHidesAtOnceWithoutFinishing) {

@@ -71,6 +71,31 @@ TEST_F(WebResProviderTest, DownloadsOnceThenServesTheCacheFromThePool) {
   EXPECT_EQ(exact->size(), 9u);
 }
 
+// Cache files are written without waiting for the disk, so a crash may leave
+// one short or torn under its final name: the first read of it in a run checks
+// its hash and fetches a damaged one again.
+TEST_F(WebResProviderTest, ADamagedCacheFileIsFetchedAgain) {
+  struct Case {
+    const char* what;
+    std::string onDisk;
+  } cases[] = {{"empty", ""}, {"short", "sky by"}, {"torn", std::string("sky\0\0\0\0\0\0", 9)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto e = Serve(std::string("bg/") + c.what + ".png", "sky bytes");
+    dir.Write("cache/" + e.hash, c.onDisk);
+    auto p = Provider({e});
+    auto r = Load(p, e.name);
+    ASSERT_TRUE(StepUntil([&] { return r->called; }));
+    ASSERT_TRUE(r->data);
+    EXPECT_EQ(testing::ToString(*r->data).substr(0, static_cast<size_t>(r->size)), "sky bytes");
+    EXPECT_EQ(server.RequestCount("/" + e.name), 1);
+    auto again = Load(p, e.name);  // the copy fetched again is whole
+    ASSERT_TRUE(again->called);
+    EXPECT_EQ(testing::ToString(*again->data).substr(0, static_cast<size_t>(again->size)), "sky bytes");
+    EXPECT_EQ(server.RequestCount("/" + e.name), 1);
+  }
+}
+
 TEST_F(WebResProviderTest, UnknownNamesAndNoPermissionGiveNothing) {
   auto e = Serve("a.txt", "A");
   auto p = std::make_shared<WebResProvider>(std::vector<WebResProvider::Entry>{e}, false, CacheDir(), std::nullopt);

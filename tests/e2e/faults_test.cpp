@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/player_run.h"
 
 namespace kestrova::e2e {
@@ -59,8 +61,8 @@ TEST_F(FaultsTest, MaintenanceAndForcedUpdateBlockUntilTheServerTakesTheAppAgain
   }
 }
 
-// The save upload after the choice gets a 500: the error prompt shows over the
-// story, and after its OK the chapter goes on to its end.
+// The save upload after the choice gets a 500: one error prompt shows over
+// the story (one OK answers it), and after it the chapter goes on to its end.
 TEST_F(FaultsTest, AServerErrorInTheMiddleOfAChapterShowsThePromptAndReadingGoesOn) {
   DevServerProcess server(folder / "server", R"([{"api": "050004", "nth": 1, "http_status": 500}])");
   ASSERT_FALSE(server.origin().empty());
@@ -71,6 +73,10 @@ TEST_F(FaultsTest, AServerErrorInTheMiddleOfAChapterShowsThePromptAndReadingGoes
   const int end = FindLine(run.transcript, "CHAPTER_END");
   ASSERT_GE(chose, 0);
   ASSERT_GT(prompt, chose) << "no error prompt after the choice";
+  EXPECT_EQ(std::count_if(run.transcript.begin(), run.transcript.end(),
+                          [](const std::string& l) { return l.rfind("DIALOG Something went wrong", 0) == 0; }),
+            1)
+      << "see " << (folder / "run" / "transcript.txt");
   EXPECT_GT(end, prompt);
   EXPECT_TRUE(ChapterEndShown(run.transcript));
 }

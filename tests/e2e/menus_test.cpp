@@ -25,8 +25,7 @@ const char* kToTheStory =
     "tap 360 990\n"  // the first season's tile
     "wait text Your name\n"
     "press OK\n"
-    "wait text Rain taps\n"
-    "wait frames 30\n";  // the opening lines typed out
+    "wait text Rain taps\n";
 
 bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });

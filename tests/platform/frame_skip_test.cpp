@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -34,10 +35,11 @@ namespace {
 
 // A countdown's seconds, set every frame as a countdown label sets its text:
 // a bar as wide as the whole seconds of game time (a text's glyphs would do
-// the same, less plainly).
+// the same, less plainly). It needs a frame only when the second turns.
 class SecondsBar : public Behaviour {
  public:
   int shown = -1;
+  WakeTime NextWake() const override { return WakeTime::At(std::floor(Time::time()) + 1.0); }
   void Update() override {
     shown = static_cast<int>(Time::time());
     sceneObject()->GetComponent<UiRect>()->SetSizeDelta({4.0f * static_cast<float>(shown % 8 + 1), 4});
@@ -48,6 +50,7 @@ class SecondsBar : public Behaviour {
 class Mover : public Behaviour {
  public:
   bool running = false;
+  WakeTime NextWake() const override { return running ? WakeTime::EveryFrame() : WakeTime::Never(); }
   void Update() override {
     if (!running) return;
     UiRect* r = sceneObject()->GetComponent<UiRect>();
@@ -106,6 +109,18 @@ class FrameSkipTest : public testing::RenderTest {
     const Image fresh = device_->ReadTarget();
     EXPECT_TRUE(last_.rgba == fresh.rgba) << "frame " << Time::frameCount() << " kept a stale picture";
     return drawn;
+  }
+  // The frame loop's sleep, as a window's loop takes it: the next frame comes
+  // when the World next needs one, its delta the time slept. Returns the
+  // time slept, or -1 when nothing would wake it.
+  double SleepAndStep(bool* drawn) {
+    const double wake = world_->SecondsToNextWake();
+    if (wake <= 0.0) return wake;
+    const double frame = world_->settings().fixedDeltaTime;
+    world_->SetFixedDeltaTime(wake);
+    *drawn = Step();
+    world_->SetFixedDeltaTime(frame);
+    return wake;
   }
   // Frames of nothing new: none drawn.
   void Idle(int frames, const char* before) {
@@ -168,6 +183,20 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
     }
   }
   EXPECT_NE(seconds->shown, shown);
+  Idle(5, "the sleep");
+
+  // Sleeping between the changes, the loop wakes once a second, on the
+  // second, and draws the new second in that frame.
+  for (int wake = 0; wake < 4; ++wake) {
+    const int before = seconds->shown;
+    bool drawn = false;
+    const double slept = SleepAndStep(&drawn);
+    ASSERT_GT(slept, 1.0 / 30) << "wake " << wake << ": the loop would not sleep";
+    EXPECT_LE(slept, 1.0 + 1e-9);
+    EXPECT_TRUE(drawn) << "wake " << wake << " did not draw the new second";
+    EXPECT_EQ(seconds->shown, before + 1) << "wake " << wake;
+    EXPECT_NEAR(Time::time(), std::round(Time::time()), 1e-6) << "woke off the second";
+  }
   Idle(5, "an answer");
 
   // A network answer that changes a balance.
@@ -185,6 +214,7 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
   });
   request->Send();
   for (int i = 0; i < 300 && answeredAt < 0; ++i) {
+    EXPECT_EQ(world_->SecondsToNextWake(), 0.0) << "an awaited answer needs every frame";
     const Image before = last_;
     const bool drawn = Step();
     if (answeredAt >= 0) {
@@ -223,6 +253,12 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
   mover->running = false;
   Step();
   Idle(5, "the end");
+
+  // With the countdown gone nothing changes by time: the loop sleeps until an event.
+  seconds->Destroy();
+  Step();
+  Idle(2, "nothing");
+  EXPECT_LT(world_->SecondsToNextWake(), 0.0) << "a still screen still wakes";
   EXPECT_EQ(drawnFrames, 0) << "frames drawn while the answer was on its way";
 }
 

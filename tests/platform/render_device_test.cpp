@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/material.h"
 #include "platform/gfx/render_texture.h"
@@ -236,6 +238,36 @@ TEST_F(RenderTest, BlitWithScaleAndOffsetPicksOneTexel) {
   EXPECT_FALSE(readBack->ReadPixels(0, 0, 2, 1, 0, 0).ok()) << "does not fit";
   RenderTexture::SetActive(nullptr);
   RenderTexturePool::Release(one);
+}
+
+// The drawn area counts each quad where it lands: a sprite through the view,
+// a full-screen pass (corners given in clip space) over its whole target.
+TEST_F(RenderTest, DrawnAreaCountsQuadsWhereTheyLand) {
+  auto material = Material::Create("Sprites/Default");
+  auto source = Texture2D::Create(4, 4);
+  ASSERT_TRUE(source->Apply().ok());
+  auto target = RenderTexturePool::Get(16, 8);
+  device_->SetMeasureArea(true);
+  struct Case {
+    const char* name;
+    std::function<void()> draw;
+    double pixels;
+  };
+  const Case cases[] = {
+      {"sprite in pixel space", [&] { DrawRect(*material, 0, 0, 32, 16); }, 32.0 * 16.0},
+      {"sprite half off the screen", [&] { DrawRect(*material, 48, 0, 80, 10); }, 16.0 * 10.0},
+      {"blit over a target", [&] { Graphics::Blit(source, target.get()); }, 16.0 * 8.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderTexture::SetActive(nullptr);
+    device_->SetViewProjection(glm::ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -100.0f, 100.0f));
+    const double before = device_->coveredTotal();
+    c.draw();
+    EXPECT_NEAR(device_->coveredTotal() - before, c.pixels, 0.5);
+  }
+  RenderTexture::SetActive(nullptr);
+  RenderTexturePool::Release(target);
 }
 
 // Depth written, then cleared, on the screen and on a render texture, with

@@ -162,7 +162,8 @@ TEST_F(UiRenderTest, RectsTurnedAboutXAndYDrawInPerspective) {
 }
 
 // A plain opaque plate over the whole screen hides what the canvas drew before
-// it, which is then not drawn at all; anything short of that keeps every quad.
+// it, which is then not drawn at all, and becomes a clear of the screen to its
+// colour; anything short of that keeps every quad.
 TEST_F(UiRenderTest, QuadsUnderAnOpaquePlateOverTheWholeScreenAreLeftOut) {
   struct Case {
     const char* name;
@@ -188,7 +189,8 @@ TEST_F(UiRenderTest, QuadsUnderAnOpaquePlateOverTheWholeScreenAreLeftOut) {
     if (c.ownMaterial) plate->material = Material::Create("Sprites/Default");
     Box(root, {40, 40}, {48, 48}, Color(0, 0, 1, 1));
     world_->Step();
-    EXPECT_EQ(canvas->vertexCount(), c.dropped ? 8 : 12);
+    // Dropped: the box under the plate and the plate itself, a clear now.
+    EXPECT_EQ(canvas->vertexCount(), c.dropped ? 4 : 12);
     // Under the plate: the plate alone when it hides the box, the box through it when it does not.
     const Color32 under = Pixel(8, 8);
     if (c.alpha < 1.0f) {
@@ -199,6 +201,33 @@ TEST_F(UiRenderTest, QuadsUnderAnOpaquePlateOverTheWholeScreenAreLeftOut) {
     EXPECT_TRUE(NearRgb(Pixel(44, 44), {0, 0, 255})) << "what comes after the plate";
     root->Destroy();
     world_->Step();
+  }
+}
+
+// The clear that stands for a plate must write the very bytes the plate's
+// quad writes, also for colours between two 8-bit values and over a screen
+// that held something else.
+TEST_F(UiRenderTest, APlateTurnedIntoAClearLeavesTheSamePixelsAsDrawingIt) {
+  const Color colours[] = {{0.5f, 0.5f, 0.5f, 1},      {0.6f, 1.0f / 3.0f, 0.19f, 1}, {0.998f, 0.002f, 0.7f, 1},
+                           {0.1f, 0.2f, 0.3f, 1},      {1, 1, 1, 1},                  {0, 0, 0, 1}};
+  for (const Color& colour : colours) {
+    SCOPED_TRACE(::testing::Message() << colour.r << " " << colour.g << " " << colour.b);
+    Image pictures[2];
+    for (int drawn = 0; drawn < 2; ++drawn) {
+      SceneObject* root = SceneObject::Create("canvas");
+      Canvas* canvas = root->AddComponent<Canvas>();
+      Box(root, {4, 4}, {12, 12}, Color(1, 0, 0, 1));
+      UiImage* plate = Box(root, {0, 0}, {static_cast<float>(kWidth), static_cast<float>(kHeight)}, colour);
+      // A material of its own keeps the plate a quad.
+      if (drawn) plate->material = Material::Create("Sprites/Default");
+      Box(root, {40, 40}, {48, 48}, Color(0, 0, 1, 0.5f));
+      world_->Step();
+      EXPECT_EQ(canvas->vertexCount(), drawn ? 12 : 4);
+      pictures[drawn] = device_->ReadPixels(0, 0, kWidth, kHeight);
+      root->Destroy();
+      world_->Step();
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
   }
 }
 

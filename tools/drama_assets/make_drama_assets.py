@@ -840,7 +840,8 @@ def cafe_descriptions():
                                  breath("plant_breath", "plant_img", "images/plant_height.png")]),
         group("far", 0, 0, 1, [image("far_img", "images/far_sign.png", "back", 0, 0, 128, 48),
                                camera_alpha("far_fade", ["far_img"], 1.0, 1.0, 1.3, 0.0)]),
-        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 2.0),
+        # On the basin's layer, so a zoom moves the spray with its basin.
+        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "middle", 0, 0, 2.0),
         video("tv", "video/street.mp4", "middle", 0, 0, 236, 148),
     ] + characters()
 
@@ -883,7 +884,7 @@ def street_descriptions():
             image("far_row", "images/far_sign.png", "middle", 380, 636, 160, 48, r=0.9, g=0.9, b=0.95),
             image("basin_img", "images/basin.png", "middle", 40, 410, 144, 96),
         ]),
-        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "fx", 0, 0, 3.0),
+        particles("fountain", "fx/fountain.json", "fx/fountain_atlas.json", "fountain", "middle", 0, 0, 3.0),
     ] + characters()
 
 

@@ -26,6 +26,10 @@ class LoopbackServer {
   LoopbackServer() {
     // One request per connection: stopping never waits on an idle kept-alive client.
     server_.set_keep_alive_max_count(1);
+    // An answer goes out as two writes (headers, then body). Held back until
+    // the first is acknowledged, the body would wait out the client's delayed
+    // acknowledgement (40 ms) on every kept-alive exchange after the first.
+    server_.set_tcp_nodelay(true);
   }
   ~LoopbackServer() { Stop(); }
   LoopbackServer(const LoopbackServer&) = delete;
