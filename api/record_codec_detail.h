@@ -552,7 +552,12 @@ bool RecordCodec<T>::FromJson(const Json& j, T& record, std::string& error) {
 
 template <typename T>
 std::string RecordCodec<T>::ReadError(const MsgPackReader& r) {
-  return std::string(T::kName) + ": " + (r.error().empty() ? std::string("MessagePack: undecodable") : r.error());
+  // Appended piece by piece: g++ 12 warns (-Warray-bounds) on the chained
+  // operator+ form when the header comes precompiled.
+  std::string out(T::kName);
+  out += ": ";
+  out += r.error().empty() ? std::string_view("MessagePack: undecodable") : std::string_view(r.error());
+  return out;
 }
 
 template <typename T>

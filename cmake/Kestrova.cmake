@@ -27,6 +27,39 @@ function(kestrova_heavy target)
   set_property(TARGET ${target} PROPERTY JOB_POOL_COMPILE kestrova_heavy)
 endfunction()
 
+# kestrova_precompile(<target> [CLANG_ONLY] HEADERS <headers>... USERS <regex>)
+# Precompiles the headers for the target's units whose text matches the
+# regex (units that include them, directly or through a header of their
+# own); the other units compile as before. For headers that take most of a
+# unit's time to parse. Only a speed-up: a unit left out compiles the headers
+# itself. CLANG_ONLY: g++ 12 reports false -Warray-bounds from std::string's
+# operator+ (a system header) in units that read a precompiled header, which
+# would stop the -Werror builds; targets whose units concatenate strings
+# freely precompile under clang only.
+function(kestrova_precompile target)
+  cmake_parse_arguments(ARG "CLANG_ONLY" "USERS" "HEADERS" ${ARGN})
+  if(ARG_CLANG_ONLY AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(users "")
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${dir}/${source})
+    endif()
+    file(READ ${source} text)
+    if(text MATCHES "${ARG_USERS}")
+      list(APPEND users ${source})
+    else()
+      set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+  if(users)
+    target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+  endif()
+endfunction()
+
 function(kestrova_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(KESTROVA_WERROR)
