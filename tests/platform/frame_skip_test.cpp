@@ -122,15 +122,24 @@ class FrameSkipTest : public testing::RenderTest {
     world_->SetFixedDeltaTime(frame);
     return wake;
   }
-  // Frames of nothing new: none drawn.
+  // Frames of nothing new: none drawn but the one where the countdown's
+  // second turns (the frames a network answer takes vary, and with them where
+  // the seconds fall).
   void Idle(int frames, const char* before) {
     for (int i = 0; i < frames; ++i) {
-      EXPECT_FALSE(Step()) << "idle frame " << i << " before " << before << " was drawn";
+      const int second = seconds_ ? seconds_->shown : 0;
+      const bool drawn = Step();
+      if (seconds_ && seconds_->shown != second) {
+        EXPECT_TRUE(drawn) << "the new second before " << before << " was not drawn";
+      } else {
+        EXPECT_FALSE(drawn) << "idle frame " << i << " before " << before << " was drawn";
+      }
     }
   }
 
   std::unique_ptr<World> world_;
   SceneObject* canvas_ = nullptr;
+  SecondsBar* seconds_ = nullptr;
   ScriptedInput* input_ = nullptr;
   Image last_;
 };
@@ -150,6 +159,7 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
   // right (it follows the canvas's scale, which a resize sets) and one that
   // starts moving after a wait.
   SecondsBar* seconds = Box({0, 1}, {0, 0}, {4, 4}, Color(1, 1, 1, 1))->sceneObject()->AddComponent<SecondsBar>();
+  seconds_ = seconds;
   UiRect* balanceRect = Box({0.5f, 0.5f}, {0, 0}, {10, 10}, Color(0, 0, 1, 1));
   UiImage* balance = balanceRect->sceneObject()->GetComponent<UiImage>();
   Box({1, 1}, {0, 0}, {8, 8}, Color(1, 1, 0, 1));
@@ -243,7 +253,7 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
     m->running = true;
     *flag = true;
   }(mover, &started));
-  for (int i = 0; i < 30 && !started; ++i) EXPECT_FALSE(Step());
+  for (int i = 0; i < 30 && !started; ++i) Idle(1, "the animation's start");
   ASSERT_TRUE(started);
   for (int i = 0; i < 5; ++i) {
     Image before = last_;
@@ -256,6 +266,7 @@ TEST_F(FrameSkipTest, EachKindOfChangeIsDrawnInItsFrameAfterAnIdleStretch) {
 
   // With the countdown gone nothing changes by time: the loop sleeps until an event.
   seconds->Destroy();
+  seconds_ = nullptr;
   Step();
   Idle(2, "nothing");
   EXPECT_LT(world_->SecondsToNextWake(), 0.0) << "a still screen still wakes";
