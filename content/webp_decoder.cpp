@@ -48,16 +48,15 @@ void WebpDecoder::FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, 
 }
 
 TextureResult WebpDecoder::Load(std::span<const std::uint8_t> bytes) {
-  int width = 0, height = 0;
-  if (bytes.empty() || !ReadSize(bytes, width, height)) return TexturePtr();
+  if (bytes.empty()) return TexturePtr();
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) return TextureResult::Fail("WebP: the decoder library does not match its headers");
   // libwebp's own header checks come first, so a forged size over a bitstream
   // it refuses never gets its buffer.
   if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) return TexturePtr();
   if (config.input.has_animation) return TexturePtr();
-  width = config.input.width;
-  height = config.input.height;
+  const int width = config.input.width;
+  const int height = config.input.height;
   const std::uint64_t size = std::uint64_t(width) * std::uint64_t(height) * 4;
   if (platform::Status fits = CheckImageSize("WebP", width, height, size); !fits) return TextureResult::Fail(fits.error());
   // The library allocates the picture itself, only once the bitstream's own

@@ -1,7 +1,7 @@
 #pragma once
-// WebP pictures (lossy or lossless, simple or extended): the size comes from
-// the RIFF chunks; libwebp checks the bitstream and decodes into a buffer it
-// allocates once its headers have been read.
+// WebP pictures (lossy or lossless, simple or extended): libwebp reads the
+// bitstream's headers and decodes into a buffer it allocates only once they
+// are read. ReadSize gives the size from the RIFF chunks without decoding.
 
 #include <cstdint>
 #include <span>
