@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <bit>
+#include <algorithm>
 #include <cstdlib>
 
 #include "content/byte_cursor.h"
@@ -32,15 +33,19 @@ struct Channel {
   }
 };
 
-// Decodes RLE8/RLE4 into one palette index a pixel, rows bottom first.
-platform::Status DecodeRle(ByteCursor& in, int width, int height, bool four, bool topDown,
-                           std::vector<std::uint8_t>& indices) {
-  indices.assign(static_cast<std::size_t>(width) * height, 0);
+// Decodes RLE8/RLE4 straight into colours, rows bottom first: a buffer of
+// indices beside the picture would add a byte a pixel to its peak. Pixels the
+// runs skip keep the colour of palette index 0.
+template <typename ColorOf>
+platform::Status DecodeRle(ByteCursor& in, int width, int height, bool four, bool topDown, const ColorOf& colorOf,
+                           std::vector<Color32>& pixels) {
+  const Color32 zero = colorOf(0);
+  std::fill(pixels.begin(), pixels.end(), zero);
   std::int64_t x = 0, y = 0;  // y counts stored rows
   auto put = [&](std::uint8_t index) {
     if (x < width && y < height) {
       const std::int64_t row = topDown ? height - 1 - y : y;
-      indices[static_cast<std::size_t>(row * width + x)] = index;
+      pixels[static_cast<std::size_t>(row * width + x)] = colorOf(index);
     }
     ++x;
   };
@@ -186,11 +191,11 @@ platform::Result<BmpImage> BmpReader::Read(std::span<const std::uint8_t> bytes) 
   };
   bool alphaChannel = paletteAlpha;
   if (rle) {
-    std::vector<std::uint8_t> indices;
-    if (platform::Status s = DecodeRle(in, image.width, image.height, compression == kRle4, topDown, indices); !s) {
+    if (platform::Status s =
+            DecodeRle(in, image.width, image.height, compression == kRle4, topDown, fromPalette, image.pixels);
+        !s) {
       return R::Fail(s.error());
     }
-    for (std::size_t i = 0; i < indices.size(); ++i) image.pixels[i] = fromPalette(indices[i]);
   } else {
     const Channel r(rMask), g(gMask), b(bMask), a(aMask);
     alphaChannel = alphaChannel || aMask != 0;

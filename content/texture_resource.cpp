@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "content/bmp_reader.h"
 #include "content/byte_cursor.h"
 #include "content/dds_decoder.h"
@@ -116,8 +118,23 @@ TexturePtr TextureResource::LoadBmp(std::span<const std::uint8_t> bytes) {
   reader.forceAlphaReadWhenPossible = true;
   auto image = reader.Read(bytes);
   if (!image) return nullptr;
+  // The reader's check covers its pixels; the texture holds a third more for
+  // its mip levels, and keeps them readable after the upload.
+  const int levels = platform::FullMipCount(image->width, image->height);
+  std::uint64_t layout = 0;
+  for (int i = 0; i < levels; ++i) {
+    layout += platform::LevelSize(platform::TextureFormat::RGBA32, std::max(1, image->width >> i),
+                                  std::max(1, image->height >> i));
+  }
+  if (platform::Status fits = CheckImageSize("BMP", image->width, image->height, layout); !fits) {
+    platform::Log::Error(fits.error());
+    return nullptr;
+  }
   auto texture = platform::Texture2D::Create(image->width, image->height, platform::TextureFormat::RGBA32, true);
-  if (!texture->SetPixels32(image->pixels) || !texture->Apply(true, false)) return nullptr;
+  if (!texture->SetPixels32(image->pixels)) return nullptr;
+  // The texture has its copy: the reader's goes before the upload makes another.
+  image->pixels = {};
+  if (!texture->Apply(true, false)) return nullptr;
   return texture;
 }
 

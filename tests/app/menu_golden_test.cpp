@@ -18,22 +18,19 @@
 #include "app/menu_layout.h"
 #include "app/screen_check.h"
 #include "platform/core/application.h"
-#include "platform/gfx/camera.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/canvas_scaler.h"
 #include "platform/core/clock.h"
-#include "platform/ui/event_system.h"
 #include "platform/text/font.h"
-#include "platform/gfx/gl_device.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/core/log.h"
-#include "platform/gfx/render_texture.h"
 #include "platform/gfx/texture.h"
 #include "platform/core/world.h"
 #include "platform/core/screen.h"
 #include "platform/ui/ui_rect.h"
 #include "app/menu_ui.h"
 #include "services/localized_text.h"
+#include "tests/app/headless_screen.h"
 #include "tests/support/golden_font.h"
 
 namespace kestrova::player::ui {
@@ -60,12 +57,9 @@ using Opener = std::function<std::function<void()>(platform::SceneObject* canvas
 // (with `skipped` saying why) without headless GL or the fonts.
 platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2,
                      std::vector<std::string>* problems = nullptr) {
-  platform::GlDeviceOptions options;
-  options.width = 360;
-  options.height = 640;
-  auto device = platform::GlDevice::Create(options);
-  if (!device) {
-    skipped = "No headless GL: " + device.error();
+  HeadlessScreen screen(360, 640);
+  if (!screen.ready()) {
+    skipped = screen.skipped();
     return {};
   }
   std::shared_ptr<platform::Font> font = test_support::GoldenFont();
@@ -104,13 +98,8 @@ platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2,
   LoadingUI::Reset();
   platform::Image image;
   {
-    platform::World world;
-    auto* camera = platform::SceneObject::Create("Camera");
-    camera->SetLocalPosition({0, 0, -10});
-    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.42f, 0.36f, 0.52f, 1);
-    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
-    auto* canvas = platform::SceneObject::Create("Canvas");
-    canvas->AddComponent<platform::Canvas>();
+    auto* canvas = screen.Open(platform::Color(0.42f, 0.36f, 0.52f, 1), true);
+    platform::World& world = screen.world();
     auto* scaler = canvas->AddComponent<platform::CanvasScaler>();
     scaler->uiScaleMode = platform::ScaleMode::ScaleWithScreenSize;
     scaler->referenceResolution = {720, 1280};
@@ -123,13 +112,13 @@ platform::Image Draw(const Opener& open, std::string& skipped, int frames = 2,
     if (started) started();
     image = platform::CaptureFrames(world, frames);
     if (problems) *problems = CheckScreen("golden");
+    screen.Close();
   }
   MenuUI::ResetInstance();
   LoadingUI::Reset();
   LocalizedText::Reset();
   platform::Application::Reset();
   platform::Clock::Reset();
-  platform::RenderTexturePool::Clear();
   platform::Font::ResetDefault();
   return image;
 }

@@ -18,19 +18,16 @@
 #include "app/touch_burst.h"
 #include "platform/core/application.h"
 #include "platform/core/input.h"
-#include "platform/gfx/camera.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/event_system.h"
-#include "platform/gfx/gl_device.h"
 #include "platform/gfx/golden_image.h"
 #include "platform/gfx/image.h"
-#include "platform/gfx/render_texture.h"
 #include "platform/gfx/sprite.h"
 #include "platform/core/scene_object.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/core/world.h"
+#include "tests/app/headless_screen.h"
 
 namespace kestrova::player::ui {
 namespace {
@@ -155,19 +152,11 @@ TEST_F(RoundedCornersTest, WithoutAnImageNothingIsMade) {
 }
 
 TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
-  platform::GlDeviceOptions options;
-  options.width = 64;
-  options.height = 64;
-  auto device = platform::GlDevice::Create(options);
-  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  HeadlessScreen screen(64, 64);
+  if (!screen.ready()) GTEST_SKIP() << screen.skipped();
   platform::Image frame;
   {
-    platform::World world;
-    auto* camera = platform::SceneObject::Create("Camera");
-    camera->SetLocalPosition({0, 0, -10});
-    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
-    auto* canvas = platform::SceneObject::Create("Canvas");
-    canvas->AddComponent<platform::Canvas>();
+    auto* canvas = screen.Open(platform::Color(0, 0, 0, 1));
     auto* card = platform::SceneObject::Create("Card");
     card->SetParent(canvas, false);
     card->AddComponent<platform::UiRect>()->SetSizeDelta({40, 40});
@@ -181,9 +170,9 @@ TEST(RoundedCornersDrawing, CornerPixelsAreCutAndTheRestIsDrawn) {
     squareRect->SetAnchoredPosition({-26, -26});
     square->AddComponent<platform::UiImage>()->SetColor(platform::Color::White());
     square->AddComponent<RoundedCorners>()->_radius = 0;
-    frame = platform::CaptureFrames(world, 2);
+    frame = platform::CaptureFrames(screen.world(), 2);
+    screen.Close();
   }
-  platform::RenderTexturePool::Clear();
   // The card spans pixels 12..51 on both axes, the square 2..9.
   struct Probe {
     int x, y;
@@ -212,19 +201,11 @@ std::shared_ptr<platform::Sprite> SolidSprite(platform::Color32 colour) {
 // whole height (it would stick out of the picture's corners if cut square
 // below its middle); a picture swapped after the cut was made is the one drawn.
 TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) {
-  platform::GlDeviceOptions options;
-  options.width = 64;
-  options.height = 64;
-  auto device = platform::GlDevice::Create(options);
-  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  HeadlessScreen screen(64, 64);
+  if (!screen.ready()) GTEST_SKIP() << screen.skipped();
   platform::Image before, after;
   {
-    platform::World world;
-    auto* camera = platform::SceneObject::Create("Camera");
-    camera->SetLocalPosition({0, 0, -10});
-    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
-    auto* canvas = platform::SceneObject::Create("Canvas");
-    canvas->AddComponent<platform::Canvas>();
+    auto* canvas = screen.Open(platform::Color(0, 0, 0, 1));
     auto plate = [canvas](const char* name, glm::vec2 at, glm::vec2 size) {
       auto* object = platform::SceneObject::Create(name);
       object->SetParent(canvas, false);
@@ -239,11 +220,11 @@ TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) 
     RoundedCorners::AttachToCorners(band, 8, RoundedCorners::kBottom);
     auto* strip = plate("Strip", {0, 20}, {40, 6});  // 12..51 across, 49..54 up
     RoundedCorners::AttachToCorners(strip, 12, RoundedCorners::kTop);
-    before = platform::CaptureFrames(world, 2);
+    before = platform::CaptureFrames(screen.world(), 2);
     band->GetComponent<platform::UiImage>()->SetSprite(SolidSprite({255, 0, 0, 255}));
-    after = platform::CaptureFrames(world, 1);
+    after = platform::CaptureFrames(screen.world(), 1);
+    screen.Close();
   }
-  platform::RenderTexturePool::Clear();
   struct Probe {
     const char* what;
     int x, y;
@@ -312,19 +293,11 @@ TEST(TouchEffectRaycaster, OneEffectPerPressAndOldPressesNeverReplayed) {
 // show around the press, nowhere else, and are gone with their copy after
 // their lifetime.
 TEST(TouchEffectDrawing, APressShowsTheBurstWhereItLands) {
-  platform::GlDeviceOptions options;
-  options.width = 96;
-  options.height = 96;
-  auto device = platform::GlDevice::Create(options);
-  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  HeadlessScreen screen(96, 96);
+  if (!screen.ready()) GTEST_SKIP() << screen.skipped();
   {
-    platform::World world;
-    auto* camera = platform::SceneObject::Create("Camera");
-    camera->SetLocalPosition({0, 0, -10});
-    camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0, 0, 0, 1);
-    platform::SceneObject::Create("EventSystem")->AddComponent<platform::EventSystem>();
-    auto* canvas = platform::SceneObject::Create("Canvas");
-    canvas->AddComponent<platform::Canvas>();
+    auto* canvas = screen.Open(platform::Color(0, 0, 0, 1), true);
+    platform::World& world = screen.world();
     GraphicRaycasterFX* fx = UseTouchEffect(canvas);
     ASSERT_TRUE(fx);
     auto* burst = fx->touchEffect->GetComponent<TouchBurst>();
@@ -364,8 +337,8 @@ TEST(TouchEffectDrawing, APressShowsTheBurstWhereItLands) {
       for (int x = 0; x < later.width; ++x) left += later.At(x, y).r >= 64;
     EXPECT_EQ(left, 0);
     EXPECT_EQ(canvas->childCount(), 1) << "the copy removed itself";
+    screen.Close();
   }
-  platform::RenderTexturePool::Clear();
 }
 
 }  // namespace

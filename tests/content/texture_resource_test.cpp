@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/gfx/image.h"
 #include "platform/core/log.h"
 #include "platform/gfx/texture.h"
+#include "tests/support/peak_heap.h"
 
 namespace kestrova::player {
 namespace {
@@ -172,6 +174,64 @@ TEST_F(TextureResourceTest, BmpIsReadableWithMips) {
   EXPECT_TRUE(t->isReadable());
   const Bytes8 level0(t->data().begin(), t->data().begin() + 16);
   EXPECT_EQ(level0, (Bytes8{0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 30, 20, 10, 255}));
+}
+
+// An 8-bit run-length bitmap: a few bytes a row of full runs paint a whole picture.
+Bytes8 Rle8Bmp(int w, int h) {
+  Bytes8 runs;
+  for (int y = 0; y < h; ++y) {
+    for (int left = w; left > 0; left -= 255) runs.insert(runs.end(), {std::uint8_t(std::min(left, 255)), 7});
+    runs.insert(runs.end(), {0, 0});
+  }
+  runs.insert(runs.end(), {0, 1});
+  auto u32 = [](Bytes8& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(std::uint8_t(v >> (8 * i)));
+  };
+  const std::uint32_t offset = 14 + 40 + 256 * 4;
+  Bytes8 bmp = {'B', 'M'};
+  u32(bmp, offset + std::uint32_t(runs.size()));
+  u32(bmp, 0);
+  u32(bmp, offset);
+  for (std::uint32_t v : {40u, std::uint32_t(w), std::uint32_t(h)}) u32(bmp, v);
+  bmp.insert(bmp.end(), {1, 0, 8, 0});
+  for (std::uint32_t v : {1u, std::uint32_t(runs.size()), 2835u, 2835u, 256u, 0u}) u32(bmp, v);
+  for (int i = 0; i < 256; ++i) bmp.insert(bmp.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+  bmp.insert(bmp.end(), runs.begin(), runs.end());
+  return bmp;
+}
+
+// A bitmap's texture keeps a mip chain, a third more than its pixels: the
+// budget counts the texture, and the reader's own copies go before it grows.
+// Before, a 1 MB file of runs made a 16384x8192 texture of 683 MiB at a peak
+// of 1.3 GB, with the upload's copy still to come.
+TEST_F(TextureResourceTest, RunLengthBitmapsStayWithinTheDecodeBudget) {
+  constexpr std::uint64_t kMiB = 1u << 20;
+  struct Case {
+    int w, h;
+    bool read;
+    std::uint64_t peakMiB;  // at most
+  } cases[] = {
+      {16384, 8192, false, kDecodeByteBudget / kMiB + 16},  // the reader's pixels, then refused
+      {8192, 8192, true, 256 + 342 + 16},                   // pixels beside the texture's chain
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const Bytes8 bmp = Rle8Bmp(c.w, c.h);
+    ASSERT_LT(bmp.size(), 2 * kMiB);
+    platform::LogCapture log;
+    testing::PeakHeap heap;
+    TexturePtr t = TextureResource::LoadBmp(bmp);
+    const std::uint64_t peak = heap.peakBytes();
+    EXPECT_LE(peak, c.peakMiB * kMiB) << (peak / kMiB) << " MiB";
+    ASSERT_EQ(t != nullptr, c.read);
+    if (t) {
+      EXPECT_EQ(t->mipmapCount(), platform::FullMipCount(c.w, c.h));
+      EXPECT_EQ(t->data()[0], 7);
+      TextureResource::Unload(t);
+    } else {
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "above the budget"));
+    }
+  }
 }
 
 TEST_F(TextureResourceTest, UnloadLeavesBuiltInsAlone) {
