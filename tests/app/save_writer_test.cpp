@@ -15,9 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "data/binary_serializer.h"
 #include "data/file_store.h"
-#include "data/local_records.h"
 #include "data/local_save_manager.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -111,14 +109,21 @@ class SaveWriterTest : public ::testing::Test {
     save->chapterId = "ch1";
     return save;
   }
-  // The nickname the file on disk holds, read past the writer ("" when none).
-  static std::string OnDisk(const std::string& path) {
-    auto bytes = data::FileIo::System().ReadAll(path);
-    if (!bytes.ok()) return "";
-    auto plain = data::FileStore::Unwrap(*bytes);
-    if (!plain) return "";
-    auto container = data::BinarySerializer::DeserializeRecord<data::LocalSaveData>(*plain, data::ReadOptions{});
-    return container && container->data ? container->data->nickName.value_or("") : "";
+  // The nickname the file on disk holds ("" when none), read as a fresh
+  // start would: a copy in a data folder of its own, past the writer.
+  std::string OnDisk(const std::string& path) {
+    const auto other = folder / "reread";
+    std::error_code ec;
+    std::filesystem::remove_all(other, ec);
+    std::filesystem::create_directories(other / "usrdata" / "English", ec);
+    if (!std::filesystem::copy_file(path, other / "usrdata" / "English" / "save.data", ec)) return "";
+    data::FileStore::SetFileIo(nullptr);
+    platform::Application::SetPersistentDataPath(other.string());
+    LocalSaveManager reader;
+    reader.Load(std::nullopt, std::string("English"));
+    platform::Application::SetPersistentDataPath(folder.string());
+    data::FileStore::SetFileIo(writer.get());
+    return reader.HasSave() ? reader.GetSave()->nickName.value_or("") : "";
   }
 
   std::filesystem::path folder;
