@@ -431,8 +431,12 @@ platform::Status AppRoot::Build() {
   });
   p.saveWriter->onPlaced = [this](const std::string& path) { TellSavePlaced(&onServiceLine, path); };
   p.saveWriter->onFailed = [this](const std::string& path, const std::string& error) {
+    if (!parts_->controller) {
+      platform::Log::Error("Unable to write save data " + path + ": " + error);
+      return;
+    }
     platform::Log::Warning("Save data " + path + " not written (" + error + "): written again at once");
-    if (parts_->controller) parts_->controller->RewriteLocalSave(path);
+    parts_->controller->RewriteLocalSave(path);
   };
   data::FileStore::SetFileIo(p.saveWriter.get());
   // ... and each notification scheduled

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "data/file_store.h"
+#include "platform/core/log.h"
 #include "platform/core/world.h"
 
 namespace kestrova::player {
@@ -29,6 +30,8 @@ SaveWriter::~SaveWriter() {
   }
   wake_.notify_all();
   thread_.join();  // the queue is written out first
+  for (const Job& job : finished_)
+    if (job.error) platform::Log::Error("Unable to write save data " + job.path + ": " + *job.error);
 }
 
 std::string SaveWriter::FileOf(const std::string& path) {
@@ -46,14 +49,7 @@ void SaveWriter::Run() {
     queue_.pop_front();
     const Job& job = *writing_;
     lock.unlock();
-    // The store's own steps, on this thread: its file layer hands them to inner_.
-    std::optional<std::string> error;
-    auto plain = FileStore::Unwrap(job.file);
-    if (!plain) {
-      error = "the taken bytes of " + job.path + " do not unwrap";
-    } else if (platform::Status saved = FileStore::SaveImpl(job.name, *plain); !saved) {
-      error = saved.error();
-    }
+    std::optional<std::string> error = Place(job);
     lock.lock();
     writing_->error = std::move(error);
     if (writing_->error) failing_.insert(writing_->path);
@@ -65,6 +61,32 @@ void SaveWriter::Run() {
     platform::World::Wake();
     idle_.notify_all();
   }
+}
+
+std::optional<std::string> SaveWriter::Place(const Job& job) {
+  const std::string backup = job.path + std::string(FileStore::kBackupSuffix);
+  const size_t slash = job.path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : job.path.substr(0, slash);
+  // As the store does: only a main file that reads as good becomes the backup.
+  auto before = inner_.ReadAll(job.path);
+  const bool rotate = before.ok() && FileStore::Unwrap(*before).has_value();
+  if (!rotate) {
+    if (platform::Status made = inner_.CreateFolders(folder); !made) return made.error();
+  }
+  auto handle = inner_.OpenForWrite(job.temp);
+  if (!handle.ok()) return handle.error();
+  platform::Status status = inner_.Write(*handle, job.file);
+  if (status) status = inner_.Fsync(*handle);
+  platform::Status closed = inner_.Close(*handle);
+  if (status) status = std::move(closed);
+  if (status && rotate) status = inner_.Rename(job.path, backup);
+  if (status) status = inner_.Rename(job.temp, job.path);
+  if (!status) {
+    (void)inner_.Remove(job.temp);
+    return status.error();
+  }
+  if (platform::Status synced = inner_.FsyncFolder(folder); !synced) return synced.error();
+  return std::nullopt;
 }
 
 bool SaveWriter::InFlight(const std::string& path) {
@@ -118,20 +140,23 @@ SaveWriter::Through::~Through() { --writer_.through_; }
 // ---- the store's operations --------------------------------------------------------------
 
 platform::Result<std::vector<uint8_t>> SaveWriter::ReadAll(const std::string& path) {
-  if (OnWriterThread()) return inner_.ReadAll(path);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The file itself reads as its newest write will leave it.
-    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it)
-      if (it->path == path) return it->file;
-    if (writing_ && writing_->path == path) return writing_->file;
+    const Job* newest = writing_ && writing_->path == path ? &*writing_ : nullptr;
+    for (const Job& job : queue_)
+      if (job.path == path) newest = &job;
+    if (newest) {
+      answered_.insert(path);
+      return newest->file;
+    }
   }
+  answered_.erase(path);
   WaitFor(path);
   return inner_.ReadAll(path);
 }
 
 platform::Result<data::FileIo::Handle> SaveWriter::OpenForWrite(const std::string& path) {
-  if (OnWriterThread()) return inner_.OpenForWrite(path);
   const std::string file = FileOf(path);
   const std::string root = FileStore::GetRoot() + "/";
   bool take = through_ == 0 && !taking_ && EndsWith(path, FileStore::kTempSuffix) && file.size() > root.size() &&
@@ -141,7 +166,7 @@ platform::Result<data::FileIo::Handle> SaveWriter::OpenForWrite(const std::strin
     take = failing_.count(file) == 0;
   }
   if (take) {
-    taking_ = Taking{path, file, file.substr(root.size()), {}};
+    taking_ = Taking{path, file, {}};
     return kTaken;
   }
   WaitFor(path);
@@ -149,7 +174,7 @@ platform::Result<data::FileIo::Handle> SaveWriter::OpenForWrite(const std::strin
 }
 
 platform::Status SaveWriter::Write(Handle file, std::span<const uint8_t> bytes) {
-  if (file == kTaken && taking_ && !OnWriterThread()) {
+  if (file == kTaken && taking_) {
     taking_->file.insert(taking_->file.end(), bytes.begin(), bytes.end());
     return {};
   }
@@ -157,17 +182,16 @@ platform::Status SaveWriter::Write(Handle file, std::span<const uint8_t> bytes) 
 }
 
 platform::Status SaveWriter::Fsync(Handle file) {
-  if (file == kTaken && taking_ && !OnWriterThread()) return {};
+  if (file == kTaken && taking_) return {};
   return inner_.Fsync(file);
 }
 
 platform::Status SaveWriter::Close(Handle file) {
-  if (file == kTaken && taking_ && !OnWriterThread()) return {};
+  if (file == kTaken && taking_) return {};
   return inner_.Close(file);
 }
 
 platform::Status SaveWriter::Rename(const std::string& from, const std::string& to) {
-  if (OnWriterThread()) return inner_.Rename(from, to);
   if (taking_) {
     // The store keeps the file before as its backup: the writer's own save does that on disk.
     if (from == taking_->path && to == taking_->path + std::string(FileStore::kBackupSuffix)) return {};
@@ -175,7 +199,7 @@ platform::Status SaveWriter::Rename(const std::string& from, const std::string& 
       Job job;
       job.number = ++made_;
       job.path = taking_->path;
-      job.name = taking_->name;
+      job.temp = taking_->temp;
       job.file = std::move(taking_->file);
       taking_.reset();
       takenFolderSync_ = true;
@@ -189,6 +213,12 @@ platform::Status SaveWriter::Rename(const std::string& from, const std::string& 
   }
   WaitFor(from);
   WaitFor(to);
+  if (answered_.erase(from) && to == from + std::string(FileStore::kBackupSuffix)) {
+    // The store took the main file for good on the word of a write in flight;
+    // if that write did not land, the backup is the good copy and stays.
+    auto before = inner_.ReadAll(from);
+    if (!before.ok() || !FileStore::Unwrap(*before)) return {};
+  }
   platform::Status renamed = inner_.Rename(from, to);
   Placed(from, to, renamed);
   return renamed;
@@ -204,7 +234,6 @@ void SaveWriter::Placed(const std::string& from, const std::string& to, const pl
 }
 
 platform::Status SaveWriter::Remove(const std::string& path) {
-  if (OnWriterThread()) return inner_.Remove(path);
   if (taking_ && path == taking_->temp) {
     taking_.reset();
     return {};
@@ -216,7 +245,7 @@ platform::Status SaveWriter::Remove(const std::string& path) {
 platform::Status SaveWriter::CreateFolders(const std::string& path) { return inner_.CreateFolders(path); }
 
 platform::Status SaveWriter::FsyncFolder(const std::string& path) {
-  if (!OnWriterThread() && takenFolderSync_) {
+  if (takenFolderSync_) {
     takenFolderSync_ = false;
     return {};
   }

@@ -4,18 +4,21 @@
 //
 // Installed as the store's file layer. A store save of a file that `behind`
 // picks is taken in on the main thread (its new bytes, once the store renames
-// the temporary copy into place) and written on the writer thread by the
-// store itself, with its temporary copy, fsync, backup and rename. Everything
-// else goes straight to `inner`. Writes land in the order they were made; a
-// main-thread read of a file with a write in flight answers with the bytes
-// that write places, any other touch of such a file waits for the disk first.
+// the temporary copy into place) and written on the writer thread with the
+// store's own steps: temporary copy, fsync, the good main kept as the backup,
+// rename, folder fsync. The writer thread works on the paths taken in and on
+// `inner` alone, never on the store's globals. Everything else goes straight
+// to `inner`. Writes land in the order they were made; a main-thread read of
+// a file with a write in flight answers with the bytes that write places, any
+// other touch of such a file waits for the disk first.
 //
 // What a write's end tells runs on the main thread in Pump (once a frame):
 // onPlaced for each file placed, onFailed for a write the disk refused. A
 // file whose write failed is written through, synchronously, until a write of
 // it succeeds, so the caller's own error path sees the failure. Through (a scope) writes
 // through as well, after whatever is in flight. The destructor waits for
-// every write; Drain does the same and runs what they tell.
+// every write (and logs a refusal nobody was told of); Drain does the same
+// and runs what they tell.
 
 #include <condition_variable>
 #include <cstdint>
@@ -81,7 +84,7 @@ class SaveWriter : public data::FileIo {
   struct Job {
     uint64_t number = 0;
     std::string path;               // the file placed
-    std::string name;               // its name in the store
+    std::string temp;               // its temporary copy
     std::vector<uint8_t> file;      // its bytes as the store wraps them
     std::optional<std::string> error;
   };
@@ -89,12 +92,12 @@ class SaveWriter : public data::FileIo {
   struct Taking {
     std::string temp;
     std::string path;
-    std::string name;
     std::vector<uint8_t> file;
   };
 
   void Run();
-  bool OnWriterThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  // The store's steps for one taken write, on the writer thread; the reason of a failure.
+  std::optional<std::string> Place(const Job& job);
   // The file a path belongs to (its backup and temporary copy are its own).
   static std::string FileOf(const std::string& path);
   bool InFlight(const std::string& path);  // a write of its file not yet on disk
@@ -107,6 +110,9 @@ class SaveWriter : public data::FileIo {
   int through_ = 0;
   std::optional<Taking> taking_;
   bool takenFolderSync_ = false;  // the store's last step of a taken write is still to come
+  // Files a read answered from a write in flight: the store's rotation of one
+  // is checked against the disk, which may not hold that write after all.
+  std::set<std::string> answered_;
   uint64_t made_ = 0;             // writes queued so far
   uint64_t told_ = 0;             // writes whose end Pump told
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -28,7 +29,8 @@ using lisquet::LocalSaveManager;
 
 // The real files, with a gate every fsync waits at (it opens by itself after
 // a few seconds, so a writer that blocks the caller shows as a slow call, not
-// a hung test) and a switch that refuses every rename.
+// a hung test; Let passes single fsyncs through it), a count of fsyncs to
+// refuse, and a switch that refuses every rename.
 class HeldDisk : public data::FileIo {
  public:
   void Hold() {
@@ -42,6 +44,17 @@ class HeldDisk : public data::FileIo {
     }
     opened_.notify_all();
   }
+  void Let(int fsyncs) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      passes_ += fsyncs;
+    }
+    opened_.notify_all();
+  }
+  void RefuseFsyncs(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    refusedFsyncs_ = count;
+  }
   void Refuse(bool refuse) {
     std::lock_guard<std::mutex> lock(mutex_);
     refuse_ = refuse;
@@ -52,7 +65,12 @@ class HeldDisk : public data::FileIo {
   platform::Status Write(Handle file, std::span<const uint8_t> bytes) override { return io().Write(file, bytes); }
   platform::Status Fsync(Handle file) override {
     std::unique_lock<std::mutex> lock(mutex_);
-    opened_.wait_for(lock, std::chrono::seconds(3), [this] { return open_; });
+    opened_.wait_for(lock, std::chrono::seconds(3), [this] { return open_ || passes_ > 0; });
+    if (!open_ && passes_ > 0) --passes_;
+    if (refusedFsyncs_ > 0) {
+      --refusedFsyncs_;
+      return platform::Status::Fail("no space left on device");
+    }
     return io().Fsync(file);
   }
   platform::Status Close(Handle file) override { return io().Close(file); }
@@ -72,6 +90,8 @@ class HeldDisk : public data::FileIo {
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = true;
+  int passes_ = 0;
+  int refusedFsyncs_ = 0;
   bool refuse_ = false;
 };
 
@@ -191,6 +211,38 @@ TEST_F(SaveWriterTest, ARefusedWriteComesBackToTheSavesErrorPathAndThenGoesBehin
   disk.Release();
   writer->Drain();
   EXPECT_EQ(OnDisk(file), "Sam");
+}
+
+// Main damaged, backup good: a write taken on the word of two writes in
+// flight that both fail must not keep the damaged main as the backup.
+TEST_F(SaveWriterTest, AWriteAfterFailedWritesInFlightKeepsTheGoodBackup) {
+  saves.ReplaceSave(Named("Alex"));
+  saves.ReplaceSave(Named("Bob"));
+  writer->Drain();
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a store file";
+  ASSERT_EQ(OnDisk(file + ".backup"), "Alex");
+
+  disk.Hold();
+  disk.RefuseFsyncs(2);
+  saves.ReplaceSave(Named("Sam"));
+  saves.ReplaceSave(Named("Kim"));
+  disk.Let(1);  // Sam is refused; Kim waits at the gate
+  for (auto until = Clock::now() + std::chrono::seconds(2); failed.empty() && Clock::now() < until;)
+    writer->Pump();
+  ASSERT_EQ(failed.size(), 1u) << "the first write was not refused in time";
+
+  // Read as Kim will leave it, written through as the file failed; Kim is refused meanwhile.
+  std::thread release([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    disk.Release();
+  });
+  saves.ReplaceSave(Named("Max"));
+  release.join();
+  EXPECT_FALSE(saves.writeDue());
+  writer->Drain();
+  EXPECT_EQ(failed.size(), 2u);
+  EXPECT_EQ(OnDisk(file), "Max");
+  EXPECT_EQ(OnDisk(file + ".backup"), "Alex");
 }
 
 TEST_F(SaveWriterTest, WritingThroughWaitsForWhatIsInFlightAndTellsInOrder) {
