@@ -29,6 +29,7 @@
 #include "services/localized_text.h"
 
 namespace kestrova::player {
+class SaveWriter;
 namespace ui {
 class MenuController;
 }
@@ -76,6 +77,8 @@ class AppController {
     // The analytics service's login and chapter-download events (none: not told).
     std::function<void()> trackLogin;
     std::function<void(int reports, int ms)> trackAssetDownload;
+    // The store's writer of the save files (none: they are written on the frame).
+    SaveWriter* saveWriter = nullptr;
   };
 
   // House-ad moments handed to the menus.
@@ -182,6 +185,9 @@ class AppController {
   platform::WakeTime NextWake() const;
   // Writes a debounced save point now (the app is closing).
   void FlushLocalSave();
+  // The writer could not put the save file at `path` on disk: it is written
+  // again, through, so the local save's own error path takes over.
+  void RewriteLocalSave(const std::string& path);
   BacklogRecorder* backlog() const { return backlog_.get(); }
   bool chapterStarted() const { return chapterStarted_; }
   static constexpr const char* kEpisodeCountKey = "ep_count";
@@ -202,9 +208,7 @@ class AppController {
     explicit SavePoint(AppController& owner) : owner_(owner) {}
     SavePtr GetSave() override { return owner_.localSave_ ? owner_.localSave_->GetSave() : nullptr; }
     void ReplaceSave(SavePtr save) override;
-    void SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) override {
-      if (owner_.localSave_) owner_.localSave_->SetCommandId(commandId, deferred, std::move(onWritten));
-    }
+    void SetCommandId(const std::optional<std::string>& commandId, bool deferred, Action onWritten) override;
     bool IsChapterEndReported() override;
     void MarkChapterEndReported() override;
     // The pref naming the save point whose chapter end the server took.

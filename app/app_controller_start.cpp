@@ -10,7 +10,9 @@
 #include "app/menu_controller.h"
 #include "app/menu_controller_adapter.h"
 #include "app/menu_ui.h"
+#include "app/save_writer.h"
 #include "content/provider_data_source.h"
+#include "data/file_store.h"
 #include "engine/engine.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
@@ -50,6 +52,20 @@ void AppController::FlushLocalSave() {
   if (!localSave_ || !localSave_->HasSave()) return;
   if (localSave_->deferTimer() > 0 || localSave_->writeDue())
     localSave_->SetCommandId(localSave_->GetSave()->commandId, false);
+}
+
+void AppController::RewriteLocalSave(const std::string& path) {
+  const auto& name = localSave_ ? localSave_->savePath() : std::nullopt;
+  const auto held = name ? data::FileStore::GetPath(*name) : std::nullopt;
+  if (!held || *held != path || !localSave_->GetSave()) {
+    // The save it held has gone (another language's file since): nothing holds it to write again.
+    platform::Log::Error("Unable to write save data " + path);
+    return;
+  }
+  // A debounce under way writes the newest state, with the live variables; else
+  // what the save holds, which is what the failed write took.
+  if (localSave_->deferTimer() > 0) localSave_->SetCommandId(localSave_->GetSave()->commandId, false);
+  else localSave_->ReplaceSave(localSave_->GetSave());
 }
 
 void AppController::StartSequence() {
@@ -576,6 +592,15 @@ void AppController::LoadGame() {
 }
 
 // ---- the save point ------------------------------------------------------------------------------
+
+void AppController::SavePoint::SetCommandId(const std::optional<std::string>& commandId, bool deferred,
+                                            Action onWritten) {
+  if (!owner_.localSave_) return;
+  // A choice or an end: the story goes on at once, so its save is on disk first.
+  std::optional<SaveWriter::Through> through;
+  if (!deferred && owner_.services_.saveWriter) through.emplace(*owner_.services_.saveWriter);
+  owner_.localSave_->SetCommandId(commandId, deferred, std::move(onWritten));
+}
 
 std::string AppController::SavePoint::Place() const {
   const auto save = owner_.localSave_ ? owner_.localSave_->GetSave() : nullptr;

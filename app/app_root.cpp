@@ -24,6 +24,7 @@
 #include "app/play_session_client.h"
 #include "app/reach_report.h"
 #include "app/rounded_corners.h"
+#include "app/save_writer.h"
 #include "app/touch_burst.h"
 #include "dialogs/dialog_base.h"
 #include "app/start_up.h"
@@ -241,37 +242,14 @@ class TranscribedNotifications : public platform::RecordingNotifications {
   }
 };
 
-// The file store's operations on the real files, telling each save file
-// written: the store's last step renames the new copy into place.
-class TranscribedFileIo : public data::FileIo {
- public:
-  std::function<void(const std::string&)>* sink = nullptr;
-
-  platform::Result<std::vector<uint8_t>> ReadAll(const std::string& path) override { return io().ReadAll(path); }
-  platform::Result<Handle> OpenForWrite(const std::string& path) override { return io().OpenForWrite(path); }
-  platform::Status Write(Handle file, std::span<const uint8_t> bytes) override { return io().Write(file, bytes); }
-  platform::Status Fsync(Handle file) override { return io().Fsync(file); }
-  platform::Status Close(Handle file) override { return io().Close(file); }
-  platform::Status Remove(const std::string& path) override { return io().Remove(path); }
-  platform::Status CreateFolders(const std::string& path) override { return io().CreateFolders(path); }
-  platform::Status FsyncFolder(const std::string& path) override { return io().FsyncFolder(path); }
-  platform::Status Rename(const std::string& from, const std::string& to) override {
-    platform::Status renamed = io().Rename(from, to);
-    const std::string_view tmp = data::FileStore::kTempSuffix;
-    const bool placed = from.size() > tmp.size() && from.compare(from.size() - tmp.size(), tmp.size(), tmp) == 0;
-    const std::string_view saveName = lisquet::LocalSaveManager::kFileName;
-    const std::filesystem::path target(to);
-    if (renamed && placed && target.filename() == saveName) {
-      std::error_code ec;
-      const auto relative = std::filesystem::relative(target, data::FileStore::GetRoot(), ec);
-      Tell(sink, "SAVE " + (ec ? target.filename() : relative).generic_string());
-    }
-    return renamed;
-  }
-
- private:
-  static data::FileIo& io() { return data::FileIo::System(); }
-};
+// The transcript's line for a save file placed: "SAVE <name in the store>".
+void TellSavePlaced(const std::function<void(const std::string&)>* sink, const std::string& path) {
+  const std::filesystem::path target(path);
+  if (target.filename() != lisquet::LocalSaveManager::kFileName) return;
+  std::error_code ec;
+  const auto relative = std::filesystem::relative(target, data::FileStore::GetRoot(), ec);
+  Tell(sink, "SAVE " + (ec ? target.filename() : relative).generic_string());
+}
 
 // The ad SDK keys of the configuration store; the stand-ins fill the ones it leaves empty.
 ServiceKeys AdKeys(bool standIns) {
@@ -331,7 +309,8 @@ struct AppRoot::Parts {
   std::unique_ptr<platform::GlDevice> device;
   std::unique_ptr<platform::World> world;
   std::unique_ptr<StoryStage> stage;
-  TranscribedFileIo fileIo;
+  // The store's file layer: the reader's save files are written off the frame.
+  std::unique_ptr<SaveWriter> saveWriter;
   std::unique_ptr<api::UserIdentity> identity;
   std::shared_ptr<api::GameService> gameService;
   std::shared_ptr<GameServiceAdapter> server;
@@ -378,6 +357,8 @@ AppRoot::~AppRoot() {
   platform::RenderPipeline::SetSkipUnchangedFrames(false);
   // The controller and session first: their callbacks reach into the rest.
   if (parts_->controller) parts_->controller->FlushLocalSave();
+  // Every save made is on disk, and what it tells is told, before anything goes.
+  if (parts_->saveWriter) parts_->saveWriter->Drain();
   Init::SetLauncher(nullptr);
   parts_->controller.reset();
   parts_->menuActions.reset();
@@ -404,6 +385,7 @@ AppRoot::~AppRoot() {
   parts_->device.reset();
   ResourceProvider::provider = std::move(parts_->previousProvider);
   if (!options_.localChapter) {
+    if (parts_->saveWriter) parts_->saveWriter->Drain();  // what the teardown wrote
     data::FileStore::SetFileIo(nullptr);
     platform::LocalNotificationsSdk::Reset();
   }
@@ -443,14 +425,28 @@ platform::Status AppRoot::Build() {
     api::ConfigStrings::Set(api::ConfigStrings::Id::OAuthUrl, origin + "/oauth");
   }
 
-  // ---- what the transcript tells beside the screen: save files and notifications
-  p.fileIo.sink = &onServiceLine;
-  data::FileStore::SetFileIo(&p.fileIo);
+  // ---- the save files, written off the frame; the transcript tells each one placed
+  p.saveWriter = std::make_unique<SaveWriter>(data::FileIo::System(), [](const std::string& path) {
+    return std::filesystem::path(path).filename() == lisquet::LocalSaveManager::kFileName;
+  });
+  p.saveWriter->onPlaced = [this](const std::string& path) { TellSavePlaced(&onServiceLine, path); };
+  p.saveWriter->onFailed = [this](const std::string& path, const std::string& error) {
+    if (!parts_->controller) {
+      platform::Log::Error("Unable to write save data " + path + ": " + error);
+      return;
+    }
+    platform::Log::Warning("Save data " + path + " not written (" + error + "): written again at once");
+    parts_->controller->RewriteLocalSave(path);
+  };
+  data::FileStore::SetFileIo(p.saveWriter.get());
+  // ... and each notification scheduled
   auto notifications = std::make_shared<TranscribedNotifications>();
   notifications->sink = &onServiceLine;
   platform::LocalNotificationsSdk::Set(notifications);
 
   if (platform::Status core = BuildCore(); !core) return core;
+  // Before every Update: what finished writes tell runs first in the frame.
+  p.world->AddPhaseCallback(platform::FramePhase::Input, [this] { parts_->saveWriter->Pump(); });
   BuildApp();
   return {};
 }
@@ -662,6 +658,7 @@ void AppRoot::BuildApp() {
     parts_->identity->AuthGPG(std::move(done));
   };
   services.trackLogin = [this] { parts_->analytics->service().TrackLogin(); };
+  services.saveWriter = p.saveWriter.get();
   services.trackAssetDownload = [this](int reports, int ms) {
     parts_->analytics->service().TrackAssetDownload(reports, ms);
   };

@@ -127,7 +127,7 @@ class AppRoot {
   // and the ads shown ("AD <placement>").
   std::function<void(const std::string& line)> onStoryLine;
   // What the app does beside the screen, a line each: "REQUEST <API id>" as a
-  // request goes out, "SAVE <file>" when a save file is written,
+  // request goes out, "SAVE <file>" once a save file is on disk,
   // "NOTIFICATION <id> <title>|<text>" when a notification is scheduled.
   std::function<void(const std::string& line)> onServiceLine;
   // The chapter is running.

@@ -7,12 +7,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/app_root.h"
 #include "app/menu_ui.h"
+#include "app/app_controller.h"
 #include "content/local_directory_provider.h"
 #include "data/file_store.h"
 #include "platform/core/application.h"
@@ -88,6 +90,34 @@ TEST_F(AppRootSlots, EachModeFillsTheSlotsAndGivesThemBack) {
       EXPECT_EQ(ui::MenuUI::Instance(), nullptr);
     }
   }
+}
+
+// The end of a run (the window closed, a stop signal, the menu's quit) writes
+// the debounced save point, and every save still being written is on disk
+// and told once the root is gone.
+TEST_F(AppRootSlots, SavesStillToBeWrittenAtTheEndAreOnDiskAfterIt) {
+  std::vector<std::string> told;
+  {
+    auto made = AppRoot::Create(AppOptions{});
+    if (!made) GTEST_SKIP() << "no headless GL: " << made.error();
+    AppRoot& root = *made.value();
+    root.onServiceLine = [&told](const std::string& line) { told.push_back(line); };
+    root.controller().LoadLocalSave(std::nullopt, std::string("English"), nullptr);
+    lisquet::LocalSaveManager* saves = root.controller().localSave();
+    ASSERT_NE(saves, nullptr);
+    auto save = std::make_shared<lisquet::SaveData>();
+    save->nickName = "Alex";
+    save->episodeId = "ep1";
+    save->chapterId = "ch1";
+    save->commandId = "t1";
+    saves->ReplaceSave(save);
+    saves->SetCommandId(std::string("t4"), true);  // debounced: only the end writes it
+  }
+  EXPECT_EQ(std::count(told.begin(), told.end(), "SAVE English/save.data"), 2);
+  lisquet::LocalSaveManager reread;
+  reread.Load(std::nullopt, std::string("English"));
+  ASSERT_TRUE(reread.HasSave());
+  EXPECT_EQ(reread.GetSave()->commandId, "t4");
 }
 
 }  // namespace
