@@ -544,13 +544,13 @@ class Reader {
   // a payload whose values would take more than 7 times its size plus 100 MB
   // (with the payload itself, 8 times) is refused before it is built.
   bool Spend(uint64_t bytes) {
-    if (failed_) return false;
     spent_ += bytes;
-    if (spent_ > limit_) {
-      Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
-      return false;
-    }
-    return true;
+    if (spent_ <= limit_ && !failed_) [[likely]] return true;
+    return Overspent();
+  }
+  [[gnu::noinline]] bool Overspent() {
+    if (!failed_) Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
+    return false;
   }
   static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
   // A slot of a container of t.
