@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct ArenaCase {
   int made;          // records made while the maker holds the arena
   int freedEarly;    // of those, freed before the maker lets go
   bool keepOneLast;  // one record outlives the rest (else all go right after release)
+  friend void PrintTo(const ArenaCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RecordArenaTest : public ::testing::TestWithParam<ArenaCase> {};
@@ -52,7 +54,9 @@ TEST_P(RecordArenaTest, LivesUntilTheMakerAndEveryRecordHaveLetGo) {
     EXPECT_EQ(p->text.substr(0, 14), "record number ");
   }
   records.clear();
-  if (last) EXPECT_EQ(last->value, c.made - 1);
+  if (last) {
+    EXPECT_EQ(last->value, c.made - 1);
+  }
 }
 
 // Holds are taken in batches while filling: the counts around a batch's size
