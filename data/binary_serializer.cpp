@@ -544,13 +544,13 @@ class Reader {
   // a payload whose values would take more than 7 times its size plus 100 MB
   // (with the payload itself, 8 times) is refused before it is built.
   bool Spend(uint64_t bytes) {
-    if (failed_) return false;
     spent_ += bytes;
-    if (spent_ > limit_) {
-      Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
-      return false;
-    }
-    return true;
+    if (spent_ <= limit_ && !failed_) [[likely]] return true;
+    return Overspent();
+  }
+  [[gnu::noinline]] bool Overspent() {
+    if (!failed_) Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
+    return false;
   }
   static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
   // A slot of a container of t.
@@ -807,7 +807,7 @@ class Reader {
     const MemberInfo* member = nullptr;  // null: the stored member is dropped
     ptrdiff_t offset = 0;                // object to slot, when the plan's layout is fixed
     Fast fast = Fast::None;
-    int8_t fresh = -1;                   // index in EntryCache::fresh, or -1
+    uint64_t freshBit = 0;               // bit k: this is EntryCache::fresh[k] of a deferred plan
   };
   // An entry's stored members matched to the members of one record type.
   struct Plan {
@@ -862,7 +862,7 @@ class Reader {
       if (p.fixed) s.offset = static_cast<char*>(s.member->Slot(obj)) - static_cast<char*>(obj);
       s.fast = FastOf(s.member->type);
       for (size_t k = 0; deferred && k < c.fresh.size(); ++k) {
-        if (c.fresh[k] == s.member) s.fresh = static_cast<int8_t>(k);
+        if (c.fresh[k] == s.member) s.freshBit = uint64_t{1} << k;
       }
     }
     return p;
@@ -884,12 +884,13 @@ class Reader {
     return false;
   }
 
-  Got ReadStep(const Plan& plan, const Step& s, void* obj) {
+  // shortPath: the depth leaves room for one more value (the same for every member of a record).
+  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath) {
     const MemberInfo* m = s.member;
     void* slot = plan.fixed ? static_cast<char*>(obj) + s.offset : m->Slot(obj);
-    if (s.fast != Step::Fast::None && depth_ < BinarySerializer::kMaxDepth && p_ != end_) {
+    const size_t left = Remaining();
+    if (s.fast != Step::Fast::None && shortPath && left != 0) {
       const uint8_t tag = *p_;
-      const size_t left = Remaining();
       if (tag == static_cast<uint8_t>(TypeCode::Null)) {
         ++p_;
         m->type->SetNull(slot);
@@ -1011,12 +1012,13 @@ class Reader {
     void* obj = inst.object.get();
     const Plan& plan = PlanFor(c, e, inst.type, obj);
     const bool deferred = c.deferIds && inst.type == c.type;
+    const bool shortPath = depth_ < BinarySerializer::kMaxDepth;
     uint64_t idsSet = 0;  // bit k: fresh[k] was set (or nulled) by the stored data
     for (const Step& s : plan.steps) {
       if (failed_) break;
       if (s.member) {
-        Got got = ReadStep(plan, s, obj);
-        if (deferred && s.fresh >= 0 && got != Got::Mismatch) idsSet |= uint64_t{1} << s.fresh;
+        Got got = ReadStep(plan, s, obj, shortPath);
+        if (got != Got::Mismatch) idsSet |= s.freshBit;
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       }
