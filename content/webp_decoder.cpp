@@ -2,8 +2,6 @@
 
 #include <webp/decode.h>
 
-#include <cstring>
-#include <vector>
 
 #include "content/byte_cursor.h"
 
@@ -33,18 +31,6 @@ bool WebpDecoder::ReadSize(std::span<const std::uint8_t> b, int& width, int& hei
     o += 8 + size + (size & 1);
   }
   return false;
-}
-
-void WebpDecoder::FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, int rows) {
-  if (rowLength == 0 || data.size() < rowLength * static_cast<std::size_t>(rows)) return;
-  std::vector<std::uint8_t> scratch(rowLength);
-  for (int i = 0, j = rows - 1; i < j; ++i, --j) {
-    std::uint8_t* a = data.data() + static_cast<std::size_t>(i) * rowLength;
-    std::uint8_t* c = data.data() + static_cast<std::size_t>(j) * rowLength;
-    std::memcpy(scratch.data(), a, rowLength);
-    std::memcpy(a, c, rowLength);
-    std::memcpy(c, scratch.data(), rowLength);
-  }
 }
 
 TextureResult WebpDecoder::Load(std::span<const std::uint8_t> bytes) {

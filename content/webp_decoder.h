@@ -15,8 +15,6 @@ class WebpDecoder {
   static bool IsWebp(std::span<const std::uint8_t> bytes);
   static TextureResult Load(std::span<const std::uint8_t> bytes);
   static bool ReadSize(std::span<const std::uint8_t> bytes, int& width, int& height);
-  // Reverses the order of rows in place.
-  static void FlipRows(std::span<std::uint8_t> data, std::size_t rowLength, int rows);
 };
 
 }  // namespace kestrova::player

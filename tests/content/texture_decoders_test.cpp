@@ -596,11 +596,5 @@ TEST(WebpDecoderTest, ReadsSizeFromChunks) {
   EXPECT_FALSE(*t);
 }
 
-TEST(WebpDecoderTest, FlipKeepsMiddleRow) {
-  Bytes8 rows = {1, 1, 2, 2, 3, 3};
-  WebpDecoder::FlipRows(rows, 2, 3);
-  EXPECT_EQ(rows, (Bytes8{3, 3, 2, 2, 1, 1}));
-}
-
 }  // namespace
 }  // namespace kestrova::player
