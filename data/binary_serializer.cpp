@@ -544,13 +544,13 @@ class Reader {
   // a payload whose values would take more than 7 times its size plus 100 MB
   // (with the payload itself, 8 times) is refused before it is built.
   bool Spend(uint64_t bytes) {
-    if (failed_) return false;
     spent_ += bytes;
-    if (spent_ > limit_) {
-      Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
-      return false;
-    }
-    return true;
+    if (spent_ <= limit_ && !failed_) [[likely]] return true;
+    return Overspent();
+  }
+  [[gnu::noinline]] bool Overspent() {
+    if (!failed_) Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
+    return false;
   }
   static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
   // A slot of a container of t.
@@ -758,12 +758,56 @@ class Reader {
       void* c = d->ResetSequence(slot);
       d->Reserve(c, static_cast<size_t>(n));
       Ctx ec{d->isArray ? Ctx::Array : Ctx::List};
-      for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(d->element, d->Append(c), ec);
+      if (d->element->kind == TypeKind::Record && !d->element->InlineRecord()) {
+        ReadRecordElements(d, c, n, ec);
+      } else {
+        for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(d->element, d->Append(c), ec);
+      }
       return Got::Set;
     }
     Report("Array deserialisation failed: " + (d ? d->ShortName() : std::string()) + " is not an array nor list");
     for (int32_t i = 0; i < n && !failed_; ++i) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
     return Got::Null;
+  }
+
+  // The elements of a sequence of record pointers: a record tag is read here
+  // and its record stored through the upcast its plan keeps; anything else
+  // goes through ReadValue, so results and errors are the same.
+  void ReadRecordElements(const TypeInfo* d, void* c, int32_t n, const Ctx& ec) {
+    const TypeInfo* e = d->element;
+    const RecordType& declared = e->Record();
+    for (int32_t i = 0; i < n && !failed_; ++i) {
+      void* slot = d->Append(c);
+      const uint8_t tag = p_ != end_ ? *p_ : 0;
+      if (p_ == end_ || tag >= types_.size() || tag >= static_cast<uint8_t>(TypeCode::Int) ||
+          depth_ >= BinarySerializer::kMaxDepth) {
+        ReadValue(e, slot, ec);
+        continue;
+      }
+      ++p_;
+      ++depth_;
+      Plan* plan = nullptr;
+      RecordInstance inst = ReadRecord(tag, &plan);
+      --depth_;
+      if (failed_ || !inst) continue;  // the slot stays null
+      void* as = nullptr;
+      if (plan && plan->fixed && plan->type == inst.type) {
+        if (plan->upTarget != &declared) {
+          void* up = inst.type->UpcastTo(inst.object.get(), &declared);
+          plan->upTarget = &declared;
+          plan->upFits = up != nullptr;
+          plan->upOffset = up ? static_cast<char*>(up) - static_cast<char*>(inst.object.get()) : 0;
+        }
+        if (plan->upFits) as = static_cast<char*>(inst.object.get()) + plan->upOffset;
+      } else {
+        as = inst.type->UpcastTo(inst.object.get(), &declared);
+      }
+      if (!as) {
+        Mismatch(inst.type->ShortName(), e, ec);
+        continue;
+      }
+      e->StoreRecord(slot, std::move(inst.object), as);
+    }
   }
 
   Got ReadDictionary(const TypeInfo* d, void* slot) {
@@ -777,12 +821,16 @@ class Reader {
       }
       void* c = d->ResetDictionary(slot);
       if (n > 0) d->Reserve(c, static_cast<size_t>(n));
+      const bool roomy = depth_ < BinarySerializer::kMaxDepth;
+      const bool quickKey = roomy && d->element->kind == TypeKind::Text;
+      const bool quickValue = roomy && d->mapped->kind == TypeKind::Text;
       for (int32_t i = 0; i < n && !failed_; ++i) {
         void* key = nullptr;
         void* value = nullptr;
         void* entry = d->BeginEntry(c, &key, &value);
-        Got k = ReadValue(d->element, key, Ctx{Ctx::DictKey});
-        Got v = ReadValue(d->mapped, value, Ctx{Ctx::DictValue});
+        Got k, v;
+        if (!quickKey || !QuickText(d->element, key, k)) k = ReadValue(d->element, key, Ctx{Ctx::DictKey});
+        if (!quickValue || !QuickText(d->mapped, value, v)) v = ReadValue(d->mapped, value, Ctx{Ctx::DictValue});
         if (failed_) {
           d->EndEntry(c, entry, false);
           break;
@@ -807,13 +855,17 @@ class Reader {
     const MemberInfo* member = nullptr;  // null: the stored member is dropped
     ptrdiff_t offset = 0;                // object to slot, when the plan's layout is fixed
     Fast fast = Fast::None;
-    int8_t fresh = -1;                   // index in EntryCache::fresh, or -1
+    uint64_t freshBit = 0;               // bit k: this is EntryCache::fresh[k] of a deferred plan
   };
   // An entry's stored members matched to the members of one record type.
   struct Plan {
     const RecordType* type = nullptr;
     bool fixed = false;
     std::vector<Step> steps;
+    // The object seen as upTarget is upOffset bytes on (when upFits); kept for fixed layouts.
+    const RecordType* upTarget = nullptr;
+    ptrdiff_t upOffset = 0;
+    bool upFits = false;
   };
 
   struct EntryCache {
@@ -846,8 +898,8 @@ class Reader {
     }
   }
 
-  const Plan& PlanFor(EntryCache& c, const TypeEntry& e, const RecordType* t, void* obj) {
-    for (const Plan& p : c.plans) {
+  Plan& PlanFor(EntryCache& c, const TypeEntry& e, const RecordType* t, void* obj) {
+    for (Plan& p : c.plans) {
       if (p.type == t) return p;
     }
     Plan& p = c.plans.emplace_back();
@@ -862,7 +914,7 @@ class Reader {
       if (p.fixed) s.offset = static_cast<char*>(s.member->Slot(obj)) - static_cast<char*>(obj);
       s.fast = FastOf(s.member->type);
       for (size_t k = 0; deferred && k < c.fresh.size(); ++k) {
-        if (c.fresh[k] == s.member) s.fresh = static_cast<int8_t>(k);
+        if (c.fresh[k] == s.member) s.freshBit = uint64_t{1} << k;
       }
     }
     return p;
@@ -884,58 +936,104 @@ class Reader {
     return false;
   }
 
-  Got ReadStep(const Plan& plan, const Step& s, void* obj) {
+  // Sets a text slot. A nullable text is made afresh: cheaper than assigning
+  // over the short default (an id's placeholder) a record is made with.
+  template <typename... A>
+  [[gnu::always_inline]] static void SetTextIn(const TypeInfo* t, void* slot, A&&... text) {
+    if (t->textSlot == TypeInfo::TextSlot::Nullable) {
+      static_cast<std::optional<std::string>*>(slot)->emplace(std::forward<A>(text)...);
+    } else if (t->textSlot == TypeInfo::TextSlot::String) {
+      static_cast<std::string*>(slot)->assign(std::forward<A>(text)...);
+    } else {
+      t->MutableText(slot)->assign(std::forward<A>(text)...);
+    }
+  }
+
+  // A plain or pooled text, or a null one for a nullable slot, read into text
+  // slot `slot` of type t as ReadValue would; false (nothing read) for
+  // anything else. The caller checks the depth leaves room for one more value.
+  [[gnu::always_inline]] bool QuickText(const TypeInfo* t, void* slot, Got& got) {
+    if (p_ == end_) return false;
+    const uint8_t tag = *p_;
+    if (tag == static_cast<uint8_t>(TypeCode::String)) {
+      const uint8_t* q = p_ + 1;
+      uint32_t length;
+      if (!PeekLength(q, length)) return false;
+      got = Got::Null;
+      if (!Spend(TextBytes(length))) return true;
+      SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
+      p_ = q + length;
+      got = Got::Set;
+      return true;
+    }
+    if (tag == static_cast<uint8_t>(TypeCode::PooledString)) {
+      const size_t width = pool_.size() < 256 ? 1 : pool_.size() < 65536 ? 2 : 4;
+      if (Remaining() <= width) return false;
+      uint32_t index = width == 1   ? p_[1]
+                       : width == 2 ? static_cast<uint32_t>(p_[1] | (p_[2] << 8))
+                                    : LoadLE32(p_ + 1);
+      if (index >= pool_.size()) return false;
+      got = Got::Null;
+      if (!Spend(TextBytes(pool_[index].size()))) return true;
+      SetTextIn(t, slot, pool_[index]);
+      p_ += 1 + width;
+      got = Got::Set;
+      return true;
+    }
+    if (tag == static_cast<uint8_t>(TypeCode::Null) && t->textSlot == TypeInfo::TextSlot::Nullable) {
+      ++p_;
+      static_cast<std::optional<std::string>*>(slot)->reset();
+      got = Got::Null;
+      return true;
+    }
+    return false;
+  }
+
+  // shortPath: the depth leaves room for one more value (the same for every member of a record).
+  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath) {
     const MemberInfo* m = s.member;
     void* slot = plan.fixed ? static_cast<char*>(obj) + s.offset : m->Slot(obj);
-    if (s.fast != Step::Fast::None && depth_ < BinarySerializer::kMaxDepth && p_ != end_) {
+    if (s.fast != Step::Fast::None && shortPath && p_ != end_) {
       const uint8_t tag = *p_;
       const size_t left = Remaining();
+      switch (s.fast) {
+        case Step::Fast::Float:
+          if (tag == static_cast<uint8_t>(TypeCode::Float) && left >= 5) {
+            std::memcpy(slot, p_ + 1, 4);
+            p_ += 5;
+            return Got::Set;
+          }
+          if (tag == static_cast<uint8_t>(TypeCode::Int) && left >= 5) {
+            *static_cast<float*>(slot) = static_cast<float>(static_cast<int32_t>(LoadLE32(p_ + 1)));
+            p_ += 5;
+            return Got::Set;
+          }
+          break;
+        case Step::Fast::Int32:
+        case Step::Fast::IntLike:
+          if (tag == static_cast<uint8_t>(TypeCode::Int) && left >= 5) {
+            int32_t v = static_cast<int32_t>(LoadLE32(p_ + 1));
+            p_ += 5;
+            if (s.fast == Step::Fast::Int32) {
+              *static_cast<int32_t*>(slot) = v;
+            } else {
+              m->type->SetInt(slot, v);
+            }
+            return Got::Set;
+          }
+          break;
+        case Step::Fast::Text: {
+          Got got;
+          if (QuickText(m->type, slot, got)) return got;
+          break;
+        }
+        case Step::Fast::None:
+          break;
+      }
       if (tag == static_cast<uint8_t>(TypeCode::Null)) {
         ++p_;
         m->type->SetNull(slot);
         return Got::Null;
-      }
-      if (tag == static_cast<uint8_t>(TypeCode::Float) && s.fast == Step::Fast::Float && left >= 5) {
-        std::memcpy(slot, p_ + 1, 4);
-        p_ += 5;
-        return Got::Set;
-      }
-      if (tag == static_cast<uint8_t>(TypeCode::Int) && s.fast != Step::Fast::Text && left >= 5) {
-        int32_t v = static_cast<int32_t>(LoadLE32(p_ + 1));
-        p_ += 5;
-        if (s.fast == Step::Fast::Float) {
-          *static_cast<float*>(slot) = static_cast<float>(v);
-        } else if (s.fast == Step::Fast::Int32) {
-          *static_cast<int32_t*>(slot) = v;
-        } else {
-          m->type->SetInt(slot, v);
-        }
-        return Got::Set;
-      }
-      if (s.fast == Step::Fast::Text) {
-        if (tag == static_cast<uint8_t>(TypeCode::String)) {
-          const uint8_t* q = p_ + 1;
-          uint32_t length;
-          if (PeekLength(q, length)) {
-            if (!Spend(TextBytes(length))) return Got::Null;
-            m->type->MutableText(slot)->assign(reinterpret_cast<const char*>(q), length);
-            p_ = q + length;
-            return Got::Set;
-          }
-        } else if (tag == static_cast<uint8_t>(TypeCode::PooledString)) {
-          const size_t width = pool_.size() < 256 ? 1 : pool_.size() < 65536 ? 2 : 4;
-          if (left > width) {
-            uint32_t index = width == 1   ? p_[1]
-                             : width == 2 ? static_cast<uint32_t>(p_[1] | (p_[2] << 8))
-                                          : LoadLE32(p_ + 1);
-            if (index < pool_.size()) {
-              if (!Spend(TextBytes(pool_[index].size()))) return Got::Null;
-              *m->type->MutableText(slot) = pool_[index];
-              p_ += 1 + width;
-              return Got::Set;
-            }
-          }
-        }
       }
     }
     return ReadValue(m->type, slot, Ctx{Ctx::Member, &m->name});
@@ -976,7 +1074,8 @@ class Reader {
     return t.makeIn(arena_.get());
   }
 
-  RecordInstance ReadRecord(uint32_t index) {
+  // planOut: where the plan the record was read by is told (none when it was dropped).
+  RecordInstance ReadRecord(uint32_t index, Plan** planOut = nullptr) {
     const TypeEntry& e = types_[index];
     EntryCache& c = cache_[index];
     if (!c.looked) {
@@ -1009,14 +1108,16 @@ class Reader {
     // The object with its control block: about a slot per member.
     if (!Spend(32 + 32 * static_cast<uint64_t>(inst.type->members.size()))) return {};
     void* obj = inst.object.get();
-    const Plan& plan = PlanFor(c, e, inst.type, obj);
+    Plan& plan = PlanFor(c, e, inst.type, obj);
+    if (planOut) *planOut = &plan;
     const bool deferred = c.deferIds && inst.type == c.type;
+    const bool shortPath = depth_ < BinarySerializer::kMaxDepth;
     uint64_t idsSet = 0;  // bit k: fresh[k] was set (or nulled) by the stored data
     for (const Step& s : plan.steps) {
       if (failed_) break;
       if (s.member) {
-        Got got = ReadStep(plan, s, obj);
-        if (deferred && s.fresh >= 0 && got != Got::Mismatch) idsSet |= uint64_t{1} << s.fresh;
+        Got got = ReadStep(plan, s, obj, shortPath);
+        if (got != Got::Mismatch) idsSet |= s.freshBit;
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       }

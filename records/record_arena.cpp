@@ -5,12 +5,12 @@
 
 namespace kestrova::records {
 
-void RecordArena::Release() { Drop(); }
+void RecordArena::Release() { Drop(spare_ + 1); }
 
-void RecordArena::Free() { Drop(); }
+void RecordArena::Free() { Drop(1); }
 
-void RecordArena::Drop() {
-  if (holds_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+void RecordArena::Drop(size_t n) {
+  if (holds_.fetch_sub(n, std::memory_order_acq_rel) == n) delete this;
 }
 
 void* RecordArena::Allocate(size_t n, size_t align) {
@@ -24,7 +24,11 @@ void* RecordArena::Allocate(size_t n, size_t align) {
     reserved_ += size;
     pad = 0;  // new[] returns memory aligned for any fundamental type
   }
-  holds_.fetch_add(1, std::memory_order_relaxed);
+  if (spare_ == 0) {
+    holds_.fetch_add(kHoldBatch, std::memory_order_relaxed);
+    spare_ = kHoldBatch;
+  }
+  --spare_;
   void* at = next_ + pad;
   next_ += pad + n;
   left_ -= pad + n;

@@ -23,7 +23,8 @@ class RecordArena {
   void Release();
 
   // n bytes aligned to `align` (at most alignof(std::max_align_t)) for one
-  // record's control block; Free() it when that block goes.
+  // record's control block, asked by the maker before Release(); Free() it
+  // when that block goes.
   void* Allocate(size_t n, size_t align);
   void Free();
 
@@ -34,15 +35,20 @@ class RecordArena {
   ~RecordArena() = default;
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
-  void Drop();
+  void Drop(size_t n);
 
   static constexpr size_t kFirstBlock = size_t{16} << 10;
   static constexpr size_t kLargestBlock = size_t{1} << 20;
+  // Holds are taken this many at a time while filling: one atomic step per
+  // batch of records instead of one per record.
+  static constexpr size_t kHoldBatch = 256;
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
   size_t reserved_ = 0;
-  // Live records, plus one while the maker holds the arena.
+  // Holds taken for records not made yet; given back by Release().
+  size_t spare_ = 0;
+  // Live records, the spare holds, plus one while the maker holds the arena.
   std::atomic<size_t> holds_{1};
 };
 

@@ -147,6 +147,9 @@ class TypeInfo {
   const TypeInfo* element = nullptr;   // Sequence element, Dictionary key
   const TypeInfo* mapped = nullptr;    // Dictionary value
   const EnumInfo* enumInfo = nullptr;  // Enum
+  // Text: how the slot holds it, so a reader can fill it without a virtual call.
+  enum class TextSlot : uint8_t { Other, String, Nullable };  // std::string, std::optional<std::string>
+  TextSlot textSlot = TextSlot::Other;
 
   virtual std::string ShortName() const = 0;
   virtual std::string FullName() const = 0;
@@ -192,6 +195,9 @@ class TypeInfo {
   // Takes the instance's object when it fits the slot (the instance is left
   // as it was when it does not).
   virtual bool SetRecord(void*, RecordInstance&&) const { return false; }
+  // Record pointer: stores `object` as `asDeclared`, the object already seen as
+  // the declared record (RecordType::UpcastTo to Record()).
+  virtual void StoreRecord(void*, std::shared_ptr<void>&&, void* asDeclared) const { (void)asDeclared; }
   virtual bool InlineRecord() const { return false; }
   // Dynamic.
   virtual const Value* GetValue(const void*) const { return nullptr; }

@@ -125,7 +125,10 @@ class UnsupportedType final : public TypeInfo {
 template <typename S>
 class TextType final : public TypeInfo {
  public:
-  TextType() : TypeInfo(TypeKind::Text) {}
+  TextType() : TypeInfo(TypeKind::Text) {
+    if constexpr (std::is_same_v<S, std::string>) textSlot = TextSlot::String;
+    if constexpr (std::is_same_v<S, std::optional<std::string>>) textSlot = TextSlot::Nullable;
+  }
   std::string ShortName() const override { return "String"; }
   std::string FullName() const override { return "System.String"; }
   std::shared_ptr<void> NewTemp() const override { return std::make_shared<S>(); }
@@ -286,6 +289,9 @@ class RecordRefType final : public TypeInfo {
     }
   }
   bool SetRecord(void* s, RecordInstance&& inst) const override;
+  void StoreRecord(void* s, std::shared_ptr<void>&& object, void* asDeclared) const override {
+    *static_cast<std::shared_ptr<T>*>(s) = std::shared_ptr<T>(std::move(object), static_cast<T*>(asDeclared));
+  }
 };
 
 template <typename T>

@@ -50,6 +50,30 @@ KESTROVA_RECORD(Holder, void, "Test.Holder",
                 KESTROVA_FIELD(nested), KESTROVA_FIELD(maybeList), KESTROVA_ARRAY(fixed), KESTROVA_FIELD(deep),
                 KESTROVA_FIELD(floats))
 
+// A record whose Base part does not start the object, and one reached
+// through a virtual base: both are stored in lists of Base pointers.
+struct Tag {
+  virtual ~Tag() = default;
+  int64_t tag = 77;
+};
+struct Offset : Tag, Base {
+  std::optional<std::string> o;
+};
+KESTROVA_RECORD(Offset, Base, "Test.Offset", KESTROVA_FIELD(o))
+
+struct Shared : virtual Base {
+  float s = 0;
+};
+KESTROVA_RECORD(Shared, Base, "Test.Shared", KESTROVA_FIELD(s))
+
+struct ListHolder {
+  std::vector<std::shared_ptr<Base>> items;
+  std::vector<std::shared_ptr<Derived>> derived;
+  std::vector<std::shared_ptr<Offset>> offsets;
+};
+KESTROVA_RECORD(ListHolder, void, "Test.ListHolder", KESTROVA_FIELD(items), KESTROVA_FIELD(derived),
+                KESTROVA_FIELD(offsets))
+
 struct WideHolder {
   int64_t wide = 0;
 };
@@ -80,6 +104,9 @@ const RecordRegistry& Registry() {
     reg->Add<Holder>();
     reg->Add<WideHolder>();
     reg->Add<Ordered>();
+    reg->Add<Offset>();
+    reg->Add<Shared>();
+    reg->Add<ListHolder>();
     return reg;
   }();
   return *r;
@@ -183,6 +210,67 @@ TEST(SerializerMapping, ReadSideConversions) {
     if (!c.report.empty()) expected.push_back(c.report);
     EXPECT_EQ(errors.texts, expected) << c.member;
   }
+}
+
+// Records in lists: each element keeps its own type, seen as the declared
+// one wherever that part sits in it; a record of another type, an unknown
+// type or a null leaves its element null.
+TEST(SerializerMapping, RecordListElements) {
+  Value items(Value::List{
+      Rec("Test.Derived", {{"b", Value(1)}, {"d", Value("x")}}),
+      Rec("Test.Offset", {{"b", Value(2)}, {"o", Value("y")}}),
+      Rec("Test.Other", {{"o", Value(3)}}),
+      Rec("Test.Gone", {{"b", Value(4)}}),
+      Value(),
+      Rec("Test.Shared", {{"b", Value(5)}, {"s", Value(0.5f)}}),
+      Rec("Test.Base", {{"b", Value(6)}}),
+      Rec("Test.Offset", {{"b", Value(7)}, {"o", Value()}}),
+      Rec("Test.Derived", {{"b", Value(8)}, {"d", Value("x")}}),
+      Rec("Test.Shared", {{"b", Value(9)}, {"s", Value(1.5f)}}),
+  });
+  Value derived(Value::List{Rec("Test.Base", {{"b", Value(10)}}), Rec("Test.Derived", {{"b", Value(11)}, {"d", Value()}})});
+  Value offsets(Value::List{Rec("Test.Offset", {{"b", Value(12)}, {"o", Value("z")}})});
+  Errors errors;
+  auto h = BinarySerializer::DeserializeRecord<ListHolder>(
+      Pack(Rec("Test.ListHolder", {{"items", items}, {"derived", derived}, {"offsets", offsets}})),
+      errors.Options(&Registry()));
+  ASSERT_TRUE(h);
+  ASSERT_EQ(h->items.size(), 10u);
+  const int32_t b[] = {1, 2, -1, -1, -1, 5, 6, 7, 8, 9};
+  for (size_t i = 0; i < 10; ++i) {
+    if (b[i] < 0) {
+      EXPECT_FALSE(h->items[i]) << i;
+    } else {
+      ASSERT_TRUE(h->items[i]) << i;
+      EXPECT_EQ(h->items[i]->b, b[i]) << i;
+    }
+  }
+  auto d0 = std::dynamic_pointer_cast<Derived>(h->items[0]);
+  auto o1 = std::dynamic_pointer_cast<Offset>(h->items[1]);
+  auto s5 = std::dynamic_pointer_cast<Shared>(h->items[5]);
+  auto o7 = std::dynamic_pointer_cast<Offset>(h->items[7]);
+  auto s9 = std::dynamic_pointer_cast<Shared>(h->items[9]);
+  ASSERT_TRUE(d0 && o1 && s5 && o7 && s9);
+  EXPECT_EQ(d0->d, "x");
+  EXPECT_EQ(o1->o, "y");
+  EXPECT_EQ(o1->tag, 77);
+  EXPECT_FALSE(o7->o);
+  EXPECT_EQ(o7->tag, 77);
+  EXPECT_EQ(s5->s, 0.5f);
+  EXPECT_EQ(s9->s, 1.5f);
+  const Base& plain = *h->items[6];
+  EXPECT_EQ(typeid(plain), typeid(Base));
+  ASSERT_EQ(h->derived.size(), 2u);
+  EXPECT_FALSE(h->derived[0]);
+  ASSERT_TRUE(h->derived[1]);
+  EXPECT_EQ(h->derived[1]->b, 11);
+  ASSERT_EQ(h->offsets.size(), 1u);
+  ASSERT_TRUE(h->offsets[0]);
+  EXPECT_EQ(h->offsets[0]->b, 12);
+  EXPECT_EQ(h->offsets[0]->o, "z");
+  EXPECT_EQ(h->offsets[0]->tag, 77);
+  EXPECT_EQ(errors.texts, (std::vector<std::string>{"Invalid cast: Other to Base in list", "type not found: Test.Gone",
+                                                    "Invalid cast: Base to Derived in list"}));
 }
 
 TEST(SerializerMapping, EnumTextNamingNoMemberEndsTheRead) {
