@@ -1,5 +1,8 @@
 #include "app/rounded_corners.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "platform/core/scene_object.h"
 #include "platform/gfx/texture.h"
 #include "platform/ui/ui_image.h"
@@ -54,6 +57,28 @@ void main() {
 }
 )";
 
+// Where the fragment keeps the texel's alpha: a band across the whole plate,
+// half a unit in from its edges and the radius plus half a unit in from the
+// two sides the corners round, so every point of it lies half a unit inside
+// the cut (any corner flags; the radius in use never exceeds the set one).
+// Of the band along the width and the one along the height, the larger.
+std::optional<platform::OpaqueArea> OpaqueInside(const platform::Material& m, const platform::MaterialPropertyBlock* block) {
+  static const int widthId = platform::Shader::PropertyId("_Width");
+  static const int heightId = platform::Shader::PropertyId("_Height");
+  static const int radiusId = platform::Shader::PropertyId("_Radius");
+  const float w = m.VectorWith(block, widthId).x, h = m.VectorWith(block, heightId).x;
+  if (w <= 0.0f || h <= 0.0f) return platform::OpaqueArea{};  // nothing cut yet
+  const float inset = std::max(m.VectorWith(block, radiusId).x, 0.0f) + 0.5f;
+  const glm::vec2 across(w - 2.0f * inset, h - 1.0f), along(w - 1.0f, h - 2.0f * inset);
+  const bool wide = std::max(across.x, 0.0f) * std::max(across.y, 0.0f) >= std::max(along.x, 0.0f) * std::max(along.y, 0.0f);
+  const glm::vec2 edge = wide ? glm::vec2(inset, 0.5f) : glm::vec2(0.5f, inset);
+  platform::OpaqueArea area;
+  area.min = edge / glm::vec2(w, h);
+  area.max = glm::vec2(1.0f) - area.min;
+  if (!(area.min.x < area.max.x && area.min.y < area.max.y)) return std::nullopt;
+  return area;
+}
+
 }  // namespace
 
 void RoundedCorners::RegisterShader() {
@@ -69,6 +94,7 @@ void RoundedCorners::RegisterShader() {
                        platform::ShaderProperty{"_Color", platform::ShaderPropertyType::Color, glm::vec4(1.0f), ""},
                        number("_Width"), number("_Height"), number("_Radius"),
                        platform::ShaderProperty{"_Corners", platform::ShaderPropertyType::Vector, glm::vec4(1.0f), ""}};
+  source.opaqueArea = OpaqueInside;
   platform::Shader::Register(source);
 }
 

@@ -1,5 +1,9 @@
 #include "scene2d/transition_shaders.h"
 
+#include <optional>
+#include <utility>
+
+#include "platform/gfx/material.h"
 #include "platform/gfx/shader.h"
 
 namespace kestrova::player::transition_shaders {
@@ -177,6 +181,13 @@ void main() {
 }
 )";
 
+// Opaque over the whole quad, whatever the textures hold.
+std::optional<platform::OpaqueArea> Everywhere() {
+  platform::OpaqueArea area;
+  area.needsOpaqueTexel = false;
+  return area;
+}
+
 platform::ShaderSource Overlay(const char* name, const char* fragment, std::vector<ShaderProperty> properties,
                                bool opaque) {
   platform::ShaderSource s;
@@ -188,6 +199,9 @@ platform::ShaderSource Overlay(const char* name, const char* fragment, std::vect
   s.blend = opaque ? platform::BlendState{}
                    : platform::BlendState{platform::BlendFactor::One, platform::BlendFactor::OneMinusSrcAlpha,
                                           platform::BlendOp::Add};
+  s.clipSpacePositions = true;
+  // Unblended, the two pictures replace whatever lies under the screen.
+  if (opaque) s.opaqueArea = [](const platform::Material&, const platform::MaterialPropertyBlock*) { return Everywhere(); };
   return s;
 }
 
@@ -199,10 +213,16 @@ void Register() {
   if (registered) return;
   registered = true;
   using platform::Shader;
-  Shader::Register(Overlay(kFade, kFadeFragment,
-                           {Tex("_MainTex"), {"_Color", ShaderPropertyType::Color, glm::vec4(0, 0, 0, 1), ""},
-                            Num("_k", 0)},
-                           false));
+  platform::ShaderSource fade = Overlay(kFade, kFadeFragment,
+                                       {Tex("_MainTex"), {"_Color", ShaderPropertyType::Color, glm::vec4(0, 0, 0, 1), ""},
+                                        Num("_k", 0)},
+                                       false);
+  // Opaque while the picture turns into the colour, whatever either is.
+  fade.opaqueArea = [](const platform::Material& m, const platform::MaterialPropertyBlock* block) {
+    static const int progress = Shader::PropertyId("_k");
+    return m.VectorWith(block, progress).x < 0.5f ? Everywhere() : std::nullopt;
+  };
+  Shader::Register(std::move(fade));
   Shader::Register(Overlay(kMask, kMaskFragment, {Tex("_MainTex"), Tex("_MaskTex", "white"), Num("_Soft", 0), Num("_k", 0)},
                            false));
   Shader::Register(Overlay(kBlend, kBlendFragment, {Tex("_MainTex"), Num("_k", 0)}, false));

@@ -139,6 +139,11 @@ void FrameFingerprint::Draw(const DrawRequest& request, bool usesTime, double ti
   const int s[5] = {request.submesh, sub.indexStart, sub.indexCount, sub.baseVertex, static_cast<int>(sub.topology)};
   h.Bytes(s, sizeof s);
   h.Bytes(&request.model, sizeof request.model);
+  if (request.scissor) {
+    const int box[4] = {request.scissor->x, request.scissor->y, request.scissor->width, request.scissor->height};
+    h.Mix(0x5343);
+    h.Bytes(box, sizeof box);
+  }
 
   const Material& m = *request.material;
   h.Mix(reinterpret_cast<uintptr_t>(m.shader().get()));

@@ -937,6 +937,14 @@ void GlDevice::Draw(const DrawRequest& request) {
     }
   }
 
+  if (request.scissor) {
+    if (request.scissor->empty()) {
+      glBindVertexArray(0);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(request.scissor->x, request.scissor->y, request.scissor->width, request.scissor->height);
+  }
   glBindVertexArray(mesh.gpu().object3);
   const SubMesh& sub = mesh.subMesh();
   const GLenum mode = sub.topology == MeshTopology::Points ? GL_POINTS : GL_TRIANGLES;
@@ -954,13 +962,16 @@ void GlDevice::Draw(const DrawRequest& request) {
   } else if (mesh.indices().empty() && sub.topology == MeshTopology::Points) {
     glDrawArrays(GL_POINTS, 0, mesh.vertexCount());
   }
+  // Held for this draw only: clears and other passes fill the whole target.
+  if (request.scissor) glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   ++stats_.drawCalls;
   stats_.vertices += mesh.vertexCount();
   if (measureArea_ && sub.topology == MeshTopology::Triangles && sub.indexCount > 0) {
     const glm::mat4 toClip = (program->usesViewProjection ? viewProjection_ : glm::mat4(1.0f)) *
                              (program->usesModel ? request.model : glm::mat4(1.0f));
-    const double covered = CoveredPixels(mesh, sub.indexStart, sub.indexCount, toClip, targetWidth(), targetHeight());
+    const double covered =
+        CoveredPixels(mesh, sub.indexStart, sub.indexCount, toClip, targetWidth(), targetHeight(), request.scissor);
     stats_.coveredPixels += covered;
     coveredTotal_ += covered;
   }

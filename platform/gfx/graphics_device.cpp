@@ -20,15 +20,22 @@ GraphicsDevice::~GraphicsDevice() {
   if (current_ == this) current_ = previous_;
 }
 
-double CoveredPixels(const Mesh& mesh, int first, int count, const glm::mat4& toClip, int width, int height) {
+double CoveredPixels(const Mesh& mesh, int first, int count, const glm::mat4& toClip, int width, int height,
+                     const std::optional<PixelRect>& scissor) {
   const std::vector<uint32_t>& indices = mesh.indices();
   if (first < 0 || static_cast<size_t>(first) + static_cast<size_t>(count) > indices.size()) return 0;
+  glm::vec2 lo(0.0f), hi(static_cast<float>(width), static_cast<float>(height));
+  if (scissor) {
+    lo = glm::max(lo, glm::vec2(static_cast<float>(scissor->x), static_cast<float>(scissor->y)));
+    hi = glm::min(hi, glm::vec2(static_cast<float>(scissor->x + scissor->width), static_cast<float>(scissor->y + scissor->height)));
+    if (!(hi.x > lo.x && hi.y > lo.y)) return 0;
+  }
   const auto pixel = [&](uint32_t i, glm::vec2& out) {
     if (i >= mesh.vertices.size()) return false;
     const glm::vec4 c = toClip * glm::vec4(mesh.vertices[i], 1.0f);
     if (c.w <= 0) return false;
-    out.x = std::clamp((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width), 0.0f, static_cast<float>(width));
-    out.y = std::clamp((c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height), 0.0f, static_cast<float>(height));
+    out.x = std::clamp((c.x / c.w * 0.5f + 0.5f) * static_cast<float>(width), lo.x, hi.x);
+    out.y = std::clamp((c.y / c.w * 0.5f + 0.5f) * static_cast<float>(height), lo.y, hi.y);
     return true;
   };
   double area = 0;

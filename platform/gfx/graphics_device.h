@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/color.h"
@@ -32,6 +33,13 @@ struct DeviceCaps {
   bool renderHalf = true;
 };
 
+// Pixels of a target, x and y from its bottom-left corner.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
 // One draw of a mesh's sub-mesh with a material, in world space.
 struct DrawRequest {
   const Mesh* mesh = nullptr;
@@ -39,6 +47,8 @@ struct DrawRequest {
   glm::mat4 model{1.0f};
   const Material* material = nullptr;
   const MaterialPropertyBlock* block = nullptr;
+  // Only these pixels of the target are filled; none: all of them.
+  std::optional<PixelRect> scissor;
 };
 
 struct FrameStats {
@@ -53,8 +63,10 @@ struct FrameStats {
 
 // Pixels covered by `count` indices of a triangle mesh from `first`, under
 // `toClip`, on a target of that size: each triangle's area with its corners
-// held inside the target (exact for the upright quads of sprites and UI).
-double CoveredPixels(const Mesh& mesh, int first, int count, const glm::mat4& toClip, int width, int height);
+// held inside the target, or inside `scissor` of it (exact for the upright
+// quads of sprites and UI).
+double CoveredPixels(const Mesh& mesh, int first, int count, const glm::mat4& toClip, int width, int height,
+                     const std::optional<PixelRect>& scissor = std::nullopt);
 
 class GraphicsDevice {
  public:

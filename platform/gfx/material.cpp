@@ -141,6 +141,29 @@ BlendState Material::blend() const {
   return BlendFromInts(read(src), read(dst), read(op), fallback);
 }
 
+glm::vec4 Material::VectorWith(const MaterialPropertyBlock* block, int id) const {
+  if (const MaterialValue* v = block ? block->Find(id) : nullptr) {
+    if (const glm::vec4* f = std::get_if<glm::vec4>(v)) return *f;
+    if (const float* f = std::get_if<float>(v)) return glm::vec4(*f, 0, 0, 0);
+  }
+  return GetVector(id);
+}
+
+std::optional<OpaqueArea> Material::OpaqueAreaWith(const MaterialPropertyBlock* block) const {
+  if (!shader_ || !shader_->source().opaqueArea || destroyed_) return std::nullopt;
+  if (zTest() || cull() != CullMode::Off) return std::nullopt;
+  const BlendState b = blend();
+  const bool over = b.op == BlendOp::Add && b.dst == BlendFactor::OneMinusSrcAlpha &&
+                    (b.src == BlendFactor::SrcAlpha || b.src == BlendFactor::One);
+  if (b.enabled() && !over) return std::nullopt;
+  std::optional<OpaqueArea> area = shader_->source().opaqueArea(*this, block);
+  if (!area) return std::nullopt;
+  // Unblended, a fragment replaces the pixel whatever its alpha.
+  if (!b.enabled()) area->needsOpaqueTexel = false;
+  if (area->needsOpaqueTexel && !(VectorWith(block, ColorId()).w >= 1.0f)) return std::nullopt;
+  return area;
+}
+
 bool Material::SameDrawState(const Material& other) const {
   if (this == &other) return true;
   return shader_ == other.shader_ && renderQueue() == other.renderQueue() && keywords_ == other.keywords_ &&

@@ -3,6 +3,7 @@
 // queue and the blend state read from "_SrcBlend", "_DstBlend", "_BlendOp".
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +80,14 @@ class Material {
   bool zWrite() const { return shader_ && shader_->source().zWrite; }
   bool zTest() const { return shader_ && shader_->source().zTest; }
   CullMode cull() const { return shader_ ? shader_->source().cull : CullMode::Off; }
+
+  // The value a draw with `block` feeds the shader: the block's, else the material's.
+  glm::vec4 VectorWith(const MaterialPropertyBlock* block, int id) const;
+  // Where a quad drawn with this material and `block` replaces the pixels
+  // under it: the shader's declared opaque area, when the blending puts an
+  // opaque fragment over the pixel, no depth test or culling can drop it
+  // and, where the area needs an opaque texel, "_Color" is opaque too.
+  std::optional<OpaqueArea> OpaqueAreaWith(const MaterialPropertyBlock* block) const;
 
   const PropertyValues& values() const { return values_; }
   // Same shader, keywords, queue and values: draws with either look the same, so they batch.

@@ -57,6 +57,7 @@ void NullDevice::Draw(const DrawRequest& request) {
   d.vertexCount = request.mesh->vertexCount();
   d.model = request.model;
   d.viewProjection = viewProjection_;
+  d.scissor = request.scissor;
   draws.push_back(std::move(d));
   ++stats_.drawCalls;
   stats_.vertices += request.mesh->vertexCount();

@@ -26,6 +26,7 @@ struct RecordedDraw {
   glm::mat4 model{1.0f};
   glm::mat4 viewProjection{1.0f};
   PropertyValues block;  // copy of the property block at the draw
+  std::optional<PixelRect> scissor;
 };
 
 struct RecordedClear {

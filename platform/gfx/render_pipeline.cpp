@@ -1,6 +1,10 @@
 #include "platform/gfx/render_pipeline.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -41,6 +45,9 @@ struct Item {
   glm::mat4 model{1.0f};
   const MaterialPropertyBlock* block = nullptr;
   size_t sequence = 0;  // gathering order, the tie-break that keeps the sort stable
+  // The pixels later items leave showing (none: all); hidden when there are none.
+  std::optional<PixelRect> scissor;
+  bool hidden = false;
 };
 
 struct State {
@@ -65,6 +72,12 @@ struct State {
   uint64_t skippedFrames = 0;
   uint64_t skippedPasses = 0;
   bool inFrame = false;  // drawing the frame's cameras
+  // What the cameras after each of the frame's cameras leave showing of the
+  // screen, and which camera of the frame is drawing (while drawingFrame).
+  std::vector<std::optional<PixelRect>> shownAfter;
+  size_t drawing = 0;
+  bool drawingFrame = false;
+  std::vector<Item> laterItems;
 };
 
 State& state() {
@@ -122,7 +135,7 @@ Mesh& NextBatchMesh() {
 }
 
 bool Batchable(const Item& a, const Item& b) {
-  if (!a.sprite || !b.sprite || a.block || b.block) return false;
+  if (!a.sprite || !b.sprite || a.block || b.block || b.hidden || a.scissor != b.scissor) return false;
   if (a.sprite->sprite->texture() != b.sprite->sprite->texture()) return false;
   return a.material->SameDrawState(*b.material);
 }
@@ -158,6 +171,7 @@ void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t 
   request.mesh = &mesh;
   request.material = items[begin].material;
   request.block = &s.block;
+  request.scissor = items[begin].scissor;
   device.Draw(request);
   s.block.Clear();  // holds no texture past the draw
   ++s.building.batches;
@@ -170,6 +184,10 @@ void Submit(GraphicsDevice& device, const std::vector<Item>& items) {
   size_t i = 0;
   while (i < items.size()) {
     const Item& item = items[i];
+    if (item.hidden) {
+      ++i;
+      continue;
+    }
     if (item.sprite) {
       size_t j = i + 1;
       if (s.batching) {
@@ -185,78 +203,226 @@ void Submit(GraphicsDevice& device, const std::vector<Item>& items) {
     request.model = item.model;
     request.material = item.material;
     request.block = item.block;
+    request.scissor = item.scissor;
     device.Draw(request);
     ++s.building.batches;
     ++i;
   }
 }
 
-}  // namespace
+// Pixel index ranges [lo, hi) along one axis of a target.
+struct Span {
+  int lo = 0, hi = 0;
+  bool empty() const { return hi <= lo; }
+};
 
-void RenderPipeline::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
-                              int layer, int submesh, const MaterialPropertyBlock* block) {
-  if (!mesh || !material) return;
-  State& s = state();
-  // The world's render phase empties the queue, even when no camera or renderer hooked it yet.
-  if (World* world = World::TryCurrent()) EnsureHooked(*world);
-  if (s.queued == s.queue.size()) s.queue.emplace_back();
-  QueuedMesh& q = s.queue[s.queued++];
-  q.mesh = std::move(mesh);
-  q.matrix = matrix;
-  q.material = std::move(material);
-  q.layer = layer;
-  q.submesh = submesh;
-  q.hasBlock = block != nullptr;
-  if (block) {
-    q.block.AssignFrom(*block);
-  } else {
-    q.block.Clear();
-  }
+// The whole pixels of [lo, hi] along an axis of `pixels`, give or take a
+// quarter pixel of rounding: each one's centre lies inside by a quarter
+// pixel at least, so a quad over [lo, hi] draws it.
+Span WholePixels(float lo, float hi, int pixels) {
+  const float top = static_cast<float>(pixels) + 1.0f;
+  return Span{std::max(static_cast<int>(std::ceil(std::clamp(lo - 0.25f, -1.0f, top))), 0),
+              std::min(static_cast<int>(std::floor(std::clamp(hi + 0.25f, -1.0f, top))), pixels)};
 }
 
-size_t RenderPipeline::queuedMeshCount() { return state().queued; }
-
-void RenderPipeline::DropQueuedMeshes(size_t count) { TruncateQueue(count); }
-
-uint64_t RenderPipeline::queueGeneration() { return state().generation; }
-
-void RenderPipeline::RenderCamera(Camera& camera) {
-  GraphicsDevice* device = GraphicsDevice::Current();
-  if (!device || !camera.sceneObject()) return;
-  // An offscreen pass rendered on its own (not as part of the frame) is left
-  // alone when it would give its target what the target holds.
-  if (state().skipUnchanged && camera.targetTexture() && device->fingerprint() && !device->dryFrame() &&
-      !state().inFrame) {
-    device->BeginDryFrame();
-    DrawCamera(*device, camera);
-    const bool same = device->EndDryFrame();
-    state().batchMeshesUsed = 0;
-    if (same) {
-      ++state().skippedPasses;
-      return;
+// The pixels of a w x h target that are not in the opaque rectangle ox x oy,
+// and those of `also`: their bounding rectangle. None when that is the whole
+// target (nothing is hidden).
+std::optional<PixelRect> Outside(Span ox, Span oy, int w, int h, Span alsoX = {}, Span alsoY = {}) {
+  if (ox.empty() || oy.empty()) return std::nullopt;
+  // What lies outside the opaque part: one band along a side, or two on opposite sides.
+  const bool allX = ox.lo == 0 && ox.hi == w, allY = oy.lo == 0 && oy.hi == h;
+  Span sx{0, w}, sy{0, h};
+  if (allX && allY) {
+    sx = sy = Span{};
+  } else if (allX) {
+    if (oy.lo == 0) sy.lo = oy.hi;
+    if (oy.hi == h) sy.hi = oy.lo;
+  } else if (allY) {
+    if (ox.lo == 0) sx.lo = ox.hi;
+    if (ox.hi == w) sx.hi = ox.lo;
+  } else {
+    return std::nullopt;
+  }
+  if (!alsoX.empty() && !alsoY.empty()) {
+    if (sx.empty() || sy.empty()) {
+      sx = alsoX;
+      sy = alsoY;
+    } else {
+      sx = {std::min(sx.lo, alsoX.lo), std::max(sx.hi, alsoX.hi)};
+      sy = {std::min(sy.lo, alsoY.lo), std::max(sy.hi, alsoY.hi)};
     }
   }
-  DrawCamera(*device, camera);
+  if (sx.empty() || sy.empty()) return PixelRect{};
+  if (sx.lo == 0 && sx.hi == w && sy.lo == 0 && sy.hi == h) return std::nullopt;
+  return PixelRect{sx.lo, sy.lo, sx.hi - sx.lo, sy.hi - sy.lo};
 }
 
-void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
-  GraphicsDevice* device = &deviceRef;
+// A quad drawn opaque whatever its texels (a mesh of four corners in two
+// triangles over its diagonal, its shader's opaque area unbounded): the
+// pixels it leaves showing of what lies under it.
+std::optional<PixelRect> MeshShowsThrough(const Item& item, const OpaqueArea& area, const glm::mat4& viewProjection,
+                                          int width, int height) {
+  const Mesh& mesh = *item.mesh;
+  const float inf = std::numeric_limits<float>::infinity();
+  if (area.needsOpaqueTexel || !(area.min.x == -inf && area.min.y == -inf && area.max.x == inf && area.max.y == inf)) {
+    return std::nullopt;
+  }
+  const SubMesh& sub = mesh.subMesh();
+  const std::vector<uint32_t>& indices = mesh.indices();
+  if (!mesh.isReadable() || mesh.vertices.size() != 4 || sub.topology != MeshTopology::Triangles || sub.indexCount != 6 ||
+      sub.baseVertex != 0 || sub.indexStart < 0 || static_cast<size_t>(sub.indexStart) + 6 > indices.size()) {
+    return std::nullopt;
+  }
+  const glm::mat4 toClip =
+      item.material->shader()->source().clipSpacePositions ? glm::mat4(1.0f) : viewProjection * item.model;
+  const glm::vec2 size(static_cast<float>(width), static_cast<float>(height));
+  glm::vec2 px[4];
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec4 c = toClip * glm::vec4(mesh.vertices[static_cast<size_t>(k)], 1.0f);
+    if (!(c.w > 0.0f) || !(c.z >= -c.w && c.z <= c.w)) return std::nullopt;
+    px[k] = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+  }
+  // Two values on each axis, every pairing of them a corner.
+  const glm::vec2 lo = glm::min(glm::min(px[0], px[1]), glm::min(px[2], px[3]));
+  const glm::vec2 hi = glm::max(glm::max(px[0], px[1]), glm::max(px[2], px[3]));
+  int corners = 0;
+  for (const glm::vec2& p : px) {
+    if (!((p.x == lo.x || p.x == hi.x) && (p.y == lo.y || p.y == hi.y))) return std::nullopt;
+    corners |= 1 << ((p.x == hi.x ? 1 : 0) + (p.y == hi.y ? 2 : 0));
+  }
+  if (corners != 0xF || !(hi.x > lo.x && hi.y > lo.y)) return std::nullopt;
+  // The two triangles share two opposite corners.
+  const uint32_t* a = &indices[static_cast<size_t>(sub.indexStart)];
+  int shared = 0;
+  uint32_t pair[2] = {0, 0};
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] > 3 || a[i + 3] > 3 || a[i] == a[(i + 1) % 3] || a[i + 3] == a[3 + (i + 1) % 3]) return std::nullopt;
+    for (int j = 3; j < 6; ++j) {
+      if (a[i] == a[j] && shared < 2) pair[shared++] = a[i];
+    }
+  }
+  if (shared != 2 || px[pair[0]].x == px[pair[1]].x || px[pair[0]].y == px[pair[1]].y) return std::nullopt;
+  return Outside(WholePixels(lo.x, hi.x, width), WholePixels(lo.y, hi.y, height), width, height);
+}
+
+// The pixels an item drawn now leaves showing of what lies under it: the
+// bounding rectangle of the target's pixels outside the part it covers
+// opaquely. For a sprite that part is an upright quad on screen, where its
+// material's declared opaque area meets its texture's opaque texels (the
+// see-through texels and one more texel round them, for filtering; the
+// whole row or column where a wrapping texture's filter reaches across its
+// edge), in whole pixels. None when the item hides nothing.
+std::optional<PixelRect> ShowsThrough(const Item& item, const glm::mat4& viewProjection, int width, int height) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const std::optional<OpaqueArea> area = item.material->OpaqueAreaWith(item.block);
+  if (!area) return std::nullopt;
+  if (item.mesh) return MeshShowsThrough(item, *area, viewProjection, width, height);
+  if (!item.sprite || !item.sprite->sprite) return std::nullopt;
+  const SpriteRenderer& r = *item.sprite;
+  std::shared_ptr<Texture> texture = r.sprite->texture();
+  if (const MaterialValue* v = item.block ? item.block->Find(Material::MainTexId()) : nullptr) {
+    if (const auto* t = std::get_if<std::shared_ptr<Texture>>(v)) texture = *t;
+  }
+  TexelRect seeThrough;
+  if (area->needsOpaqueTexel) {
+    const auto* t2d = dynamic_cast<const Texture2D*>(texture.get());
+    // Other levels could hold texels the first one does not.
+    if (!t2d || t2d->mipmapCount() != 1 || !(r.color.a >= 1.0f)) return std::nullopt;
+    const std::optional<TexelRect> found = t2d->seeThrough();
+    if (!found) return std::nullopt;
+    seeThrough = *found;
+  }
+  glm::vec3 corners[4];  // bottom-left, bottom-right, top-left, top-right
+  r.WorldCorners(item.model, corners);
+  const std::array<glm::vec2, 4>& uv = r.sprite->uvs();
+  const glm::vec2 size(static_cast<float>(width), static_cast<float>(height));
+  glm::vec2 px[4];
+  float w = 0;
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec4 c = viewProjection * glm::vec4(corners[k], 1.0f);
+    if (!(c.w > 0.0f) || (k > 0 && c.w != w)) return std::nullopt;
+    w = c.w;
+    if (!(c.z >= -c.w && c.z <= c.w)) return std::nullopt;
+    px[k] = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+  }
+  if (!(px[0].x == px[2].x && px[1].x == px[3].x && px[0].y == px[1].y && px[2].y == px[3].y)) return std::nullopt;
+  if (!(uv[0].x == uv[2].x && uv[1].x == uv[3].x && uv[0].y == uv[1].y && uv[2].y == uv[3].y)) return std::nullopt;
+  if (px[0].x == px[1].x || px[0].y == px[2].y || uv[0].x == uv[1].x || uv[0].y == uv[2].y) return std::nullopt;
+  for (const glm::vec2& t : uv) {
+    if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f)) return std::nullopt;
+  }
+  // Texture coordinates [t0, t1] to pixels along one axis (u runs along x,
+  // v along y): the corner across from the first on that axis is 1 or 2.
+  auto pixels = [&](int axis, float t0, float t1) {
+    const int other = axis == 0 ? 1 : 2;
+    const float p0 = px[0][axis], p1 = px[other][axis], u0 = uv[0][axis], u1 = uv[other][axis];
+    const float a = p0 + (t0 - u0) / (u1 - u0) * (p1 - p0), b = p0 + (t1 - u0) / (u1 - u0) * (p1 - p0);
+    return glm::vec2(std::min(a, b), std::max(a, b));
+  };
+  auto opaque = [&](int axis, int pixelsOnAxis) {
+    const int other = axis == 0 ? 1 : 2;
+    const float quadLo = std::min(px[0][axis], px[other][axis]), quadHi = std::max(px[0][axis], px[other][axis]);
+    const glm::vec2 inside = pixels(axis, area->min[axis], area->max[axis]);
+    return WholePixels(std::max(quadLo, inside.x), std::min(quadHi, inside.y), pixelsOnAxis);
+  };
+  Span ex, ey;
+  if (!seeThrough.empty()) {
+    // The texels filtering can reach from the see-through ones, in pixels, a pixel wider.
+    const bool wraps = texture->wrapMode() != TextureWrapMode::Clamp;
+    auto reach = [&](int axis, int t0, int t1, int texels, int pixelsOnAxis) {
+      float lo = static_cast<float>(t0 - 1), hi = static_cast<float>(t1 + 1);
+      if (wraps && (lo < 0 || hi > static_cast<float>(texels))) {
+        lo = 0;
+        hi = static_cast<float>(texels);
+      }
+      const glm::vec2 p = pixels(axis, lo / static_cast<float>(texels), hi / static_cast<float>(texels));
+      const float top = static_cast<float>(pixelsOnAxis) + 1.0f;
+      return Span{std::max(static_cast<int>(std::floor(std::clamp(p.x - 1.0f, -1.0f, top))), 0),
+                  std::min(static_cast<int>(std::ceil(std::clamp(p.y + 1.0f, -1.0f, top))), pixelsOnAxis)};
+    };
+    ex = reach(0, seeThrough.x0, seeThrough.x1, texture->width(), width);
+    ey = reach(1, seeThrough.y0, seeThrough.y1, texture->height(), height);
+    if (ex.empty() || ey.empty()) ex = ey = Span{};
+  }
+  return Outside(opaque(0, width), opaque(1, height), width, height, ex, ey);
+}
+
+std::optional<PixelRect> Intersect(const std::optional<PixelRect>& a, const std::optional<PixelRect>& b) {
+  if (!a) return b;
+  if (!b) return a;
+  const int x0 = std::max(a->x, b->x), y0 = std::max(a->y, b->y);
+  const int x1 = std::min(a->x + a->width, b->x + b->width), y1 = std::min(a->y + a->height, b->y + b->height);
+  return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+bool WritesDepth(const std::vector<Item>& items) {
+  return std::any_of(items.begin(), items.end(), [](const Item& item) { return item.material->zWrite(); });
+}
+
+// Gives each item the pixels the items drawn after it leave showing, within
+// `shown` (what the cameras after this one leave), so it fills only those
+// (or none: hidden). Left alone when anything writes depth: a later depth
+// test could see what a hidden part would have written.
+void HideCovered(std::vector<Item>& items, std::optional<PixelRect> shown, const glm::mat4& viewProjection, int width,
+                 int height) {
+  if (WritesDepth(items)) return;
+  for (size_t i = items.size(); i-- > 0;) {
+    Item& item = items[i];
+    item.scissor = shown;
+    item.hidden = shown && shown->empty();
+    if (item.hidden) continue;
+    shown = Intersect(shown, ShowsThrough(item, viewProjection, width, height));
+  }
+}
+
+// What the camera sees this frame, unsorted.
+void Gather(Camera& camera, std::vector<Item>& items) {
   State& s = state();
   World* world = &camera.sceneObject()->world();
-  RenderTexture* previous = device->renderTarget();
-  RenderTexture* target = camera.targetTexture().get();
-  device->SetRenderTarget(target);
-  device->SetTime(Time::time());
-  switch (camera.clearFlags) {
-    case CameraClearFlags::SolidColor: device->Clear(true, true, camera.backgroundColor); break;
-    case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
-    case CameraClearFlags::Nothing: break;
-  }
-  device->SetViewProjection(camera.viewProjection());
   const glm::mat4 view = camera.worldToCameraMatrix();
   const uint32_t mask = camera.cullingMask;
 
-  std::vector<Item>& items = s.items;
   items.clear();
   for (Renderer* r : s.renderers) {
     SceneObject* object = r->sceneObject();
@@ -305,6 +471,101 @@ void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
     item.block = q.hasBlock ? &q.block : nullptr;
     items.push_back(item);
   }
+}
+
+// For each of the frame's cameras, what the cameras after it leave showing
+// of the screen: their items' opaque parts, and none of it past a colour
+// clear. The screen only: a texture target may be sampled between passes.
+void ShownAfter(const GraphicsDevice& device, const std::vector<Camera*>& cams) {
+  State& s = state();
+  s.shownAfter.assign(cams.size(), std::nullopt);
+  std::optional<PixelRect> shown;
+  for (size_t i = cams.size(); i-- > 0;) {
+    Camera& camera = *cams[i];
+    if (camera.targetTexture()) continue;
+    s.shownAfter[i] = shown;
+    if (shown && shown->empty()) continue;
+    if (camera.clearFlags == CameraClearFlags::SolidColor) {
+      shown = PixelRect{};
+      continue;
+    }
+    Gather(camera, s.laterItems);
+    const glm::mat4 viewProjection = camera.viewProjection();
+    for (const Item& item : s.laterItems) {
+      shown = Intersect(shown, ShowsThrough(item, viewProjection, device.screenWidth(), device.screenHeight()));
+    }
+  }
+  s.laterItems.clear();
+}
+
+}  // namespace
+
+void RenderPipeline::DrawMesh(std::shared_ptr<Mesh> mesh, const glm::mat4& matrix, std::shared_ptr<Material> material,
+                              int layer, int submesh, const MaterialPropertyBlock* block) {
+  if (!mesh || !material) return;
+  State& s = state();
+  // The world's render phase empties the queue, even when no camera or renderer hooked it yet.
+  if (World* world = World::TryCurrent()) EnsureHooked(*world);
+  if (s.queued == s.queue.size()) s.queue.emplace_back();
+  QueuedMesh& q = s.queue[s.queued++];
+  q.mesh = std::move(mesh);
+  q.matrix = matrix;
+  q.material = std::move(material);
+  q.layer = layer;
+  q.submesh = submesh;
+  q.hasBlock = block != nullptr;
+  if (block) {
+    q.block.AssignFrom(*block);
+  } else {
+    q.block.Clear();
+  }
+}
+
+size_t RenderPipeline::queuedMeshCount() { return state().queued; }
+
+void RenderPipeline::DropQueuedMeshes(size_t count) { TruncateQueue(count); }
+
+uint64_t RenderPipeline::queueGeneration() { return state().generation; }
+
+void RenderPipeline::RenderCamera(Camera& camera) {
+  GraphicsDevice* device = GraphicsDevice::Current();
+  if (!device || !camera.sceneObject()) return;
+  // An offscreen pass rendered on its own (not as part of the frame) is left
+  // alone when it would give its target what the target holds.
+  if (state().skipUnchanged && camera.targetTexture() && device->fingerprint() && !device->dryFrame() &&
+      !state().inFrame) {
+    device->BeginDryFrame();
+    const bool inFrame = std::exchange(state().drawingFrame, false);
+    DrawCamera(*device, camera);
+    state().drawingFrame = inFrame;
+    const bool same = device->EndDryFrame();
+    state().batchMeshesUsed = 0;
+    if (same) {
+      ++state().skippedPasses;
+      return;
+    }
+  }
+  // Rendered on its own, even in the middle of the frame: the frame's later cameras do not hide it.
+  const bool inFrame = std::exchange(state().drawingFrame, false);
+  DrawCamera(*device, camera);
+  state().drawingFrame = inFrame;
+}
+
+void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
+  GraphicsDevice* device = &deviceRef;
+  State& s = state();
+  RenderTexture* previous = device->renderTarget();
+  RenderTexture* target = camera.targetTexture().get();
+  device->SetRenderTarget(target);
+  device->SetTime(Time::time());
+  switch (camera.clearFlags) {
+    case CameraClearFlags::SolidColor: device->Clear(true, true, camera.backgroundColor); break;
+    case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
+    case CameraClearFlags::Nothing: break;
+  }
+  device->SetViewProjection(camera.viewProjection());
+  std::vector<Item>& items = s.items;
+  Gather(camera, items);
   // Stable through the sequence tie-break; std::sort needs no scratch buffer,
   // so a frame allocates nothing.
   for (size_t i = 0; i < items.size(); ++i) items[i].sequence = i;
@@ -316,6 +577,8 @@ void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
   });
   s.building.cameras++;
   s.building.items += static_cast<int>(items.size());
+  HideCovered(items, s.drawingFrame && !target ? s.shownAfter[s.drawing] : std::nullopt, camera.viewProjection(),
+              device->targetWidth(), device->targetHeight());
   Submit(*device, items);
   if (camera.onPostRender) camera.onPostRender(camera);
   if (previous != target) device->SetRenderTarget(previous);
@@ -354,7 +617,10 @@ void RenderPipeline::RenderFrame(World& world) {
       // The frame once without filling a pixel: when it would give every
       // target what it holds, it is neither drawn nor presented.
       device->BeginDryFrame();
-      for (Camera* c : cams) DrawCamera(*device, *c);
+      ShownAfter(*device, cams);
+      s.drawingFrame = true;
+      for (s.drawing = 0; s.drawing < cams.size(); ++s.drawing) DrawCamera(*device, *cams[s.drawing]);
+      s.drawingFrame = false;
       device->SetRenderTarget(nullptr);
       s.skipped = device->EndDryFrame();
       s.building = {};
@@ -367,7 +633,10 @@ void RenderPipeline::RenderFrame(World& world) {
   } else if (device) {
     device->ResetStats();
     s.inFrame = true;
-    for (Camera* c : cams) DrawCamera(*device, *c);
+    ShownAfter(*device, cams);
+    s.drawingFrame = true;
+    for (s.drawing = 0; s.drawing < cams.size(); ++s.drawing) DrawCamera(*device, *cams[s.drawing]);
+    s.drawingFrame = false;
     s.inFrame = false;
     device->SetRenderTarget(nullptr);
     device->Present();

@@ -13,13 +13,20 @@
 // same values through a uniform buffer, for arrays beyond the plain uniform limit.
 // Keywords arrive as "#define KEYWORD 1".
 
+#include <functional>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform {
+
+class Material;
+class MaterialPropertyBlock;
 
 enum class ShaderPropertyType { Float, Int, Vector, Color, Texture };
 
@@ -57,6 +64,16 @@ constexpr int Transparent = 3000;
 constexpr int Overlay = 4000;
 }  // namespace render_queue
 
+// The part of a quad, in its texture coordinates, where a shader's fragments
+// come out with alpha 1, so that (blended over) they replace the pixels under them.
+struct OpaqueArea {
+  glm::vec2 min{-std::numeric_limits<float>::infinity()};
+  glm::vec2 max{std::numeric_limits<float>::infinity()};
+  // Only where the texel's alpha and the colour's (vertex colour times
+  // "_Color") are 1 too; false: whatever they are.
+  bool needsOpaqueTexel = true;
+};
+
 struct ShaderSource {
   std::string name;
   std::string vertex;    // body after the shared prelude
@@ -67,6 +84,12 @@ struct ShaderSource {
   bool zWrite = false;
   bool zTest = false;
   CullMode cull = CullMode::Off;
+  // The vertex stage takes a_position as clip-space coordinates, reading neither matrix.
+  bool clipSpacePositions = false;
+  // Declared by shaders that know their output alpha: the opaque area for a
+  // draw's values (block over material) and keywords; none, or no function,
+  // where nothing is promised. Renderers leave out what such a quad hides.
+  std::function<std::optional<OpaqueArea>(const Material&, const MaterialPropertyBlock*)> opaqueArea;
 };
 
 class Shader {

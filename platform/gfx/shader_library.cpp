@@ -1,6 +1,7 @@
 // The built-in shaders every scene can count on. Others are registered by the
 // modules that draw with them.
 
+#include "platform/gfx/material.h"
 #include "platform/gfx/shader.h"
 
 namespace platform {
@@ -93,6 +94,11 @@ void RegisterBuiltinShaders() {
   sprite.fragment = kSpriteFragment;
   sprite.properties = {Tex("_MainTex"), Tex("_MaskTex"), Col("_Color", glm::vec4(1.0f)), Int("_SrcBlend", 5),
                        Int("_DstBlend", 10), Int("_BlendOp", 0)};
+  // Without a mask every fragment is as opaque as its texel times its colour.
+  sprite.opaqueArea = [](const Material& m, const MaterialPropertyBlock*) -> std::optional<OpaqueArea> {
+    if (m.IsKeywordEnabled("MASK")) return std::nullopt;
+    return OpaqueArea{};
+  };
   Shader::Register(sprite);
 
   ShaderSource unlit = sprite;

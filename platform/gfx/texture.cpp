@@ -341,9 +341,41 @@ Status Texture2D::ReadPixels(int x, int y, int width, int height, int destX, int
   return Status::Ok();
 }
 
+std::optional<TexelRect> Texture2D::seeThrough() const {
+  if (destroyed_) return std::nullopt;
+  if (seeThroughVersion_ == version_) return seeThrough_;
+  // Not readable any more, the data may still wait for its upload.
+  if (data_.size() < LevelSize(format_, width_, height_)) return std::nullopt;
+  seeThroughVersion_ = version_;
+  seeThrough_.reset();
+  switch (format_) {
+    case TextureFormat::R8: case TextureFormat::RGB24: case TextureFormat::RGB565:
+      seeThrough_ = TexelRect{};
+      return seeThrough_;
+    default:
+      if (!IsWritable(format_)) return std::nullopt;
+  }
+  const int bpp = Info(format_).bytesPerPixel;
+  const bool rgba = format_ == TextureFormat::RGBA32 || format_ == TextureFormat::BGRA32;
+  TexelRect r{width_, height_, 0, 0};
+  for (int y = 0; y < height_; ++y) {
+    const uint8_t* row = &data_[static_cast<size_t>(y) * width_ * bpp];
+    auto clear = [&](int x) { return rgba ? row[x * 4 + 3] != 255 : LoadPixel(format_, row + x * bpp).a != 255; };
+    int first = 0;
+    while (first < width_ && !clear(first)) ++first;
+    if (first == width_) continue;
+    int last = width_ - 1;
+    while (!clear(last)) --last;
+    r = {std::min(r.x0, first), std::min(r.y0, y), std::max(r.x1, last + 1), y + 1};
+  }
+  seeThrough_ = r.empty() ? TexelRect{} : r;
+  return seeThrough_;
+}
+
 void Texture2D::MarkUploaded(bool dropData) {
   pendingUpload_ = false;
   if (dropData || dropAfterUpload_) {
+    (void)seeThrough();  // found while the data is still here
     data_.clear();
     data_.shrink_to_fit();
     readable_ = false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ enum class TextureFormat {
 
 enum class FilterMode { Point, Bilinear, Trilinear };
 enum class TextureWrapMode { Repeat, Clamp, Mirror };
+
+// A rectangle of texels, [x0, x1) x [y0, y1), rows bottom first.
+struct TexelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x0 >= x1 || y0 >= y1; }
+  friend bool operator==(const TexelRect&, const TexelRect&) = default;
+};
 
 const char* TextureFormatName(TextureFormat format);
 bool IsCompressed(TextureFormat format);
@@ -57,6 +65,10 @@ class Texture {
 
   // Textures alive in the process, for leak tests.
   static int LiveCount() { return liveCount_.load(); }
+
+  // The texels of level 0 whose alpha is below 1: their bounding rectangle,
+  // empty when every texel is opaque; none when it is not known.
+  virtual std::optional<TexelRect> seeThrough() const { return std::nullopt; }
 
   GpuSlot& gpu() const { return gpu_; }
   // Never the same for two textures of one process, even at one address.
@@ -122,6 +134,8 @@ class Texture2D : public Texture {
   const std::vector<uint8_t>& data() const { return data_; }
   size_t LevelOffset(int level) const;
   uint64_t version() const { return version_; }
+  // Found from the data as it now is (kept when the data is let go after upload).
+  std::optional<TexelRect> seeThrough() const override;
   bool pendingUpload() const { return pendingUpload_; }
   void MarkUploaded(bool dropData);
 
@@ -141,6 +155,8 @@ class Texture2D : public Texture {
   bool dropAfterUpload_ = false;
   uint64_t version_ = 1;
   std::vector<uint8_t> data_;
+  mutable std::optional<TexelRect> seeThrough_;
+  mutable uint64_t seeThroughVersion_ = 0;  // the version seeThrough_ was found for
 };
 
 // Software decoders used when the device lacks a compressed format.

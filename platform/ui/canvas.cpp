@@ -84,6 +84,29 @@ std::optional<Color> PlainColour(const Material& m, const Color* corners) {
                static_cast<float>(channels[2]) / 255.0f, static_cast<float>(channels[3]) / 255.0f);
 }
 
+// The quad at `p` (bottom-left, top-left, top-right, bottom-right) as an
+// upright rectangle whose texture coordinates run along its sides; none
+// when it is turned, bent or empty.
+template <typename Piece>
+std::optional<Piece> UprightQuad(const glm::vec3* p, const glm::vec2* uv) {
+  if (!(p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y)) return std::nullopt;
+  if (!(p[0].z == p[1].z && p[0].z == p[2].z && p[0].z == p[3].z)) return std::nullopt;
+  if (!(uv[0].x == uv[1].x && uv[2].x == uv[3].x && uv[0].y == uv[3].y && uv[1].y == uv[2].y)) return std::nullopt;
+  if (!(p[2].x > p[0].x && p[2].y > p[0].y)) return std::nullopt;
+  return Piece{glm::vec2(p[0]), glm::vec2(p[2]), uv[0], uv[2], p[0].z};
+}
+
+// Whether the camera maps world x and y to the view by scale and offset
+// alone, at every depth: then an upright rectangle stays one on screen.
+bool PlainOrthographic(const glm::mat4& vp) {
+  return vp[0][1] == 0.0f && vp[1][0] == 0.0f && vp[2][0] == 0.0f && vp[2][1] == 0.0f && vp[0][3] == 0.0f &&
+         vp[1][3] == 0.0f && vp[2][3] == 0.0f && vp[3][3] == 1.0f && vp[0][0] != 0.0f && vp[1][1] != 0.0f;
+}
+
+// Holes and cuts smaller than these (in pixels) are not worth the quads they add.
+constexpr float kSmallestHole = 32.0f * 32.0f;
+constexpr float kSmallestCut = 16.0f * 16.0f;
+
 struct CanvasRegistry {
   std::vector<Canvas*> canvases;
   int hook = 0;
@@ -341,6 +364,7 @@ void Canvas::BuildMeshes() {
       m.colors.erase(m.colors.begin(), m.colors.begin() + 4);
     }
   }
+  CutHidden(viewProjection);
   for (int b = 0; b < usedBatches_; ++b) {
     Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
     const size_t quads = m.vertices.size() / 4;
@@ -376,6 +400,136 @@ bool Canvas::DropCovered(int batch, size_t vertex) {
     m.colors.erase(m.colors.begin(), m.colors.begin() + static_cast<ptrdiff_t>(end));
   }
   return true;
+}
+
+// Cuts, out of each plain quad (one colour on the white texture, the
+// default material), the parts a later quad hides: one drawn opaque over
+// a rectangle (its material's declared opaque area on an opaque texture,
+// its colour opaque), less a pixel along each side. The plain quad becomes
+// up to four around the hole; every pixel outside it is still filled once,
+// with the same colour, and the pixels inside get the later quad's colour
+// whatever lay under them.
+void Canvas::CutHidden(const glm::mat4& viewProjection) {
+  const glm::vec2 pixels = glm::vec2(pixelSize());
+  if (!camera() || !PlainOrthographic(viewProjection) || pixels.x <= 0 || pixels.y <= 0) return;
+  for (int b = 0; b < usedBatches_; ++b) {
+    if (batches_[static_cast<size_t>(b)].material->zWrite()) return;  // later draws may test against what is left out
+  }
+  const glm::vec2 perPixel = 2.0f / (glm::abs(glm::vec2(viewProjection[0][0], viewProjection[1][1])) * pixels);
+  auto drawn = [&](float z) {
+    const float clipZ = viewProjection[2][2] * z + viewProjection[3][2];
+    return clipZ >= -1.0f && clipZ <= 1.0f;
+  };
+  std::vector<Hole>& holes = holes_;
+  holes.clear();
+  for (int b = 0; b < usedBatches_; ++b) {
+    const Batch& batch = batches_[static_cast<size_t>(b)];
+    const std::optional<OpaqueArea> area = batch.material->OpaqueAreaWith(&batch.block);
+    if (!area) continue;
+    if (area->needsOpaqueTexel) {
+      const std::optional<TexelRect> seeThrough = batch.texture->seeThrough();
+      if (!seeThrough || !seeThrough->empty()) continue;
+    }
+    const Mesh& m = *batch.mesh;
+    for (size_t q = 0; q + 4 <= m.vertices.size(); q += 4) {
+      const std::optional<Piece> r = UprightQuad<Piece>(&m.vertices[q], &m.uv[q]);
+      if (!r || !drawn(r->z)) continue;
+      if (area->needsOpaqueTexel &&
+          !(m.colors[q].a >= 1.0f && m.colors[q + 1].a >= 1.0f && m.colors[q + 2].a >= 1.0f && m.colors[q + 3].a >= 1.0f)) {
+        continue;
+      }
+      // The opaque area in world space: texture coordinates run linearly along the sides.
+      auto at = [&](float t, float t0, float t1, float p0, float p1) { return p0 + (t - t0) / (t1 - t0) * (p1 - p0); };
+      if (r->uvLo.x == r->uvHi.x || r->uvLo.y == r->uvHi.y) continue;
+      const glm::vec2 uvMin = glm::min(r->uvLo, r->uvHi), uvMax = glm::max(r->uvLo, r->uvHi);
+      const glm::vec2 a0 = glm::max(area->min, uvMin), a1 = glm::min(area->max, uvMax);
+      if (!(a0.x < a1.x && a0.y < a1.y)) continue;
+      const float x0 = at(a0.x, r->uvLo.x, r->uvHi.x, r->lo.x, r->hi.x), x1 = at(a1.x, r->uvLo.x, r->uvHi.x, r->lo.x, r->hi.x);
+      const float y0 = at(a0.y, r->uvLo.y, r->uvHi.y, r->lo.y, r->hi.y), y1 = at(a1.y, r->uvLo.y, r->uvHi.y, r->lo.y, r->hi.y);
+      const glm::vec2 lo = glm::max(glm::vec2(std::min(x0, x1), std::min(y0, y1)), r->lo) + perPixel;
+      const glm::vec2 hi = glm::min(glm::vec2(std::max(x0, x1), std::max(y0, y1)), r->hi) - perPixel;
+      const glm::vec2 size = (hi - lo) / perPixel;
+      if (size.x > 0 && size.y > 0 && size.x * size.y >= kSmallestHole) holes.push_back({b, q, lo, hi});
+    }
+  }
+  if (holes.empty()) return;
+
+  std::vector<Piece>& pieces = pieces_;
+  std::vector<Piece>& next = nextPieces_;
+  std::vector<glm::vec3>& vertices = cutVertices_;
+  std::vector<glm::vec2>& uvs = cutUv_;
+  std::vector<Color>& colours = cutColours_;
+  for (int b = 0; b < usedBatches_; ++b) {
+    Batch& batch = batches_[static_cast<size_t>(b)];
+    if (batch.material != defaultMaterial_ || batch.texture != Texture::White()) continue;
+    Mesh& m = *batch.mesh;
+    // The first hole drawn after this batch's quads begin.
+    size_t firstHole = 0;
+    while (firstHole < holes.size() && holes[firstHole].batch < b) ++firstHole;
+    if (firstHole == holes.size()) break;
+    bool cut = false;
+    for (size_t q = 0; q + 4 <= m.vertices.size(); q += 4) {
+      const Color c = m.colors[q];
+      const bool oneColour = m.colors[q + 1] == c && m.colors[q + 2] == c && m.colors[q + 3] == c;
+      const std::optional<Piece> r = oneColour ? UprightQuad<Piece>(&m.vertices[q], &m.uv[q]) : std::nullopt;
+      pieces.clear();
+      if (r) pieces.push_back(*r);
+      bool split = false;
+      for (size_t h = firstHole; r && h < holes.size(); ++h) {
+        const Hole& hole = holes[h];
+        if (hole.batch == b && hole.quad <= q) continue;  // drawn before or is this quad
+        next.clear();
+        for (const Piece& p : pieces) {
+          const glm::vec2 lo = glm::max(p.lo, hole.lo), hi = glm::min(p.hi, hole.hi);
+          const glm::vec2 size = (hi - lo) / perPixel;
+          if (!(size.x > 0 && size.y > 0 && size.x * size.y >= kSmallestCut)) {
+            next.push_back(p);
+            continue;
+          }
+          split = true;
+          auto part = [&](glm::vec2 a, glm::vec2 z) {
+            if (!(z.x > a.x && z.y > a.y)) return;
+            auto uvAt = [&](glm::vec2 at) { return p.uvLo + (p.uvHi - p.uvLo) * ((at - p.lo) / (p.hi - p.lo)); };
+            next.push_back(Piece{a, z, uvAt(a), uvAt(z), p.z});
+          };
+          part(p.lo, {p.hi.x, lo.y});                // below
+          part({p.lo.x, hi.y}, p.hi);                // above
+          part({p.lo.x, lo.y}, {lo.x, hi.y});        // left
+          part({hi.x, lo.y}, {p.hi.x, hi.y});        // right
+        }
+        pieces.swap(next);
+      }
+      if (!split) {
+        if (cut) {
+          vertices.insert(vertices.end(), m.vertices.begin() + static_cast<ptrdiff_t>(q), m.vertices.begin() + static_cast<ptrdiff_t>(q) + 4);
+          uvs.insert(uvs.end(), m.uv.begin() + static_cast<ptrdiff_t>(q), m.uv.begin() + static_cast<ptrdiff_t>(q) + 4);
+          colours.insert(colours.end(), m.colors.begin() + static_cast<ptrdiff_t>(q), m.colors.begin() + static_cast<ptrdiff_t>(q) + 4);
+        }
+        continue;
+      }
+      if (!cut) {
+        // The quads before this one stay as they are.
+        vertices.assign(m.vertices.begin(), m.vertices.begin() + static_cast<ptrdiff_t>(q));
+        uvs.assign(m.uv.begin(), m.uv.begin() + static_cast<ptrdiff_t>(q));
+        colours.assign(m.colors.begin(), m.colors.begin() + static_cast<ptrdiff_t>(q));
+        cut = true;
+      }
+      for (const Piece& p : pieces) {
+        const glm::vec3 corners[4] = {{p.lo.x, p.lo.y, p.z}, {p.lo.x, p.hi.y, p.z}, {p.hi.x, p.hi.y, p.z}, {p.hi.x, p.lo.y, p.z}};
+        const glm::vec2 texels[4] = {p.uvLo, {p.uvLo.x, p.uvHi.y}, p.uvHi, {p.uvHi.x, p.uvLo.y}};
+        for (int k = 0; k < 4; ++k) {
+          vertices.push_back(corners[k]);
+          uvs.push_back(texels[k]);
+          colours.push_back(c);
+        }
+      }
+    }
+    if (cut) {
+      m.vertices.swap(vertices);
+      m.uv.swap(uvs);
+      m.colors.swap(colours);
+    }
+  }
 }
 
 // A graphic under rects turned about x or y: its quads are cut into a grid,

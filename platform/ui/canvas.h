@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
 #include "platform/core/behaviour.h"
@@ -77,9 +78,28 @@ class Canvas : public Behaviour {
   void Collect(SceneObject* object);
   void BuildMeshes();
   bool DropCovered(int batch, size_t vertex);
+  void CutHidden(const glm::mat4& viewProjection);
   bool ProjectTurned(Graphic& g);
   void Draw();
   void EnsureCamera();
+
+  // Scratch of CutHidden, kept so a rebuild allocates nothing once warm.
+  struct Hole {
+    int batch;
+    size_t quad;
+    glm::vec2 lo, hi;
+  };
+  // An upright rectangle of the canvas's world space and its texture
+  // coordinates, corners bottom-left and top-right.
+  struct Piece {
+    glm::vec2 lo, hi, uvLo, uvHi;
+    float z = 0;
+  };
+  std::vector<Piece> pieces_, nextPieces_;
+  std::vector<Hole> holes_;
+  std::vector<glm::vec3> cutVertices_;
+  std::vector<glm::vec2> cutUv_;
+  std::vector<Color> cutColours_;
 
   std::vector<Graphic*> graphics_;
   std::vector<Batch> batches_;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -244,6 +245,69 @@ TEST(RoundedCornersDrawing, OnlyTheGivenCornersAreCutAndASwappedPictureIsDrawn) 
   EXPECT_GT(after.At(32, 22).r, 250) << "the picture set after the cut was made";
   EXPECT_LT(after.At(32, 22).b, 5);
   EXPECT_LT(after.At(12, 14).r, 60) << "still cut";
+}
+
+// A dim under a rounded plate is left out only where the plate is opaque
+// whatever lies under it: the frame keeps every byte it has with the dim
+// drawn whole (on a canvas of its own, where nothing is cut), corners
+// included, and the filled pixels drop by most of the plate's.
+TEST(RoundedCornersDrawing, TheDimUnderAPlateIsCutWithoutChangingAPixel) {
+  constexpr int kSize = 128;
+  platform::GlDeviceOptions options;
+  options.width = kSize;
+  options.height = kSize;
+  auto device = platform::GlDevice::Create(options);
+  if (!device) GTEST_SKIP() << "No headless GL: " << device.error();
+  device.value()->SetMeasureArea(true);
+  struct Case {
+    const char* name;
+    glm::vec2 size;
+    float radius;
+    int corners;
+  };
+  const Case cases[] = {
+      {"all corners", {100, 80}, 12, RoundedCorners::kAll},
+      {"top corners", {90, 100}, 20, RoundedCorners::kTop},
+      {"no radius", {70.5f, 60.25f}, 0, RoundedCorners::kAll},
+      {"radius past half the height", {110, 50}, 40, RoundedCorners::kAll},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Image frames[2];
+    double filled[2] = {0, 0};
+    for (int apart = 0; apart < 2; ++apart) {
+      platform::World world;
+      auto* camera = platform::SceneObject::Create("Camera");
+      camera->SetLocalPosition({0, 0, -10});
+      camera->AddComponent<platform::Camera>()->backgroundColor = platform::Color(0.2f, 0.7f, 0.4f, 1);
+      auto* lower = platform::SceneObject::Create("Canvas");
+      lower->AddComponent<platform::Canvas>();
+      auto* upper = lower;
+      if (apart) {
+        upper = platform::SceneObject::Create("Upper canvas");
+        upper->AddComponent<platform::Canvas>()->sortingOrder = 1;
+      }
+      auto* dim = platform::SceneObject::Create("Dim");
+      dim->SetParent(lower, false);
+      auto* dimRect = dim->AddComponent<platform::UiRect>();
+      dimRect->SetAnchors({0, 0}, {1, 1});
+      dimRect->SetSizeDelta({0, 0});
+      dim->AddComponent<platform::UiImage>()->SetColor(platform::Color(0, 0, 0, 0.6f));
+      auto* plate = platform::SceneObject::Create("Plate");
+      plate->SetParent(upper, false);
+      plate->AddComponent<platform::UiRect>()->SetSizeDelta(c.size);
+      plate->AddComponent<platform::UiImage>()->SetColor(platform::Color(0.95f, 0.9f, 0.8f, 1));
+      RoundedCorners::AttachToCorners(plate, c.radius, c.corners);
+      frames[apart] = platform::CaptureFrames(world, 2);
+      const double before = device.value()->coveredTotal();
+      world.Step();
+      filled[apart] = device.value()->coveredTotal() - before;
+    }
+    platform::RenderTexturePool::Clear();
+    EXPECT_TRUE(frames[0].rgba == frames[1].rgba);
+    const float r = c.radius;
+    EXPECT_LT(filled[0], filled[1] - (c.size.x - 2 * r - 4) * (c.size.y - 4)) << filled[0] << " " << filled[1];
+  }
 }
 
 // A touch effect that counts its plays.

@@ -1,5 +1,7 @@
 // Cameras drawing scene renderers headless, read back pixel by pixel.
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,6 +12,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/gfx/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/gfx/texture.h"
 #include "tests/platform/render_fixture.h"
 
 namespace platform {
@@ -193,6 +196,94 @@ TEST_F(RenderSceneTest, ScreenAndWorldPointsRoundTrip) {
   EXPECT_FLOAT_EQ(centre.y, kHeight / 2.0f);
   EXPECT_FLOAT_EQ(centre.z, 10.0f);
   EXPECT_FLOAT_EQ(camera_->WorldToScreen({9, 1, 0}).y, float(kHeight));
+}
+
+// A picture drawn opaque over what came before it leaves only its
+// see-through part of that to be filled: the frame is byte for byte the one
+// drawn with the two in cameras of their own, each rendered by itself (where
+// nothing is left out), and fewer pixels are filled when the picture spans
+// the screen, as many with the picture in the frame's later camera.
+TEST_F(RenderSceneTest, WhatAnOpaquePictureHidesIsNotFilled) {
+  // 16x16 texels of many colours, see-through where asked.
+  auto picture = [](TexelRect clear, bool mips) {
+    auto t = Texture2D::Create(16, 16, TextureFormat::RGBA32, mips);
+    std::vector<Color32> texels(256);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const bool inside = x >= clear.x0 && x < clear.x1 && y >= clear.y0 && y < clear.y1;
+        texels[static_cast<size_t>(y * 16 + x)] = {uint8_t(x * 16), uint8_t(y * 16), uint8_t(200 - x * 5),
+                                                   uint8_t(inside ? 40 : 255)};
+      }
+    }
+    EXPECT_TRUE(t->SetPixels32(texels).ok());
+    EXPECT_TRUE(t->Apply(true, false).ok());
+    return t;
+  };
+  struct Case {
+    const char* name;
+    TexelRect window;
+    float size = 64;  // of the picture, centred on the screen
+    float alpha = 1;
+    TextureWrapMode wrap = TextureWrapMode::Clamp;
+    bool mips = false;
+    // Of the 48x48 pixels under it, at most these are still filled; none: all of them.
+    std::optional<int> stillFilled;
+  };
+  const Case cases[] = {
+      // The window's texels and one more round them, a pixel wider, 4 (or 5) pixels a texel.
+      {"opaque over the screen", {}, 64, 1, TextureWrapMode::Clamp, false, 0},
+      {"a window in the middle", {5, 6, 9, 11}, 64, 1, TextureWrapMode::Clamp, false, 26 * 30},
+      {"a window at the edge of a wrapping picture", {0, 4, 3, 8}, 64, 1, TextureWrapMode::Repeat, false, 48 * 26},
+      {"larger than the screen", {5, 6, 9, 11}, 80, 1, TextureWrapMode::Clamp, false, 32 * 37},
+      {"short of the screen's width", {}, 56, 1, TextureWrapMode::Clamp, false, std::nullopt},
+      {"half-transparent colour", {}, 64, 0.5f, TextureWrapMode::Clamp, false, std::nullopt},
+      {"with smaller levels", {}, 64, 1, TextureWrapMode::Clamp, true, std::nullopt},
+  };
+  auto background = picture({0, 0, 16, 16}, false);
+  device_->SetMeasureArea(true);
+  camera_->cullingMask = 1u << 1 | 1u << 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto front = picture(c.window, c.mips);
+    front->SetWrapMode(c.wrap);
+    SpriteRenderer* under = AddSprite("under", {32, 32, 5}, 48, Color::White(), 1, background);
+    SpriteRenderer* over = AddSprite("over", {32, 32, 0}, c.size, Color(1, 1, 1, c.alpha), 2, front);
+    // One camera; a camera each, drawn one by one (the reference); a camera each in one frame.
+    Image pictures[3];
+    double filled[3];
+    for (int way = 0; way < 3; ++way) {
+      Camera* second = nullptr;
+      if (way > 0) {
+        camera_->cullingMask = 1u << 1;
+        second = AddCamera("over", 1, 1u << 2);
+        second->clearFlags = CameraClearFlags::Nothing;
+        camera_->SetEnabled(way == 2);
+        second->SetEnabled(way == 2);
+      }
+      const double before = device_->coveredTotal();
+      world_->Step();
+      if (way == 1) {
+        camera_->Render();
+        second->Render();
+      }
+      filled[way] = device_->coveredTotal() - before;
+      pictures[way] = device_->ReadPixels(0, 0, kWidth, kHeight);
+      if (second) second->sceneObject()->Destroy();
+      camera_->cullingMask = 1u << 1 | 1u << 2;
+      camera_->SetEnabled(true);
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+    EXPECT_TRUE(pictures[2].rgba == pictures[1].rgba);
+    EXPECT_DOUBLE_EQ(filled[2], filled[0]) << "a later camera hides as much as a later item";
+    if (c.stillFilled) {
+      EXPECT_LE(filled[0], filled[1] - 48 * 48 + *c.stillFilled);
+    } else {
+      EXPECT_DOUBLE_EQ(filled[0], filled[1]);
+    }
+    under->sceneObject()->Destroy();
+    over->sceneObject()->Destroy();
+    world_->Step();
+  }
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ TEST_F(SubmissionTest, QueuesSortByRenderQueueThenBackToFront) {
 TEST_F(SubmissionTest, DrawMeshQueueIsForThisFrameAndEveryCamera) {
   Camera* second = SceneObject::Create("cam2")->AddComponent<Camera>();
   second->depth = 1;
+  second->clearFlags = CameraClearFlags::Depth;  // a colour clear would wipe what the first one drew
   auto material = Material::Create("Unlit/Color");
   RenderPipeline::DrawMesh(Quad(), glm::mat4(1.0f), material, 0);
   RenderPipeline::DrawMesh(Quad(), glm::mat4(1.0f), material, 4);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 #include "platform/gfx/material.h"
 #include "platform/gfx/null_device.h"
@@ -209,6 +211,54 @@ TEST_F(TextureTest, NoLongerReadableDropsTheCpuCopyAfterUpload) {
   EXPECT_TRUE(texture->data().empty());
   EXPECT_TRUE(Near(Texel(texture, 1, 1), {0, 255, 0, 255}));
   EXPECT_FALSE(texture->SetPixels32(std::vector<Color32>(4)).ok());
+}
+
+// The see-through rectangle bounds the texels whose alpha is below 255,
+// whatever the format keeps alpha in; it follows new pixels and outlives
+// the data dropped after upload.
+TEST_F(TextureTest, SeeThroughTexelsAreBoundedByOneRectangle) {
+  struct Case {
+    const char* name;
+    TextureFormat format;
+    std::vector<std::pair<int, int>> clearTexels;  // of a 5x4 texture, the rest opaque
+    std::optional<TexelRect> expected;
+  };
+  const Case cases[] = {
+      {"every texel opaque", TextureFormat::RGBA32, {}, TexelRect{}},
+      {"one texel", TextureFormat::RGBA32, {{2, 1}}, TexelRect{2, 1, 3, 2}},
+      {"two corners", TextureFormat::RGBA32, {{0, 3}, {4, 0}}, TexelRect{0, 0, 5, 4}},
+      {"a window", TextureFormat::RGBA32, {{1, 1}, {3, 1}, {2, 2}}, TexelRect{1, 1, 4, 3}},
+      {"alpha first", TextureFormat::ARGB32, {{3, 2}}, TexelRect{3, 2, 4, 3}},
+      {"blue first", TextureFormat::BGRA32, {{0, 0}}, TexelRect{0, 0, 1, 1}},
+      {"four bits of alpha", TextureFormat::RGBA4444, {{4, 3}}, TexelRect{4, 3, 5, 4}},
+      {"no alpha kept", TextureFormat::RGB24, {{2, 1}}, TexelRect{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto texture = Texture2D::Create(5, 4, c.format, false);
+    std::vector<Color32> pixels(20, {10, 20, 30, 255});
+    for (auto [x, y] : c.clearTexels) pixels[static_cast<size_t>(y * 5 + x)].a = 200;
+    ASSERT_TRUE(texture->SetPixels32(pixels).ok());
+    ASSERT_TRUE(texture->Apply(false, true).ok());
+    EXPECT_TRUE(texture->data().empty());
+    EXPECT_EQ(texture->seeThrough(), c.expected);
+  }
+
+  auto texture = Texture2D::Create(4, 4);
+  ASSERT_TRUE(texture->SetPixels32(std::vector<Color32>(16, {0, 0, 0, 255})).ok());
+  EXPECT_EQ(texture->seeThrough(), TexelRect{});
+  std::vector<Color32> pixels(16, {0, 0, 0, 255});
+  pixels[5].a = 0;
+  ASSERT_TRUE(texture->SetPixels32(pixels).ok());
+  EXPECT_EQ(texture->seeThrough(), (TexelRect{1, 1, 2, 2})) << "new pixels, found again";
+  EXPECT_EQ(Texture2D::White()->seeThrough(), TexelRect{});
+  EXPECT_EQ(Texture2D::ClearTexture()->seeThrough(), (TexelRect{0, 0, 4, 4}));
+
+  auto compressed = Texture2D::Create(4, 4, TextureFormat::DXT5, false);
+  ASSERT_TRUE(compressed->LoadRaw(std::vector<uint8_t>(16, 0)).ok());
+  EXPECT_EQ(compressed->seeThrough(), std::nullopt) << "not known for block formats";
+  texture->Destroy();
+  EXPECT_EQ(texture->seeThrough(), std::nullopt);
 }
 
 TEST_F(TextureTest, LoadImageReadsPngAndReplacesSize) {

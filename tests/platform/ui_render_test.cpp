@@ -4,7 +4,9 @@
 
 #include "platform/gfx/camera.h"
 #include "platform/ui/canvas.h"
+#include "platform/gfx/material.h"
 #include "platform/gfx/render_texture.h"
+#include "platform/gfx/sprite.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
@@ -228,6 +230,76 @@ TEST_F(UiRenderTest, APlateTurnedIntoAClearLeavesTheSamePixelsAsDrawingIt) {
       world_->Step();
     }
     EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+  }
+}
+
+// A plain dim under an opaque plate is cut around the plate: the frame keeps
+// every byte it has with the dim whole (each box on a canvas of its own,
+// where nothing is cut), and fewer pixels are filled. What the plate does
+// not hide opaquely, or what comes after it, keeps its quad.
+TEST_F(UiRenderTest, ADimIsCutAroundTheOpaquePlateOverItWithTheSamePixels) {
+  struct Spec {
+    glm::vec2 min, max;
+    Color colour;
+    bool ownMaterial = false;       // a quad of its own batch
+    bool seeThroughTexture = false;  // one clear texel in an opaque texture
+  };
+  struct Case {
+    const char* name;
+    std::vector<Spec> boxes;
+    bool cut;
+  };
+  const float w = kWidth, h = kHeight;
+  const Color dim(0.1f, 0.2f, 0.3f, 0.6f), plate(0.9f, 0.5f, 0.25f, 1.0f);
+  const Case cases[] = {
+      {"plate in the middle", {{{0, 0}, {w, h}, dim}, {{10, 12}, {54, 50}, plate, true}}, true},
+      {"plate along the left side", {{{0, 0}, {w, h}, dim}, {{-4, -4}, {40, h + 4}, plate, true}}, true},
+      {"plate in the dim's own batch", {{{0, 0}, {w, h}, dim}, {{10, 12}, {54, 50}, plate}}, true},
+      {"two plates", {{{0, 0}, {w, h}, dim}, {{2, 2}, {40, 40}, plate, true}, {{24, 24}, {62, 62}, plate, true}}, true},
+      {"half-transparent plate", {{{0, 0}, {w, h}, dim}, {{10, 12}, {54, 50}, Color(1, 0, 0, 0.99f), true}}, false},
+      {"plate with a see-through texel", {{{0, 0}, {w, h}, dim}, {{10, 12}, {54, 50}, plate, true, true}}, false},
+      {"plate under the dim", {{{10, 12}, {54, 50}, plate, true}, {{0, 0}, {w, h}, dim}}, false},
+      {"plate too small to be worth a cut", {{{0, 0}, {w, h}, dim}, {{10, 10}, {30, 30}, plate, true}}, false},
+  };
+  auto window = Texture2D::Create(8, 8);
+  std::vector<Color32> texels(64, {255, 255, 255, 255});
+  texels[27].a = 128;
+  ASSERT_TRUE(window->SetPixels32(texels).ok());
+  ASSERT_TRUE(window->Apply(false, false).ok());
+  device_->SetMeasureArea(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image pictures[2];
+    double filled[2] = {0, 0};
+    int vertices = 0, quads = 0;
+    for (int apart = 0; apart < 2; ++apart) {
+      std::vector<SceneObject*> roots;
+      for (size_t i = 0; i < c.boxes.size(); ++i) {
+        if (roots.empty() || apart) {
+          roots.push_back(SceneObject::Create("canvas"));
+          roots.back()->AddComponent<Canvas>()->sortingOrder = static_cast<int>(i);
+        }
+        const Spec& spec = c.boxes[i];
+        UiImage* image = Box(roots.back(), spec.min, spec.max, spec.colour);
+        if (spec.ownMaterial) image->material = Material::Create("Sprites/Default");
+        if (spec.seeThroughTexture) image->SetSprite(Sprite::Create(window, {0, 0, 8, 8}, {0.5f, 0.5f}));
+        quads += apart ? 0 : 1;
+      }
+      const double before = device_->coveredTotal();
+      world_->Step();
+      filled[apart] = device_->coveredTotal() - before;
+      pictures[apart] = device_->ReadPixels(0, 0, kWidth, kHeight);
+      if (!apart) vertices = roots[0]->GetComponent<Canvas>()->vertexCount();
+      for (SceneObject* root : roots) root->Destroy();
+      world_->Step();
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+    if (c.cut) {
+      EXPECT_LT(filled[0], filled[1] - 30 * 30);
+    } else {
+      EXPECT_EQ(vertices, quads * 4);
+      EXPECT_DOUBLE_EQ(filled[0], filled[1]);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/material.h"
 #include "platform/ui/dynamic_scroll_view.h"
 #include "platform/core/prefab.h"
 #include "platform/ui/rect_clip.h"
@@ -290,6 +291,8 @@ TEST_F(UiWidgetFixture, HorizontalListsFollowASidewaysDrag) {
 
 TEST_F(VirtualListTest, ClippedRowsDrawAndTakeTapsOnlyInsideTheViewport) {
   list_->sceneObject()->AddComponent<RectClip>();
+  // A batch of its own, left whole under the rows: the count is of the quads the list made.
+  list_->sceneObject()->GetComponent<UiImage>()->material = Material::Create("Sprites/Default");
   list_->ScrollTo(3);
   content_->SetAnchoredPosition({0, 70});  // rows cut by both edges
   Frames(2);
