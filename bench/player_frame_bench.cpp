@@ -10,7 +10,7 @@
 // frames and draw calls per frame of each side with the frames whose draw
 // counts differ (the menus' canvas under the chapter draws in the player
 // only), and the player's process CPU time per frame as a share of a 30 fps
-// frame (goal <= 10%), with its main thread's share beside it (the process
+// frame (goal <= 50%) and its main thread's (goal <= 5%) (the process
 // holds the local game server and the GL driver's threads too).
 // KESTROVA_BENCH_FRAMES=1 also lists the reader's acts and the differing frames.
 
@@ -39,6 +39,7 @@
 #include "engine/engine.h"
 #include "platform/core/application.h"
 #include "platform/core/log.h"
+#include "platform/core/prefs.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/world.h"
 #include "platform/gfx/graphics_device.h"
@@ -158,6 +159,9 @@ FrameTimes PlayFirstChapter(const Schedule* schedule) {
   kestrova::api::ApiClient::ResetForTesting();
   platform::Application::SetPersistentDataPath((folder / "data").string());
   platform::Application::SetTemporaryCachePath((folder / "cache").string());
+  // The settings too: the last run's, still loaded, would hold this run's
+  // start behind the spends it left without an answer.
+  platform::Prefs::Reset();
   AppOptions options;
   options.server = (*server)->Origin();
   options.headless = true;
@@ -399,10 +403,14 @@ int main(int argc, char** argv) {
     std::printf("a frame of the staged first chapter, player / read_chapter --render: %.2f (goal <= 1.1)\n",
                 player / reader);
   CompareDraws();
-  if (cpuSharePerFrame > 0)
-    std::printf("player CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 10%%); "
-                "its main thread's alone: %.1f%%\n",
-                cpuSharePerFrame * 100.0, threadCpuSharePerFrame * 100.0);
+  if (cpuSharePerFrame > 0) {
+    // The process's share holds the GL driver's rasterising threads; the main
+    // thread's is the player's own work.
+    std::printf("player process CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 50%%)\n",
+                cpuSharePerFrame * 100.0);
+    std::printf("player main thread CPU per frame of the staged first chapter: %.1f%% of a 30 fps frame (goal <= 5%%)\n",
+                threadCpuSharePerFrame * 100.0);
+  }
   benchmark::Shutdown();
   return 0;
 }
