@@ -63,8 +63,8 @@ endfunction()
 # Unity builds: a target's units compiled a batch at a time, so the headers
 # they share are parsed and their inline code generated once per batch, not
 # once per unit. Cuts a cold build's compile time by half; a change to one unit
-# recompiles its batch. Off in the asan tree, which CI builds too: there each
-# unit still compiles on its own, so a missing include shows.
+# recompiles its batch. Tests are not batched: each test unit still compiles on
+# its own, and so does every library unit with the option off.
 option(KESTROVA_UNITY "Compile the libraries that allow it in batches of units" ON)
 
 # kestrova_unity(<target> [BATCH <units>] [SKIP <sources>...])
@@ -120,8 +120,13 @@ endfunction()
 # kestrova_tests(<folder> [QUICK] [DEPS <targets>...])
 # One GoogleTest binary per folder, from every .cpp in tests/<folder>, labelled
 # <folder>; QUICK labels them "quick" too: the smoke set CI runs in the g++ build.
+# kestrova_tests(<folder> [QUICK] [OWN_PRECOMPILE] [DEPS <targets>...])
+# Under clang the units that include gtest read it precompiled (its parse is a
+# third of a small test unit's compile; g++ 12 gives false warnings in units
+# that read one, see kestrova_precompile), unless OWN_PRECOMPILE: the folder
+# precompiles its own headers with it.
 function(kestrova_tests folder)
-  cmake_parse_arguments(ARG "QUICK" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QUICK;OWN_PRECOMPILE" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -130,6 +135,9 @@ function(kestrova_tests folder)
     KESTROVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTROVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   kestrova_warnings(test_${folder})
+  if(NOT ARG_OWN_PRECOMPILE)
+    kestrova_precompile(test_${folder} CLANG_ONLY HEADERS <gtest/gtest.h> USERS "#include <gtest/gtest\\.h>")
+  endif()
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
