@@ -120,13 +120,15 @@ endfunction()
 # kestrova_tests(<folder> [QUICK] [DEPS <targets>...])
 # One GoogleTest binary per folder, from every .cpp in tests/<folder>, labelled
 # <folder>; QUICK labels them "quick" too: the smoke set CI runs in the g++ build.
-# kestrova_tests(<folder> [QUICK] [OWN_PRECOMPILE] [DEPS <targets>...])
+# kestrova_tests(<folder> [QUICK] [SLOW] [OWN_PRECOMPILE] [DEPS <targets>...])
+# SLOW: its tests take seconds each; a parallel run starts them first, so the
+# run does not end waiting on one started last.
 # Under clang the units that include gtest read it precompiled (its parse is a
 # third of a small test unit's compile; g++ 12 gives false warnings in units
 # that read one, see kestrova_precompile), unless OWN_PRECOMPILE: the folder
 # precompiles its own headers with it.
 function(kestrova_tests folder)
-  cmake_parse_arguments(ARG "QUICK;OWN_PRECOMPILE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QUICK;SLOW;OWN_PRECOMPILE" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -138,10 +140,14 @@ function(kestrova_tests folder)
   if(NOT ARG_OWN_PRECOMPILE)
     kestrova_precompile(test_${folder} CLANG_ONLY HEADERS <gtest/gtest.h> USERS "#include <gtest/gtest\\.h>")
   endif()
+  set(cost 0)
+  if(ARG_SLOW)
+    set(cost 100)
+  endif()
   gtest_discover_tests(test_${folder}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES LABELS ${folder})
+    PROPERTIES LABELS ${folder} COST ${cost})
   if(ARG_QUICK)
     # Discovery writes its properties out flattened, so a second label is set
     # afterwards, on the list of tests it found.
