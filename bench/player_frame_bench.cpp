@@ -377,7 +377,9 @@ void CompareDraws() {
     const long r = i < readerDraws.size() ? readerDraws[i] : -1;
     if (p == r) continue;
     ++differ;
-    list += " " + std::to_string(i + 1) + ":" + std::to_string(p) + "/" + std::to_string(r);
+    char entry[64];
+    std::snprintf(entry, sizeof entry, " %zu:%ld/%ld", i + 1, p, r);
+    list += entry;
   }
   std::printf("frames timed, player / reader: %zu / %zu; draw calls per frame: %.1f / %.1f; "
               "frames whose draw counts differ: %d; scheduled acts the player's screen missed: %d\n",

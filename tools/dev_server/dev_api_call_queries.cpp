@@ -28,7 +28,7 @@ std::optional<DevAnswer> DevApiCall::Queries() {
     manifest.drama_id = DevCatalogue::kDramaId;
     manifest.url = origin + "/content/" + DevCatalogue::kManifestPath;
     manifest.hash = catalogue.manifestMd5;
-    manifest.version = "1";
+    manifest.version = std::string(1, '1');
     manifest.serial = 1;
     r.manifests = std::vector<std::optional<ManifestInfo>>{manifest};
     return Body(r);
