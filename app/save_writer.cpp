@@ -64,28 +64,7 @@ void SaveWriter::Run() {
 }
 
 std::optional<std::string> SaveWriter::Place(const Job& job) {
-  const std::string backup = job.path + std::string(FileStore::kBackupSuffix);
-  const size_t slash = job.path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : job.path.substr(0, slash);
-  // As the store does: only a main file that reads as good becomes the backup.
-  auto before = inner_.ReadAll(job.path);
-  const bool rotate = before.ok() && FileStore::Unwrap(*before).has_value();
-  if (!rotate) {
-    if (platform::Status made = inner_.CreateFolders(folder); !made) return made.error();
-  }
-  auto handle = inner_.OpenForWrite(job.temp);
-  if (!handle.ok()) return handle.error();
-  platform::Status status = inner_.Write(*handle, job.file);
-  if (status) status = inner_.Fsync(*handle);
-  platform::Status closed = inner_.Close(*handle);
-  if (status) status = std::move(closed);
-  if (status && rotate) status = inner_.Rename(job.path, backup);
-  if (status) status = inner_.Rename(job.temp, job.path);
-  if (!status) {
-    (void)inner_.Remove(job.temp);
-    return status.error();
-  }
-  if (platform::Status synced = inner_.FsyncFolder(folder); !synced) return synced.error();
+  if (platform::Status placed = FileStore::Place(inner_, job.path, job.file); !placed) return placed.error();
   return std::nullopt;
 }
 
@@ -199,7 +178,6 @@ platform::Status SaveWriter::Rename(const std::string& from, const std::string& 
       Job job;
       job.number = ++made_;
       job.path = taking_->path;
-      job.temp = taking_->temp;
       job.file = std::move(taking_->file);
       taking_.reset();
       takenFolderSync_ = true;

@@ -6,7 +6,7 @@
 // picks is taken in on the main thread (its new bytes, once the store renames
 // the temporary copy into place) and written on the writer thread with the
 // store's own steps: temporary copy, fsync, the good main kept as the backup,
-// rename, folder fsync. The writer thread works on the paths taken in and on
+// rename, folder fsync (FileStore::Place). The writer thread works on the paths taken in and on
 // `inner` alone, never on the store's globals. Everything else goes straight
 // to `inner`. Writes land in the order they were made; a main-thread read of
 // a file with a write in flight answers with the bytes that write places, any
@@ -84,7 +84,6 @@ class SaveWriter : public data::FileIo {
   struct Job {
     uint64_t number = 0;
     std::string path;               // the file placed
-    std::string temp;               // its temporary copy
     std::vector<uint8_t> file;      // its bytes as the store wraps them
     std::optional<std::string> error;
   };

@@ -226,28 +226,33 @@ std::optional<std::string> FileStore::ReadText(std::string_view name) {
 platform::Status FileStore::SaveImpl(std::string_view name, std::span<const uint8_t> bytes) {
   auto paths = Resolve(name);
   if (!paths) return platform::Error{"refused store name \"" + std::string(name) + "\""};
-  FileIo& io = Io();
-  std::vector<uint8_t> file = Wrap(bytes);
-  std::string folder = ParentFolder(paths->main);
+  return Place(Io(), paths->main, Wrap(bytes));
+}
+
+platform::Status FileStore::Place(FileIo& io, const std::string& main, std::span<const uint8_t> file) {
+  const std::string backup = main + std::string(kBackupSuffix);
+  const std::string temp = main + std::string(kTempSuffix);
+  const std::string folder = ParentFolder(main);
 
   // Only a main file that passes the size and checksum tests becomes the
   // backup, so a damaged main never replaces the last good copy.
-  bool rotate = ReadFile(paths->main).has_value();
+  auto before = io.ReadAll(main);
+  bool rotate = before.ok() && Unwrap(*before).has_value();
   if (!rotate) {
     if (auto status = io.CreateFolders(folder); !status.ok()) return status;
   }
-  if (auto status = WriteTemp(io, paths->temp, file); !status.ok()) {
-    (void)io.Remove(paths->temp);
+  if (auto status = WriteTemp(io, temp, file); !status.ok()) {
+    (void)io.Remove(temp);
     return status;
   }
   if (rotate) {
-    if (auto status = io.Rename(paths->main, paths->backup); !status.ok()) {
-      (void)io.Remove(paths->temp);
+    if (auto status = io.Rename(main, backup); !status.ok()) {
+      (void)io.Remove(temp);
       return status;
     }
   }
-  if (auto status = io.Rename(paths->temp, paths->main); !status.ok()) {
-    (void)io.Remove(paths->temp);
+  if (auto status = io.Rename(temp, main); !status.ok()) {
+    (void)io.Remove(temp);
     return status;
   }
   return io.FsyncFolder(folder);

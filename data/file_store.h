@@ -47,6 +47,10 @@ class FileStore {
   // --- Internal steps, public for tools and tests ---------------------------
   // Save with the reason of a failure.
   static platform::Status SaveImpl(std::string_view name, std::span<const uint8_t> bytes);
+  // SaveImpl's steps for wrapped bytes on a resolved main path (its backup and
+  // temporary copy beside it), through `io` rather than the store's file layer:
+  // for a writer working on another thread.
+  static platform::Status Place(FileIo& io, const std::string& main, std::span<const uint8_t> file);
   static std::optional<std::vector<uint8_t>> ReadImpl(std::string_view name, bool tryBackup);
   // The platform's persistent data folder joined with "usrdata"; computed on
   // every call, so it follows platform::Application::SetPersistentDataPath.
