@@ -63,8 +63,8 @@ endfunction()
 # Unity builds: a target's units compiled a batch at a time, so the headers
 # they share are parsed and their inline code generated once per batch, not
 # once per unit. Cuts a cold build's compile time by half; a change to one unit
-# recompiles its batch. Tests are not batched: each test unit still compiles on
-# its own, and so does every library unit with the option off.
+# recompiles its batch. Test folders are batched too (kestrova_tests); with the
+# option off every unit compiles on its own.
 option(KESTROVA_UNITY "Compile the libraries that allow it in batches of units" ON)
 
 # kestrova_unity(<target> [BATCH <units>] [SKIP <sources>...])
@@ -117,18 +117,22 @@ function(kestrova_library folder)
   endif()
 endfunction()
 
-# kestrova_tests(<folder> [QUICK] [DEPS <targets>...])
+# kestrova_tests(<folder> [QUICK] [SLOW] [OWN_PRECOMPILE] [UNITY_BATCH <units>]
+#                [UNITY_SKIP <sources>...] [DEPS <targets>...])
 # One GoogleTest binary per folder, from every .cpp in tests/<folder>, labelled
 # <folder>; QUICK labels them "quick" too: the smoke set CI runs in the g++ build.
-# kestrova_tests(<folder> [QUICK] [SLOW] [OWN_PRECOMPILE] [DEPS <targets>...])
 # SLOW: its tests take seconds each; a parallel run starts them first, so the
 # run does not end waiting on one started last.
 # Under clang the units that include gtest read it precompiled (its parse is a
 # third of a small test unit's compile; g++ 12 gives false warnings in units
 # that read one, see kestrova_precompile), unless OWN_PRECOMPILE: the folder
 # precompiles its own headers with it.
+# Its units compile in batches (kestrova_unity), so file-local helpers of one
+# folder's test files need names of their own. UNITY_BATCH and UNITY_SKIP keep
+# every batch under 1 GB to compile: folders whose units take 0.5-0.9 GB each
+# batch fewer, and a unit near 1 GB compiles alone.
 function(kestrova_tests folder)
-  cmake_parse_arguments(ARG "QUICK;SLOW;OWN_PRECOMPILE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QUICK;SLOW;OWN_PRECOMPILE" "UNITY_BATCH" "DEPS;UNITY_SKIP" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
@@ -137,6 +141,7 @@ function(kestrova_tests folder)
     KESTROVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KESTROVA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   kestrova_warnings(test_${folder})
+  kestrova_unity(test_${folder} BATCH ${ARG_UNITY_BATCH} SKIP ${ARG_UNITY_SKIP})
   if(NOT ARG_OWN_PRECOMPILE)
     kestrova_precompile(test_${folder} CLANG_ONLY HEADERS <gtest/gtest.h> USERS "#include <gtest/gtest\\.h>")
   endif()

@@ -16,8 +16,6 @@
 namespace kestrova::e2e {
 namespace {
 
-const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/";
-
 // The first shot whose name ("004-text-the-terrace-looks-out.png") holds `kind`.
 fs::path FirstShot(const fs::path& folder, const std::string& kind) {
   std::vector<fs::path> files;

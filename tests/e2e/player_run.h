@@ -29,6 +29,15 @@ constexpr int kTouchBurstPixels = 1200;
 
 namespace fs = std::filesystem;
 
+// The whole-screen pictures the e2e tests compare against.
+inline const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/";
+
+// KESTROVA_UPDATE_GOLDEN=1: the tests write their pictures instead of comparing.
+inline bool UpdateGoldens() {
+  const char* update = std::getenv("KESTROVA_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
 inline std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) {

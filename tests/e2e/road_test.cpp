@@ -17,13 +17,6 @@
 namespace kestrova::e2e {
 namespace {
 
-const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/";
-
-bool UpdateGoldens() {
-  const char* update = std::getenv("KESTROVA_UPDATE_GOLDEN");
-  return update && std::string(update) == "1";
-}
-
 std::vector<std::string> Without(const std::vector<std::string>& lines, const std::string& prefix) {
   std::vector<std::string> out;
   for (const auto& line : lines)

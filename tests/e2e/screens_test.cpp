@@ -16,8 +16,6 @@
 namespace kestrova::e2e {
 namespace {
 
-const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/";
-
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 // The last shot of a kind ("012-seasons.png" is of kind "seasons"), in order.

@@ -20,12 +20,7 @@
 namespace kestrova::e2e {
 namespace {
 
-const std::string kGoldens = std::string(KESTROVA_SOURCE_DIR) + "/tests/e2e/golden/app/";
-
-bool UpdateGoldens() {
-  const char* update = std::getenv("KESTROVA_UPDATE_GOLDEN");
-  return update && std::string(update) == "1";
-}
+const std::string kAppGoldens = kGoldens + "app/";
 
 // The shot the script named `name` ("012-shop-rubies.png" for "shop rubies").
 fs::path ShotNamed(const fs::path& folder, std::string name) {
@@ -153,9 +148,9 @@ TEST_P(WholeAppTest, EveryStopOfATourMatchesItsPictureAndPassesTheScreenCheck) {
     ASSERT_TRUE(image) << image.error();
     std::string name = stop.shot;
     std::replace(name.begin(), name.end(), ' ', '-');
-    const std::string golden = kGoldens + name + ".png";
+    const std::string golden = kAppGoldens + name + ".png";
     if (UpdateGoldens()) {
-      fs::create_directories(kGoldens);
+      fs::create_directories(kAppGoldens);
       fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
       continue;
     }

@@ -12,7 +12,7 @@ using platform::Color32;
 using scene2dnodes::DragonbonesVariantsNode;
 using scene2dnodes::legacy::DragonbonesTagsNode;
 
-const Color32 kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+const Color32 kRedPixel{255, 0, 0, 255}, kBluePixel{0, 0, 255, 255};
 
 std::shared_ptr<scene2dnodes::DragonbonesAnchorNode::Description> BoneAnchor(std::string id, std::string target,
                                                                             std::string bone, float scale = 1) {
@@ -69,8 +69,8 @@ TEST_F(CompanionNodes, ABoneAnchorAnswersWhereTheBoneIsNow) {
 
 TEST_F(CompanionNodes, ASkinAfterItsArmatureDressesItAtOnceAndOnEveryShowing) {
   Show({Group("hero", {Armature("db"), Skin("coat", "db")})});
-  EXPECT_TRUE(Near(Pixel(30, 64), kBlue)) << "the outfit's body display replaces the torso";
-  EXPECT_TRUE(Near(Pixel(42, 70), kBlue));
+  EXPECT_TRUE(Near(Pixel(30, 64), kBluePixel)) << "the outfit's body display replaces the torso";
+  EXPECT_TRUE(Near(Pixel(42, 70), kBluePixel));
   auto* node = NodeOf<DragonbonesNodeInstance>("db");
   EXPECT_EQ(node->armatureComponent->armature()->GetSlot("face")->displays().size(), 2u)
       << "slots the skin does not cover keep their displays";
@@ -83,7 +83,7 @@ TEST_F(CompanionNodes, SkinsAreTintedByLayerColourAndSaturation) {
   Show({Group("hero", {Armature("db"), Skin("coat", "db")})});
   auto* node = NodeOf<DragonbonesNodeInstance>("db");
   ASSERT_NE(node, nullptr);
-  ASSERT_TRUE(Near(Pixel(30, 64), kBlue));
+  ASSERT_TRUE(Near(Pixel(30, 64), kBluePixel));
   node->SetLayerColor("front", platform::Color(0.5f, 0.5f, 0.5f, 1), 0.0f);
   Frames(1);
   // Blue greyed is 0.114 * 255 = 29, then halved by the layer colour.
@@ -108,10 +108,10 @@ TEST_F(CompanionNodes, ASkinBeforeItsArmatureWaitsForTheNextBuild) {
   vars->objectID = "a";
   vars->variables["x"] = "1";
   Show({Group("hero", {Skin("coat", "db"), Armature("db")})}, {vars});
-  EXPECT_TRUE(Near(Pixel(30, 64), kRed));
+  EXPECT_TRUE(Near(Pixel(30, 64), kRedPixel));
   Until(0.6f);
   Frames(1);
-  EXPECT_TRUE(Near(Pixel(30, 64), kBlue)) << "the rebuild shows the skin node again";
+  EXPECT_TRUE(Near(Pixel(30, 64), kBluePixel)) << "the rebuild shows the skin node again";
 }
 
 TEST(VariantConditions, ChecksOfConditionLists) {

@@ -19,7 +19,7 @@ using scene2dnodes::TransformNode;
 using scene2dnodes::legacy::BreathNode;
 using scene2dnodes::legacy::CameraAlphaNode;
 
-std::shared_ptr<TransformNode::Description> Group(std::string id, std::vector<DescriptionPtr> children) {
+std::shared_ptr<TransformNode::Description> TransformGroup(std::string id, std::vector<DescriptionPtr> children) {
   auto d = std::make_shared<TransformNode::Description>();
   d->id = std::move(id);
   d->children = std::move(children);
@@ -84,7 +84,7 @@ TEST_F(LegacyNodes, CameraAlphaFollowsTheZoomBetweenItsReferencePoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SetScene({{"front", 1.0f}}, {Group("g", {White("img"), Fade("fade", {"img"}, c.from, c.alphaFrom, c.to, c.alphaTo)})});
+    SetScene({{"front", 1.0f}}, {TransformGroup("g", {White("img"), Fade("fade", {"img"}, c.from, c.alphaFrom, c.to, c.alphaTo)})});
     Play({{"s", {Add(0.0f, "a", "g")}}});
     Frames(1);
     auto* image = NodeOf<ImageNodeInstance>("a", "img");
@@ -98,10 +98,10 @@ TEST_F(LegacyNodes, CameraAlphaFollowsTheZoomBetweenItsReferencePoints) {
 }
 
 TEST_F(LegacyNodes, CameraAlphaWritesOnlyAlphaOfItsOwnObjectsDirectImages) {
-  auto nested = Group("nested", {White("deep")});
+  auto nested = TransformGroup("nested", {White("deep")});
   SetScene({{"front", 1.0f}},
-           {Group("g", {Fade("fade", {"set", "solo", "elsewhere", "missing"}, 1, 1, 2, 0), White("solo"),
-                        Group("set", {White("one"), White("two"), nested})}),
+           {TransformGroup("g", {Fade("fade", {"set", "solo", "elsewhere", "missing"}, 1, 1, 2, 0), White("solo"),
+                        TransformGroup("set", {White("one"), White("two"), nested})}),
             White("elsewhere")});
   Play({{"s", {Add(0.0f, "a", "g"), Add(0.0f, "b", "elsewhere")}}});
   Frames(1);
@@ -152,7 +152,7 @@ TEST_F(LegacyNodes, BreathOffsetsAreWeightedSinesOfTheirComponentsAtFixedTimes) 
   breath->speedG = 0.5f;
   breath->speedB = 0;
   breath->speedA = -2;
-  SetScene({{"front", 1.0f}}, {Group("g", {White("img"), breath})});
+  SetScene({{"front", 1.0f}}, {TransformGroup("g", {White("img"), breath})});
   Play({{"s", {Add(0.0f, "a", "g")}}});
   Frames(1);
   auto* node = NodeOf<BreathNodeInstance>("a", "breath");
@@ -196,7 +196,7 @@ TEST_F(LegacyNodes, WithoutAConfiguredShaderBreathDrawsTheImageWithItsOwnBreathS
   breaths->_shader = nullptr;
   WritePng("red.png", 4, 4, [](int, int) { return platform::Color32{255, 0, 0, 255}; });
   auto image = Image("img", "front", 0, 0, 200, 200, "red.png");
-  SetScene({{"front", 1.0f}}, {Group("g", {image, Breath("breath", "img")})});
+  SetScene({{"front", 1.0f}}, {TransformGroup("g", {image, Breath("breath", "img")})});
   Play({{"s", {Add(0.0f, "a", "g")}}});
   Frames(2);
   auto* node = NodeOf<BreathNodeInstance>("a", "breath");
@@ -213,7 +213,7 @@ TEST_F(LegacyNodes, BreathBindsOnlyWhenShownAfterItsTargetExists) {
   auto wrong = Breath("wrong", "g");
   auto noMap = Breath("no map", "img");
   noMap->heightmap = "";
-  SetScene({{"front", 1.0f}}, {Group("g", {early, wrong, noMap, White("img")})});
+  SetScene({{"front", 1.0f}}, {TransformGroup("g", {early, wrong, noMap, White("img")})});
   Play({{"s", {Add(0.0f, "a", "g")}}});
   Frames(3);
   EXPECT_EQ(Object("a")->node->FindNode("no map"), nullptr) << "no height map, no node";

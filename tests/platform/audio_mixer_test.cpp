@@ -36,7 +36,7 @@ void ExpectSamples(const Samples& got, const Samples& want, const char* what) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << what << " at " << i;
 }
 
-class AudioMixerTest : public testing::Test {
+class AudioMixerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlatformState();

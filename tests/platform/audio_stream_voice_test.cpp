@@ -26,7 +26,7 @@ Samples T(std::initializer_list<int> tenths) {
   return s;
 }
 
-class AudioStreamVoiceTest : public testing::Test {
+class AudioStreamVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetPlatformState();

@@ -18,7 +18,7 @@ namespace {
 
 constexpr size_t kSize = 16u << 20;
 
-std::string ReadFixture(const std::string& name) {
+std::string ReadNodeFixture(const std::string& name) {
   std::ifstream in(std::string(KESTROVA_SOURCE_DIR) + "/tests/fixtures/nodes/" + name);
   std::stringstream text;
   text << in.rdbuf();
@@ -39,9 +39,9 @@ TEST(SpineDocumentBudget, CostlyShapesStayWithinTheBudgetAndSayWhy) {
   platform::World world;
   auto page = platform::Texture2D::Create(16, 16);
   page->name = "parts";
-  auto atlas = Atlas::Create(ReadFixture("hero.atlas"), {page}, nullptr);
+  auto atlas = Atlas::Create(ReadNodeFixture("hero.atlas"), {page}, nullptr);
   ASSERT_TRUE(atlas.ok()) << atlas.error();
-  const std::string hero = ReadFixture("hero.json");
+  const std::string hero = ReadNodeFixture("hero.json");
   ASSERT_FALSE(hero.empty());
   struct Case {
     const char* name;
