@@ -76,6 +76,8 @@ struct Item {
   // The pixels where it replaces what lies under it (when it is not opaque everywhere).
   std::array<PixelRect, 4> solid{};
   int solidCount = 0;
+  // The pixels it may fill at all (none: not known).
+  std::optional<PixelRect> footprint;
 };
 
 struct State {
@@ -272,15 +274,45 @@ bool Batchable(const Item& a, const Item& b) {
   return a.material->SameDrawState(*b.material);
 }
 
-// The draw once over the pixels left showing, or once for each of their rectangles.
-void DrawRects(GraphicsDevice& device, DrawRequest& request, const Shown& shown) {
+long long Area(const PixelRect& r) { return static_cast<long long>(r.width) * r.height; }
+
+// Fewer pixels than this (a 64th of the target: 120x120 of a 720x1280
+// screen) left out are not worth another draw.
+long long SmallestSaving(const GraphicsDevice& device) {
+  return static_cast<long long>(device.targetWidth()) * device.targetHeight() / 64;
+}
+
+// Rectangles the draw cannot reach are left out; the rest are drawn as one,
+// through their bounding rectangle, unless that fills many more pixels.
+void DrawRects(GraphicsDevice& device, DrawRequest& request, const Shown& shown,
+               const std::optional<PixelRect>& footprint) {
   if (shown.all) {
     request.scissor.reset();
     device.Draw(request);
     return;
   }
+  std::array<PixelRect, Shown::kMaxRects> reached;
+  int n = 0;
+  long long sum = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   for (int i = 0; i < shown.count; ++i) {
-    request.scissor = shown.rects[static_cast<size_t>(i)];
+    const PixelRect r = footprint ? Meet(shown.rects[static_cast<size_t>(i)], *footprint)
+                                  : shown.rects[static_cast<size_t>(i)];
+    if (r.empty()) continue;
+    x0 = n ? std::min(x0, r.x) : r.x;
+    y0 = n ? std::min(y0, r.y) : r.y;
+    x1 = n ? std::max(x1, r.x + r.width) : r.x + r.width;
+    y1 = n ? std::max(y1, r.y + r.height) : r.y + r.height;
+    sum += Area(r);
+    reached[static_cast<size_t>(n++)] = r;
+  }
+  const PixelRect bounds{x0, y0, x1 - x0, y1 - y0};
+  if (n > 1 && Area(bounds) - sum < SmallestSaving(device)) {
+    reached[0] = bounds;
+    n = 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    request.scissor = reached[static_cast<size_t>(i)];
     device.Draw(request);
   }
 }
@@ -300,8 +332,6 @@ Shown Within(const Shown& shown, const PixelRect& r) {
   return out;
 }
 
-// Opaque parts this large are worth the draws it takes to fill them unblended.
-constexpr long long kSmallestSolid = 128 * 128;
 
 // An item drawn on its own over what it leaves showing: its large opaque
 // parts unblended (the blend would only read the target to give the
@@ -312,19 +342,20 @@ void DrawShown(GraphicsDevice& device, DrawRequest& request, const Item& item, b
   for (int k = 0; k < item.solidCount; ++k) {
     solidArea += static_cast<long long>(item.solid[static_cast<size_t>(k)].width) * item.solid[static_cast<size_t>(k)].height;
   }
-  if (!alone || item.opaque || solidArea < kSmallestSolid || !item.material->blend().enabled()) {
-    DrawRects(device, request, item.shown);
+  // Opaque parts this large are worth the draws it takes to fill them unblended.
+  if (!alone || item.opaque || solidArea < SmallestSaving(device) || !item.material->blend().enabled()) {
+    DrawRects(device, request, item.shown, item.footprint);
     return;
   }
   Shown rest = item.shown;
   request.opaque = true;
   for (int k = 0; k < item.solidCount; ++k) {
     const PixelRect& part = item.solid[static_cast<size_t>(k)];
-    DrawRects(device, request, Within(item.shown, part));
+    DrawRects(device, request, Within(item.shown, part), item.footprint);
     rest.Remove(part, device.targetWidth(), device.targetHeight());
   }
   request.opaque = false;
-  DrawRects(device, request, rest);
+  DrawRects(device, request, rest, item.footprint);
 }
 
 void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t begin, size_t end) {
@@ -358,7 +389,24 @@ void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t 
   request.mesh = &mesh;
   request.material = items[begin].material;
   request.block = &s.block;
-  DrawShown(device, request, items[begin], count == 1);
+  if (count == 1) {
+    DrawShown(device, request, items[begin], true);
+  } else {
+    // The batch reaches where any of its sprites does.
+    std::optional<PixelRect> reach = items[begin].footprint;
+    for (size_t i = begin + 1; i < end && reach; ++i) {
+      const std::optional<PixelRect>& f = items[i].footprint;
+      if (!f) {
+        reach.reset();
+        break;
+      }
+      const int x0 = std::min(reach->x, f->x), y0 = std::min(reach->y, f->y);
+      const int x1 = std::max(reach->x + reach->width, f->x + f->width), y1 = std::max(reach->y + reach->height, f->y + f->height);
+      reach = PixelRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    request.opaque = items[begin].opaque;
+    DrawRects(device, request, items[begin].shown, reach);
+  }
   s.block.Clear();  // holds no texture past the draw
   ++s.building.batches;
 }
@@ -522,6 +570,30 @@ Cover OpaqueCover(const Item& item, const glm::mat4& viewProjection, int width, 
   return {whole, Meet(whole, seen)};
 }
 
+// The pixels a sprite's quad can reach, a pixel wider all round; none for
+// meshes (their bounds may be stale) and sprites off the view's plane.
+std::optional<PixelRect> Footprint(const Item& item, const glm::mat4& viewProjection, int width, int height) {
+  if (!item.sprite || !item.sprite->sprite) return std::nullopt;
+  glm::vec3 corners[4];
+  item.sprite->WorldCorners(item.model, corners);
+  const glm::vec2 size(static_cast<float>(width), static_cast<float>(height));
+  glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+  for (const glm::vec3& corner : corners) {
+    const glm::vec4 c = viewProjection * glm::vec4(corner, 1.0f);
+    if (!(c.w > 0.0f)) return std::nullopt;
+    const glm::vec2 p = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) return std::nullopt;
+  const float top = std::max(size.x, size.y) + 2.0f;
+  const int x0 = static_cast<int>(std::floor(std::clamp(lo.x, -2.0f, top))) - 1;
+  const int y0 = static_cast<int>(std::floor(std::clamp(lo.y, -2.0f, top))) - 1;
+  const int x1 = static_cast<int>(std::ceil(std::clamp(hi.x, -2.0f, top))) + 1;
+  const int y1 = static_cast<int>(std::ceil(std::clamp(hi.y, -2.0f, top))) + 1;
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
 // Whether every fragment the item draws comes out with alpha 1: its
 // material's opaque area holds all of its quad, on a texture with no
 // see-through texel (when that matters) at full colour alpha.
@@ -586,6 +658,7 @@ Shown HideCovered(std::vector<Item>& items, Shown shown, const glm::mat4& viewPr
     item.hidden = shown.none();
     item.solidCount = 0;
     if (item.hidden) continue;
+    item.footprint = shown.all ? std::nullopt : Footprint(item, viewProjection, width, height);
     const Cover cover = OpaqueCover(item, viewProjection, width, height);
     if (!cover.whole.empty()) {
       item.solidCount = cover.seen.empty() ? 1 : Without(cover.whole, cover.seen, item.solid.data());
