@@ -149,14 +149,17 @@ platform::ShaderSource Source(const char* name, Kind kind) {
     s.properties.push_back(Prop("_OffsetBA", ShaderPropertyType::Vector, glm::vec4(0.0f)));
   }
   s.renderQueue = platform::render_queue::Transparent;
-  if (kind == Kind::Plain) {
-    // Without a blend mode the texel's alpha, times the colour's, is the output's.
-    s.opaqueArea = [](const platform::Material& m, const platform::MaterialPropertyBlock*)
+  if (kind != Kind::Breath) {
+    // Without a blend mode the texel's alpha, times the colour's, is the
+    // output's. Scrolled and wrapped, any texel can land anywhere on the quad.
+    s.opaqueArea = [scroll](const platform::Material& m, const platform::MaterialPropertyBlock*)
         -> std::optional<platform::OpaqueArea> {
       for (const std::string& k : m.keywords()) {
         if (k.rfind("BLEND_", 0) == 0) return std::nullopt;
       }
-      return platform::OpaqueArea{};
+      platform::OpaqueArea area;
+      area.samplesAnywhere = scroll;
+      return area;
     };
   }
   return s;

@@ -7,9 +7,11 @@
 #include <functional>
 #include <glm/mat4x4.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/gfx/render_texture.h"
 
 namespace platform {
@@ -32,6 +34,9 @@ class Camera : public Behaviour {
   bool isMain = false;            // marks the main camera
   // Runs after the camera's renderers are drawn, with its target and view still set.
   std::function<void(Camera&)> onPostRender;
+  // Adds the pixels of the target that onPostRender's drawing replaces,
+  // whatever lies under them (a rectangle of the whole target: all of them).
+  std::function<void(std::vector<PixelRect>&)> postRenderOpaque;
 
   const std::shared_ptr<RenderTexture>& targetTexture() const { return target_; }
   void SetTargetTexture(std::shared_ptr<RenderTexture> target) { target_ = std::move(target); }

@@ -819,7 +819,7 @@ void GlDevice::Draw(const DrawRequest& request) {
   glUseProgram(program->id);
 
   const BlendState blend = material.blend();
-  if (blend.enabled()) {
+  if (blend.enabled() && !request.opaque) {
     glEnable(GL_BLEND);
     glBlendFunc(GlFactor(blend.src), GlFactor(blend.dst));
     glBlendEquation(GlOp(blend.op));

@@ -49,6 +49,10 @@ struct DrawRequest {
   const MaterialPropertyBlock* block = nullptr;
   // Only these pixels of the target are filled; none: all of them.
   std::optional<PixelRect> scissor;
+  // Every fragment comes out with alpha 1, so the material's over-blending
+  // would give the fragment's own colour: drawn unblended, it gives the same
+  // bytes without reading the target.
+  bool opaque = false;
 };
 
 struct FrameStats {

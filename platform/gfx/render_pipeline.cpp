@@ -34,6 +34,30 @@ struct QueuedMesh {
   MaterialPropertyBlock block;
 };
 
+// The pixels of a target left showing: all of them, or up to kMaxRects
+// rectangles apart from each other (their union).
+struct Shown {
+  static constexpr int kMaxRects = 6;
+  bool all = true;
+  int count = 0;
+  std::array<PixelRect, kMaxRects> rects{};
+  bool none() const { return !all && count == 0; }
+  // Less the pixels of `opaque`, on a target of that size; past kMaxRects
+  // pieces, their bounding rectangle (which holds them all).
+  void Remove(const PixelRect& opaque, int width, int height);
+  // With the pixels of `more` too, which lie apart from these.
+  void Add(const Shown& more, int width, int height);
+  friend bool operator==(const Shown& a, const Shown& b) {
+    return a.all == b.all && a.count == b.count && std::equal(a.rects.begin(), a.rects.begin() + a.count, b.rects.begin());
+  }
+};
+
+// The pixels an item replaces whatever lies under them: those of `whole`
+// outside `seen`.
+struct Cover {
+  PixelRect whole, seen;
+};
+
 // One thing to draw for one camera.
 struct Item {
   int queue = 0;
@@ -45,9 +69,15 @@ struct Item {
   glm::mat4 model{1.0f};
   const MaterialPropertyBlock* block = nullptr;
   size_t sequence = 0;  // gathering order, the tie-break that keeps the sort stable
-  // The pixels later items leave showing (none: all); hidden when there are none.
-  std::optional<PixelRect> scissor;
+  // The pixels later items leave showing; hidden when there are none.
+  Shown shown;
   bool hidden = false;
+  bool opaque = false;  // every fragment it draws has alpha 1
+  // The pixels where it replaces what lies under it (when it is not opaque everywhere).
+  std::array<PixelRect, 4> solid{};
+  int solidCount = 0;
+  // The pixels it may fill at all (none: not known).
+  std::optional<PixelRect> footprint;
 };
 
 struct State {
@@ -74,7 +104,8 @@ struct State {
   bool inFrame = false;  // drawing the frame's cameras
   // What the cameras after each of the frame's cameras leave showing of the
   // screen, and which camera of the frame is drawing (while drawingFrame).
-  std::vector<std::optional<PixelRect>> shownAfter;
+  std::vector<Shown> shownAfter;
+  std::vector<PixelRect> postRenderOpaque;
   size_t drawing = 0;
   bool drawingFrame = false;
   std::vector<Item> laterItems;
@@ -134,10 +165,197 @@ Mesh& NextBatchMesh() {
   return *s.batchMeshes[s.batchMeshesUsed++];
 }
 
+// Pixel index ranges [lo, hi) along one axis of a target.
+struct Span {
+  int lo = 0, hi = 0;
+  bool empty() const { return hi <= lo; }
+};
+
+// The whole pixels of [lo, hi] along an axis of `pixels`, give or take a
+// quarter pixel of rounding: each one's centre lies inside by a quarter
+// pixel at least, so a quad over [lo, hi] draws it.
+Span WholePixels(float lo, float hi, int pixels) {
+  const float top = static_cast<float>(pixels) + 1.0f;
+  return Span{std::max(static_cast<int>(std::ceil(std::clamp(lo - 0.25f, -1.0f, top))), 0),
+              std::min(static_cast<int>(std::floor(std::clamp(hi + 0.25f, -1.0f, top))), pixels)};
+}
+
+PixelRect RectOf(Span x, Span y) {
+  return x.empty() || y.empty() ? PixelRect{} : PixelRect{x.lo, y.lo, x.hi - x.lo, y.hi - y.lo};
+}
+
+PixelRect Meet(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+}
+
+// `r` less `cut`: up to four rectangles (below, above, left, right) into `out`.
+int Without(const PixelRect& r, const PixelRect& cut, PixelRect* out) {
+  const PixelRect m = Meet(r, cut);
+  if (m.empty()) {
+    out[0] = r;
+    return 1;
+  }
+  int n = 0;
+  auto add = [&](int x, int y, int w, int h) {
+    if (w > 0 && h > 0) out[n++] = PixelRect{x, y, w, h};
+  };
+  add(r.x, r.y, r.width, m.y - r.y);
+  add(r.x, m.y + m.height, r.width, r.y + r.height - (m.y + m.height));
+  add(r.x, m.y, m.x - r.x, m.height);
+  add(m.x + m.width, m.y, r.x + r.width - (m.x + m.width), m.height);
+  return n;
+}
+
+void Shown::Remove(const PixelRect& opaque, int width, int height) {
+  if (opaque.empty() || none()) return;
+  if (all) {
+    const PixelRect whole{0, 0, width, height};
+    if (Meet(whole, opaque).empty()) return;
+    all = false;
+    count = 1;
+    rects[0] = whole;
+  }
+  std::array<PixelRect, kMaxRects * 4> next;
+  int n = 0;
+  for (int i = 0; i < count; ++i) n += Without(rects[static_cast<size_t>(i)], opaque, &next[static_cast<size_t>(n)]);
+  if (n <= kMaxRects) {
+    std::copy(next.begin(), next.begin() + n, rects.begin());
+    count = n;
+    return;
+  }
+  // Too many pieces: their bounding rectangle holds them all.
+  int x0 = next[0].x, y0 = next[0].y, x1 = x0 + next[0].width, y1 = y0 + next[0].height;
+  for (int i = 1; i < n; ++i) {
+    const PixelRect& r = next[static_cast<size_t>(i)];
+    x0 = std::min(x0, r.x);
+    y0 = std::min(y0, r.y);
+    x1 = std::max(x1, r.x + r.width);
+    y1 = std::max(y1, r.y + r.height);
+  }
+  rects[0] = PixelRect{x0, y0, x1 - x0, y1 - y0};
+  count = 1;
+  if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) *this = Shown{};
+}
+
+void Shown::Add(const Shown& more, int width, int height) {
+  if (all || more.none()) return;
+  if (more.all) {
+    *this = Shown{};
+    return;
+  }
+  if (count + more.count <= kMaxRects) {
+    std::copy(more.rects.begin(), more.rects.begin() + more.count, rects.begin() + count);
+    count += more.count;
+    return;
+  }
+  // Too many: the bounding rectangle of them all.
+  int x0 = width, y0 = height, x1 = 0, y1 = 0;
+  for (const Shown* part : {static_cast<const Shown*>(this), &more}) {
+    for (int i = 0; i < part->count; ++i) {
+      const PixelRect& r = part->rects[static_cast<size_t>(i)];
+      x0 = std::min(x0, r.x);
+      y0 = std::min(y0, r.y);
+      x1 = std::max(x1, r.x + r.width);
+      y1 = std::max(y1, r.y + r.height);
+    }
+  }
+  rects[0] = PixelRect{x0, y0, x1 - x0, y1 - y0};
+  count = 1;
+  if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) *this = Shown{};
+}
+
 bool Batchable(const Item& a, const Item& b) {
-  if (!a.sprite || !b.sprite || a.block || b.block || b.hidden || a.scissor != b.scissor) return false;
+  if (!a.sprite || !b.sprite || a.block || b.block || b.hidden || !(a.shown == b.shown) || a.opaque != b.opaque) {
+    return false;
+  }
   if (a.sprite->sprite->texture() != b.sprite->sprite->texture()) return false;
   return a.material->SameDrawState(*b.material);
+}
+
+long long Area(const PixelRect& r) { return static_cast<long long>(r.width) * r.height; }
+
+// Fewer pixels than this (a 64th of the target: 120x120 of a 720x1280
+// screen) left out are not worth another draw.
+long long SmallestSaving(const GraphicsDevice& device) {
+  return static_cast<long long>(device.targetWidth()) * device.targetHeight() / 64;
+}
+
+// Rectangles the draw cannot reach are left out; the rest are drawn as one,
+// through their bounding rectangle, unless that fills many more pixels.
+void DrawRects(GraphicsDevice& device, DrawRequest& request, const Shown& shown,
+               const std::optional<PixelRect>& footprint) {
+  if (shown.all) {
+    request.scissor.reset();
+    device.Draw(request);
+    return;
+  }
+  std::array<PixelRect, Shown::kMaxRects> reached;
+  int n = 0;
+  long long sum = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < shown.count; ++i) {
+    const PixelRect r = footprint ? Meet(shown.rects[static_cast<size_t>(i)], *footprint)
+                                  : shown.rects[static_cast<size_t>(i)];
+    if (r.empty()) continue;
+    x0 = n ? std::min(x0, r.x) : r.x;
+    y0 = n ? std::min(y0, r.y) : r.y;
+    x1 = n ? std::max(x1, r.x + r.width) : r.x + r.width;
+    y1 = n ? std::max(y1, r.y + r.height) : r.y + r.height;
+    sum += Area(r);
+    reached[static_cast<size_t>(n++)] = r;
+  }
+  const PixelRect bounds{x0, y0, x1 - x0, y1 - y0};
+  if (n > 1 && Area(bounds) - sum < SmallestSaving(device)) {
+    reached[0] = bounds;
+    n = 1;
+  }
+  for (int i = 0; i < n; ++i) {
+    request.scissor = reached[static_cast<size_t>(i)];
+    device.Draw(request);
+  }
+}
+
+// The pixels of `shown` within `r`.
+Shown Within(const Shown& shown, const PixelRect& r) {
+  Shown out{false, 0, {}};
+  if (shown.all) {
+    out.rects[0] = r;
+    out.count = r.empty() ? 0 : 1;
+    return out;
+  }
+  for (int i = 0; i < shown.count; ++i) {
+    const PixelRect m = Meet(shown.rects[static_cast<size_t>(i)], r);
+    if (!m.empty()) out.rects[static_cast<size_t>(out.count++)] = m;
+  }
+  return out;
+}
+
+
+// An item drawn on its own over what it leaves showing: its large opaque
+// parts unblended (the blend would only read the target to give the
+// fragment's colour), the rest as its material blends.
+void DrawShown(GraphicsDevice& device, DrawRequest& request, const Item& item, bool alone) {
+  request.opaque = item.opaque;
+  long long solidArea = 0;
+  for (int k = 0; k < item.solidCount; ++k) {
+    solidArea += static_cast<long long>(item.solid[static_cast<size_t>(k)].width) * item.solid[static_cast<size_t>(k)].height;
+  }
+  // Opaque parts this large are worth the draws it takes to fill them unblended.
+  if (!alone || item.opaque || solidArea < SmallestSaving(device) || !item.material->blend().enabled()) {
+    DrawRects(device, request, item.shown, item.footprint);
+    return;
+  }
+  Shown rest = item.shown;
+  request.opaque = true;
+  for (int k = 0; k < item.solidCount; ++k) {
+    const PixelRect& part = item.solid[static_cast<size_t>(k)];
+    DrawRects(device, request, Within(item.shown, part), item.footprint);
+    rest.Remove(part, device.targetWidth(), device.targetHeight());
+  }
+  request.opaque = false;
+  DrawRects(device, request, rest, item.footprint);
 }
 
 void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t begin, size_t end) {
@@ -171,8 +389,24 @@ void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t 
   request.mesh = &mesh;
   request.material = items[begin].material;
   request.block = &s.block;
-  request.scissor = items[begin].scissor;
-  device.Draw(request);
+  if (count == 1) {
+    DrawShown(device, request, items[begin], true);
+  } else {
+    // The batch reaches where any of its sprites does.
+    std::optional<PixelRect> reach = items[begin].footprint;
+    for (size_t i = begin + 1; i < end && reach; ++i) {
+      const std::optional<PixelRect>& f = items[i].footprint;
+      if (!f) {
+        reach.reset();
+        break;
+      }
+      const int x0 = std::min(reach->x, f->x), y0 = std::min(reach->y, f->y);
+      const int x1 = std::max(reach->x + reach->width, f->x + f->width), y1 = std::max(reach->y + reach->height, f->y + f->height);
+      reach = PixelRect{x0, y0, x1 - x0, y1 - y0};
+    }
+    request.opaque = items[begin].opaque;
+    DrawRects(device, request, items[begin].shown, reach);
+  }
   s.block.Clear();  // holds no texture past the draw
   ++s.building.batches;
 }
@@ -203,76 +437,27 @@ void Submit(GraphicsDevice& device, const std::vector<Item>& items) {
     request.model = item.model;
     request.material = item.material;
     request.block = item.block;
-    request.scissor = item.scissor;
-    device.Draw(request);
+    DrawShown(device, request, item, true);
     ++s.building.batches;
     ++i;
   }
 }
 
-// Pixel index ranges [lo, hi) along one axis of a target.
-struct Span {
-  int lo = 0, hi = 0;
-  bool empty() const { return hi <= lo; }
-};
-
-// The whole pixels of [lo, hi] along an axis of `pixels`, give or take a
-// quarter pixel of rounding: each one's centre lies inside by a quarter
-// pixel at least, so a quad over [lo, hi] draws it.
-Span WholePixels(float lo, float hi, int pixels) {
-  const float top = static_cast<float>(pixels) + 1.0f;
-  return Span{std::max(static_cast<int>(std::ceil(std::clamp(lo - 0.25f, -1.0f, top))), 0),
-              std::min(static_cast<int>(std::floor(std::clamp(hi + 0.25f, -1.0f, top))), pixels)};
-}
-
-// The pixels of a w x h target that are not in the opaque rectangle ox x oy,
-// and those of `also`: their bounding rectangle. None when that is the whole
-// target (nothing is hidden).
-std::optional<PixelRect> Outside(Span ox, Span oy, int w, int h, Span alsoX = {}, Span alsoY = {}) {
-  if (ox.empty() || oy.empty()) return std::nullopt;
-  // What lies outside the opaque part: one band along a side, or two on opposite sides.
-  const bool allX = ox.lo == 0 && ox.hi == w, allY = oy.lo == 0 && oy.hi == h;
-  Span sx{0, w}, sy{0, h};
-  if (allX && allY) {
-    sx = sy = Span{};
-  } else if (allX) {
-    if (oy.lo == 0) sy.lo = oy.hi;
-    if (oy.hi == h) sy.hi = oy.lo;
-  } else if (allY) {
-    if (ox.lo == 0) sx.lo = ox.hi;
-    if (ox.hi == w) sx.hi = ox.lo;
-  } else {
-    return std::nullopt;
-  }
-  if (!alsoX.empty() && !alsoY.empty()) {
-    if (sx.empty() || sy.empty()) {
-      sx = alsoX;
-      sy = alsoY;
-    } else {
-      sx = {std::min(sx.lo, alsoX.lo), std::max(sx.hi, alsoX.hi)};
-      sy = {std::min(sy.lo, alsoY.lo), std::max(sy.hi, alsoY.hi)};
-    }
-  }
-  if (sx.empty() || sy.empty()) return PixelRect{};
-  if (sx.lo == 0 && sx.hi == w && sy.lo == 0 && sy.hi == h) return std::nullopt;
-  return PixelRect{sx.lo, sy.lo, sx.hi - sx.lo, sy.hi - sy.lo};
-}
-
 // A quad drawn opaque whatever its texels (a mesh of four corners in two
 // triangles over its diagonal, its shader's opaque area unbounded): the
-// pixels it leaves showing of what lies under it.
-std::optional<PixelRect> MeshShowsThrough(const Item& item, const OpaqueArea& area, const glm::mat4& viewProjection,
-                                          int width, int height) {
+// whole pixels it covers.
+PixelRect MeshOpaquePixels(const Item& item, const OpaqueArea& area, const glm::mat4& viewProjection, int width,
+                           int height) {
   const Mesh& mesh = *item.mesh;
   const float inf = std::numeric_limits<float>::infinity();
   if (area.needsOpaqueTexel || !(area.min.x == -inf && area.min.y == -inf && area.max.x == inf && area.max.y == inf)) {
-    return std::nullopt;
+    return {};
   }
   const SubMesh& sub = mesh.subMesh();
   const std::vector<uint32_t>& indices = mesh.indices();
   if (!mesh.isReadable() || mesh.vertices.size() != 4 || sub.topology != MeshTopology::Triangles || sub.indexCount != 6 ||
       sub.baseVertex != 0 || sub.indexStart < 0 || static_cast<size_t>(sub.indexStart) + 6 > indices.size()) {
-    return std::nullopt;
+    return {};
   }
   const glm::mat4 toClip =
       item.material->shader()->source().clipSpacePositions ? glm::mat4(1.0f) : viewProjection * item.model;
@@ -280,7 +465,7 @@ std::optional<PixelRect> MeshShowsThrough(const Item& item, const OpaqueArea& ar
   glm::vec2 px[4];
   for (int k = 0; k < 4; ++k) {
     const glm::vec4 c = toClip * glm::vec4(mesh.vertices[static_cast<size_t>(k)], 1.0f);
-    if (!(c.w > 0.0f) || !(c.z >= -c.w && c.z <= c.w)) return std::nullopt;
+    if (!(c.w > 0.0f) || !(c.z >= -c.w && c.z <= c.w)) return {};
     px[k] = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
   }
   // Two values on each axis, every pairing of them a corner.
@@ -288,37 +473,36 @@ std::optional<PixelRect> MeshShowsThrough(const Item& item, const OpaqueArea& ar
   const glm::vec2 hi = glm::max(glm::max(px[0], px[1]), glm::max(px[2], px[3]));
   int corners = 0;
   for (const glm::vec2& p : px) {
-    if (!((p.x == lo.x || p.x == hi.x) && (p.y == lo.y || p.y == hi.y))) return std::nullopt;
+    if (!((p.x == lo.x || p.x == hi.x) && (p.y == lo.y || p.y == hi.y))) return {};
     corners |= 1 << ((p.x == hi.x ? 1 : 0) + (p.y == hi.y ? 2 : 0));
   }
-  if (corners != 0xF || !(hi.x > lo.x && hi.y > lo.y)) return std::nullopt;
+  if (corners != 0xF || !(hi.x > lo.x && hi.y > lo.y)) return {};
   // The two triangles share two opposite corners.
   const uint32_t* a = &indices[static_cast<size_t>(sub.indexStart)];
   int shared = 0;
   uint32_t pair[2] = {0, 0};
   for (int i = 0; i < 3; ++i) {
-    if (a[i] > 3 || a[i + 3] > 3 || a[i] == a[(i + 1) % 3] || a[i + 3] == a[3 + (i + 1) % 3]) return std::nullopt;
+    if (a[i] > 3 || a[i + 3] > 3 || a[i] == a[(i + 1) % 3] || a[i + 3] == a[3 + (i + 1) % 3]) return {};
     for (int j = 3; j < 6; ++j) {
       if (a[i] == a[j] && shared < 2) pair[shared++] = a[i];
     }
   }
-  if (shared != 2 || px[pair[0]].x == px[pair[1]].x || px[pair[0]].y == px[pair[1]].y) return std::nullopt;
-  return Outside(WholePixels(lo.x, hi.x, width), WholePixels(lo.y, hi.y, height), width, height);
+  if (shared != 2 || px[pair[0]].x == px[pair[1]].x || px[pair[0]].y == px[pair[1]].y) return {};
+  return RectOf(WholePixels(lo.x, hi.x, width), WholePixels(lo.y, hi.y, height));
 }
 
-// The pixels an item drawn now leaves showing of what lies under it: the
-// bounding rectangle of the target's pixels outside the part it covers
-// opaquely. For a sprite that part is an upright quad on screen, where its
-// material's declared opaque area meets its texture's opaque texels (the
-// see-through texels and one more texel round them, for filtering; the
-// whole row or column where a wrapping texture's filter reaches across its
-// edge), in whole pixels. None when the item hides nothing.
-std::optional<PixelRect> ShowsThrough(const Item& item, const glm::mat4& viewProjection, int width, int height) {
-  if (width <= 0 || height <= 0) return std::nullopt;
+// The pixels an item drawn now replaces whatever lies under them: those of
+// `whole` outside `seen` (which lies within it). For a sprite that part
+// is an upright quad on screen, where its material's declared opaque area
+// meets its texture's opaque texels (less the see-through texels and one
+// more texel round them, for filtering; the whole row or column where a
+// wrapping texture's filter reaches across its edge), in whole pixels.
+Cover OpaqueCover(const Item& item, const glm::mat4& viewProjection, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
   const std::optional<OpaqueArea> area = item.material->OpaqueAreaWith(item.block);
-  if (!area) return std::nullopt;
-  if (item.mesh) return MeshShowsThrough(item, *area, viewProjection, width, height);
-  if (!item.sprite || !item.sprite->sprite) return std::nullopt;
+  if (!area) return {};
+  if (item.mesh) return {MeshOpaquePixels(item, *area, viewProjection, width, height), {}};
+  if (!item.sprite || !item.sprite->sprite) return {};
   const SpriteRenderer& r = *item.sprite;
   std::shared_ptr<Texture> texture = r.sprite->texture();
   if (const MaterialValue* v = item.block ? item.block->Find(Material::MainTexId()) : nullptr) {
@@ -328,9 +512,9 @@ std::optional<PixelRect> ShowsThrough(const Item& item, const glm::mat4& viewPro
   if (area->needsOpaqueTexel) {
     const auto* t2d = dynamic_cast<const Texture2D*>(texture.get());
     // Other levels could hold texels the first one does not.
-    if (!t2d || t2d->mipmapCount() != 1 || !(r.color.a >= 1.0f)) return std::nullopt;
+    if (!t2d || t2d->mipmapCount() != 1 || !(r.color.a >= 1.0f)) return {};
     const std::optional<TexelRect> found = t2d->seeThrough();
-    if (!found) return std::nullopt;
+    if (!found || (area->samplesAnywhere && !found->empty())) return {};
     seeThrough = *found;
   }
   glm::vec3 corners[4];  // bottom-left, bottom-right, top-left, top-right
@@ -341,16 +525,16 @@ std::optional<PixelRect> ShowsThrough(const Item& item, const glm::mat4& viewPro
   float w = 0;
   for (int k = 0; k < 4; ++k) {
     const glm::vec4 c = viewProjection * glm::vec4(corners[k], 1.0f);
-    if (!(c.w > 0.0f) || (k > 0 && c.w != w)) return std::nullopt;
+    if (!(c.w > 0.0f) || (k > 0 && c.w != w)) return {};
     w = c.w;
-    if (!(c.z >= -c.w && c.z <= c.w)) return std::nullopt;
+    if (!(c.z >= -c.w && c.z <= c.w)) return {};
     px[k] = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
   }
-  if (!(px[0].x == px[2].x && px[1].x == px[3].x && px[0].y == px[1].y && px[2].y == px[3].y)) return std::nullopt;
-  if (!(uv[0].x == uv[2].x && uv[1].x == uv[3].x && uv[0].y == uv[1].y && uv[2].y == uv[3].y)) return std::nullopt;
-  if (px[0].x == px[1].x || px[0].y == px[2].y || uv[0].x == uv[1].x || uv[0].y == uv[2].y) return std::nullopt;
+  if (!(px[0].x == px[2].x && px[1].x == px[3].x && px[0].y == px[1].y && px[2].y == px[3].y)) return {};
+  if (!(uv[0].x == uv[2].x && uv[1].x == uv[3].x && uv[0].y == uv[1].y && uv[2].y == uv[3].y)) return {};
+  if (px[0].x == px[1].x || px[0].y == px[2].y || uv[0].x == uv[1].x || uv[0].y == uv[2].y) return {};
   for (const glm::vec2& t : uv) {
-    if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f)) return std::nullopt;
+    if (!(t.x >= 0.0f && t.x <= 1.0f && t.y >= 0.0f && t.y <= 1.0f)) return {};
   }
   // Texture coordinates [t0, t1] to pixels along one axis (u runs along x,
   // v along y): the corner across from the first on that axis is 1 or 2.
@@ -366,34 +550,95 @@ std::optional<PixelRect> ShowsThrough(const Item& item, const glm::mat4& viewPro
     const glm::vec2 inside = pixels(axis, area->min[axis], area->max[axis]);
     return WholePixels(std::max(quadLo, inside.x), std::min(quadHi, inside.y), pixelsOnAxis);
   };
-  Span ex, ey;
-  if (!seeThrough.empty()) {
-    // The texels filtering can reach from the see-through ones, in pixels, a pixel wider.
-    const bool wraps = texture->wrapMode() != TextureWrapMode::Clamp;
-    auto reach = [&](int axis, int t0, int t1, int texels, int pixelsOnAxis) {
-      float lo = static_cast<float>(t0 - 1), hi = static_cast<float>(t1 + 1);
-      if (wraps && (lo < 0 || hi > static_cast<float>(texels))) {
-        lo = 0;
-        hi = static_cast<float>(texels);
-      }
-      const glm::vec2 p = pixels(axis, lo / static_cast<float>(texels), hi / static_cast<float>(texels));
-      const float top = static_cast<float>(pixelsOnAxis) + 1.0f;
-      return Span{std::max(static_cast<int>(std::floor(std::clamp(p.x - 1.0f, -1.0f, top))), 0),
-                  std::min(static_cast<int>(std::ceil(std::clamp(p.y + 1.0f, -1.0f, top))), pixelsOnAxis)};
-    };
-    ex = reach(0, seeThrough.x0, seeThrough.x1, texture->width(), width);
-    ey = reach(1, seeThrough.y0, seeThrough.y1, texture->height(), height);
-    if (ex.empty() || ey.empty()) ex = ey = Span{};
-  }
-  return Outside(opaque(0, width), opaque(1, height), width, height, ex, ey);
+  const PixelRect whole = RectOf(opaque(0, width), opaque(1, height));
+  if (whole.empty() || seeThrough.empty()) return {whole, {}};
+  // The texels filtering can reach from the see-through ones, in pixels, a pixel wider.
+  const bool wraps = texture->wrapMode() != TextureWrapMode::Clamp;
+  auto reach = [&](int axis, int t0, int t1, int texels, int pixelsOnAxis) {
+    float lo = static_cast<float>(t0 - 1), hi = static_cast<float>(t1 + 1);
+    if (wraps && (lo < 0 || hi > static_cast<float>(texels))) {
+      lo = 0;
+      hi = static_cast<float>(texels);
+    }
+    const glm::vec2 p = pixels(axis, lo / static_cast<float>(texels), hi / static_cast<float>(texels));
+    const float top = static_cast<float>(pixelsOnAxis) + 1.0f;
+    return Span{std::max(static_cast<int>(std::floor(std::clamp(p.x - 1.0f, -1.0f, top))), 0),
+                std::min(static_cast<int>(std::ceil(std::clamp(p.y + 1.0f, -1.0f, top))), pixelsOnAxis)};
+  };
+  const PixelRect seen = RectOf(reach(0, seeThrough.x0, seeThrough.x1, texture->width(), width),
+                                reach(1, seeThrough.y0, seeThrough.y1, texture->height(), height));
+  return {whole, Meet(whole, seen)};
 }
 
-std::optional<PixelRect> Intersect(const std::optional<PixelRect>& a, const std::optional<PixelRect>& b) {
-  if (!a) return b;
-  if (!b) return a;
-  const int x0 = std::max(a->x, b->x), y0 = std::max(a->y, b->y);
-  const int x1 = std::min(a->x + a->width, b->x + b->width), y1 = std::min(a->y + a->height, b->y + b->height);
-  return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
+// The pixels a sprite's quad can reach, a pixel wider all round; none for
+// meshes (their bounds may be stale) and sprites off the view's plane.
+std::optional<PixelRect> Footprint(const Item& item, const glm::mat4& viewProjection, int width, int height) {
+  if (!item.sprite || !item.sprite->sprite) return std::nullopt;
+  glm::vec3 corners[4];
+  item.sprite->WorldCorners(item.model, corners);
+  const glm::vec2 size(static_cast<float>(width), static_cast<float>(height));
+  glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-std::numeric_limits<float>::infinity());
+  for (const glm::vec3& corner : corners) {
+    const glm::vec4 c = viewProjection * glm::vec4(corner, 1.0f);
+    if (!(c.w > 0.0f)) return std::nullopt;
+    const glm::vec2 p = (glm::vec2(c) / c.w * 0.5f + 0.5f) * size;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) return std::nullopt;
+  const float top = std::max(size.x, size.y) + 2.0f;
+  const int x0 = static_cast<int>(std::floor(std::clamp(lo.x, -2.0f, top))) - 1;
+  const int y0 = static_cast<int>(std::floor(std::clamp(lo.y, -2.0f, top))) - 1;
+  const int x1 = static_cast<int>(std::ceil(std::clamp(hi.x, -2.0f, top))) + 1;
+  const int y1 = static_cast<int>(std::ceil(std::clamp(hi.y, -2.0f, top))) + 1;
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// Whether every fragment the item draws comes out with alpha 1: its
+// material's opaque area holds all of its quad, on a texture with no
+// see-through texel (when that matters) at full colour alpha.
+bool OpaqueEverywhere(const Item& item) {
+  const std::optional<OpaqueArea> area = item.material->OpaqueAreaWith(item.block);
+  if (!area) return false;
+  const float inf = std::numeric_limits<float>::infinity();
+  if (item.mesh) {
+    return !area->needsOpaqueTexel && area->min.x == -inf && area->min.y == -inf && area->max.x == inf &&
+           area->max.y == inf;
+  }
+  if (!item.sprite || !item.sprite->sprite) return false;
+  const SpriteRenderer& r = *item.sprite;
+  if (area->needsOpaqueTexel) {
+    std::shared_ptr<Texture> texture = r.sprite->texture();
+    if (const MaterialValue* v = item.block ? item.block->Find(Material::MainTexId()) : nullptr) {
+      if (const auto* t = std::get_if<std::shared_ptr<Texture>>(v)) texture = *t;
+    }
+    const auto* t2d = dynamic_cast<const Texture2D*>(texture.get());
+    if (!t2d || t2d->mipmapCount() != 1 || !(r.color.a >= 1.0f)) return false;
+    const std::optional<TexelRect> seeThrough = t2d->seeThrough();
+    if (!seeThrough || !seeThrough->empty()) return false;
+  }
+  // The quad's texture coordinates lie between its corners'.
+  for (const glm::vec2& t : r.sprite->uvs()) {
+    if (!(t.x >= area->min.x && t.x <= area->max.x && t.y >= area->min.y && t.y <= area->max.y)) return false;
+  }
+  return true;
+}
+
+// What shows under the cover: what showed outside its whole rectangle, and
+// what showed in its see-through part.
+void Hide(Shown& shown, const Cover& cover, int width, int height) {
+  if (cover.whole.empty()) return;
+  if (cover.seen.empty()) {
+    shown.Remove(cover.whole, width, height);
+    return;
+  }
+  const Shown through = Within(shown, cover.seen);
+  shown.Remove(cover.whole, width, height);
+  shown.Add(through, width, height);
+}
+
+void RemoveOpaque(Shown& shown, const Item& item, const glm::mat4& viewProjection, int width, int height) {
+  Hide(shown, OpaqueCover(item, viewProjection, width, height), width, height);
 }
 
 bool WritesDepth(const std::vector<Item>& items) {
@@ -403,17 +648,25 @@ bool WritesDepth(const std::vector<Item>& items) {
 // Gives each item the pixels the items drawn after it leave showing, within
 // `shown` (what the cameras after this one leave), so it fills only those
 // (or none: hidden). Left alone when anything writes depth: a later depth
-// test could see what a hidden part would have written.
-void HideCovered(std::vector<Item>& items, std::optional<PixelRect> shown, const glm::mat4& viewProjection, int width,
-                 int height) {
-  if (WritesDepth(items)) return;
+// test could see what a hidden part would have written. Returns what all
+// of them leave showing of what lies under them.
+Shown HideCovered(std::vector<Item>& items, Shown shown, const glm::mat4& viewProjection, int width, int height) {
+  if (WritesDepth(items)) return Shown{};
   for (size_t i = items.size(); i-- > 0;) {
     Item& item = items[i];
-    item.scissor = shown;
-    item.hidden = shown && shown->empty();
+    item.shown = shown;
+    item.hidden = shown.none();
+    item.solidCount = 0;
     if (item.hidden) continue;
-    shown = Intersect(shown, ShowsThrough(item, viewProjection, width, height));
+    item.footprint = shown.all ? std::nullopt : Footprint(item, viewProjection, width, height);
+    const Cover cover = OpaqueCover(item, viewProjection, width, height);
+    if (!cover.whole.empty()) {
+      item.solidCount = cover.seen.empty() ? 1 : Without(cover.whole, cover.seen, item.solid.data());
+      if (cover.seen.empty()) item.solid[0] = cover.whole;
+    }
+    Hide(shown, cover, width, height);
   }
+  return shown;
 }
 
 // What the camera sees this frame, unsorted.
@@ -474,26 +727,31 @@ void Gather(Camera& camera, std::vector<Item>& items) {
 }
 
 // For each of the frame's cameras, what the cameras after it leave showing
-// of the screen: their items' opaque parts, and none of it past a colour
-// clear. The screen only: a texture target may be sampled between passes.
+// of the screen (and its own drawing after its renderers): their items'
+// opaque parts, and none of it past a colour clear. The screen only: a
+// texture target may be sampled between passes.
 void ShownAfter(const GraphicsDevice& device, const std::vector<Camera*>& cams) {
   State& s = state();
-  s.shownAfter.assign(cams.size(), std::nullopt);
-  std::optional<PixelRect> shown;
+  s.shownAfter.assign(cams.size(), Shown{});
+  const int width = device.screenWidth(), height = device.screenHeight();
+  Shown shown;
   for (size_t i = cams.size(); i-- > 0;) {
     Camera& camera = *cams[i];
     if (camera.targetTexture()) continue;
+    if (camera.onPostRender && camera.postRenderOpaque && !shown.none()) {
+      s.postRenderOpaque.clear();
+      camera.postRenderOpaque(s.postRenderOpaque);
+      for (const PixelRect& r : s.postRenderOpaque) shown.Remove(r, width, height);
+    }
     s.shownAfter[i] = shown;
-    if (shown && shown->empty()) continue;
+    if (shown.none()) continue;
     if (camera.clearFlags == CameraClearFlags::SolidColor) {
-      shown = PixelRect{};
+      shown = Shown{false, 0, {}};
       continue;
     }
     Gather(camera, s.laterItems);
     const glm::mat4 viewProjection = camera.viewProjection();
-    for (const Item& item : s.laterItems) {
-      shown = Intersect(shown, ShowsThrough(item, viewProjection, device.screenWidth(), device.screenHeight()));
-    }
+    for (const Item& item : s.laterItems) RemoveOpaque(shown, item, viewProjection, width, height);
   }
   s.laterItems.clear();
 }
@@ -558,12 +816,6 @@ void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
   RenderTexture* target = camera.targetTexture().get();
   device->SetRenderTarget(target);
   device->SetTime(Time::time());
-  switch (camera.clearFlags) {
-    case CameraClearFlags::SolidColor: device->Clear(true, true, camera.backgroundColor); break;
-    case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
-    case CameraClearFlags::Nothing: break;
-  }
-  device->SetViewProjection(camera.viewProjection());
   std::vector<Item>& items = s.items;
   Gather(camera, items);
   // Stable through the sequence tie-break; std::sort needs no scratch buffer,
@@ -577,8 +829,18 @@ void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
   });
   s.building.cameras++;
   s.building.items += static_cast<int>(items.size());
-  HideCovered(items, s.drawingFrame && !target ? s.shownAfter[s.drawing] : std::nullopt, camera.viewProjection(),
-              device->targetWidth(), device->targetHeight());
+  for (Item& item : items) item.opaque = OpaqueEverywhere(item);
+  const Shown shown = HideCovered(items, s.drawingFrame && !target ? s.shownAfter[s.drawing] : Shown{},
+                                  camera.viewProjection(), device->targetWidth(), device->targetHeight());
+  // A colour clear that the items (or what is drawn after them) cover
+  // everywhere is never seen: filling the target with it costs a pass.
+  const bool clearSeen = !shown.none();
+  switch (camera.clearFlags) {
+    case CameraClearFlags::SolidColor: device->Clear(clearSeen, true, camera.backgroundColor); break;
+    case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
+    case CameraClearFlags::Nothing: break;
+  }
+  device->SetViewProjection(camera.viewProjection());
   Submit(*device, items);
   if (camera.onPostRender) camera.onPostRender(camera);
   if (previous != target) device->SetRenderTarget(previous);

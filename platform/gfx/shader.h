@@ -72,6 +72,9 @@ struct OpaqueArea {
   // Only where the texel's alpha and the colour's (vertex colour times
   // "_Color") are 1 too; false: whatever they are.
   bool needsOpaqueTexel = true;
+  // The shader may sample any texel anywhere (scrolled, wrapped): with
+  // needsOpaqueTexel, opaque only when no texel of the texture is see-through.
+  bool samplesAnywhere = false;
 };
 
 struct ShaderSource {

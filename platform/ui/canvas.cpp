@@ -216,6 +216,9 @@ void Canvas::EnsureCamera() {
   cam->cullingMask = 0;  // draws only this canvas's batches
   cam->clearFlags = CameraClearFlags::Nothing;
   cam->onPostRender = [this](Camera&) { Draw(); };
+  cam->postRenderOpaque = [this](std::vector<PixelRect>& out) {
+    if (isActiveAndEnabled()) out.insert(out.end(), opaquePixels_.begin(), opaquePixels_.end());
+  };
 }
 
 void Canvas::OnEnable() {
@@ -234,7 +237,10 @@ void Canvas::OnDisable() {
 
 void Canvas::OnDestroy() {
   if (cameraObject_) {
-    if (Camera* cam = camera()) cam->onPostRender = nullptr;
+    if (Camera* cam = camera()) {
+      cam->onPostRender = nullptr;
+      cam->postRenderOpaque = nullptr;
+    }
     cameraObject_->Destroy();
     cameraObject_ = nullptr;
   }
@@ -365,6 +371,7 @@ void Canvas::BuildMeshes() {
     }
   }
   CutHidden(viewProjection);
+  FindOpaquePixels(viewProjection);
   for (int b = 0; b < usedBatches_; ++b) {
     Mesh& m = *batches_[static_cast<size_t>(b)].mesh;
     const size_t quads = m.vertices.size() / 4;
@@ -410,6 +417,7 @@ bool Canvas::DropCovered(int batch, size_t vertex) {
 // with the same colour, and the pixels inside get the later quad's colour
 // whatever lay under them.
 void Canvas::CutHidden(const glm::mat4& viewProjection) {
+  holes_.clear();
   const glm::vec2 pixels = glm::vec2(pixelSize());
   if (!camera() || !PlainOrthographic(viewProjection) || pixels.x <= 0 || pixels.y <= 0) return;
   for (int b = 0; b < usedBatches_; ++b) {
@@ -530,6 +538,36 @@ void Canvas::CutHidden(const glm::mat4& viewProjection) {
       m.colors.swap(colours);
     }
   }
+}
+
+// The screen's pixels that the opaque quads found by CutHidden (its holes,
+// a pixel in from their sides already) cover whole, the largest few; all of
+// them under a plate that becomes a clear. Rectangles under 32x32 pixels
+// would cost the scene more draws than they save.
+void Canvas::FindOpaquePixels(const glm::mat4& viewProjection) {
+  opaquePixels_.clear();
+  const glm::ivec2 size = pixelSize();
+  if (targetTexture || !camera()) return;
+  if (clearColor_) {
+    opaquePixels_.push_back(PixelRect{0, 0, size.x, size.y});
+    return;
+  }
+  if (!PlainOrthographic(viewProjection)) return;
+  constexpr size_t kMost = 4;
+  constexpr int kSmallest = 32;
+  for (const Hole& hole : holes_) {
+    glm::vec2 lo = (glm::vec2(viewProjection * glm::vec4(hole.lo, 0.0f, 1.0f)) * 0.5f + 0.5f) * glm::vec2(size);
+    glm::vec2 hi = (glm::vec2(viewProjection * glm::vec4(hole.hi, 0.0f, 1.0f)) * 0.5f + 0.5f) * glm::vec2(size);
+    const glm::vec2 a = glm::min(lo, hi), z = glm::max(lo, hi);
+    const int x0 = std::max(static_cast<int>(std::ceil(a.x)), 0), y0 = std::max(static_cast<int>(std::ceil(a.y)), 0);
+    const int x1 = std::min(static_cast<int>(std::floor(z.x)), size.x), y1 = std::min(static_cast<int>(std::floor(z.y)), size.y);
+    if (x1 - x0 < kSmallest || y1 - y0 < kSmallest) continue;
+    opaquePixels_.push_back(PixelRect{x0, y0, x1 - x0, y1 - y0});
+  }
+  auto area = [](const PixelRect& r) { return static_cast<long long>(r.width) * r.height; };
+  std::sort(opaquePixels_.begin(), opaquePixels_.end(),
+            [&](const PixelRect& p, const PixelRect& q) { return area(p) > area(q); });
+  if (opaquePixels_.size() > kMost) opaquePixels_.resize(kMost);
 }
 
 // A graphic under rects turned about x or y: its quads are cut into a grid,

@@ -20,6 +20,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/ui/graphic.h"
+#include "platform/gfx/graphics_device.h"
 #include "platform/gfx/material_property_block.h"
 #include "platform/gfx/mesh.h"
 #include "platform/gfx/render_texture.h"
@@ -79,6 +80,7 @@ class Canvas : public Behaviour {
   void BuildMeshes();
   bool DropCovered(int batch, size_t vertex);
   void CutHidden(const glm::mat4& viewProjection);
+  void FindOpaquePixels(const glm::mat4& viewProjection);
   bool ProjectTurned(Graphic& g);
   void Draw();
   void EnsureCamera();
@@ -97,6 +99,9 @@ class Canvas : public Behaviour {
   };
   std::vector<Piece> pieces_, nextPieces_;
   std::vector<Hole> holes_;
+  // The screen's pixels the last rebuild's quads replace whatever lies under
+  // them: what the scene's cameras need not fill there.
+  std::vector<PixelRect> opaquePixels_;
   std::vector<glm::vec3> cutVertices_;
   std::vector<glm::vec2> cutUv_;
   std::vector<Color> cutColours_;

@@ -270,6 +270,56 @@ TEST_F(RenderTest, DrawnAreaCountsQuadsWhereTheyLand) {
   RenderTexturePool::Release(target);
 }
 
+// A draw whose every fragment has alpha 1 is drawn unblended when told so:
+// over a background of many colours and alphas, with texels and vertex
+// colours between two 8-bit values, for both over-blends, the bytes are
+// those the blend gives.
+TEST_F(RenderTest, AnOpaqueDrawUnblendedWritesTheBytesTheBlendWould) {
+  auto background = Texture2D::Create(16, 16);
+  auto picture = Texture2D::Create(16, 16);
+  std::vector<Color32> under(256), over(256);
+  for (int i = 0; i < 256; ++i) {
+    under[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 3)};
+    over[static_cast<size_t>(i)] = {uint8_t(i * 5), uint8_t(i * 11), uint8_t(255 - i * 2), 255};
+  }
+  ASSERT_TRUE(background->SetPixels32(under).ok());
+  ASSERT_TRUE(background->Apply().ok());
+  ASSERT_TRUE(picture->SetPixels32(over).ok());
+  ASSERT_TRUE(picture->Apply().ok());
+  Mesh mesh;
+  mesh.vertices = {{3, 5, 0}, {61, 5, 0}, {3, 60, 0}, {61, 60, 0}};
+  mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  mesh.colors.assign(4, Color(0.7f, 1.0f / 3.0f, 0.996f, 1.0f));
+  const uint32_t idx[] = {0, 2, 1, 2, 3, 1};
+  ASSERT_TRUE(mesh.SetIndices(idx).ok());
+  const struct {
+    const char* name;
+    int src;
+  } blends[] = {{"alpha over", 5}, {"premultiplied over", 1}};
+  for (const auto& blend : blends) {
+    SCOPED_TRACE(blend.name);
+    auto backdrop = Material::Create("Sprites/Default");
+    backdrop->SetTexture("_MainTex", background);
+    backdrop->SetInt("_SrcBlend", 1);
+    backdrop->SetInt("_DstBlend", 0);
+    auto material = Material::Create("Sprites/Default");
+    material->SetTexture("_MainTex", picture);
+    material->SetInt("_SrcBlend", blend.src);
+    Image pictures[2];
+    for (int opaque = 0; opaque < 2; ++opaque) {
+      device_->Clear(true, true, Color(0, 0, 0, 0));
+      DrawRect(*backdrop, 0, 0, kWidth, kHeight);
+      DrawRequest request;
+      request.mesh = &mesh;
+      request.material = material.get();
+      request.opaque = opaque == 1;
+      device_->Draw(request);
+      pictures[opaque] = device_->ReadTarget();
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+  }
+}
+
 // Depth written, then cleared, on the screen and on a render texture, with
 // the other target cleared in between: a depth clear may only be left out
 // while nothing wrote depth since the last one.

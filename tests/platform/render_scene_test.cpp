@@ -1,6 +1,7 @@
 // Cameras drawing scene renderers headless, read back pixel by pixel.
 
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -198,8 +199,8 @@ TEST_F(RenderSceneTest, ScreenAndWorldPointsRoundTrip) {
   EXPECT_FLOAT_EQ(camera_->WorldToScreen({9, 1, 0}).y, float(kHeight));
 }
 
-// A picture drawn opaque over what came before it leaves only its
-// see-through part of that to be filled: the frame is byte for byte the one
+// A picture drawn opaque over what came before it leaves only what shows
+// round it and its see-through part of that to be filled: the frame is byte for byte the one
 // drawn with the two in cameras of their own, each rendered by itself (where
 // nothing is left out), and fewer pixels are filled when the picture spans
 // the screen, as many with the picture in the frame's later camera.
@@ -235,7 +236,11 @@ TEST_F(RenderSceneTest, WhatAnOpaquePictureHidesIsNotFilled) {
       {"a window in the middle", {5, 6, 9, 11}, 64, 1, TextureWrapMode::Clamp, false, 26 * 30},
       {"a window at the edge of a wrapping picture", {0, 4, 3, 8}, 64, 1, TextureWrapMode::Repeat, false, 48 * 26},
       {"larger than the screen", {5, 6, 9, 11}, 80, 1, TextureWrapMode::Clamp, false, 32 * 37},
-      {"short of the screen's width", {}, 56, 1, TextureWrapMode::Clamp, false, std::nullopt},
+      // Not a band across the screen: what shows round it is several rectangles.
+      {"over the picture under it, short of the screen", {}, 56, 1, TextureWrapMode::Clamp, false, 0},
+      {"in the middle of the picture under it", {}, 32, 1, TextureWrapMode::Clamp, false, 48 * 48 - 32 * 32},
+      {"a window in the middle of a smaller picture", {5, 6, 9, 11}, 40, 1, TextureWrapMode::Clamp, false,
+       48 * 48 - 40 * 40 + 17 * 20},
       {"half-transparent colour", {}, 64, 0.5f, TextureWrapMode::Clamp, false, std::nullopt},
       {"with smaller levels", {}, 64, 1, TextureWrapMode::Clamp, true, std::nullopt},
   };
@@ -283,6 +288,56 @@ TEST_F(RenderSceneTest, WhatAnOpaquePictureHidesIsNotFilled) {
     under->sceneObject()->Destroy();
     over->sceneObject()->Destroy();
     world_->Step();
+  }
+}
+
+// A camera's colour clear is left out where its pictures cover the whole
+// screen opaquely, and only there: after a frame that left something else
+// on the screen, each frame is byte for byte the one drawn over a screen
+// cleared beforehand.
+TEST_F(RenderSceneTest, AClearCoveredEverywhereIsLeftOutAndNothingOldShows) {
+  auto opaque = Texture2D::Create(8, 8);
+  auto windowed = Texture2D::Create(8, 8);
+  std::vector<Color32> texels(64);
+  for (int i = 0; i < 64; ++i) texels[static_cast<size_t>(i)] = {uint8_t(i * 4), 90, uint8_t(255 - i * 3), 255};
+  ASSERT_TRUE(opaque->SetPixels32(texels).ok());
+  ASSERT_TRUE(opaque->Apply().ok());
+  texels[27].a = 0;
+  ASSERT_TRUE(windowed->SetPixels32(texels).ok());
+  ASSERT_TRUE(windowed->Apply().ok());
+  struct Case {
+    const char* name;
+    std::shared_ptr<Texture2D> texture;
+    float size;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"opaque over the screen", opaque, 64, 1},
+      {"larger than the screen", opaque, 90, 1},
+      {"with a see-through texel", windowed, 64, 1},
+      {"short of the screen", opaque, 60, 1},
+      {"half-transparent colour", opaque, 64, 0.5f},
+  };
+  camera_->backgroundColor = Color(0.2f, 0.4f, 0.6f, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image pictures[2];
+    for (int cleared = 0; cleared < 2; ++cleared) {
+      // Something else on the screen first.
+      SpriteRenderer* stain = AddSprite("stain", {32, 32, 0}, 64, Color(1, 0, 1, 1));
+      world_->Step();
+      stain->sceneObject()->Destroy();
+      SpriteRenderer* picture = AddSprite("picture", {32, 32, 0}, c.size, Color(1, 1, 1, c.alpha), 0, c.texture);
+      if (cleared) {
+        device_->SetRenderTarget(nullptr);
+        device_->Clear(true, true, camera_->backgroundColor);
+      }
+      world_->Step();
+      pictures[cleared] = device_->ReadPixels(0, 0, kWidth, kHeight);
+      picture->sceneObject()->Destroy();
+      world_->Step();
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
   }
 }
 

@@ -29,6 +29,8 @@ class SubmissionTest : public ::testing::Test {
     o->SetLayer(layer);
     auto* r = o->AddComponent<SpriteRenderer>();
     r->sprite = Sprite::Create(texture, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+    // See-through, so that no sprite hides those under it.
+    r->color = Color(1, 1, 1, 0.5f);
     return r;
   }
 

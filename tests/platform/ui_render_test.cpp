@@ -7,6 +7,7 @@
 #include "platform/gfx/material.h"
 #include "platform/gfx/render_texture.h"
 #include "platform/gfx/sprite.h"
+#include "platform/gfx/sprite_renderer.h"
 #include "platform/core/scene_object.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_rect.h"
@@ -300,6 +301,77 @@ TEST_F(UiRenderTest, ADimIsCutAroundTheOpaquePlateOverItWithTheSamePixels) {
       EXPECT_EQ(vertices, quads * 4);
       EXPECT_DOUBLE_EQ(filled[0], filled[1]);
     }
+  }
+}
+
+// A canvas's opaque plates hide the scene under them: the scene's picture
+// is filled only round them, and the frame is byte for byte the one drawn
+// with the scene's camera and the canvas's rendered one by one (where
+// nothing is left out). A plate that does not replace what lies under it,
+// or one drawn into a texture, hides nothing.
+TEST_F(UiRenderTest, ACanvasPlateHidesTheSceneUnderItWithTheSamePixels) {
+  struct Case {
+    const char* name;
+    Color plate;
+    bool seeThroughTexel;
+    bool intoTexture;
+    bool hides;
+  };
+  const Color solid(0.9f, 0.5f, 0.25f, 1.0f);
+  const Case cases[] = {
+      {"opaque plate in the middle", solid, false, false, true},
+      {"plate of a translucent colour", Color(0.9f, 0.5f, 0.25f, 0.92f), false, false, false},
+      {"plate with a see-through texel", solid, true, false, false},
+      {"plate on a canvas drawn into a texture", solid, false, true, false},
+  };
+  auto scenery = Texture2D::Create(16, 16);
+  std::vector<Color32> texels(256);
+  for (int i = 0; i < 256; ++i) texels[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(i * 3), uint8_t(255 - i), 255};
+  ASSERT_TRUE(scenery->SetPixels32(texels).ok());
+  ASSERT_TRUE(scenery->Apply(false, false).ok());
+  auto window = Texture2D::Create(8, 8);
+  std::vector<Color32> white(64, {255, 255, 255, 255});
+  white[27].a = 128;
+  ASSERT_TRUE(window->SetPixels32(white).ok());
+  ASSERT_TRUE(window->Apply(false, false).ok());
+  Camera* sceneCamera = Camera::allCameras().front();
+  device_->SetMeasureArea(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The scene: one picture over the whole view (10 world units across).
+    SceneObject* backdrop = SceneObject::Create("backdrop");
+    auto* renderer = backdrop->AddComponent<SpriteRenderer>();
+    renderer->sprite = Sprite::Create(scenery, {0, 0, 16, 16}, {0.5f, 0.5f}, 1.6f);
+    SceneObject* root = SceneObject::Create("canvas");
+    Canvas* canvas = root->AddComponent<Canvas>();
+    auto target = c.intoTexture ? RenderTexture::Create(kWidth, kHeight) : nullptr;
+    canvas->targetTexture = target;
+    UiImage* plate = Box(root, {8, 10}, {56, 50}, c.plate);
+    if (c.seeThroughTexel) plate->SetSprite(Sprite::Create(window, {0, 0, 8, 8}, {0.5f, 0.5f}));
+    Image pictures[2];
+    double filled[2] = {0, 0};
+    for (int apart = 0; apart < 2; ++apart) {
+      sceneCamera->SetEnabled(!apart);
+      canvas->camera()->SetEnabled(!apart);
+      const double before = device_->coveredTotal();
+      world_->Step();
+      if (apart) {
+        sceneCamera->Render();
+        canvas->camera()->Render();
+      }
+      filled[apart] = device_->coveredTotal() - before;
+      pictures[apart] = device_->ReadPixels(0, 0, kWidth, kHeight);
+    }
+    sceneCamera->SetEnabled(true);
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+    if (c.hides) {
+      EXPECT_LT(filled[0], filled[1] - 40 * 30);
+    } else {
+      EXPECT_DOUBLE_EQ(filled[0], filled[1]);
+    }
+    root->Destroy();
+    backdrop->Destroy();
+    world_->Step();
   }
 }
 
