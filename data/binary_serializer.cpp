@@ -159,7 +159,7 @@ class Writer {
         Fail("BinarySerializer: unsupported type " + t->FullName());
         return;
       case TypeKind::Text:
-        if (const std::string* text = t->GetText(s)) CountText(*text);
+        if (auto text = t->GetText(s)) CountText(*text);
         return;
       case TypeKind::Enum:
         if (options_.enumsAsStrings) CountEnumText(t, s);
@@ -296,7 +296,7 @@ class Writer {
         PutF32(t->GetFloat(s));
         return;
       case TypeKind::Text:
-        if (const std::string* text = t->GetText(s)) {
+        if (auto text = t->GetText(s)) {
           WriteText(*text);
         } else {
           out_.push_back(static_cast<uint8_t>(TypeCode::Null));
@@ -710,7 +710,11 @@ class Reader {
         if (!d) return Got::Null;
         if (d->kind == TypeKind::Text) {
           if (!Spend(TextBytes(text->size()))) return Got::Null;
-          d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
+          if (d->textSlot == TypeInfo::TextSlot::Record) {
+            StoreText(slot, text->data(), text->size());
+          } else {
+            d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
+          }
           return Got::Set;
         }
         if (d->kind == TypeKind::Enum) {
@@ -936,8 +940,50 @@ class Reader {
     return false;
   }
 
-  // Sets a text slot. A nullable text is made afresh: cheaper than assigning
-  // over the short default (an id's placeholder) a record is made with.
+  // The read's arena, opened by the first record or text that needs it.
+  records::RecordArena* Arena() {
+    if (!arena_) arena_.reset(records::RecordArena::Open());
+    return arena_.get();
+  }
+
+  // A RecordText slot set to a copy of the bytes in the read's arena. A
+  // direct member of a record made in the arena borrows them (the record
+  // holds the arena); any other slot takes a hold of its own.
+  void StoreText(void* slot, const char* bytes, size_t n, bool borrow = false) {
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (n == 0) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    records::RecordArena* arena = Arena();
+    SetArenaText(text, arena, std::string_view(arena->CopyBytes(bytes, n), n), borrow);
+  }
+  // The same for a pooled text: its bytes go to the arena once, for every slot that names it.
+  void StorePooled(void* slot, uint32_t index, bool borrow) {
+    const std::string& pooled = pool_[index];
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (pooled.empty()) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    if (pooledInArena_.empty()) pooledInArena_.resize(pool_.size());
+    records::RecordArena* arena = Arena();
+    const char*& at = pooledInArena_[index];
+    if (!at) at = arena->CopyBytes(pooled.data(), pooled.size());
+    SetArenaText(text, arena, std::string_view(at, pooled.size()), borrow);
+  }
+  static void SetArenaText(records::RecordText& text, records::RecordArena* arena, std::string_view bytes,
+                           bool borrow) {
+    if (borrow) {
+      text.SetBorrowed(arena, bytes);
+    } else {
+      arena->Hold();
+      text.SetHeld(arena, bytes);
+    }
+  }
+
+  // Sets a std::string or std::optional<std::string> slot. A nullable text is
+  // made afresh: cheaper than assigning over the short default a record is made with.
   template <typename... A>
   [[gnu::always_inline]] static void SetTextIn(const TypeInfo* t, void* slot, A&&... text) {
     if (t->textSlot == TypeInfo::TextSlot::Nullable) {
@@ -952,7 +998,8 @@ class Reader {
   // A plain or pooled text, or a null one for a nullable slot, read into text
   // slot `slot` of type t as ReadValue would; false (nothing read) for
   // anything else. The caller checks the depth leaves room for one more value.
-  [[gnu::always_inline]] bool QuickText(const TypeInfo* t, void* slot, Got& got) {
+  // borrow: the slot is a direct member of a record made in the arena.
+  [[gnu::always_inline]] bool QuickText(const TypeInfo* t, void* slot, Got& got, bool borrow = false) {
     if (p_ == end_) return false;
     const uint8_t tag = *p_;
     if (tag == static_cast<uint8_t>(TypeCode::String)) {
@@ -961,7 +1008,11 @@ class Reader {
       if (!PeekLength(q, length)) return false;
       got = Got::Null;
       if (!Spend(TextBytes(length))) return true;
-      SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
+      if (t->textSlot == TypeInfo::TextSlot::Record) {
+        StoreText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+      } else {
+        SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
+      }
       p_ = q + length;
       got = Got::Set;
       return true;
@@ -975,7 +1026,11 @@ class Reader {
       if (index >= pool_.size()) return false;
       got = Got::Null;
       if (!Spend(TextBytes(pool_[index].size()))) return true;
-      SetTextIn(t, slot, pool_[index]);
+      if (t->textSlot == TypeInfo::TextSlot::Record) {
+        StorePooled(slot, index, borrow);
+      } else {
+        SetTextIn(t, slot, pool_[index]);
+      }
       p_ += 1 + width;
       got = Got::Set;
       return true;
@@ -986,11 +1041,18 @@ class Reader {
       got = Got::Null;
       return true;
     }
+    if (tag == static_cast<uint8_t>(TypeCode::Null) && t->textSlot == TypeInfo::TextSlot::Record) {
+      ++p_;
+      static_cast<records::RecordText*>(slot)->reset();
+      got = Got::Null;
+      return true;
+    }
     return false;
   }
 
   // shortPath: the depth leaves room for one more value (the same for every member of a record).
-  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath) {
+  // inArena: obj was made in the read's arena.
+  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath, bool inArena) {
     const MemberInfo* m = s.member;
     void* slot = plan.fixed ? static_cast<char*>(obj) + s.offset : m->Slot(obj);
     if (s.fast != Step::Fast::None && shortPath && p_ != end_) {
@@ -1024,7 +1086,7 @@ class Reader {
           break;
         case Step::Fast::Text: {
           Got got;
-          if (QuickText(m->type, slot, got)) return got;
+          if (QuickText(m->type, slot, got, inArena)) return got;
           break;
         }
         case Step::Fast::None:
@@ -1054,11 +1116,11 @@ class Reader {
     std::vector<const MemberInfo*> fresh;
     for (const MemberInfo& m : c.type->members) {
       if (m.type->kind != TypeKind::Text) continue;
-      const std::string* text = m.type->GetText(m.Slot(probe.get()));
+      const std::optional<std::string_view> text = m.type->GetText(m.Slot(probe.get()));
       if (!text) continue;
       if (*text == mark) {
         fresh.push_back(&m);
-      } else if (text->find(mark) != std::string::npos) {
+      } else if (text->find(mark) != std::string_view::npos) {
         return;
       }
     }
@@ -1070,8 +1132,7 @@ class Reader {
   // The records of one read share an arena: most are small and die together.
   std::shared_ptr<void> Make(const RecordType& t) {
     if (!t.makeIn) return t.make();
-    if (!arena_) arena_.reset(records::RecordArena::Open());
-    return t.makeIn(arena_.get());
+    return t.makeIn(Arena());
   }
 
   // planOut: where the plan the record was read by is told (none when it was dropped).
@@ -1083,8 +1144,10 @@ class Reader {
       c.type = registry_.Find(e.name);
     }
     RecordInstance inst;
+    bool inArena = false;
     if (c.type) {
       if (c.type->make) {
+        inArena = c.type->makeIn != nullptr;
         if (!c.probed) ProbeIds(c);
         if (c.deferIds) {
           player::Command::DeferIds defer;
@@ -1116,7 +1179,7 @@ class Reader {
     for (const Step& s : plan.steps) {
       if (failed_) break;
       if (s.member) {
-        Got got = ReadStep(plan, s, obj, shortPath);
+        Got got = ReadStep(plan, s, obj, shortPath, inArena);
         if (got != Got::Mismatch) idsSet |= s.freshBit;
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
@@ -1292,6 +1355,8 @@ class Reader {
   std::string failure_;
   std::vector<TypeEntry> types_;
   std::vector<std::string> pool_;
+  // Where each pooled text's bytes are in the arena, once a RecordText has named it.
+  std::vector<const char*> pooledInArena_;
   std::vector<EntryCache> cache_;
   std::string produced_;
   int depth_ = 0;
