@@ -52,7 +52,8 @@ TEST(RecordTextTest, CopiesOfHandMadeTextsOwnTheirBytes) {
   EXPECT_EQ(assigned, std::string(40, 'x'));
   RecordText moved = std::move(copy);
   EXPECT_EQ(moved, std::string(40, 'x'));
-  moved = moved;  // self-assignment keeps the text
+  RecordText& same = moved;
+  moved = same;  // assigned to itself, the text stays
   EXPECT_EQ(moved, std::string(40, 'x'));
 }
 
