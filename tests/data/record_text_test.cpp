@@ -9,12 +9,23 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "data/binary_serializer.h"
 #include "data/story_records.h"
 #include "records/record_text.h"
+
+namespace kestrova::records {
+void PrintTo(const RecordText& t, std::ostream* os) {
+  if (t) {
+    *os << '"' << *t << '"';
+  } else {
+    *os << "null";
+  }
+}
+}  // namespace kestrova::records
 
 namespace kestrova::data {
 namespace {
@@ -108,14 +119,16 @@ TEST(RecordTextTest, ReadTextsLiveInTheArenaAndWriteBackTheSameBytes) {
 struct TakenOut {
   const char* name;
   std::function<std::vector<RecordText>(const Chapter&)> take;
+  friend void PrintTo(const TakenOut& c, std::ostream* os) { *os << c.name; }
 };
 
 class RecordTextOutOfChapterTest : public ::testing::TestWithParam<TakenOut> {};
 
 TEST_P(RecordTextOutOfChapterTest, OutlivesTheChapterItCameFrom) {
-  const Chapter made = MakeTextChapter();
+  Chapter made = MakeTextChapter();
+  const std::vector<uint8_t> file = WriteTextChapter(made);
   std::vector<RecordText> expected = GetParam().take(made);
-  auto read = BinarySerializer::DeserializeRecord<Chapter>(WriteTextChapter(made));
+  auto read = BinarySerializer::DeserializeRecord<Chapter>(file);
   ASSERT_TRUE(read);
   std::vector<RecordText> taken = GetParam().take(*read);
   read.reset();
