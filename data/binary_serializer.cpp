@@ -531,13 +531,15 @@ class Reader {
   }
   // A count of items that take at least `minBytes` each must fit the rest of the input.
   bool CheckCount(int32_t count, size_t minBytes) {
-    if (failed_) return false;
-    if (count > BinarySerializer::kMaxCount ||
-        static_cast<size_t>(count) * minBytes > Remaining()) {
-      Fail(fmt::format("count {} at offset {} exceeds the remaining input", count, Offset() - 4));
-      return false;
+    if (!failed_ && count <= BinarySerializer::kMaxCount &&
+        static_cast<size_t>(count) * minBytes <= Remaining()) [[likely]] {
+      return true;
     }
-    return true;
+    return CountTooLarge(count);
+  }
+  [[gnu::noinline]] bool CountTooLarge(int32_t count) {
+    if (!failed_) Fail(fmt::format("count {} at offset {} exceeds the remaining input", count, Offset() - 4));
+    return false;
   }
 
   // What the values read so far take in memory, estimated as they are made:
@@ -881,9 +883,11 @@ class Reader {
     bool probed = false;
     bool deferIds = false;
     std::vector<const MemberInfo*> fresh;
+    uint64_t freshMask = 0;  // a bit for each of fresh
     // One plan per type the entry's records are made as (a type factory may
     // make several); a deque, so a nested read adding one keeps the others in place.
     std::deque<Plan> plans;
+    Plan* lastPlan = nullptr;  // the plan the entry's last record was read by
     // For records read without types: whether a member name repeats (the first repeat).
     bool namesChecked = false;
     const std::string* repeatedName = nullptr;
@@ -903,10 +907,12 @@ class Reader {
   }
 
   Plan& PlanFor(EntryCache& c, const TypeEntry& e, const RecordType* t, void* obj) {
+    if (c.lastPlan && c.lastPlan->type == t) return *c.lastPlan;
     for (Plan& p : c.plans) {
-      if (p.type == t) return p;
+      if (p.type == t) return *(c.lastPlan = &p);
     }
     Plan& p = c.plans.emplace_back();
+    c.lastPlan = &p;
     p.type = t;
     p.fixed = t->fixedLayout;
     const bool deferred = c.deferIds && t == c.type;
@@ -1007,7 +1013,8 @@ class Reader {
       uint32_t length;
       if (!PeekLength(q, length)) return false;
       got = Got::Null;
-      if (!Spend(TextBytes(length))) return true;
+      // A short text costs nothing to spend (and an unfailed read is within its limit).
+      if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
       if (t->textSlot == TypeInfo::TextSlot::Record) {
         StoreText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
       } else {
@@ -1025,7 +1032,7 @@ class Reader {
                                     : LoadLE32(p_ + 1);
       if (index >= pool_.size()) return false;
       got = Got::Null;
-      if (!Spend(TextBytes(pool_[index].size()))) return true;
+      if (const uint64_t cost = TextBytes(pool_[index].size()); cost && !Spend(cost)) return true;
       if (t->textSlot == TypeInfo::TextSlot::Record) {
         StorePooled(slot, index, borrow);
       } else {
@@ -1125,6 +1132,7 @@ class Reader {
       }
     }
     if (static_cast<size_t>(calls) != fresh.size() || fresh.size() > 64) return;
+    c.freshMask = fresh.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << fresh.size()) - 1;
     c.fresh = std::move(fresh);
     c.deferIds = true;
   }
@@ -1185,7 +1193,7 @@ class Reader {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       }
     }
-    if (deferred && !failed_) {
+    if (deferred && (idsSet & c.freshMask) != c.freshMask && !failed_) {
       for (size_t k = 0; k < c.fresh.size(); ++k) {
         if (!(idsSet & (uint64_t{1} << k))) c.fresh[k]->type->SetText(c.fresh[k]->Slot(obj), player::Command::NewId());
       }
