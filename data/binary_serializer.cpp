@@ -159,7 +159,7 @@ class Writer {
         Fail("BinarySerializer: unsupported type " + t->FullName());
         return;
       case TypeKind::Text:
-        if (const std::string* text = t->GetText(s)) CountText(*text);
+        if (auto text = t->GetText(s)) CountText(*text);
         return;
       case TypeKind::Enum:
         if (options_.enumsAsStrings) CountEnumText(t, s);
@@ -296,7 +296,7 @@ class Writer {
         PutF32(t->GetFloat(s));
         return;
       case TypeKind::Text:
-        if (const std::string* text = t->GetText(s)) {
+        if (auto text = t->GetText(s)) {
           WriteText(*text);
         } else {
           out_.push_back(static_cast<uint8_t>(TypeCode::Null));
@@ -531,13 +531,15 @@ class Reader {
   }
   // A count of items that take at least `minBytes` each must fit the rest of the input.
   bool CheckCount(int32_t count, size_t minBytes) {
-    if (failed_) return false;
-    if (count > BinarySerializer::kMaxCount ||
-        static_cast<size_t>(count) * minBytes > Remaining()) {
-      Fail(fmt::format("count {} at offset {} exceeds the remaining input", count, Offset() - 4));
-      return false;
+    if (!failed_ && count <= BinarySerializer::kMaxCount &&
+        static_cast<size_t>(count) * minBytes <= Remaining()) [[likely]] {
+      return true;
     }
-    return true;
+    return CountTooLarge(count);
+  }
+  [[gnu::noinline]] bool CountTooLarge(int32_t count) {
+    if (!failed_) Fail(fmt::format("count {} at offset {} exceeds the remaining input", count, Offset() - 4));
+    return false;
   }
 
   // What the values read so far take in memory, estimated as they are made:
@@ -710,7 +712,11 @@ class Reader {
         if (!d) return Got::Null;
         if (d->kind == TypeKind::Text) {
           if (!Spend(TextBytes(text->size()))) return Got::Null;
-          d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
+          if (d->textSlot == TypeInfo::TextSlot::Record) {
+            StoreText(slot, text->data(), text->size());
+          } else {
+            d->SetText(slot, text == &inline_ ? std::move(inline_) : *text);
+          }
           return Got::Set;
         }
         if (d->kind == TypeKind::Enum) {
@@ -877,9 +883,11 @@ class Reader {
     bool probed = false;
     bool deferIds = false;
     std::vector<const MemberInfo*> fresh;
+    uint64_t freshMask = 0;  // a bit for each of fresh
     // One plan per type the entry's records are made as (a type factory may
     // make several); a deque, so a nested read adding one keeps the others in place.
     std::deque<Plan> plans;
+    Plan* lastPlan = nullptr;  // the plan the entry's last record was read by
     // For records read without types: whether a member name repeats (the first repeat).
     bool namesChecked = false;
     const std::string* repeatedName = nullptr;
@@ -899,10 +907,12 @@ class Reader {
   }
 
   Plan& PlanFor(EntryCache& c, const TypeEntry& e, const RecordType* t, void* obj) {
+    if (c.lastPlan && c.lastPlan->type == t) return *c.lastPlan;
     for (Plan& p : c.plans) {
-      if (p.type == t) return p;
+      if (p.type == t) return *(c.lastPlan = &p);
     }
     Plan& p = c.plans.emplace_back();
+    c.lastPlan = &p;
     p.type = t;
     p.fixed = t->fixedLayout;
     const bool deferred = c.deferIds && t == c.type;
@@ -936,8 +946,50 @@ class Reader {
     return false;
   }
 
-  // Sets a text slot. A nullable text is made afresh: cheaper than assigning
-  // over the short default (an id's placeholder) a record is made with.
+  // The read's arena, opened by the first record or text that needs it.
+  records::RecordArena* Arena() {
+    if (!arena_) arena_.reset(records::RecordArena::Open());
+    return arena_.get();
+  }
+
+  // A RecordText slot set to a copy of the bytes in the read's arena. A
+  // direct member of a record made in the arena borrows them (the record
+  // holds the arena); any other slot takes a hold of its own.
+  void StoreText(void* slot, const char* bytes, size_t n, bool borrow = false) {
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (n == 0) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    records::RecordArena* arena = Arena();
+    SetArenaText(text, arena, std::string_view(arena->CopyBytes(bytes, n), n), borrow);
+  }
+  // The same for a pooled text: its bytes go to the arena once, for every slot that names it.
+  void StorePooled(void* slot, uint32_t index, bool borrow) {
+    const std::string& pooled = pool_[index];
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (pooled.empty()) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    if (pooledInArena_.empty()) pooledInArena_.resize(pool_.size());
+    records::RecordArena* arena = Arena();
+    const char*& at = pooledInArena_[index];
+    if (!at) at = arena->CopyBytes(pooled.data(), pooled.size());
+    SetArenaText(text, arena, std::string_view(at, pooled.size()), borrow);
+  }
+  static void SetArenaText(records::RecordText& text, records::RecordArena* arena, std::string_view bytes,
+                           bool borrow) {
+    if (borrow) {
+      text.SetBorrowed(arena, bytes);
+    } else {
+      arena->Hold();
+      text.SetHeld(arena, bytes);
+    }
+  }
+
+  // Sets a std::string or std::optional<std::string> slot. A nullable text is
+  // made afresh: cheaper than assigning over the short default a record is made with.
   template <typename... A>
   [[gnu::always_inline]] static void SetTextIn(const TypeInfo* t, void* slot, A&&... text) {
     if (t->textSlot == TypeInfo::TextSlot::Nullable) {
@@ -952,7 +1004,8 @@ class Reader {
   // A plain or pooled text, or a null one for a nullable slot, read into text
   // slot `slot` of type t as ReadValue would; false (nothing read) for
   // anything else. The caller checks the depth leaves room for one more value.
-  [[gnu::always_inline]] bool QuickText(const TypeInfo* t, void* slot, Got& got) {
+  // borrow: the slot is a direct member of a record made in the arena.
+  [[gnu::always_inline]] bool QuickText(const TypeInfo* t, void* slot, Got& got, bool borrow = false) {
     if (p_ == end_) return false;
     const uint8_t tag = *p_;
     if (tag == static_cast<uint8_t>(TypeCode::String)) {
@@ -960,8 +1013,13 @@ class Reader {
       uint32_t length;
       if (!PeekLength(q, length)) return false;
       got = Got::Null;
-      if (!Spend(TextBytes(length))) return true;
-      SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
+      // A short text costs nothing to spend (and an unfailed read is within its limit).
+      if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
+      if (t->textSlot == TypeInfo::TextSlot::Record) {
+        StoreText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+      } else {
+        SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
+      }
       p_ = q + length;
       got = Got::Set;
       return true;
@@ -974,8 +1032,12 @@ class Reader {
                                     : LoadLE32(p_ + 1);
       if (index >= pool_.size()) return false;
       got = Got::Null;
-      if (!Spend(TextBytes(pool_[index].size()))) return true;
-      SetTextIn(t, slot, pool_[index]);
+      if (const uint64_t cost = TextBytes(pool_[index].size()); cost && !Spend(cost)) return true;
+      if (t->textSlot == TypeInfo::TextSlot::Record) {
+        StorePooled(slot, index, borrow);
+      } else {
+        SetTextIn(t, slot, pool_[index]);
+      }
       p_ += 1 + width;
       got = Got::Set;
       return true;
@@ -986,11 +1048,18 @@ class Reader {
       got = Got::Null;
       return true;
     }
+    if (tag == static_cast<uint8_t>(TypeCode::Null) && t->textSlot == TypeInfo::TextSlot::Record) {
+      ++p_;
+      static_cast<records::RecordText*>(slot)->reset();
+      got = Got::Null;
+      return true;
+    }
     return false;
   }
 
   // shortPath: the depth leaves room for one more value (the same for every member of a record).
-  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath) {
+  // inArena: obj was made in the read's arena.
+  Got ReadStep(const Plan& plan, const Step& s, void* obj, bool shortPath, bool inArena) {
     const MemberInfo* m = s.member;
     void* slot = plan.fixed ? static_cast<char*>(obj) + s.offset : m->Slot(obj);
     if (s.fast != Step::Fast::None && shortPath && p_ != end_) {
@@ -1024,7 +1093,7 @@ class Reader {
           break;
         case Step::Fast::Text: {
           Got got;
-          if (QuickText(m->type, slot, got)) return got;
+          if (QuickText(m->type, slot, got, inArena)) return got;
           break;
         }
         case Step::Fast::None:
@@ -1054,15 +1123,16 @@ class Reader {
     std::vector<const MemberInfo*> fresh;
     for (const MemberInfo& m : c.type->members) {
       if (m.type->kind != TypeKind::Text) continue;
-      const std::string* text = m.type->GetText(m.Slot(probe.get()));
+      const std::optional<std::string_view> text = m.type->GetText(m.Slot(probe.get()));
       if (!text) continue;
       if (*text == mark) {
         fresh.push_back(&m);
-      } else if (text->find(mark) != std::string::npos) {
+      } else if (text->find(mark) != std::string_view::npos) {
         return;
       }
     }
     if (static_cast<size_t>(calls) != fresh.size() || fresh.size() > 64) return;
+    c.freshMask = fresh.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << fresh.size()) - 1;
     c.fresh = std::move(fresh);
     c.deferIds = true;
   }
@@ -1070,8 +1140,7 @@ class Reader {
   // The records of one read share an arena: most are small and die together.
   std::shared_ptr<void> Make(const RecordType& t) {
     if (!t.makeIn) return t.make();
-    if (!arena_) arena_.reset(records::RecordArena::Open());
-    return t.makeIn(arena_.get());
+    return t.makeIn(Arena());
   }
 
   // planOut: where the plan the record was read by is told (none when it was dropped).
@@ -1083,8 +1152,10 @@ class Reader {
       c.type = registry_.Find(e.name);
     }
     RecordInstance inst;
+    bool inArena = false;
     if (c.type) {
       if (c.type->make) {
+        inArena = c.type->makeIn != nullptr;
         if (!c.probed) ProbeIds(c);
         if (c.deferIds) {
           player::Command::DeferIds defer;
@@ -1116,13 +1187,13 @@ class Reader {
     for (const Step& s : plan.steps) {
       if (failed_) break;
       if (s.member) {
-        Got got = ReadStep(plan, s, obj, shortPath);
+        Got got = ReadStep(plan, s, obj, shortPath, inArena);
         if (got != Got::Mismatch) idsSet |= s.freshBit;
       } else {
         ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       }
     }
-    if (deferred && !failed_) {
+    if (deferred && (idsSet & c.freshMask) != c.freshMask && !failed_) {
       for (size_t k = 0; k < c.fresh.size(); ++k) {
         if (!(idsSet & (uint64_t{1} << k))) c.fresh[k]->type->SetText(c.fresh[k]->Slot(obj), player::Command::NewId());
       }
@@ -1292,6 +1363,8 @@ class Reader {
   std::string failure_;
   std::vector<TypeEntry> types_;
   std::vector<std::string> pool_;
+  // Where each pooled text's bytes are in the arena, once a RecordText has named it.
+  std::vector<const char*> pooledInArena_;
   std::vector<EntryCache> cache_;
   std::string produced_;
   int depth_ = 0;

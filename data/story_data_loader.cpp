@@ -1,6 +1,7 @@
 #include "data/story_data_loader.h"
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -152,11 +153,11 @@ StoryDataLoader::ChapterPtr StoryDataLoader::LoadChapter(const uint8_t* bytes, s
   if (nonFinite) return nullptr;
   if (!onReport) return chapter;
   // Ids a jump may name: every state and every command.
-  std::set<std::string> ids;
+  std::set<std::string, std::less<>> ids;
   for (const auto& state : chapter->states) {
-    if (state.id) ids.insert(*state.id);
+    if (state.id) ids.emplace(*state.id);
     for (const auto& command : state.commands) {
-      if (command && command->id) ids.insert(*command->id);
+      if (command && command->id) ids.emplace(*command->id);
     }
   }
   // Name each placeholder by its class, its id and where it sits, and each
@@ -181,7 +182,7 @@ StoryDataLoader::ChapterPtr StoryDataLoader::LoadChapter(const uint8_t* bytes, s
       for (const char* member : kJumpMembers) {
         const records::MemberInfo* info = type->FindMember(member);
         if (!info || info->type->kind != records::TypeKind::Text) continue;
-        const std::string* target = info->type->GetText(info->Slot(object));
+        const std::optional<std::string_view> target = info->type->GetText(info->Slot(object));
         if (!target || target->empty() || ids.count(*target)) continue;
         onReport(fmt::format("{}, {}: {} \"{}\" names no state or command", where, type->name, member, *target));
       }

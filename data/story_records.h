@@ -3,8 +3,10 @@
 // the drama catalogue, a chapter's scene data, the base records of the 2D
 // scene's descriptions, and every story command.
 //
-// Texts are nullable (std::optional<std::string>); ids that default to a new
-// GUID get one when the record is constructed. Each table lists the struct's
+// Texts are nullable: std::optional<std::string> in the catalogue and scene
+// descriptions, CommandText (records::RecordText) in commands, whose read
+// texts stay in their chapter's arena. Ids that default to a new GUID get one
+// when the record is constructed. Each table lists the struct's
 // own members in declaration order; inherited ones come from the base.
 
 #include <cstdint>
@@ -122,17 +124,17 @@ struct HideText : Command {};
 KESTROVA_RECORD(HideText, Command, "Kestrova.Player.Commands.UI.HideText")
 
 struct Popup : BlockingCommand {
-  player::NullableText title;
-  player::NullableText text;
+  CommandText title;
+  CommandText text;
 };
 KESTROVA_RECORD(Popup, BlockingCommand, "Kestrova.Player.Commands.UI.Popup",
                 KESTROVA_FIELD(title), KESTROVA_FIELD(text))
 
 struct PopupYesNo : BlockingCommand {
-  player::NullableText title;
-  player::NullableText text;
-  player::NullableText nextYesID;
-  player::NullableText nextNoID;
+  CommandText title;
+  CommandText text;
+  CommandText nextYesID;
+  CommandText nextNoID;
 };
 KESTROVA_RECORD(PopupYesNo, BlockingCommand, "Kestrova.Player.Commands.UI.PopupYesNo",
                 KESTROVA_FIELD(title), KESTROVA_FIELD(text), KESTROVA_FIELD(nextYesID), KESTROVA_FIELD(nextNoID))
@@ -141,7 +143,7 @@ struct ChapterEnd : BlockingCommand {};
 KESTROVA_RECORD(ChapterEnd, BlockingCommand, "Kestrova.Player.Commands.UI.ChapterEnd")
 
 struct JumpToChapter : BlockingCommand {
-  player::NullableText chapterId;
+  CommandText chapterId;
 };
 KESTROVA_RECORD(JumpToChapter, BlockingCommand, "Kestrova.Player.Commands.UI.JumpToChapter",
                 KESTROVA_FIELD(chapterId))
@@ -172,7 +174,7 @@ struct Blend : TransitionCommand {};
 KESTROVA_RECORD(Blend, TransitionCommand, "Kestrova.Player.Commands.SceneTransition.Blend")
 
 struct Mask : TransitionCommand {
-  NullableText maskTexture;
+  CommandText maskTexture;
   float soft = 0.0f;
 };
 KESTROVA_RECORD(Mask, TransitionCommand, "Kestrova.Player.Commands.SceneTransition.Mask",
@@ -188,7 +190,7 @@ struct Zoom : TransitionCommand {};
 KESTROVA_RECORD(Zoom, TransitionCommand, "Kestrova.Player.Commands.SceneTransition.Zoom")
 
 struct Shader : TransitionCommand {
-  NullableText name;
+  CommandText name;
 };
 KESTROVA_RECORD(Shader, TransitionCommand, "Kestrova.Player.Commands.SceneTransition.Shader", KESTROVA_FIELD(name))
 
@@ -199,20 +201,20 @@ KESTROVA_RECORD(Shader, TransitionCommand, "Kestrova.Player.Commands.SceneTransi
 namespace scene2d {
 
 struct AddObject : Command {
-  NullableText objectID;
-  NullableText descriptionID;
-  NullableText condition;
+  CommandText objectID;
+  CommandText descriptionID;
+  CommandText condition;
 };
 KESTROVA_RECORD(AddObject, Command, "Kestrova.Player.Commands.Scene2D.AddObject",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(descriptionID), KESTROVA_FIELD(condition))
 
 struct RemoveObject : Command {
-  NullableText objectID;
+  CommandText objectID;
 };
 KESTROVA_RECORD(RemoveObject, Command, "Kestrova.Player.Commands.Scene2D.RemoveObject", KESTROVA_FIELD(objectID))
 
 struct MoveObject : Command {
-  NullableText objectID;
+  CommandText objectID;
   float time = 0.0f;
   Ease easing = Ease::Linear;
 };
@@ -227,38 +229,38 @@ KESTROVA_RECORD(MoveObjectXY, MoveObject, "Kestrova.Player.Commands.Scene2D.Move
                 KESTROVA_FIELD(x), KESTROVA_FIELD(y), KESTROVA_FIELD(scale))
 
 struct MoveObjectID : MoveObject {
-  NullableText targetID;
-  NullableText anchor;
+  CommandText targetID;
+  CommandText anchor;
 };
 KESTROVA_RECORD(MoveObjectID, MoveObject, "Kestrova.Player.Commands.Scene2D.MoveObjectID",
                 KESTROVA_FIELD(targetID), KESTROVA_FIELD(anchor))
 
 struct FollowObject : Command {
-  NullableText objectID;
-  NullableText targetID;
-  NullableText anchor;
+  CommandText objectID;
+  CommandText targetID;
+  CommandText anchor;
   float time = 0.0f;
 };
 KESTROVA_RECORD(FollowObject, Command, "Kestrova.Player.Commands.Scene2D.FollowObject",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(targetID), KESTROVA_FIELD(anchor), KESTROVA_FIELD(time))
 
 struct AnimateObject : Command {
-  NullableText objectID;
-  NullableText animation;
+  CommandText objectID;
+  CommandText animation;
   float time = 0.0f;
 };
 KESTROVA_RECORD(AnimateObject, Command, "Kestrova.Player.Commands.Scene2D.AnimateObject",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(animation), KESTROVA_FIELD(time))
 
 struct SetObjectVars : Command {
-  NullableText objectID;
+  CommandText objectID;
   TextMap variables;
 };
 KESTROVA_RECORD(SetObjectVars, Command, "Kestrova.Player.Commands.Scene2D.SetObjectVars",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(variables))
 
 struct SetObjectColor : Command {
-  NullableText objectID;
+  CommandText objectID;
   float r = 1.0f, g = 1.0f, b = 1.0f, saturation = 1.0f;
   float time = 0.0f;
 };
@@ -267,12 +269,12 @@ KESTROVA_RECORD(SetObjectColor, Command, "Kestrova.Player.Commands.Scene2D.SetOb
                 KESTROVA_FIELD(saturation), KESTROVA_FIELD(time))
 
 struct FlipObject : Command {
-  NullableText objectID;
+  CommandText objectID;
 };
 KESTROVA_RECORD(FlipObject, Command, "Kestrova.Player.Commands.Scene2D.FlipObject", KESTROVA_FIELD(objectID))
 
 struct PushObjectFront : Command {
-  NullableText objectID;
+  CommandText objectID;
 };
 KESTROVA_RECORD(PushObjectFront, Command, "Kestrova.Player.Commands.Scene2D.PushObjectFront",
                 KESTROVA_FIELD(objectID))
@@ -283,7 +285,7 @@ struct ObjectTransition : Command, LegacyCommand, std::enable_shared_from_this<O
     WipeBottom = 8, WipeLeft = 9, WipeRight = 10,
   };
 
-  NullableText objectID;
+  CommandText objectID;
   float time = 0.0f;
   Type type = Type::Fade;
   bool outTransition = false;
@@ -300,8 +302,8 @@ KESTROVA_RECORD(ObjectTransition, Command, "Kestrova.Player.Commands.Scene2D.Obj
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(time), KESTROVA_FIELD(type), KESTROVA_FIELD(outTransition))
 
 struct SetObjectClickable : Command {
-  NullableText objectID;
-  NullableText nextID;
+  CommandText objectID;
+  CommandText nextID;
 };
 KESTROVA_RECORD(SetObjectClickable, Command, "Kestrova.Player.Commands.Scene2D.SetObjectClickable",
                 KESTROVA_FIELD(objectID), KESTROVA_FIELD(nextID))
@@ -321,8 +323,8 @@ KESTROVA_RECORD(MoveCameraXY, MoveCamera, "Kestrova.Player.Commands.Scene2D.Move
                 KESTROVA_FIELD(x), KESTROVA_FIELD(y), KESTROVA_FIELD(scale))
 
 struct MoveCameraID : MoveCamera {
-  NullableText targetID;
-  NullableText anchor;
+  CommandText targetID;
+  CommandText anchor;
 };
 KESTROVA_RECORD(MoveCameraID, MoveCamera, "Kestrova.Player.Commands.Scene2D.MoveCameraID",
                 KESTROVA_FIELD(targetID), KESTROVA_FIELD(anchor))
@@ -333,8 +335,8 @@ struct MoveCameraIDS : MoveCameraID {
 KESTROVA_RECORD(MoveCameraIDS, MoveCameraID, "Kestrova.Player.Commands.Scene2D.MoveCameraIDS", KESTROVA_FIELD(scale))
 
 struct CameraFollow : Command {
-  NullableText targetID;
-  NullableText anchor;
+  CommandText targetID;
+  CommandText anchor;
   float time = 0.0f;
 };
 KESTROVA_RECORD(CameraFollow, Command, "Kestrova.Player.Commands.Scene2D.CameraFollow",
@@ -358,10 +360,10 @@ KESTROVA_RECORD(CameraColor, Command, "Kestrova.Player.Commands.Scene2D.CameraCo
                 KESTROVA_FIELD(saturation), KESTROVA_FIELD(time))
 
 struct Particles : Command {
-  NullableText path;
-  NullableText atlasPath;
-  NullableText emitter;
-  NullableText layer;
+  CommandText path;
+  CommandText atlasPath;
+  CommandText emitter;
+  CommandText layer;
   float x = 0.0f, y = 0.0f;
   float scale = 1.0f;
   float rotation = 0.0f;
@@ -371,8 +373,8 @@ KESTROVA_RECORD(Particles, Command, "Kestrova.Player.Commands.Scene2D.Particles"
                 KESTROVA_FIELD(x), KESTROVA_FIELD(y), KESTROVA_FIELD(scale), KESTROVA_FIELD(rotation))
 
 struct Video : Command {
-  NullableText path;
-  NullableText layer;
+  CommandText path;
+  CommandText layer;
 };
 KESTROVA_RECORD(Video, Command, "Kestrova.Player.Commands.Scene2D.Video", KESTROVA_FIELD(path), KESTROVA_FIELD(layer))
 
@@ -385,8 +387,8 @@ namespace qte {
 struct Count : BlockingCommand {
   int32_t count = 0;
   float time = 0.0f;
-  NullableText nextID;
-  NullableText failID;
+  CommandText nextID;
+  CommandText failID;
 };
 KESTROVA_RECORD(Count, BlockingCommand, "Kestrova.Player.Commands.QTE.Count",
                 KESTROVA_FIELD(count), KESTROVA_FIELD(time), KESTROVA_FIELD(nextID), KESTROVA_FIELD(failID))
@@ -397,13 +399,13 @@ struct Rythm : BlockingCommand {
   };
 
   float speed = 0.0f, width = 0.0f, height = 0.0f;
-  NullableText bkgImg;
+  CommandText bkgImg;
   float markX = 0.0f;
-  NullableText markImg;
+  CommandText markImg;
   std::vector<std::string> frames;
   Color frameColor, framePassColor, frameFailColor;
-  NullableText nextID;
-  NullableText failID;
+  CommandText nextID;
+  CommandText failID;
 };
 KESTROVA_RECORD(Rythm::Color, void, "Kestrova.Player.Commands.QTE.Rythm+Color",
                 KESTROVA_FIELD(r), KESTROVA_FIELD(g), KESTROVA_FIELD(b), KESTROVA_FIELD(a))
@@ -432,7 +434,7 @@ KESTROVA_RECORD(TextBoxLeftMargin, Command, "Kestrova.Player.Commands.Experiment
 namespace audio {
 
 struct PlayCommand : Command {
-  NullableText name;
+  CommandText name;
 };
 KESTROVA_RECORD(PlayCommand, Command, "Kestrova.Player.Commands.Audio.PlayCommand", KESTROVA_FIELD(name))
 

@@ -16,6 +16,14 @@ std::string Command::NewId() {
   return platform::NewGuidString();
 }
 
+CommandText Command::NewIdText() {
+  if (deferring) {
+    ++deferring->calls;
+    return CommandText::Static(DeferIds::kDeferredId);
+  }
+  return CommandText(platform::NewGuidString());
+}
+
 Command::DeferIds::DeferIds() : previous_(deferring) { deferring = this; }
 Command::DeferIds::~DeferIds() { deferring = previous_; }
 

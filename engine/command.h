@@ -7,18 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "records/record_text.h"
 #include "records/record_type.h"
 
 namespace kestrova::player {
+
+// A nullable text member of a command or chapter. Those read from a story
+// file keep their bytes in the chapter's arena (records/record_text.h).
+using CommandText = records::RecordText;
 
 struct Command {
   virtual ~Command() = default;
 
   // Null is distinct from empty: a null id can never be jumped to.
-  std::optional<std::string> id = NewId();
+  CommandText id = NewIdText();
   float startTime = 0.0f;  // seconds from the start of the segment
 
   static std::string NewId();
+  // NewId as a text; a deferred one refers to kDeferredId rather than copying it.
+  static CommandText NewIdText();
 
   // While one of these lives on a thread, NewId hands out kDeferredId and
   // counts the calls instead of making GUIDs: a reader that is about to
@@ -49,11 +56,11 @@ struct LegacyCommand {
 
 struct Chapter {
   struct CommandState {
-    std::optional<std::string> id = Command::NewId();
+    CommandText id = Command::NewIdText();
     std::vector<CommandPtr> commands;
   };
 
-  std::optional<std::string> id = Command::NewId();
+  CommandText id = Command::NewIdText();
   std::vector<CommandState> states;
 };
 

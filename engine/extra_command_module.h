@@ -38,7 +38,7 @@ class ExtraCommandModule : public IModule {
       const bool hasId = typed->id.has_value() && !typed->id->empty();
       if (hasId && m.appliedIds.count(*typed->id)) return;
       if (m.apply) m.apply(*typed);
-      if (hasId) m.appliedIds.insert(*typed->id);
+      if (hasId) m.appliedIds.emplace(*typed->id);
     });
     return true;
   }
@@ -47,7 +47,7 @@ class ExtraCommandModule : public IModule {
 
   std::function<void(T&)> prepare;
   std::function<void(T&)> apply;
-  std::set<std::string> appliedIds;
+  std::set<std::string, std::less<>> appliedIds;
 
  private:
   std::shared_ptr<ExtraCommandModule*> self_ = std::make_shared<ExtraCommandModule*>(this);

@@ -13,25 +13,25 @@ namespace kestrova::player::commands {
 
 // Go on at another command (or state) id.
 struct Jump : Command {
-  std::optional<std::string> nextID;
+  CommandText nextID;
 };
 
 // Change story variables with an assignment statement.
 struct Expression : Command {
-  std::optional<std::string> expression;
+  CommandText expression;
 };
 
 // Go on at nextID when the condition holds, else at elseID.
 struct Condition : Command {
-  std::optional<std::string> condition;
-  std::optional<std::string> nextID;
-  std::optional<std::string> elseID;
+  CommandText condition;
+  CommandText nextID;
+  CommandText elseID;
 };
 
 // Legacy text: expanded into a Text and a WaitInput before compiling.
 struct Content : MetaCommand {
-  std::optional<std::string> speaker;
-  std::optional<std::string> text;
+  CommandText speaker;
+  CommandText text;
 };
 
 // Stored record table.

@@ -14,20 +14,20 @@ namespace kestrova::player::commands::ui {
 
 // Text members are nullable like every stored string: a stored null stays null.
 struct Text : Command {
-  std::optional<std::string> speaker;
-  std::optional<std::string> text;
+  CommandText speaker;
+  CommandText text;
   bool disableTyping = false;
 };
 
 struct WaitInput : BlockingCommand {
-  std::optional<std::string> nextID;
+  CommandText nextID;
 };
 
 struct Choice : BlockingCommand {
-  std::optional<std::string> condition;
-  std::optional<std::string> nextID;
-  std::optional<std::string> text;
-  std::optional<std::string> purchaseID;
+  CommandText condition;
+  CommandText nextID;
+  CommandText text;
+  CommandText purchaseID;
 };
 
 struct PremiumChoice : Choice {};

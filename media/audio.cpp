@@ -221,9 +221,9 @@ void Audio::Prepare(const std::vector<CommandPtr>& commands, IResourceRequests& 
     const bool looping = dynamic_cast<const audio_commands::PlayBGM*>(play) ||
                          dynamic_cast<const audio_commands::PlayAmbient*>(play);
     if (looping) {
-      requests.Add<StreamingAudioResource>(*play->name);
+      requests.Add<StreamingAudioResource>(play->name.str());
     } else {
-      requests.Add<AudioResource>(*play->name);
+      requests.Add<AudioResource>(play->name.str());
     }
   }
   // What the looping sources still hold stays in the new set, so the hand-over

@@ -13,7 +13,7 @@ namespace {
 std::shared_ptr<particles::ParticleBundle> BundleOf(IResourceLookup& lookup,
                                                     const commands::scene2d::Particles& c) {
   if (!c.path || c.path->empty()) return nullptr;
-  return lookup.Get<std::shared_ptr<particles::ParticleBundle>>(*c.path, {c.atlasPath.value_or("")});
+  return lookup.Get<std::shared_ptr<particles::ParticleBundle>>(c.path.str(), {c.atlasPath.value_or("")});
 }
 
 template <typename TDescription>

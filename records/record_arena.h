@@ -7,9 +7,13 @@
 // (made by std::allocate_shared through ArenaAllocator). The arena counts the
 // records living in it and frees its blocks when its maker has let it go and
 // the last of them dies; memory of a record that dies early is not reused.
+// The texts of those records (RecordText) keep their bytes here too, each
+// holding the arena like a record.
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -25,8 +29,28 @@ class RecordArena {
   // n bytes aligned to `align` (at most alignof(std::max_align_t)) for one
   // record's control block, asked by the maker before Release(); Free() it
   // when that block goes.
-  void* Allocate(size_t n, size_t align);
+  void* Allocate(size_t n, size_t align) {
+    void* at = Bump(n, align);
+    Hold();
+    return at;
+  }
   void Free();
+
+  // A copy of `bytes` kept until the arena goes, taking no hold (the texts
+  // that refer to it take theirs). Asked by the maker before Release().
+  const char* CopyBytes(const char* bytes, size_t n) {
+    if (n == 0) return "";
+    std::byte* at = Bump(n, 1);
+    std::memcpy(at, bytes, n);
+    return reinterpret_cast<const char*>(at);
+  }
+  // One more hold, by the maker before Release(); Free() gives it back.
+  void Hold() {
+    if (spare_ == 0) TakeHolds();
+    --spare_;
+  }
+  // One more hold, by anything already holding the arena (a copied text), from any thread.
+  void AddHold() { holds_.fetch_add(1, std::memory_order_relaxed); }
 
   size_t BytesReserved() const { return reserved_; }
 
@@ -36,6 +60,17 @@ class RecordArena {
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
   void Drop(size_t n);
+  std::byte* Bump(size_t n, size_t align) {
+    const size_t pad = next_ ? (align - reinterpret_cast<uintptr_t>(next_) % align) % align : 0;
+    if (!next_ || pad + n > left_) return Grow(n);
+    std::byte* at = next_ + pad;
+    next_ += pad + n;
+    left_ -= pad + n;
+    return at;
+  }
+  // n bytes at the start of a new block.
+  std::byte* Grow(size_t n);
+  void TakeHolds();
 
   static constexpr size_t kFirstBlock = size_t{16} << 10;
   static constexpr size_t kLargestBlock = size_t{1} << 20;

@@ -24,7 +24,8 @@
 //   KESTROVA_RECORD(Jump, Command, "Kestrova.Player.Commands.Jump", KESTROVA_FIELD(nextID))
 //
 // Each record lists only its own members; inherited ones come from the base's
-// table. Nullable texts are std::optional<std::string>, nullable containers
+// table. Nullable texts are std::optional<std::string> (or RecordText, whose
+// read bytes stay in the read's arena), nullable containers
 // std::optional<std::vector<...>>; polymorphic members are std::shared_ptr<Base>.
 
 #include <algorithm>
@@ -45,6 +46,7 @@
 
 #include "records/ordered_map.h"
 #include "records/record_arena.h"
+#include "records/record_text.h"
 #include "records/value.h"
 
 namespace kestrova::records {
@@ -148,7 +150,8 @@ class TypeInfo {
   const TypeInfo* mapped = nullptr;    // Dictionary value
   const EnumInfo* enumInfo = nullptr;  // Enum
   // Text: how the slot holds it, so a reader can fill it without a virtual call.
-  enum class TextSlot : uint8_t { Other, String, Nullable };  // std::string, std::optional<std::string>
+  // std::string, std::optional<std::string>, RecordText
+  enum class TextSlot : uint8_t { Other, String, Nullable, Record };
   TextSlot textSlot = TextSlot::Other;
 
   virtual std::string ShortName() const = 0;
@@ -166,10 +169,10 @@ class TypeInfo {
   // Float.
   virtual float GetFloat(const void*) const { return 0; }
   virtual void SetFloat(void*, float) const {}
-  // Text: null pointer for a null text.
-  virtual const std::string* GetText(const void*) const { return nullptr; }
+  // Text: nothing for a null text; the view lasts while the slot is unchanged.
+  virtual std::optional<std::string_view> GetText(const void*) const { return std::nullopt; }
   virtual void SetText(void*, std::string) const {}
-  // The text made non-null, for the reader to fill in place.
+  // The text made non-null, for the reader to fill in place (not for a RecordText slot).
   virtual std::string* MutableText(void*) const { return nullptr; }
   // Sequence.
   virtual size_t Size(const void*) const { return 0; }

@@ -134,9 +134,29 @@ class TextType final : public TypeInfo {
   std::shared_ptr<void> NewTemp() const override { return std::make_shared<S>(); }
   bool IsNull(const void* s) const override { return Storage<S>::IsNull(*static_cast<const S*>(s)); }
   void SetNull(void* s) const override { Storage<S>::Reset(*static_cast<S*>(s)); }
-  const std::string* GetText(const void* s) const override { return Storage<S>::Get(*static_cast<const S*>(s)); }
+  std::optional<std::string_view> GetText(const void* s) const override {
+    const std::string* text = Storage<S>::Get(*static_cast<const S*>(s));
+    if (!text) return std::nullopt;
+    return std::string_view(*text);
+  }
   void SetText(void* s, std::string v) const override { *static_cast<S*>(s) = std::move(v); }
   std::string* MutableText(void* s) const override { return &Storage<S>::Engage(*static_cast<S*>(s)); }
+};
+
+class RecordTextType final : public TypeInfo {
+ public:
+  RecordTextType() : TypeInfo(TypeKind::Text) { textSlot = TextSlot::Record; }
+  std::string ShortName() const override { return "String"; }
+  std::string FullName() const override { return "System.String"; }
+  std::shared_ptr<void> NewTemp() const override { return std::make_shared<RecordText>(); }
+  bool IsNull(const void* s) const override { return !static_cast<const RecordText*>(s)->has_value(); }
+  void SetNull(void* s) const override { static_cast<RecordText*>(s)->reset(); }
+  std::optional<std::string_view> GetText(const void* s) const override {
+    const auto* text = static_cast<const RecordText*>(s);
+    if (!text->has_value()) return std::nullopt;
+    return text->view();
+  }
+  void SetText(void* s, std::string v) const override { *static_cast<RecordText*>(s) = RecordText(v); }
 };
 
 template <typename E>
@@ -385,6 +405,9 @@ template <typename T> const TypeInfo* TypeOfImpl() {
     return &t;
   } else if constexpr (std::is_same_v<T, double>) {
     static const UnsupportedType<T> t("Double", "System.Double");
+    return &t;
+  } else if constexpr (std::is_same_v<T, RecordText>) {
+    static const RecordTextType t;
     return &t;
   } else if constexpr (std::is_same_v<Inner, std::string>) {
     static const TextType<T> t;

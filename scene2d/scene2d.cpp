@@ -295,7 +295,7 @@ void Scene2D::Prepare(const std::vector<CommandPtr>& commands, IResourceRequests
 std::optional<Scene2D::Preparations> Scene2D::PrepareObjects(const std::vector<CommandPtr>& commands,
                                                              IResourceRequests* requests) {
   Preparations result;
-  auto find = [&](const std::string& id) -> ObjectPreparation* {
+  auto find = [&](std::string_view id) -> ObjectPreparation* {
     for (auto& [key, p] : result) {
       if (key == id) return &p;
     }

@@ -79,7 +79,7 @@ void SceneTransitions::Prepare(const std::vector<CommandPtr>& commands, IResourc
   for (const CommandPtr& command : commands) {
     const auto* mask = dynamic_cast<const st::Mask*>(command.get());
     if (mask && mask->maskTexture && !mask->maskTexture->empty()) {
-      requests.Add<TextureResource>(*mask->maskTexture);
+      requests.Add<TextureResource>(mask->maskTexture.str());
     }
   }
 }
@@ -215,7 +215,7 @@ bool SceneTransitions::Apply(CommandTimeline& timeline, const CommandPtr& comman
   if (auto mask = std::dynamic_pointer_cast<st::Mask>(command)) {
     std::shared_ptr<platform::Texture> texture;
     if (mask->maskTexture && !mask->maskTexture->empty()) {
-      texture = lookup.Get<std::shared_ptr<platform::Texture2D>>(*mask->maskTexture);
+      texture = lookup.Get<std::shared_ptr<platform::Texture2D>>(mask->maskTexture.str());
     }
     if (!texture) {
       SetBlendTransition(timeline, *mask, mask->time, mask->easing);

@@ -29,8 +29,8 @@ std::string AnalyticsData::ToJson() const {
         out[member.name] = member.type->GetInt(slot);
         break;
       case TypeKind::Text:
-        if (const std::string* text = member.type->GetText(slot)) {
-          out[member.name] = *text;
+        if (const std::optional<std::string_view> text = member.type->GetText(slot)) {
+          out[member.name] = std::string(*text);
         } else {
           out[member.name] = nullptr;
         }

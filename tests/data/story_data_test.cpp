@@ -244,7 +244,7 @@ TEST(StoryRecords, MissingMembersKeepTheirDefaults) {
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(list[i] && list[i]->id) << i;
     EXPECT_EQ(list[i]->id->size(), 36u) << i;
-    ids.insert(*list[i]->id);
+    ids.insert(list[i]->id.str());
   }
   EXPECT_EQ(ids.size(), 3u);
   EXPECT_EQ(list[3]->id, std::nullopt);

@@ -16,8 +16,8 @@ TEST(Command, FreshRecordsGetDistinctGuidIds) {
   std::set<std::string> ids;
   for (const auto* id : {&a.id, &b.id, &chapter.id, &state.id}) {
     ASSERT_TRUE(id->has_value());
-    EXPECT_TRUE(std::regex_match(**id, guid)) << **id;
-    ids.insert(**id);
+    EXPECT_TRUE(std::regex_match(id->str(), guid)) << **id;
+    ids.insert(id->str());
   }
   EXPECT_EQ(ids.size(), 4u);
 }

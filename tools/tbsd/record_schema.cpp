@@ -55,8 +55,8 @@ std::string DefaultText(const data::MemberInfo& m, const void* object) {
     }
     case TypeKind::Float: return FloatText(t.GetFloat(slot));
     case TypeKind::Text: {
-      const std::string* s = t.GetText(slot);
-      return s ? "\"" + *s + "\"" : "null";
+      const std::optional<std::string_view> s = t.GetText(slot);
+      return s ? "\"" + std::string(*s) + "\"" : "null";
     }
     case TypeKind::Sequence: return t.IsNull(slot) ? "null" : t.Size(slot) == 0 ? "[]" : "(a list)";
     case TypeKind::Dictionary: return t.IsNull(slot) ? "null" : "{\"$dict\": []}";
