@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <set>
@@ -47,6 +48,9 @@ struct Shown {
   void Remove(const PixelRect& opaque, int width, int height);
   // With the pixels of `more` too, which lie apart from these.
   void Add(const Shown& more, int width, int height);
+  // Becomes the one bounding rectangle of the pieces, which holds them all
+  // (all, when that is the whole target).
+  void Bound(std::initializer_list<std::pair<const PixelRect*, int>> pieces, int width, int height);
   friend bool operator==(const Shown& a, const Shown& b) {
     return a.all == b.all && a.count == b.count && std::equal(a.rects.begin(), a.rects.begin() + a.count, b.rects.begin());
   }
@@ -225,18 +229,7 @@ void Shown::Remove(const PixelRect& opaque, int width, int height) {
     count = n;
     return;
   }
-  // Too many pieces: their bounding rectangle holds them all.
-  int x0 = next[0].x, y0 = next[0].y, x1 = x0 + next[0].width, y1 = y0 + next[0].height;
-  for (int i = 1; i < n; ++i) {
-    const PixelRect& r = next[static_cast<size_t>(i)];
-    x0 = std::min(x0, r.x);
-    y0 = std::min(y0, r.y);
-    x1 = std::max(x1, r.x + r.width);
-    y1 = std::max(y1, r.y + r.height);
-  }
-  rects[0] = PixelRect{x0, y0, x1 - x0, y1 - y0};
-  count = 1;
-  if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) *this = Shown{};
+  Bound({{next.data(), n}}, width, height);
 }
 
 void Shown::Add(const Shown& more, int width, int height) {
@@ -250,15 +243,20 @@ void Shown::Add(const Shown& more, int width, int height) {
     count += more.count;
     return;
   }
-  // Too many: the bounding rectangle of them all.
-  int x0 = width, y0 = height, x1 = 0, y1 = 0;
-  for (const Shown* part : {static_cast<const Shown*>(this), &more}) {
-    for (int i = 0; i < part->count; ++i) {
-      const PixelRect& r = part->rects[static_cast<size_t>(i)];
-      x0 = std::min(x0, r.x);
-      y0 = std::min(y0, r.y);
-      x1 = std::max(x1, r.x + r.width);
-      y1 = std::max(y1, r.y + r.height);
+  Bound({{rects.data(), count}, {more.rects.data(), more.count}}, width, height);
+}
+
+void Shown::Bound(std::initializer_list<std::pair<const PixelRect*, int>> pieces, int width, int height) {
+  bool any = false;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (const auto& [first, n] : pieces) {
+    for (int i = 0; i < n; ++i) {
+      const PixelRect& r = first[i];
+      x0 = any ? std::min(x0, r.x) : r.x;
+      y0 = any ? std::min(y0, r.y) : r.y;
+      x1 = any ? std::max(x1, r.x + r.width) : r.x + r.width;
+      y1 = any ? std::max(y1, r.y + r.height) : r.y + r.height;
+      any = true;
     }
   }
   rects[0] = PixelRect{x0, y0, x1 - x0, y1 - y0};
