@@ -1,5 +1,14 @@
 #include "particles/particle_shaders.h"
 
+#include <algorithm>
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include <glm/common.hpp>
+
+#include "platform/gfx/material.h"
+#include "platform/gfx/material_property_block.h"
 #include "platform/gfx/shader.h"
 
 namespace kestrova::player::particles {
@@ -88,6 +97,32 @@ out vec4 fragColor;
 void main() { fragColor = clamp(v_color, 0.0, 1.0); }
 )";
 
+// Six indices a quad, each quad its own slot: a slot's corners lie within its
+// half extents' length of its centre, however it turns.
+std::optional<platform::VertexReach> ShaderUniformReach(const platform::Material& material,
+                                                        const platform::MaterialPropertyBlock* block, int first,
+                                                        int count) {
+  static const int bufferA = platform::Shader::PropertyId("_BufferA");
+  const platform::MaterialValue* value = block ? block->Find(bufferA) : nullptr;
+  if (!value) value = material.values().Find(bufferA);
+  const auto* slots = value ? std::get_if<std::vector<glm::vec4>>(value) : nullptr;
+  if (!slots || first < 0 || count < 0) return std::nullopt;
+  const size_t from = static_cast<size_t>(first) / 6, to = (static_cast<size_t>(first) + static_cast<size_t>(count) + 5) / 6;
+  // Slots past the array read as zero in the shader: a point at the origin.
+  platform::VertexReach reach;
+  bool any = to > slots->size();
+  for (size_t slot = from; slot < std::min(to, slots->size()); ++slot) {
+    const glm::vec4& a = (*slots)[slot];
+    const float radius = std::sqrt(a.x * a.x + a.y * a.y);
+    const glm::vec2 lo(a.z - radius, a.w - radius), hi(a.z + radius, a.w + radius);
+    reach.min = any ? glm::min(reach.min, lo) : lo;
+    reach.max = any ? glm::max(reach.max, hi) : hi;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return reach;
+}
+
 platform::ShaderProperty Texture(const char* name) {
   return {name, platform::ShaderPropertyType::Texture, glm::vec4(0.0f), "white"};
 }
@@ -114,11 +149,13 @@ void RegisterParticleShaders() {
   uniform.fragment = kParticleFragment;
   uniform.properties = {Texture("_MainTex"), Colour("_Color"), Number("_Saturation", 1)};
   uniform.blend = premultiplied;
+  uniform.vertexReach = ShaderUniformReach;
   platform::Shader::Register(uniform);
 
   platform::ShaderSource mesh = uniform;
   mesh.name = "Player/Particles MeshUpdate";
   mesh.vertex = kMeshUpdateVertex;
+  mesh.vertexReach = nullptr;  // its vertices are where the mesh says
   platform::Shader::Register(mesh);
 
   platform::ShaderSource debug;

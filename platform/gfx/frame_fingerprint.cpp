@@ -1,6 +1,8 @@
 #include "platform/gfx/frame_fingerprint.h"
 
+#include <cmath>
 #include <cstring>
+#include <glm/vec4.hpp>
 
 #include "platform/gfx/graphics_device.h"
 #include "platform/gfx/material.h"
@@ -37,6 +39,8 @@ void FrameFingerprint::BeginDry() {
   dry_ = true;
   lost_ = false;
   dryHeld_.clear();
+  dryScreen_.clear();
+  dryWhole_ = false;
 }
 
 bool FrameFingerprint::EndDry() {
@@ -45,6 +49,7 @@ bool FrameFingerprint::EndDry() {
   dry_ = false;
   state_ = savedState_;
   running_ = saved_;
+  dryWhole_ = !lost_;
   if (lost_) return false;
   for (const auto& [target, hash] : dryHeld_) {
     auto it = held_.find(target);
@@ -79,6 +84,13 @@ void FrameFingerprint::Viewport(int x, int y, int width, int height) {
 void FrameFingerprint::ViewProjection(const glm::mat4& m) { state_.viewProjection = m; }
 
 void FrameFingerprint::Clear(bool color, bool depth, const Color& value) {
+  if (color || depth) {
+    Hash step;
+    step.Mix(0x434c52);
+    step.Mix(static_cast<uint64_t>(color) << 1 | static_cast<uint64_t>(depth));
+    if (color) step.Bytes(&value, sizeof value);
+    AddStep(Step{step.h, Whole(), color});
+  }
   if (color) {
     // What was there before no longer shows.
     Hash fresh;
@@ -118,8 +130,22 @@ uint64_t FrameFingerprint::ContentOf(const Texture* texture) {
   return t.h;
 }
 
-void FrameFingerprint::Draw(const DrawRequest& request, bool usesTime, double time) {
-  Hash& h = running_;
+void FrameFingerprint::Covered(const Color& value) {
+  Hash step;
+  step.Mix(0x434f56);
+  step.Bytes(&value, sizeof value);
+  AddStep(Step{step.h, Whole(), true});
+  // As after a clear, what the target held no longer shows.
+  Hash fresh;
+  fresh.Mix(reinterpret_cast<uintptr_t>(state_.target));
+  fresh.Mix(static_cast<uint64_t>(state_.width) << 32 | static_cast<uint32_t>(state_.height));
+  fresh.Mix(step.h);
+  running_ = fresh;
+}
+
+PixelRect FrameFingerprint::Draw(const DrawRequest& request, bool usesTime, double time, Placement placement,
+                                 const glm::mat4& toClip) {
+  Hash h;
   h.Mix(0x4452);
   h.Mix(static_cast<uint64_t>(state_.width) << 32 | static_cast<uint32_t>(state_.height));
   h.Bytes(state_.viewport, sizeof state_.viewport);
@@ -169,9 +195,156 @@ void FrameFingerprint::Draw(const DrawRequest& request, bool usesTime, double ti
   h.Mix(0x424c);
   if (request.block) values(request.block->values());
   if (usesTime) h.Bytes(&time, sizeof time);
+  running_.Mix(h.h);
+  const PixelRect bounds = Bounds(request, placement, toClip);
+  AddStep(Step{h.h, bounds, false});
+  return bounds;
+}
+
+PixelRect FrameFingerprint::Bounds(const DrawRequest& request, Placement placement, const glm::mat4& toClip) const {
+  const PixelRect view{state_.viewport[0], state_.viewport[1], state_.viewport[2], state_.viewport[3]};
+  PixelRect area = Meet(view, Whole());
+  if (request.scissor) area = Meet(area, *request.scissor);
+  if (area.empty()) return area;
+  const Mesh& mesh = *request.mesh;
+  const SubMesh& sub = mesh.subMesh();
+  if (sub.topology != MeshTopology::Triangles) return area;
+  if (sub.indexCount <= 0) return PixelRect{};
+  // Where the viewport puts the points; one behind the eye or off any
+  // sensible range leaves the draw anywhere in its area.
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  const auto reaches = [&](const glm::vec3& point) {
+    const glm::vec4 c = toClip * glm::vec4(point, 1.0f);
+    if (!(c.w > 1e-6f)) return false;
+    const double x = view.x + (static_cast<double>(c.x) / c.w * 0.5 + 0.5) * view.width;
+    const double y = view.y + (static_cast<double>(c.y) / c.w * 0.5 + 0.5) * view.height;
+    if (!(std::abs(x) < 1e7 && std::abs(y) < 1e7)) return false;
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+    return true;
+  };
+  if (placement == Placement::AsGiven) {
+    const std::vector<uint32_t>& indices = mesh.indices();
+    if (!mesh.isReadable() || sub.indexStart < 0 ||
+        static_cast<size_t>(sub.indexStart) + static_cast<size_t>(sub.indexCount) > indices.size())
+      return area;
+    for (int k = 0; k < sub.indexCount; ++k) {
+      const uint32_t i = indices[static_cast<size_t>(sub.indexStart + k)];
+      if (i >= mesh.vertices.size() || !reaches(mesh.vertices[i])) return area;
+    }
+  } else {
+    const auto& vertexReach = request.material->shader()->source().vertexReach;
+    if (!vertexReach) return area;
+    const std::optional<VertexReach> reach =
+        vertexReach(*request.material, request.block, sub.indexStart, sub.indexCount);
+    if (!reach) return area;
+    for (const glm::vec3 corner : {glm::vec3(reach->min.x, reach->min.y, 0.0f), glm::vec3(reach->max.x, reach->min.y, 0.0f),
+                                   glm::vec3(reach->min.x, reach->max.y, 0.0f), glm::vec3(reach->max.x, reach->max.y, 0.0f)}) {
+      if (!reaches(corner)) return area;
+    }
+  }
+  // A pixel of slack each side: the rasteriser's rounding never reaches past it.
+  const int left = static_cast<int>(std::floor(x0)) - 1, bottom = static_cast<int>(std::floor(y0)) - 1;
+  const int right = static_cast<int>(std::ceil(x1)) + 1, top = static_cast<int>(std::ceil(y1)) + 1;
+  return Meet(area, PixelRect{left, bottom, right - left, top - bottom});
+}
+
+void FrameFingerprint::AddStep(const Step& step) {
+  if (state_.target) return;
+  if (dry_) {
+    dryScreen_.push_back(step);
+  } else if (inScreenFrame_) {
+    screen_.push_back(step);
+  } else {
+    lastKnown_ = false;  // drawn outside a frame: what the screen holds is no frame's
+  }
+}
+
+void FrameFingerprint::BeginScreenFrame() {
+  screen_.clear();
+  damage_.clear();
+  spoiled_ = false;
+  inScreenFrame_ = true;
+  damageKnown_ = lastKnown_ && dryWhole_ && SelfContained(dryScreen_) && SelfContained(lastScreen_);
+  dryWhole_ = false;
+  if (damageKnown_) FindDamage();
+}
+
+void FrameFingerprint::EndScreenFrame() {
+  if (!inScreenFrame_) return;
+  inScreenFrame_ = false;
+  // Drawn only in part, the screen holds this frame whole only when it drew what its dry run said.
+  const bool asPlanned = !damageKnown_ || screen_ == dryScreen_;
+  lastKnown_ = !spoiled_ && asPlanned && SelfContained(screen_);
+  if (lastKnown_) lastScreen_.swap(screen_);
+  damageKnown_ = false;
+  damage_.clear();
+}
+
+// A pixel none of the differing steps can touch is touched by the same steps,
+// in the same order, in both frames, and both start from a clear: it keeps its
+// colour. So the damage is what the steps the two frames do not share can touch.
+void FrameFingerprint::FindDamage() {
+  const std::vector<Step>& was = lastScreen_;
+  const std::vector<Step>& now = dryScreen_;
+  size_t prefix = 0;
+  while (prefix < was.size() && prefix < now.size() && was[prefix] == now[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < was.size() - prefix && suffix < now.size() - prefix &&
+         was[was.size() - 1 - suffix] == now[now.size() - 1 - suffix])
+    ++suffix;
+  const size_t wasMiddle = was.size() - prefix - suffix, nowMiddle = now.size() - prefix - suffix;
+  if (wasMiddle == nowMiddle) {
+    // Step for step: those alike in the middle are shared too.
+    for (size_t i = prefix; i < prefix + wasMiddle; ++i) {
+      if (was[i] == now[i]) continue;
+      AddDamage(was[i].bounds);
+      AddDamage(now[i].bounds);
+    }
+    return;
+  }
+  for (size_t i = prefix; i < prefix + wasMiddle; ++i) AddDamage(was[i].bounds);
+  for (size_t i = prefix; i < prefix + nowMiddle; ++i) AddDamage(now[i].bounds);
+}
+
+namespace {
+long long AreaOf(const PixelRect& r) { return r.empty() ? 0 : static_cast<long long>(r.width) * r.height; }
+}  // namespace
+
+// Kept apart from each other (a draw is made once per rectangle, so an overlap
+// would be drawn twice), and few: rectangles whose bounding one adds little
+// area are joined, since each costs every draw that reaches it once more.
+void FrameFingerprint::AddDamage(const PixelRect& rect) {
+  if (rect.empty()) return;
+  damage_.push_back(rect);
+  const long long slack = AreaOf(Whole()) / 64;
+  for (;;) {
+    size_t bestA = 0, bestB = 0;
+    long long bestExtra = -1;
+    bool joined = false;
+    for (size_t a = 0; a < damage_.size() && !joined; ++a) {
+      for (size_t b = a + 1; b < damage_.size(); ++b) {
+        const long long extra = AreaOf(Bounding(damage_[a], damage_[b])) - AreaOf(damage_[a]) - AreaOf(damage_[b]);
+        if (!Meet(damage_[a], damage_[b]).empty() || extra <= slack) {
+          bestA = a, bestB = b, joined = true;
+          break;
+        }
+        if (bestExtra < 0 || extra < bestExtra) bestA = a, bestB = b, bestExtra = extra;
+      }
+    }
+    if (!joined && damage_.size() <= static_cast<size_t>(kMaxDamageRects)) return;
+    damage_[bestA] = Bounding(damage_[bestA], damage_[bestB]);
+    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bestB));
+  }
 }
 
 void FrameFingerprint::Forget(const RenderTexture* target) {
+  if (!target) {
+    lastKnown_ = false;
+    spoiled_ = spoiled_ || inScreenFrame_;
+  }
   held_.erase(target);
   if (target == state_.target) running_.h = ++unknown_ * 0x2545f4914f6cdd1dull;
 }
@@ -179,6 +352,8 @@ void FrameFingerprint::Forget(const RenderTexture* target) {
 void FrameFingerprint::Lose() { lost_ = true; }
 
 void FrameFingerprint::ForgetAll() {
+  lastKnown_ = false;
+  spoiled_ = spoiled_ || inScreenFrame_;
   held_.clear();
   running_.h = ++unknown_ * 0x2545f4914f6cdd1dull;
 }

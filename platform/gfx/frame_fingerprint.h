@@ -7,12 +7,19 @@
 //
 // The device feeds it from its own calls. A dry frame feeds a scratch copy,
 // which Compare() then sets against what the targets hold.
+//
+// It also keeps the screen's steps (each draw and clear with its own hash and
+// the pixels it can touch) of the last frame drawn whole, so a frame after a
+// dry run need only be drawn where its steps differ from those: everywhere
+// else the screen already holds the same pixels.
 
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/color.h"
+#include "platform/gfx/pixel_rect.h"
 
 namespace platform {
 
@@ -31,8 +38,26 @@ class FrameFingerprint {
   void Viewport(int x, int y, int width, int height);
   void ViewProjection(const glm::mat4& m);
   void Clear(bool color, bool depth, const Color& value);
+  // How a program places a mesh's vertices: as given under its matrices
+  // (`toClip` then maps them to clip space), or in a way only it knows.
+  enum class Placement { Unknown, AsGiven };
   // usesTime: the program reads the device time, which then counts.
-  void Draw(const DrawRequest& request, bool usesTime, double time);
+  // Returns the pixels of the target the draw can touch.
+  PixelRect Draw(const DrawRequest& request, bool usesTime, double time, Placement placement = Placement::Unknown,
+                 const glm::mat4& toClip = glm::mat4(1.0f));
+  // The frame's first colour clear was left out since the frame covers every
+  // pixel: the screen's pixels depend on nothing before the frame.
+  void Covered(const Color& value);
+
+  // A frame drawn to the screen, between these two. When the dry run just
+  // before it was whole and the screen holds the last such frame, only the
+  // pixels of `damage()` need drawing (`damageKnown()`).
+  void BeginScreenFrame();
+  void EndScreenFrame();
+  bool damageKnown() const { return damageKnown_; }
+  // Apart from each other; empty: nothing on the screen changes.
+  const std::vector<PixelRect>& damage() const { return damage_; }
+  static constexpr int kMaxDamageRects = 4;
   // Something drew outside the hash's sight, or the target lost its pixels.
   void Forget(const RenderTexture* target);
   void ForgetAll();
@@ -46,6 +71,23 @@ class FrameFingerprint {
     void Bytes(const void* data, size_t n);
   };
   uint64_t ContentOf(const Texture* texture);
+
+  // One draw or clear of the screen.
+  struct Step {
+    uint64_t hash = 0;
+    PixelRect bounds;
+    bool fresh = false;  // nothing under it shows afterwards (a colour clear)
+    friend bool operator==(const Step& a, const Step& b) {
+      return a.hash == b.hash && a.bounds == b.bounds && a.fresh == b.fresh;
+    }
+  };
+  void AddStep(const Step& step);
+  // A frame whose first step is fresh gives the same pixels whatever the screen held.
+  static bool SelfContained(const std::vector<Step>& steps) { return !steps.empty() && steps.front().fresh; }
+  void FindDamage();
+  void AddDamage(const PixelRect& rect);
+  PixelRect Whole() const { return PixelRect{0, 0, state_.width, state_.height}; }
+  PixelRect Bounds(const DrawRequest& request, Placement placement, const glm::mat4& toClip) const;
 
   // Drawing state: it counts only where a draw or a clear uses it.
   struct State {
@@ -64,6 +106,16 @@ class FrameFingerprint {
   bool dry_ = false;
   bool lost_ = false;  // a dry frame met what it cannot hash
   uint64_t unknown_ = 1;  // seeds targets whose pixels are not known
+
+  std::vector<Step> lastScreen_;  // the last frame the screen holds whole
+  bool lastKnown_ = false;
+  std::vector<Step> dryScreen_;   // the last dry run's
+  bool dryWhole_ = false;         // that dry run saw all it needed to
+  std::vector<Step> screen_;      // this frame's, as drawn
+  bool inScreenFrame_ = false;
+  bool spoiled_ = false;  // this frame's screen met what its steps do not tell
+  bool damageKnown_ = false;
+  std::vector<PixelRect> damage_;
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@
 #include <link.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <utility>
 #include <cstdlib>
 #include <span>
@@ -211,6 +213,24 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log) {
 
 }  // namespace
 
+namespace {
+
+// The placements a draw's bounds can be told for: a single gl_Position
+// written in one of these forms. Any other vertex stage may move vertices
+// anywhere, and its draws count as reaching their whole viewport.
+struct KnownPlacement {
+  const char* line;
+  bool matrices;  // through _MatrixVP and _ObjectToWorld, else already in clip space
+  bool flat;      // z given as 0
+};
+constexpr KnownPlacement kKnownPlacements[] = {
+    {"gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position, 1.0));", true, false},
+    {"gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position.xy, 0.0, 1.0));", true, true},
+    {"gl_Position = vec4(a_position.xy, 0.0, 1.0);", false, true},
+};
+
+}  // namespace
+
 struct GlDevice::Program {
   GLuint id = 0;
   bool failed = false;
@@ -219,9 +239,30 @@ struct GlDevice::Program {
   // neither gives its corners in clip space (full-screen passes).
   bool usesModel = false;
   bool usesViewProjection = false;
+  // The vertex stage puts a_position where its matrices say (with z dropped
+  // when flat), so a draw's pixels can be told from its mesh.
+  FrameFingerprint::Placement placement = FrameFingerprint::Placement::Unknown;
+  bool matrices = false;
+  bool flat = false;
   std::vector<UniformInfo> uniforms;
   std::vector<BlockInfo> blocks;
 };
+
+namespace {
+
+void PlaceVertices(const std::string& vertexSource, GlDevice::Program& program) {
+  const size_t first = vertexSource.find("gl_Position");
+  if (first == std::string::npos || vertexSource.find("gl_Position", first + 1) != std::string::npos) return;
+  for (const KnownPlacement& known : kKnownPlacements) {
+    if (vertexSource.compare(first, std::strlen(known.line), known.line) != 0) continue;
+    program.placement = FrameFingerprint::Placement::AsGiven;
+    program.matrices = known.matrices;
+    program.flat = known.flat;
+    return;
+  }
+}
+
+}  // namespace
 
 GlDevice::GlDevice(const GlDeviceOptions& options) : options_(options), width_(options.width), height_(options.height) {}
 
@@ -586,13 +627,25 @@ void GlDevice::Clear(bool color, bool depth, const Color& value) {
   // a depth buffer untouched since its last clear still holds the clear value,
   // and clearing it again would cost a full pass over it.
   const uint32_t depthBuffer = currentDepthBuffer();
+  // A frame drawn only where it changed clears only there; the depth buffer
+  // is then known clear only when it was before.
+  const bool damaged = !target_ && fingerprint_ && fingerprint_->damageKnown();
   if (depth && !(depthBuffer && DepthCleared(depthBuffer))) {
     glDepthMask(GL_TRUE);
     glClearDepthf(1.0f);
     bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-    if (depthBuffer) clearedDepth_.push_back(depthBuffer);
+    if (depthBuffer && !damaged) clearedDepth_.push_back(depthBuffer);
   }
-  if (bits) glClear(bits);
+  if (bits && damaged) {
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& part : fingerprint_->damage()) {
+      glScissor(part.x, part.y, part.width, part.height);
+      glClear(bits);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  } else if (bits) {
+    glClear(bits);
+  }
   ++stats_.clears;
 }
 
@@ -712,7 +765,9 @@ GlDevice::Program* GlDevice::GetProgram(const Material& material) {
 
   auto program = std::make_unique<Program>();
   std::string log;
-  GLuint vs = CompileStage(GL_VERTEX_SHADER, shader.StageSource(true, keywords), log);
+  const std::string vertexSource = shader.StageSource(true, keywords);
+  PlaceVertices(vertexSource, *program);
+  GLuint vs = CompileStage(GL_VERTEX_SHADER, vertexSource, log);
   GLuint fs = vs ? CompileStage(GL_FRAGMENT_SHADER, shader.StageSource(false, keywords), log) : 0;
   if (vs && fs) {
     GLuint id = glCreateProgram();
@@ -811,9 +866,35 @@ void GlDevice::Draw(const DrawRequest& request) {
     Draw(again);
     return;
   }
+  // Only these pixels are filled: the request's scissor, or the parts of the
+  // frame's damage the draw reaches (none: it changes nothing on the screen).
+  std::array<PixelRect, FrameFingerprint::kMaxDamageRects> clips;
+  int clipCount = 0;
+  bool clipped = request.scissor.has_value();
+  if (request.scissor) clips[clipCount++] = *request.scissor;
   if (fingerprint_) {
-    fingerprint_->Draw(request, program->usesTime, time_);
+    // A stage that places vertices its own way says where, in object space.
+    const bool own = program->placement == FrameFingerprint::Placement::Unknown;
+    glm::mat4 toClip = program->matrices || own ? viewProjection_ * request.model : glm::mat4(1.0f);
+    if (program->flat || own) toClip[2] = glm::vec4(0.0f);
+    const PixelRect reach = fingerprint_->Draw(request, program->usesTime, time_, program->placement, toClip);
     if (fingerprint_->dry()) return;
+    if (!target_ && fingerprint_->damageKnown()) {
+      clipped = true;
+      clipCount = 0;
+      for (const PixelRect& part : fingerprint_->damage()) {
+        const PixelRect clip = Meet(part, reach);
+        if (!clip.empty()) clips[clipCount++] = clip;
+      }
+    }
+  }
+  if (clipped) {
+    int kept = 0;
+    for (int i = 0; i < clipCount; ++i) {
+      if (!clips[i].empty()) clips[kept++] = clips[i];
+    }
+    if (kept == 0) return;
+    clipCount = kept;
   }
   UploadMesh(mesh);
   glUseProgram(program->id);
@@ -937,44 +1018,44 @@ void GlDevice::Draw(const DrawRequest& request) {
     }
   }
 
-  if (request.scissor) {
-    if (request.scissor->empty()) {
-      glBindVertexArray(0);
-      return;
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(request.scissor->x, request.scissor->y, request.scissor->width, request.scissor->height);
-  }
   glBindVertexArray(mesh.gpu().object3);
   const SubMesh& sub = mesh.subMesh();
   const GLenum mode = sub.topology == MeshTopology::Points ? GL_POINTS : GL_TRIANGLES;
   const bool wide = mesh.indexFormat() == IndexFormat::UInt32;
-  if (sub.indexCount > 0) {
-    const size_t offset = static_cast<size_t>(sub.indexStart) * (wide ? 4 : 2);
-    static bool warnedBaseVertex = false;
-    if (sub.baseVertex != 0 && !warnedBaseVertex) {
-      // ES 3.0 has no base-vertex draws; meshes that need them keep base 0.
-      warnedBaseVertex = true;
-      Log::Warning("Base vertex offsets are not supported; drawing from vertex 0");
-    }
-    glDrawElements(mode, sub.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   reinterpret_cast<void*>(offset));
-  } else if (mesh.indices().empty() && sub.topology == MeshTopology::Points) {
-    glDrawArrays(GL_POINTS, 0, mesh.vertexCount());
+  static bool warnedBaseVertex = false;
+  if (sub.indexCount > 0 && sub.baseVertex != 0 && !warnedBaseVertex) {
+    // ES 3.0 has no base-vertex draws; meshes that need them keep base 0.
+    warnedBaseVertex = true;
+    Log::Warning("Base vertex offsets are not supported; drawing from vertex 0");
   }
+  const glm::mat4 toClip = (program->usesViewProjection ? viewProjection_ : glm::mat4(1.0f)) *
+                           (program->usesModel ? request.model : glm::mat4(1.0f));
   // Held for this draw only: clears and other passes fill the whole target.
-  if (request.scissor) glDisable(GL_SCISSOR_TEST);
-  glBindVertexArray(0);
-  ++stats_.drawCalls;
-  stats_.vertices += mesh.vertexCount();
-  if (measureArea_ && sub.topology == MeshTopology::Triangles && sub.indexCount > 0) {
-    const glm::mat4 toClip = (program->usesViewProjection ? viewProjection_ : glm::mat4(1.0f)) *
-                             (program->usesModel ? request.model : glm::mat4(1.0f));
-    const double covered =
-        CoveredPixels(mesh, sub.indexStart, sub.indexCount, toClip, targetWidth(), targetHeight(), request.scissor);
-    stats_.coveredPixels += covered;
-    coveredTotal_ += covered;
+  if (clipped) glEnable(GL_SCISSOR_TEST);
+  for (int part = 0; part < (clipped ? clipCount : 1); ++part) {
+    std::optional<PixelRect> scissor;
+    if (clipped) {
+      scissor = clips[part];
+      glScissor(scissor->x, scissor->y, scissor->width, scissor->height);
+    }
+    if (sub.indexCount > 0) {
+      const size_t offset = static_cast<size_t>(sub.indexStart) * (wide ? 4 : 2);
+      glDrawElements(mode, sub.indexCount, wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                     reinterpret_cast<void*>(offset));
+    } else if (mesh.indices().empty() && sub.topology == MeshTopology::Points) {
+      glDrawArrays(GL_POINTS, 0, mesh.vertexCount());
+    }
+    ++stats_.drawCalls;
+    stats_.vertices += mesh.vertexCount();
+    if (measureArea_ && sub.topology == MeshTopology::Triangles && sub.indexCount > 0) {
+      const double covered =
+          CoveredPixels(mesh, sub.indexStart, sub.indexCount, toClip, targetWidth(), targetHeight(), scissor);
+      stats_.coveredPixels += covered;
+      coveredTotal_ += covered;
+    }
   }
+  if (clipped) glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
 }
 
 Image GlDevice::ReadPixels(int x, int y, int width, int height) {

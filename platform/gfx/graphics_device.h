@@ -13,6 +13,7 @@
 #include "platform/gfx/image.h"
 #include "platform/core/result.h"
 #include "platform/gfx/frame_fingerprint.h"
+#include "platform/gfx/pixel_rect.h"
 
 namespace platform {
 
@@ -31,13 +32,6 @@ struct DeviceCaps {
   bool renderRGB565 = true;
   bool renderARGB4444 = true;
   bool renderHalf = true;
-};
-
-// Pixels of a target, x and y from its bottom-left corner.
-struct PixelRect {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool empty() const { return width <= 0 || height <= 0; }
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
 // One draw of a mesh's sub-mesh with a material, in world space.
@@ -127,6 +121,19 @@ class GraphicsDevice {
     if (!fingerprint_ || !fingerprint_->dry()) return false;
     target_ = dryTarget_;
     return fingerprint_->EndDry();
+  }
+  // A frame of the screen is drawn between these; after a whole dry run of
+  // it, a device keeping fingerprints draws only where it differs from the
+  // frame the screen holds.
+  void BeginScreenFrame() {
+    if (fingerprint_) fingerprint_->BeginScreenFrame();
+  }
+  void EndScreenFrame() {
+    if (fingerprint_) fingerprint_->EndScreenFrame();
+  }
+  // In place of a colour clear the frame covers everywhere.
+  void ClearCovered(const Color& value) {
+    if (fingerprint_) fingerprint_->Covered(value);
   }
   // After an undrawn frame: shows the held frame again where the window lost it.
   virtual void PresentIfStale() {}

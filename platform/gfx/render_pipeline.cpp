@@ -188,12 +188,6 @@ PixelRect RectOf(Span x, Span y) {
   return x.empty() || y.empty() ? PixelRect{} : PixelRect{x.lo, y.lo, x.hi - x.lo, y.hi - y.lo};
 }
 
-PixelRect Meet(const PixelRect& a, const PixelRect& b) {
-  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  return x1 > x0 && y1 > y0 ? PixelRect{x0, y0, x1 - x0, y1 - y0} : PixelRect{};
-}
-
 // `r` less `cut`: up to four rectangles (below, above, left, right) into `out`.
 int Without(const PixelRect& r, const PixelRect& cut, PixelRect* out) {
   const PixelRect m = Meet(r, cut);
@@ -834,7 +828,10 @@ void RenderPipeline::DrawCamera(GraphicsDevice& deviceRef, Camera& camera) {
   // everywhere is never seen: filling the target with it costs a pass.
   const bool clearSeen = !shown.none();
   switch (camera.clearFlags) {
-    case CameraClearFlags::SolidColor: device->Clear(clearSeen, true, camera.backgroundColor); break;
+    case CameraClearFlags::SolidColor:
+      if (!clearSeen) device->ClearCovered(camera.backgroundColor);
+      device->Clear(clearSeen, true, camera.backgroundColor);
+      break;
     case CameraClearFlags::Depth: device->Clear(false, true, camera.backgroundColor); break;
     case CameraClearFlags::Nothing: break;
   }
@@ -893,12 +890,14 @@ void RenderPipeline::RenderFrame(World& world) {
   } else if (device) {
     device->ResetStats();
     s.inFrame = true;
+    device->BeginScreenFrame();
     ShownAfter(*device, cams);
     s.drawingFrame = true;
     for (s.drawing = 0; s.drawing < cams.size(); ++s.drawing) DrawCamera(*device, *cams[s.drawing]);
     s.drawingFrame = false;
     s.inFrame = false;
     device->SetRenderTarget(nullptr);
+    device->EndScreenFrame();
     device->Present();
   }
   world.NoteFrameDrawn(!s.skipped);

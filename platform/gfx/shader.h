@@ -77,6 +77,12 @@ struct OpaqueArea {
   bool samplesAnywhere = false;
 };
 
+// Where a vertex stage can put vertices: x and y in object space, before
+// "_ObjectToWorld" and "_MatrixVP" (z counts as 0).
+struct VertexReach {
+  glm::vec2 min{0.0f}, max{0.0f};
+};
+
 struct ShaderSource {
   std::string name;
   std::string vertex;    // body after the shared prelude
@@ -93,6 +99,12 @@ struct ShaderSource {
   // draw's values (block over material) and keywords; none, or no function,
   // where nothing is promised. Renderers leave out what such a quad hides.
   std::function<std::optional<OpaqueArea>(const Material&, const MaterialPropertyBlock*)> opaqueArea;
+  // Declared by shaders whose vertex stage places vertices by its own values:
+  // a rectangle that holds every vertex of `count` indices from `first` for a
+  // draw's values; none where it cannot be told. A device that draws only
+  // what changed can then tell a draw's pixels.
+  std::function<std::optional<VertexReach>(const Material&, const MaterialPropertyBlock*, int first, int count)>
+      vertexReach;
 };
 
 class Shader {
