@@ -182,13 +182,13 @@ glm::vec2 UiRect::layoutPosition() const {
   return amin + (amax - amin) * pivot_ + anchoredPosition_;
 }
 
-void UiRect::Place() {
+void UiRect::Place(glm::vec2 parentMin, glm::vec2 parentSize) {
   SceneObject* object = sceneObject();
   if (!object) return;
-  glm::vec2 pmin, psize;
-  ParentArea(*this, pmin, psize);
-  const glm::vec2 p = layoutPosition() + margin_;
-  const glm::vec2 s = (anchorMax_ - anchorMin_) * psize + sizeDelta_;
+  const glm::vec2 amin = parentMin + anchorMin_ * parentSize;
+  const glm::vec2 amax = parentMin + anchorMax_ * parentSize;
+  const glm::vec2 p = amin + (amax - amin) * pivot_ + anchoredPosition_ + margin_;
+  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
   if (s != lastSize_) {
     lastSize_ = s;
     hasChanged = true;
@@ -201,11 +201,30 @@ void UiRect::Place() {
 }
 
 void UiRect::RebuildLayoutNow() {
-  Place();
+  glm::vec2 pmin, psize;
+  ParentArea(*this, pmin, psize);
+  RebuildWithin(pmin, psize);
+}
+
+// Top down, each rect handing its own area to its children: finding a
+// parent's area from the root again for every rect costs the tree's depth each.
+void UiRect::RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize) {
+  Place(parentMin, parentSize);
   SceneObject* object = sceneObject();
   if (!object) return;
+  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
+  const glm::vec2 mine(-pivot_.x * s.x, -pivot_.y * s.y);
+  // Children take the area of their object's first rect, which is this one
+  // but for an object holding two.
+  const bool first = object->GetComponent<UiRect>() == this;
   for (int i = 0; i < object->childCount(); ++i) {
-    if (UiRect* c = object->child(i)->GetComponent<UiRect>()) c->RebuildLayoutNow();
+    UiRect* c = object->child(i)->GetComponent<UiRect>();
+    if (!c) continue;
+    if (first) {
+      c->RebuildWithin(mine, s);
+    } else {
+      c->RebuildLayoutNow();
+    }
   }
 }
 

@@ -86,7 +86,9 @@ class UiRect : public Behaviour {
 
  private:
   void Changed();
-  void Place();
+  // Within the parent's rect: its corner and size.
+  void Place(glm::vec2 parentMin, glm::vec2 parentSize);
+  void RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize);
 
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};
