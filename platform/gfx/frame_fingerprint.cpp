@@ -305,8 +305,35 @@ void FrameFingerprint::FindDamage() {
     }
     return;
   }
-  for (size_t i = prefix; i < prefix + wasMiddle; ++i) AddDamage(was[i].bounds);
-  for (size_t i = prefix; i < prefix + nowMiddle; ++i) AddDamage(now[i].bounds);
+  // Steps came or went (a button shown, a text's lines): the longest run of
+  // steps the two share in order is kept, the rest is damage.
+  if (wasMiddle * nowMiddle > kMostAligned) {
+    for (size_t i = prefix; i < prefix + wasMiddle; ++i) AddDamage(was[i].bounds);
+    for (size_t i = prefix; i < prefix + nowMiddle; ++i) AddDamage(now[i].bounds);
+    return;
+  }
+  // shared[i][j]: steps shared by was[prefix + i...] and now[prefix + j...].
+  const size_t columns = nowMiddle + 1;
+  aligned_.assign((wasMiddle + 1) * columns, 0);
+  for (size_t i = wasMiddle; i-- > 0;) {
+    for (size_t j = nowMiddle; j-- > 0;) {
+      aligned_[i * columns + j] = was[prefix + i] == now[prefix + j]
+                                      ? static_cast<uint16_t>(aligned_[(i + 1) * columns + j + 1] + 1)
+                                      : std::max(aligned_[(i + 1) * columns + j], aligned_[i * columns + j + 1]);
+    }
+  }
+  size_t i = 0, j = 0;
+  while (i < wasMiddle && j < nowMiddle) {
+    if (was[prefix + i] == now[prefix + j]) {
+      ++i, ++j;
+    } else if (aligned_[(i + 1) * columns + j] >= aligned_[i * columns + j + 1]) {
+      AddDamage(was[prefix + i++].bounds);
+    } else {
+      AddDamage(now[prefix + j++].bounds);
+    }
+  }
+  for (; i < wasMiddle; ++i) AddDamage(was[prefix + i].bounds);
+  for (; j < nowMiddle; ++j) AddDamage(now[prefix + j].bounds);
 }
 
 namespace {

@@ -116,6 +116,9 @@ class FrameFingerprint {
   bool spoiled_ = false;  // this frame's screen met what its steps do not tell
   bool damageKnown_ = false;
   std::vector<PixelRect> damage_;
+  // Past this many step pairs the frames are not aligned step by step.
+  static constexpr size_t kMostAligned = 256 * 256;
+  std::vector<uint16_t> aligned_;
 };
 
 }  // namespace platform

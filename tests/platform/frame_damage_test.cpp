@@ -177,8 +177,8 @@ TEST_F(FrameDamageTest, EachChangeIsDrawnWhereItIsAndTheRestKept) {
       {"what a second camera sees moves", [&] { captured->sceneObject()->SetLocalPosition({201, 199, 0}); }, 0.25},
       {"a mesh placed by its shader's own value moves", [&] { offsetMaterial->SetVector("_Offset", {5, -4, 0, 0}); },
        2.0},
-      {"a sprite appears", [&] { added = AddSprite("added", {30, 8, 0}, 6, Color(1, 1, 1, 0.75f)); }, 2.0},
-      {"a sprite goes", [&] { added->SetEnabled(false); }, 2.0},
+      {"a sprite appears", [&] { added = AddSprite("added", {30, 8, 0}, 6, Color(1, 1, 1, 0.75f)); }, 0.1},
+      {"a sprite goes", [&] { added->SetEnabled(false); }, 0.1},
       {"two changes far apart", [&] {
          small->sceneObject()->SetLocalPosition({12, 12, 5});
          over->color = Color(1, 0, 1, 0.5f);
