@@ -756,6 +756,18 @@ void GlDevice::UploadMesh(const Mesh& mesh) {
 
 GlDevice::Program* GlDevice::GetProgram(const Material& material) {
   const Shader& shader = *material.shader();
+  // Most materials turn on no keyword: their program is found without a key to build.
+  const bool plain = material.keywords().empty();
+  if (plain) {
+    if (auto found = plainPrograms_.find(shader.uid()); found != plainPrograms_.end()) return found->second;
+  }
+  Program* program = FindOrBuildProgram(material);
+  if (plain) plainPrograms_.emplace(shader.uid(), program);
+  return program;
+}
+
+GlDevice::Program* GlDevice::FindOrBuildProgram(const Material& material) {
+  const Shader& shader = *material.shader();
   std::vector<std::string> keywords = material.keywords();
   std::sort(keywords.begin(), keywords.end());
   std::string key = std::to_string(shader.uid());

@@ -3,6 +3,7 @@
 // Mesa when headless (frames go to an offscreen target that can be read back).
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ class GlDevice : public GraphicsDevice {
   void FitToDrawable(int drawableWidth, int drawableHeight);
   void MakeCurrent();
   Program* GetProgram(const Material& material);
+  Program* FindOrBuildProgram(const Material& material);
   bool BindTexture(int unit, const Texture* texture);
   void EnsureRenderTexture(RenderTexture& texture);
   void UploadMesh(const Mesh& mesh);
@@ -111,6 +113,7 @@ class GlDevice : public GraphicsDevice {
   int presentedHeight_ = 0;
   uint64_t presentedExposures_ = 0;
   std::map<std::string, std::unique_ptr<Program>> programs_;
+  std::unordered_map<uint64_t, Program*> plainPrograms_;  // by shader, for materials with no keyword
   std::vector<uint32_t> ubos_;
   std::vector<uint8_t> staging_;
   // Depth renderbuffers that hold only the clear value (no depth write since).

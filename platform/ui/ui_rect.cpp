@@ -203,25 +203,25 @@ void UiRect::Place(glm::vec2 parentMin, glm::vec2 parentSize) {
 void UiRect::RebuildLayoutNow() {
   glm::vec2 pmin, psize;
   ParentArea(*this, pmin, psize);
-  RebuildWithin(pmin, psize);
+  SceneObject* object = sceneObject();
+  RebuildWithin(pmin, psize, object && object->GetComponent<UiRect>() == this);
 }
 
 // Top down, each rect handing its own area to its children: finding a
 // parent's area from the root again for every rect costs the tree's depth each.
-void UiRect::RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize) {
+// Children take the area of their object's first rect: this one, but for an
+// object holding two (`first` false).
+void UiRect::RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize, bool first) {
   Place(parentMin, parentSize);
   SceneObject* object = sceneObject();
   if (!object) return;
   const glm::vec2 s = (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
   const glm::vec2 mine(-pivot_.x * s.x, -pivot_.y * s.y);
-  // Children take the area of their object's first rect, which is this one
-  // but for an object holding two.
-  const bool first = object->GetComponent<UiRect>() == this;
   for (int i = 0; i < object->childCount(); ++i) {
     UiRect* c = object->child(i)->GetComponent<UiRect>();
     if (!c) continue;
     if (first) {
-      c->RebuildWithin(mine, s);
+      c->RebuildWithin(mine, s, true);
     } else {
       c->RebuildLayoutNow();
     }

@@ -88,7 +88,7 @@ class UiRect : public Behaviour {
   void Changed();
   // Within the parent's rect: its corner and size.
   void Place(glm::vec2 parentMin, glm::vec2 parentSize);
-  void RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize);
+  void RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize, bool first);
 
   glm::vec2 anchorMin_{0.5f};
   glm::vec2 anchorMax_{0.5f};
