@@ -211,10 +211,6 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log) {
   return s;
 }
 
-}  // namespace
-
-namespace {
-
 // The placements a draw's bounds can be told for: a single gl_Position
 // written in one of these forms. Any other vertex stage may move vertices
 // anywhere, and its draws count as reaching their whole viewport.
