@@ -241,9 +241,10 @@ class MemberReader {
 
   // The read's arena, opened by the first record or text that needs it.
   records::RecordArena* Arena() {
-    if (!arena_) arena_.reset(records::RecordArena::Open());
+    if (!arena_) [[unlikely]] OpenArena();
     return arena_.get();
   }
+  [[gnu::noinline]] void OpenArena() { arena_.reset(records::RecordArena::Open()); }
   // A RecordText slot set to a copy of the bytes in the read's arena. A
   // direct member of a record made in the arena borrows them (the record
   // holds the arena); any other slot takes a hold of its own.
@@ -332,7 +333,10 @@ template <typename T> inline constexpr auto kOrder = records::StoredOrderOf<T>()
 template <typename T, size_t J>
 [[gnu::always_inline]] inline bool ReadOne(MemberReader& r, const void* read, T* obj) {
   constexpr auto entry = std::get<kOrder<T>[J]>(kMembers<T>);
-  if (Quick(r, obj->*entry.pointer)) return !r.failed();
+  using M = typename decltype(entry)::Type;
+  // Numbers read quickly cannot fail; texts and maps spend, which can.
+  constexpr bool spends = !(std::is_arithmetic_v<M> || std::is_enum_v<M>);
+  if (Quick(r, obj->*entry.pointer)) return !spends || !r.failed();
   r.ReadMemberAt(read, J, obj);
   return !r.failed();
 }
