@@ -222,7 +222,9 @@ void CrExpectSame(const std::vector<uint8_t>& bytes, const std::string& what) {
   EXPECT_EQ(compiled.ok, general.ok) << what;
   EXPECT_EQ(compiled.errors, general.errors) << what;
   ASSERT_EQ(compiled.shape.has_value(), general.shape.has_value()) << what;
-  if (compiled.shape) EXPECT_TRUE(CrSame(*compiled.shape, *general.shape)) << what;
+  if (compiled.shape) {
+    EXPECT_TRUE(CrSame(*compiled.shape, *general.shape)) << what;
+  }
 }
 
 template <typename Root>
