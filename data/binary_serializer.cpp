@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "data/member_reader.h"
 #include "engine/command.h"
 
 namespace kestrova::data {
@@ -416,26 +417,22 @@ void PutHeaderI32(Bytes& out, uint32_t v) {
 // ---------------------------------------------------------------------------
 // Reading.
 
-class Reader {
+// What the values take is estimated as they are made: a payload whose values
+// would take more than 7 times its size plus 100 MB (with the payload itself,
+// 8 times) is refused before it is built.
+static_assert(MemberReader::kMaxDepth == BinarySerializer::kMaxDepth);
+
+class Reader final : public MemberReader {
  public:
   Reader(std::span<const uint8_t> payload, const ReadOptions& options)
-      : begin_(payload.data()), p_(payload.data()), end_(payload.data() + payload.size()),
-        options_(options), registry_(RegistryOf(options.registry)),
-        limit_(7 * static_cast<uint64_t>(payload.size()) + (uint64_t{100} << 20)) {}
+      : MemberReader(payload.data(), payload.data() + payload.size(),
+                     7 * static_cast<uint64_t>(payload.size()) + (uint64_t{100} << 20)),
+        begin_(payload.data()), options_(options), registry_(RegistryOf(options.registry)) {}
 
-  bool failed() const { return failed_; }
   const std::string& failure() const { return failure_; }
 
   void Report(const std::string& text) const {
     if (options_.onError) options_.onError(text);
-  }
-
-  // A format error: ends the read.
-  void Fail(std::string message) {
-    if (failed_) return;
-    failed_ = true;
-    failure_ = std::move(message);
-    p_ = end_;
   }
 
   // limit < 0: no limit on the type count (the untyped reader).
@@ -485,7 +482,6 @@ class Reader {
     return true;
   }
 
-  enum class Got { Set, Null, Mismatch };
   struct Ctx {
     enum Kind { Root, Member, Array, List, DictKey, DictValue, Drop } kind;
     const std::string* name = nullptr;
@@ -542,24 +538,15 @@ class Reader {
     return false;
   }
 
-  // What the values read so far take in memory, estimated as they are made:
-  // a payload whose values would take more than 7 times its size plus 100 MB
-  // (with the payload itself, 8 times) is refused before it is built.
-  bool Spend(uint64_t bytes) {
-    spent_ += bytes;
-    if (spent_ <= limit_ && !failed_) [[likely]] return true;
-    return Overspent();
-  }
-  [[gnu::noinline]] bool Overspent() {
+  [[gnu::noinline]] bool Overspent() override {
     if (!failed_) Fail(fmt::format("the data would take more than {} MB (the limit for this file)", limit_ >> 20));
     return false;
   }
-  static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
   // A slot of a container of t.
   static uint64_t SlotBytes(const TypeInfo* t) {
     if (!t) return 0;
     switch (t->kind) {
-      case TypeKind::Text: return 40;
+      case TypeKind::Text: return kTextSlotBytes;
       case TypeKind::Record: return 16;
       case TypeKind::Sequence: return 32;
       case TypeKind::Dictionary: return 56;
@@ -783,13 +770,23 @@ class Reader {
     const TypeInfo* e = d->element;
     const RecordType& declared = e->Record();
     for (int32_t i = 0; i < n && !failed_; ++i) {
-      void* slot = d->Append(c);
       const uint8_t tag = p_ != end_ ? *p_ : 0;
       if (p_ == end_ || tag >= types_.size() || tag >= static_cast<uint8_t>(TypeCode::Int) ||
           depth_ >= BinarySerializer::kMaxDepth) {
-        ReadValue(e, slot, ec);
+        ReadValue(e, d->Append(c), ec);
         continue;
       }
+      EntryCache& entry = cache_[tag];
+      if (Plan* quick = entry.quick; quick && quick->upTarget == &declared && depth_ + 1 < BinarySerializer::kMaxDepth) {
+        ++p_;
+        ++depth_;
+        std::shared_ptr<void> object = ReadQuickRecord(entry, *quick);
+        --depth_;
+        void* as = object ? static_cast<char*>(object.get()) + quick->upOffset : nullptr;
+        d->AppendRecord(c, std::move(object), as);  // null when the read failed
+        continue;
+      }
+      void* slot = d->Append(c);
       ++p_;
       ++depth_;
       Plan* plan = nullptr;
@@ -812,9 +809,15 @@ class Reader {
         Mismatch(inst.type->ShortName(), e, ec);
         continue;
       }
+      // The entry's next records can be read the quick way.
+      if (plan && plan->compiled && plan->upFits && plan->upTarget == &declared && inst.type == entry.type &&
+          entry.type->makeIn) {
+        entry.quick = plan;
+      }
       e->StoreRecord(slot, std::move(inst.object), as);
     }
   }
+
 
   Got ReadDictionary(const TypeInfo* d, void* slot) {
     int32_t n = I32();
@@ -822,7 +825,7 @@ class Reader {
     if (n > 0 && !CheckCount(n, 2)) return Got::Null;
     if (d && d->kind == TypeKind::Dictionary) {
       // A tree or hash node per entry, with its key and value.
-      if (n > 0 && !Spend(static_cast<uint64_t>(n) * (48 + SlotBytes(d->element) + SlotBytes(d->mapped)))) {
+      if (n > 0 && !Spend(static_cast<uint64_t>(n) * (kEntryNodeBytes + SlotBytes(d->element) + SlotBytes(d->mapped)))) {
         return Got::Null;
       }
       void* c = d->ResetDictionary(slot);
@@ -872,6 +875,11 @@ class Reader {
     const RecordType* upTarget = nullptr;
     ptrdiff_t upOffset = 0;
     bool upFits = false;
+    // Set when the stored members are the type's own, in its stored order,
+    // and the type was added with its compiled reads.
+    CompiledMemberReads compiled = nullptr;
+    uint64_t freshBits = 0;  // every step's freshBit
+    uint64_t cost = 0;       // what a record of the type is estimated to take
   };
 
   struct EntryCache {
@@ -888,6 +896,9 @@ class Reader {
     // make several); a deque, so a nested read adding one keeps the others in place.
     std::deque<Plan> plans;
     Plan* lastPlan = nullptr;  // the plan the entry's last record was read by
+    // Set once a record of `type` was read with compiled reads into a list:
+    // the plan the entry's records are then read by without ReadRecord.
+    Plan* quick = nullptr;
     // For records read without types: whether a member name repeats (the first repeat).
     bool namesChecked = false;
     const std::string* repeatedName = nullptr;
@@ -915,6 +926,7 @@ class Reader {
     c.lastPlan = &p;
     p.type = t;
     p.fixed = t->fixedLayout;
+    p.cost = RecordCost(*t);
     const bool deferred = c.deferIds && t == c.type;
     p.steps.resize(e.members.size());
     for (size_t j = 0; j < e.members.size(); ++j) {
@@ -926,67 +938,28 @@ class Reader {
       for (size_t k = 0; deferred && k < c.fresh.size(); ++k) {
         if (c.fresh[k] == s.member) s.freshBit = uint64_t{1} << k;
       }
+      p.freshBits |= s.freshBit;
+    }
+    if (CompiledMemberReads compiled = registry_.CompiledReadsOf(t); compiled && t->makeIn &&
+        e.members.size() == t->writeOrder.size()) {
+      bool own = true;
+      for (size_t j = 0; own && j < e.members.size(); ++j) own = p.steps[j].member == &t->members[t->writeOrder[j]];
+      if (own) p.compiled = compiled;
     }
     return p;
   }
 
-  // A length prefix at `q` that fits before the end, or false (ReadValue then
-  // reports what is wrong with it).
-  bool PeekLength(const uint8_t*& q, uint32_t& length) const {
-    length = 0;
-    for (int i = 0; i < 5; ++i) {
-      if (q == end_) return false;
-      uint8_t b = *q++;
-      length |= static_cast<uint32_t>(b & 0x7F) << (7 * i);
-      if (!(b & 0x80)) {
-        return (i < 4 || !(b & 0xF8)) && length <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) &&
-               length <= static_cast<size_t>(end_ - q);
-      }
-    }
-    return false;
+ public:
+  // The general read of one member for the compiled reads (which pass the plan).
+  Got ReadMemberAt(const void* read, size_t position, void* obj) override {
+    const Plan& plan = *static_cast<const Plan*>(read);
+    const Step& s = plan.steps[position];
+    const Got got = ReadStep(plan, s, obj, true, true);
+    if (got == Got::Mismatch) mismatchedIds_ |= s.freshBit;
+    return got;
   }
 
-  // The read's arena, opened by the first record or text that needs it.
-  records::RecordArena* Arena() {
-    if (!arena_) arena_.reset(records::RecordArena::Open());
-    return arena_.get();
-  }
-
-  // A RecordText slot set to a copy of the bytes in the read's arena. A
-  // direct member of a record made in the arena borrows them (the record
-  // holds the arena); any other slot takes a hold of its own.
-  void StoreText(void* slot, const char* bytes, size_t n, bool borrow = false) {
-    auto& text = *static_cast<records::RecordText*>(slot);
-    if (n == 0) {
-      text = records::RecordText::Static("");
-      return;
-    }
-    records::RecordArena* arena = Arena();
-    SetArenaText(text, arena, std::string_view(arena->CopyBytes(bytes, n), n), borrow);
-  }
-  // The same for a pooled text: its bytes go to the arena once, for every slot that names it.
-  void StorePooled(void* slot, uint32_t index, bool borrow) {
-    const std::string& pooled = pool_[index];
-    auto& text = *static_cast<records::RecordText*>(slot);
-    if (pooled.empty()) {
-      text = records::RecordText::Static("");
-      return;
-    }
-    if (pooledInArena_.empty()) pooledInArena_.resize(pool_.size());
-    records::RecordArena* arena = Arena();
-    const char*& at = pooledInArena_[index];
-    if (!at) at = arena->CopyBytes(pooled.data(), pooled.size());
-    SetArenaText(text, arena, std::string_view(at, pooled.size()), borrow);
-  }
-  static void SetArenaText(records::RecordText& text, records::RecordArena* arena, std::string_view bytes,
-                           bool borrow) {
-    if (borrow) {
-      text.SetBorrowed(arena, bytes);
-    } else {
-      arena->Hold();
-      text.SetHeld(arena, bytes);
-    }
-  }
+ private:
 
   // Sets a std::string or std::optional<std::string> slot. A nullable text is
   // made afresh: cheaper than assigning over the short default a record is made with.
@@ -1108,6 +1081,9 @@ class Reader {
     return ReadValue(m->type, slot, Ctx{Ctx::Member, &m->name});
   }
 
+  // The object with its control block: about a slot per member.
+  static uint64_t RecordCost(const RecordType& t) { return 32 + 32 * static_cast<uint64_t>(t.members.size()); }
+
   // Makes one record of the entry's type with ids deferred and sees where they went.
   void ProbeIds(EntryCache& c) {
     c.probed = true;
@@ -1143,6 +1119,33 @@ class Reader {
     return t.makeIn(Arena());
   }
 
+  // A record of the entry's own type with compiled reads, as ReadRecord reads
+  // it; null when the read fails.
+  std::shared_ptr<void> ReadQuickRecord(EntryCache& c, const Plan& plan) {
+    std::shared_ptr<void> object;
+    if (c.deferIds) {
+      player::Command::DeferIds defer;
+      object = c.type->makeIn(Arena());
+    } else {
+      object = c.type->makeIn(Arena());
+    }
+    if (!Spend(plan.cost)) return nullptr;
+    void* obj = object.get();
+    const uint64_t outer = std::exchange(mismatchedIds_, 0);
+    plan.compiled(*this, &plan, obj);
+    const uint64_t idsSet = plan.freshBits & ~mismatchedIds_;
+    mismatchedIds_ = outer;
+    if (failed_) return nullptr;
+    if (c.deferIds && (idsSet & c.freshMask) != c.freshMask) GiveFreshIds(c, idsSet, obj);
+    return object;
+  }
+  // Fresh ids for the deferred ones the stored data left alone.
+  static void GiveFreshIds(const EntryCache& c, uint64_t idsSet, void* obj) {
+    for (size_t k = 0; k < c.fresh.size(); ++k) {
+      if (!(idsSet & (uint64_t{1} << k))) c.fresh[k]->type->SetText(c.fresh[k]->Slot(obj), player::Command::NewId());
+    }
+  }
+
   // planOut: where the plan the record was read by is told (none when it was dropped).
   RecordInstance ReadRecord(uint32_t index, Plan** planOut = nullptr) {
     const TypeEntry& e = types_[index];
@@ -1176,28 +1179,30 @@ class Reader {
       for (size_t j = 0; j < e.members.size() && !failed_; ++j) ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
       return {};
     }
-    // The object with its control block: about a slot per member.
-    if (!Spend(32 + 32 * static_cast<uint64_t>(inst.type->members.size()))) return {};
+    if (!Spend(RecordCost(*inst.type))) return {};
     void* obj = inst.object.get();
     Plan& plan = PlanFor(c, e, inst.type, obj);
     if (planOut) *planOut = &plan;
     const bool deferred = c.deferIds && inst.type == c.type;
     const bool shortPath = depth_ < BinarySerializer::kMaxDepth;
     uint64_t idsSet = 0;  // bit k: fresh[k] was set (or nulled) by the stored data
-    for (const Step& s : plan.steps) {
-      if (failed_) break;
-      if (s.member) {
-        Got got = ReadStep(plan, s, obj, shortPath, inArena);
-        if (got != Got::Mismatch) idsSet |= s.freshBit;
-      } else {
-        ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+    if (plan.compiled && shortPath && inArena && inst.type == c.type) {
+      const uint64_t outer = std::exchange(mismatchedIds_, 0);
+      plan.compiled(*this, &plan, obj);
+      idsSet = plan.freshBits & ~mismatchedIds_;
+      mismatchedIds_ = outer;
+    } else {
+      for (const Step& s : plan.steps) {
+        if (failed_) break;
+        if (s.member) {
+          Got got = ReadStep(plan, s, obj, shortPath, inArena);
+          if (got != Got::Mismatch) idsSet |= s.freshBit;
+        } else {
+          ReadValue(nullptr, nullptr, Ctx{Ctx::Drop});
+        }
       }
     }
-    if (deferred && (idsSet & c.freshMask) != c.freshMask && !failed_) {
-      for (size_t k = 0; k < c.fresh.size(); ++k) {
-        if (!(idsSet & (uint64_t{1} << k))) c.fresh[k]->type->SetText(c.fresh[k]->Slot(obj), player::Command::NewId());
-      }
-    }
+    if (deferred && (idsSet & c.freshMask) != c.freshMask && !failed_) GiveFreshIds(c, idsSet, obj);
     return inst;
   }
   // A key's identity for dictionaries read without types, when it has a simple one.
@@ -1355,25 +1360,14 @@ class Reader {
   }
 
   const uint8_t* begin_;
-  const uint8_t* p_;
-  const uint8_t* end_;
   const ReadOptions& options_;
   const RecordRegistry& registry_;
-  bool failed_ = false;
-  std::string failure_;
   std::vector<TypeEntry> types_;
-  std::vector<std::string> pool_;
-  // Where each pooled text's bytes are in the arena, once a RecordText has named it.
-  std::vector<const char*> pooledInArena_;
   std::vector<EntryCache> cache_;
   std::string produced_;
-  int depth_ = 0;
-  struct ReleaseArena {
-    void operator()(records::RecordArena* a) const { a->Release(); }
-  };
-  std::unique_ptr<records::RecordArena, ReleaseArena> arena_;
-  uint64_t limit_;
-  uint64_t spent_ = 0;
+  // Fresh-id bits of the members the record being read with compiled reads
+  // got a mismatch for.
+  uint64_t mismatchedIds_ = 0;
 };
 
 void Report(const ReadOptions& options, const std::string& text) {

@@ -22,6 +22,16 @@ void RecordRegistry::Add(const RecordType& type) {
   if (added) byType_.emplace(type.type, &type);
 }
 
+void RecordRegistry::AddCompiled(const RecordType& type, CompiledMemberReads reads,
+                                 std::vector<std::string_view> (*names)()) {
+  if (compiled_.count(&type) || Find(type.name) != &type) return;
+  const std::vector<std::string_view> order = names();
+  bool same = order.size() == type.writeOrder.size();
+  for (size_t i = 0; same && i < order.size(); ++i) same = order[i] == type.members[type.writeOrder[i]].name;
+  assert(same && "compiled member order differs from the stored order");
+  if (same) compiled_.emplace(&type, reads);
+}
+
 const RecordType* RecordRegistry::Find(const std::string& storedName) const {
   auto it = byName_.find(storedName);
   return it == byName_.end() ? nullptr : it->second;

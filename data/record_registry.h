@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/member_reader.h"
 #include "records/record_type.h"
 
 namespace kestrova::data {
@@ -34,10 +35,20 @@ class RecordRegistry {
   // The process-wide registry, holding every record of the data layer.
   static RecordRegistry& Global();
 
-  template <typename T> void Add() { Add(RecordOf<T>()); }
+  // With T known, its members are also read by code compiled for T (data/member_reader.h).
+  template <typename T> void Add() {
+    Add(RecordOf<T>());
+    AddCompiled(RecordOf<T>(), &ReadMembersOf<T>, &StoredNamesOf<T>);
+  }
   // Adding a type twice is harmless; a second type under a taken name is an
   // error of the program (asserted) and does not replace the first.
   void Add(const RecordType& type);
+
+  // The compiled member reads of a type added with Add<T>(), or null.
+  CompiledMemberReads CompiledReadsOf(const RecordType* type) const {
+    auto it = compiled_.find(type);
+    return it == compiled_.end() ? nullptr : it->second;
+  }
 
   const RecordType* Find(const std::string& storedName) const;
   const RecordType* Find(std::type_index type) const;
@@ -48,6 +59,11 @@ class RecordRegistry {
  private:
   std::unordered_map<std::string, const RecordType*> byName_;
   std::unordered_map<std::type_index, const RecordType*> byType_;
+  std::unordered_map<const RecordType*, CompiledMemberReads> compiled_;
+
+  // Kept only for the type registered under its name, and only when the
+  // compiled order is the description's stored order.
+  void AddCompiled(const RecordType& type, CompiledMemberReads reads, std::vector<std::string_view> (*names)());
 };
 
 }  // namespace kestrova::data

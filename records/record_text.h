@@ -71,7 +71,8 @@ class RecordText {
     return *this;
   }
   ~RecordText() {
-    if (holder_ != kNone) Release();
+    // A borrowed text has nothing to give back.
+    if (holder_ != kNone && !(holder_ & kBorrowed)) Release();
   }
 
   bool has_value() const { return view_.data() != nullptr; }

@@ -9,15 +9,7 @@ namespace kestrova::records {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Punctuation, then digits, then letters (ignoring case).
-int Primary(char c) {
-  if (c >= '0' && c <= '9') return 0x100 + c;
-  char l = Lower(c);
-  if (l >= 'a' && l <= 'z') return 0x200 + l;
-  return static_cast<unsigned char>(c);
-}
+char Lower(char c) { return detail::LowerAscii(c); }
 
 std::string AfterLastSeparator(const std::string& name) {
   size_t cut = name.find_last_of(".+");
@@ -25,20 +17,6 @@ std::string AfterLastSeparator(const std::string& name) {
 }
 
 }  // namespace
-
-bool StoredNameLess(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int pa = Primary(a[i]), pb = Primary(b[i]);
-    if (pa != pb) return pa < pb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  // Same letters: the first case difference decides, lower case first.
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] > b[i];
-  }
-  return false;
-}
 
 std::string EnumInfo::ShortName() const { return AfterLastSeparator(fullName); }
 

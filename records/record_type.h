@@ -29,6 +29,7 @@
 // std::optional<std::vector<...>>; polymorphic members are std::shared_ptr<Base>.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -114,6 +115,11 @@ concept HasMemberTable = requires { DescribeMembers(static_cast<const T*>(nullpt
 template <HasMemberTable T>
 constexpr auto MembersOf();
 
+// Positions in MembersOf<T>() in T's stored order (RecordType::writeOrder):
+// fields sorted by name, then properties sorted by name.
+template <HasMemberTable T>
+constexpr auto StoredOrderOf();
+
 // An enum's member names and values.
 struct EnumInfo {
   std::string fullName;
@@ -180,6 +186,12 @@ class TypeInfo {
   virtual void* ResetSequence(void* slot) const { return slot; }  // non-null, empty; gives the container
   virtual void* Append(void*) const { return nullptr; }             // on the container
   virtual void Reserve(void*, size_t) const {}                      // sequence or dictionary
+  // A sequence of record pointers: appends `object` seen as the element's
+  // record (`asElement`), or a null element when object is null.
+  virtual void AppendRecord(void*, std::shared_ptr<void>&& object, void* asElement) const {
+    (void)object;
+    (void)asElement;
+  }
   // Dictionary.
   virtual void ForEach(const void*, const std::function<void(const void*, const void*)>&) const {}
   virtual void* ResetDictionary(void* slot) const { return slot; }
@@ -265,9 +277,33 @@ class RecordType {
   std::unordered_map<std::string, uint32_t> byName_;
 };
 
+namespace detail {
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Punctuation, then digits, then letters (ignoring case).
+constexpr int StoredNameRank(char c) {
+  if (c >= '0' && c <= '9') return 0x100 + c;
+  char l = LowerAscii(c);
+  if (l >= 'a' && l <= 'z') return 0x200 + l;
+  return static_cast<unsigned char>(c);
+}
+}  // namespace detail
+
 // The member order of stored records: letters ignoring case, lower case first
-// where two names differ only in case, digits before letters.
-bool StoredNameLess(std::string_view a, std::string_view b);
+// where two names differ only in case, digits before letters. Constant, so
+// readers compiled per record know the order too.
+constexpr bool StoredNameLess(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int pa = detail::StoredNameRank(a[i]), pb = detail::StoredNameRank(b[i]);
+    if (pa != pb) return pa < pb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  // Same letters: the first case difference decides, lower case first.
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return a[i] > b[i];
+  }
+  return false;
+}
 
 template <typename T> const TypeInfo* TypeOf();
 template <typename T> const RecordType& RecordOf();

@@ -35,6 +35,8 @@ template <typename D, typename B> void* Upcast(void* p) {
   return static_cast<B*>(static_cast<D*>(p));
 }
 
+template <typename T> struct IsSharedPtr : std::false_type {};
+template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
 
@@ -204,6 +206,16 @@ class SequenceType final : public TypeInfo {
     return &c;
   }
   void* Append(void* c) const override { return &static_cast<C*>(c)->emplace_back(); }
+  void AppendRecord(void* c, std::shared_ptr<void>&& object, void* asElement) const override {
+    if constexpr (IsSharedPtr<E>::value) {
+      using R = typename E::element_type;
+      static_cast<C*>(c)->emplace_back(std::move(object), static_cast<R*>(asElement));
+    } else {
+      (void)c;
+      (void)object;
+      (void)asElement;
+    }
+  }
   void Reserve(void* c, size_t n) const override {
     // Counts come from the file: reserve at most about a megabyte up front.
     if constexpr (std::is_same_v<C, std::vector<E>>) {
@@ -355,8 +367,6 @@ class NullType final : public TypeInfo {
   bool IsNull(const void*) const override { return true; }
 };
 
-template <typename T> struct IsSharedPtr : std::false_type {};
-template <typename T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 // Sequences: std::vector, and std::deque for booleans (std::vector<bool> has
 // no addressable elements).
 template <typename T> struct IsVector : std::false_type {};
@@ -488,6 +498,29 @@ constexpr auto MembersOf() {
   } else {
     return std::tuple_cat(detail::TableOf<T>().own, MembersOf<Base>());
   }
+}
+
+template <HasMemberTable T>
+constexpr auto StoredOrderOf() {
+  constexpr auto members = MembersOf<T>();
+  constexpr size_t n = std::tuple_size_v<decltype(members)>;
+  std::array<std::string_view, n> names{};
+  std::array<bool, n> property{};
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    ((names[I] = std::get<I>(members).name, property[I] = std::get<I>(members).kind == MemberKind::Property), ...);
+  }(std::make_index_sequence<n>{});
+  std::array<size_t, n> order{};
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  // Stable, as RecordType's sort: members of one name keep their walk order.
+  for (size_t i = 1; i < n; ++i) {
+    for (size_t j = i; j > 0; --j) {
+      const size_t a = order[j - 1], b = order[j];
+      const bool less = property[a] != property[b] ? property[a] : StoredNameLess(names[b], names[a]);
+      if (!less) break;
+      std::swap(order[j - 1], order[j]);
+    }
+  }
+  return order;
 }
 
 template <typename T> const TypeInfo* TypeOf() { return detail::TypeOfImpl<T>(); }
