@@ -38,12 +38,6 @@ void main() {
   gl_Position = _MatrixVP * (_ObjectToWorld * vec4(a_position + _Offset.xyz, 1.0));
 }
 )";
-const char* kOffsetFragment = R"(
-in vec2 v_uv;
-in vec4 v_color;
-out vec4 fragColor;
-void main() { fragColor = clamp(v_color, 0.0, 1.0); }
-)";
 
 std::shared_ptr<Texture2D> Gradient(int size, float alpha) {
   auto t = Texture2D::Create(size, size);
@@ -59,36 +53,17 @@ std::shared_ptr<Texture2D> Gradient(int size, float alpha) {
   return t;
 }
 
-class FrameDamageTest : public testing::RenderTest {
+class FrameDamageTest : public testing::SceneRenderTest {
  protected:
   void SetUp() override {
-    RenderTest::SetUp();
+    SceneRenderTest::SetUp();
     if (IsSkipped()) return;
-    world_ = std::make_unique<World>();
-    SceneObject* o = SceneObject::Create("Main");
-    o->SetLocalPosition({kWidth / 2.0f, kHeight / 2.0f, -10.0f});
-    camera_ = o->AddComponent<Camera>();
-    camera_->orthographicSize = kHeight / 2.0f;
-    camera_->backgroundColor = Color(0, 0, 0, 1);
     RenderPipeline::SetSkipUnchangedFrames(true);
     device_->SetMeasureArea(true);
   }
   void TearDown() override {
     RenderPipeline::SetSkipUnchangedFrames(false);
-    world_.reset();
-    RenderTest::TearDown();
-  }
-
-  SpriteRenderer* AddSprite(const char* name, glm::vec3 position, float size, Color color,
-                            std::shared_ptr<Texture> texture = Texture2D::White(), int layer = 0) {
-    SceneObject* o = SceneObject::Create(name);
-    o->SetLocalPosition(position);
-    o->SetLayer(layer);
-    auto* r = o->AddComponent<SpriteRenderer>();
-    const float w = static_cast<float>(texture->width());
-    r->sprite = Sprite::Create(texture, {0, 0, w, static_cast<float>(texture->height())}, {0.5f, 0.5f}, w / size);
-    r->color = color;
-    return r;
+    SceneRenderTest::TearDown();
   }
 
   struct Frame {
@@ -109,34 +84,32 @@ class FrameDamageTest : public testing::RenderTest {
     EXPECT_TRUE(kept.rgba == whole.rgba) << what << ": the frame drawn in part differs from the frame drawn whole";
     return frame;
   }
-
-  std::unique_ptr<World> world_;
-  Camera* camera_ = nullptr;
 };
 
 TEST_F(FrameDamageTest, EachChangeIsDrawnWhereItIsAndTheRestKept) {
-  Shader::Register(ShaderSource{.name = "Test/Offset Vertices", .vertex = kOffsetVertex, .fragment = kOffsetFragment});
+  ShaderSource offset = Shader::Find("Unlit/Color")->source();
+  offset.name = "Test/Offset Vertices";
+  offset.vertex = kOffsetVertex;
+  offset.opaqueArea = nullptr;  // nothing under it may be left out: its vertices are not where its mesh says
+  Shader::Register(offset);
   // A picture over the whole screen, translucent sprites over it and over
   // each other, one textured, one showing what a second camera sees.
-  SpriteRenderer* room = AddSprite("room", {32, 32, 9}, 64, Color::White(), Gradient(16, 1.0f));
+  SpriteRenderer* room = AddSprite("room", {32, 32, 9}, 64, Color::White(), 0, Gradient(16, 1.0f));
   SpriteRenderer* small = AddSprite("small", {12, 12, 5}, 8, Color(1, 0, 0, 1));
   SpriteRenderer* glass = AddSprite("glass", {44, 44, 4}, 12, Color(0, 1, 0, 0.5f));
   SpriteRenderer* over = AddSprite("over", {48, 48, 3}, 12, Color(0, 0, 1, 0.5f));
   auto pattern = Gradient(4, 0.75f);
-  AddSprite("patterned", {14, 50, 2}, 8, Color::White(), pattern);
+  AddSprite("patterned", {14, 50, 2}, 8, Color::White(), 0, pattern);
 
   auto capture = RenderTexturePool::Get(16, 16);
-  SceneObject* capturerObject = SceneObject::Create("Capture");
-  capturerObject->SetLocalPosition({200, 200, -10});
-  Camera* capturer = capturerObject->AddComponent<Camera>();
+  Camera* capturer = AddCamera("Capture", -1, 1u << 3);
+  capturer->sceneObject()->SetLocalPosition({200, 200, -10});
   capturer->orthographicSize = 8;
-  capturer->depth = -1;
-  capturer->cullingMask = 1u << 3;
   capturer->backgroundColor = Color(1, 1, 0, 1);
   capturer->SetTargetTexture(capture);
   camera_->cullingMask = 1u << 0;
-  SpriteRenderer* captured = AddSprite("captured", {200, 200, 0}, 4, Color(1, 0, 1, 1), Texture2D::White(), 3);
-  AddSprite("shown", {50, 14, 1}, 10, Color::White(), capture);
+  SpriteRenderer* captured = AddSprite("captured", {200, 200, 0}, 4, Color(1, 0, 1, 1), 3);
+  AddSprite("shown", {50, 14, 1}, 10, Color::White(), 0, capture);
 
   SceneObject* meshObject = SceneObject::Create("offset mesh");
   meshObject->SetLocalPosition({30, 30, 0});

@@ -6,6 +6,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
+#include "platform/core/scene_object.h"
+#include "platform/core/world.h"
+#include "platform/gfx/camera.h"
+#include "platform/gfx/sprite_renderer.h"
 #include "platform/text/font.h"
 #include "platform/gfx/gl_device.h"
 #include "platform/gfx/graphics.h"
@@ -66,6 +70,48 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<GlDevice> device_;
   bool disableS3tc_ = false;
   int liveAtStart_ = 0;
+};
+
+// A World with a camera on the screen where one world unit is one pixel,
+// origin bottom left, and sprites made into it.
+class SceneRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    if (IsSkipped()) return;
+    world_ = std::make_unique<World>();
+    camera_ = AddCamera("Main", 0, 0xFFFFFFFFu);
+  }
+  void TearDown() override {
+    world_.reset();
+    RenderTest::TearDown();
+  }
+
+  Camera* AddCamera(const char* name, float depth, uint32_t mask) {
+    SceneObject* o = SceneObject::Create(name);
+    o->SetLocalPosition({kWidth / 2.0f, kHeight / 2.0f, -10.0f});
+    Camera* c = o->AddComponent<Camera>();
+    c->orthographicSize = kHeight / 2.0f;
+    c->depth = depth;
+    c->cullingMask = mask;
+    c->backgroundColor = Color(0, 0, 0, 1);
+    return c;
+  }
+
+  SpriteRenderer* AddSprite(const char* name, glm::vec3 position, float size, Color color, int layer = 0,
+                            std::shared_ptr<Texture> texture = Texture2D::White()) {
+    SceneObject* o = SceneObject::Create(name);
+    o->SetLocalPosition(position);
+    o->SetLayer(layer);
+    auto* r = o->AddComponent<SpriteRenderer>();
+    const float w = static_cast<float>(texture->width());
+    r->sprite = Sprite::Create(texture, {0, 0, w, static_cast<float>(texture->height())}, {0.5f, 0.5f}, w / size);
+    r->color = color;
+    return r;
+  }
+
+  std::unique_ptr<World> world_;
+  Camera* camera_ = nullptr;
 };
 
 // Channel-wise closeness for read-back pixels.

@@ -22,49 +22,12 @@ namespace {
 using testing::Near;
 
 // A 64x64 screen seen by a camera where one world unit is one pixel, origin bottom left.
-class RenderSceneTest : public testing::RenderTest {
+class RenderSceneTest : public testing::SceneRenderTest {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    if (IsSkipped()) return;
-    world_ = std::make_unique<World>();
-    camera_ = AddCamera("Main", 0, 0xFFFFFFFFu);
-  }
-  void TearDown() override {
-    world_.reset();
-    RenderTest::TearDown();
-  }
-
-  Camera* AddCamera(const char* name, float depth, uint32_t mask) {
-    SceneObject* o = SceneObject::Create(name);
-    o->SetLocalPosition({kWidth / 2.0f, kHeight / 2.0f, -10.0f});
-    Camera* c = o->AddComponent<Camera>();
-    c->orthographicSize = kHeight / 2.0f;
-    c->depth = depth;
-    c->cullingMask = mask;
-    c->backgroundColor = Color(0, 0, 0, 1);
-    return c;
-  }
-
-  SpriteRenderer* AddSprite(const char* name, glm::vec3 position, float size, Color color, int layer = 0,
-                            std::shared_ptr<Texture> texture = Texture2D::White()) {
-    SceneObject* o = SceneObject::Create(name);
-    o->SetLocalPosition(position);
-    o->SetLayer(layer);
-    auto* r = o->AddComponent<SpriteRenderer>();
-    const float w = static_cast<float>(texture->width());
-    r->sprite = Sprite::Create(texture, {0, 0, w, static_cast<float>(texture->height())}, {0.5f, 0.5f}, w / size);
-    r->color = color;
-    return r;
-  }
-
   Color32 Frame(int x, int y) {
     world_->Step();
     return Pixel(x, y);
   }
-
-  std::unique_ptr<World> world_;
-  Camera* camera_ = nullptr;
 };
 
 TEST_F(RenderSceneTest, CameraClearsAndDrawsASprite) {
