@@ -237,6 +237,39 @@ TEST_F(ShaderUniformPixelTest, APartialBatchDrawsOnlyItsOwnQuads) {
   EXPECT_TRUE(platform::testing::Near(Pixel(48, 48), {0, 0, 0, 255}, 3)) << "stale slots are not drawn";
 }
 
+// Drawn only where the screen changes, quads that move, turn and grow leave
+// nothing of their last places behind: each frame equals the frame drawn whole.
+class ShaderUniformDamageTest : public testing::ParticleSceneTest {
+ protected:
+  void TearDown() override {
+    platform::RenderPipeline::SetSkipUnchangedFrames(false);
+    ParticleSceneTest::TearDown();
+  }
+};
+
+TEST_F(ShaderUniformDamageTest, QuadsAreRedrawnWhereTheyWereAndWhereTheyAre) {
+  auto* renderer = static_cast<ShaderUniformRendrer*>(ShaderUniformRendrer::AddTo(*effect_, texture_));
+  const ParticleFrame corner(testing::AtlasFrame(16, 0, 8, 8), {0, 0});
+  platform::RenderPipeline::SetSkipUnchangedFrames(true);
+  device_->SetMeasureArea(true);
+  ScriptedParticles particles;
+  for (int frame = 0; frame < 10; ++frame) {
+    const float t = static_cast<float>(frame);
+    particles.Clear();
+    particles.Add({&atlas_.white, {12 + t, 14}, {1, 1, 1, 1}, {1.5f + 0.1f * t, 0.5f}, 0.3f * t});
+    particles.Add({&corner, {40, 24 + t}, {0, 1, 0, 1}, {2, 1}, 0.5f * t});
+    Frame(*renderer, particles);
+    const double filled = device_->stats().coveredPixels / (kWidth * kHeight);
+    const platform::Image kept = device_->ReadTarget();
+    platform::RenderPipeline::SetSkipUnchangedFrames(false);
+    renderer->UpdateParticles(particles.view());
+    platform::RenderPipeline::RenderFrame(*world_);
+    platform::RenderPipeline::SetSkipUnchangedFrames(true);
+    EXPECT_TRUE(kept.rgba == device_->ReadTarget().rgba) << "frame " << frame << " left a stale quad";
+    if (frame > 0) EXPECT_LT(filled, 0.5) << "frame " << frame << " was drawn whole";
+  }
+}
+
 // A steady effect (as many born as die every frame, four batches of draws)
 // allocates nothing per frame once warm: its update, the hand-over to the
 // default renderer and the frame's drawing on the device together.
