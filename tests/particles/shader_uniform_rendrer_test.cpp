@@ -266,7 +266,9 @@ TEST_F(ShaderUniformDamageTest, QuadsAreRedrawnWhereTheyWereAndWhereTheyAre) {
     platform::RenderPipeline::RenderFrame(*world_);
     platform::RenderPipeline::SetSkipUnchangedFrames(true);
     EXPECT_TRUE(kept.rgba == device_->ReadTarget().rgba) << "frame " << frame << " left a stale quad";
-    if (frame > 0) EXPECT_LT(filled, 0.5) << "frame " << frame << " was drawn whole";
+    if (frame > 0) {
+      EXPECT_LT(filled, 0.5) << "frame " << frame << " was drawn whole";
+    }
   }
 }
 
