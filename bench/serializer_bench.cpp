@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/ratio_reporter.h"
 #include <libdeflate.h>
 
@@ -139,7 +141,10 @@ void BM_InflateBaseline(benchmark::State& state) {
   }
   libdeflate_free_decompressor(d);
 }
-BENCHMARK(BM_InflateBaseline)->Unit(benchmark::kMillisecond);
+// The two sides of the ratio swing apart from run to run on a shared machine
+// (the baseline between two speeds): each is the median of repetitions run in
+// turns with the other's.
+BENCHMARK(BM_InflateBaseline)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_Decode(benchmark::State& state) {
   const Fixture& f = Data();
@@ -149,7 +154,7 @@ void BM_Decode(benchmark::State& state) {
     benchmark::DoNotOptimize(c.get());
   }
 }
-BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 void BM_BuildBaseline(benchmark::State& state) {
   const Fixture& f = Data();
@@ -184,13 +189,26 @@ BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   const Fixture& f = Data();
   std::printf("chapter: 20000 commands, payload %zu bytes, deflated %zu bytes\n", f.payload.size(), f.file.size());
   kestrova::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.times;
-  auto& cpu = reporter.cpuTimes;
+  // By name, whatever options follow it ("/repeats:7"); 0 when it did not run.
+  std::map<std::string, double> t, cpu;
+  for (const char* name : {"BM_InflateBaseline", "BM_Decode", "BM_BuildBaseline", "BM_DeflateBaseline", "BM_Encode"}) {
+    const std::string n(name);
+    for (const auto& [key, time] : reporter.times) {
+      if (key == n || key.compare(0, n.size() + 1, n + "/") == 0) {
+        t[n] = time;
+        cpu[n] = reporter.cpuTimes[key];
+      }
+    }
+  }
   if (t.count("BM_Decode") && t.count("BM_InflateBaseline")) {
     std::printf("decode / inflate ratio: %.2f (goal <= 1.5); by CPU time %.2f\n",
                 t["BM_Decode"] / t["BM_InflateBaseline"], cpu["BM_Decode"] / cpu["BM_InflateBaseline"]);
