@@ -84,24 +84,26 @@ void FrameFingerprint::Viewport(int x, int y, int width, int height) {
 void FrameFingerprint::ViewProjection(const glm::mat4& m) { state_.viewProjection = m; }
 
 void FrameFingerprint::Clear(bool color, bool depth, const Color& value) {
-  if (color || depth) {
-    Hash step;
-    step.Mix(0x434c52);
-    step.Mix(static_cast<uint64_t>(color) << 1 | static_cast<uint64_t>(depth));
-    if (color) step.Bytes(&value, sizeof value);
-    AddStep(Step{step.h, Whole(), color});
-  }
+  if (!color && !depth) return;
+  Hash step;
+  step.Mix(0x434c52);
+  step.Mix(static_cast<uint64_t>(color) << 1 | static_cast<uint64_t>(depth));
+  if (color) step.Bytes(&value, sizeof value);
+  AddStep(Step{step.h, Whole(), color});
   if (color) {
-    // What was there before no longer shows.
-    Hash fresh;
-    fresh.Mix(reinterpret_cast<uintptr_t>(state_.target));
-    fresh.Mix(static_cast<uint64_t>(state_.width) << 32 | static_cast<uint32_t>(state_.height));
-    fresh.Bytes(&value, sizeof value);
-    fresh.Mix(depth);
-    running_ = fresh;
-    return;
+    StartAfresh(step.h);
+  } else {
+    running_.Mix(0x434c);
   }
-  if (depth) running_.Mix(0x434c);
+}
+
+// What the target held no longer shows: its hash is the step's on this target alone.
+void FrameFingerprint::StartAfresh(uint64_t step) {
+  Hash fresh;
+  fresh.Mix(reinterpret_cast<uintptr_t>(state_.target));
+  fresh.Mix(static_cast<uint64_t>(state_.width) << 32 | static_cast<uint32_t>(state_.height));
+  fresh.Mix(step);
+  running_ = fresh;
 }
 
 uint64_t FrameFingerprint::ContentOf(const Texture* texture) {
@@ -135,12 +137,7 @@ void FrameFingerprint::Covered(const Color& value) {
   step.Mix(0x434f56);
   step.Bytes(&value, sizeof value);
   AddStep(Step{step.h, Whole(), true});
-  // As after a clear, what the target held no longer shows.
-  Hash fresh;
-  fresh.Mix(reinterpret_cast<uintptr_t>(state_.target));
-  fresh.Mix(static_cast<uint64_t>(state_.width) << 32 | static_cast<uint32_t>(state_.height));
-  fresh.Mix(step.h);
-  running_ = fresh;
+  StartAfresh(step.h);  // as after a clear
 }
 
 PixelRect FrameFingerprint::Draw(const DrawRequest& request, bool usesTime, double time, Placement placement,
@@ -336,24 +333,20 @@ void FrameFingerprint::FindDamage() {
   for (; j < nowMiddle; ++j) AddDamage(now[prefix + j].bounds);
 }
 
-namespace {
-long long AreaOf(const PixelRect& r) { return r.empty() ? 0 : static_cast<long long>(r.width) * r.height; }
-}  // namespace
-
 // Kept apart from each other (a draw is made once per rectangle, so an overlap
 // would be drawn twice), and few: rectangles whose bounding one adds little
 // area are joined, since each costs every draw that reaches it once more.
 void FrameFingerprint::AddDamage(const PixelRect& rect) {
   if (rect.empty()) return;
   damage_.push_back(rect);
-  const long long slack = AreaOf(Whole()) / 64;
+  const long long slack = Area(Whole()) / 64;
   for (;;) {
     size_t bestA = 0, bestB = 0;
     long long bestExtra = -1;
     bool joined = false;
     for (size_t a = 0; a < damage_.size() && !joined; ++a) {
       for (size_t b = a + 1; b < damage_.size(); ++b) {
-        const long long extra = AreaOf(Bounding(damage_[a], damage_[b])) - AreaOf(damage_[a]) - AreaOf(damage_[b]);
+        const long long extra = Area(Bounding(damage_[a], damage_[b])) - Area(damage_[a]) - Area(damage_[b]);
         if (!Meet(damage_[a], damage_[b]).empty() || extra <= slack) {
           bestA = a, bestB = b, joined = true;
           break;

@@ -82,6 +82,7 @@ class FrameFingerprint {
     }
   };
   void AddStep(const Step& step);
+  void StartAfresh(uint64_t step);
   // A frame whose first step is fresh gives the same pixels whatever the screen held.
   static bool SelfContained(const std::vector<Step>& steps) { return !steps.empty() && steps.front().fresh; }
   void FindDamage();

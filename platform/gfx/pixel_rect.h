@@ -11,6 +11,9 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// Its pixels' count (0 when empty).
+inline long long Area(const PixelRect& r) { return r.empty() ? 0 : static_cast<long long>(r.width) * r.height; }
+
 // The pixels both hold (empty when none).
 inline PixelRect Meet(const PixelRect& a, const PixelRect& b) {
   const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);

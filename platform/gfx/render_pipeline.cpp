@@ -241,21 +241,13 @@ void Shown::Add(const Shown& more, int width, int height) {
 }
 
 void Shown::Bound(std::initializer_list<std::pair<const PixelRect*, int>> pieces, int width, int height) {
-  bool any = false;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  PixelRect box;
   for (const auto& [first, n] : pieces) {
-    for (int i = 0; i < n; ++i) {
-      const PixelRect& r = first[i];
-      x0 = any ? std::min(x0, r.x) : r.x;
-      y0 = any ? std::min(y0, r.y) : r.y;
-      x1 = any ? std::max(x1, r.x + r.width) : r.x + r.width;
-      y1 = any ? std::max(y1, r.y + r.height) : r.y + r.height;
-      any = true;
-    }
+    for (int i = 0; i < n; ++i) box = Bounding(box, first[i]);
   }
-  rects[0] = PixelRect{x0, y0, x1 - x0, y1 - y0};
+  rects[0] = box;
   count = 1;
-  if (x0 == 0 && y0 == 0 && x1 == width && y1 == height) *this = Shown{};
+  if (box == PixelRect{0, 0, width, height}) *this = Shown{};
 }
 
 bool Batchable(const Item& a, const Item& b) {
@@ -266,7 +258,6 @@ bool Batchable(const Item& a, const Item& b) {
   return a.material->SameDrawState(*b.material);
 }
 
-long long Area(const PixelRect& r) { return static_cast<long long>(r.width) * r.height; }
 
 // Fewer pixels than this (a 64th of the target: 120x120 of a 720x1280
 // screen) left out are not worth another draw.
@@ -286,19 +277,15 @@ void DrawRects(GraphicsDevice& device, DrawRequest& request, const Shown& shown,
   std::array<PixelRect, Shown::kMaxRects> reached;
   int n = 0;
   long long sum = 0;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  PixelRect bounds;
   for (int i = 0; i < shown.count; ++i) {
     const PixelRect r = footprint ? Meet(shown.rects[static_cast<size_t>(i)], *footprint)
                                   : shown.rects[static_cast<size_t>(i)];
     if (r.empty()) continue;
-    x0 = n ? std::min(x0, r.x) : r.x;
-    y0 = n ? std::min(y0, r.y) : r.y;
-    x1 = n ? std::max(x1, r.x + r.width) : r.x + r.width;
-    y1 = n ? std::max(y1, r.y + r.height) : r.y + r.height;
+    bounds = Bounding(bounds, r);
     sum += Area(r);
     reached[static_cast<size_t>(n++)] = r;
   }
-  const PixelRect bounds{x0, y0, x1 - x0, y1 - y0};
   if (n > 1 && Area(bounds) - sum < SmallestSaving(device)) {
     reached[0] = bounds;
     n = 1;
@@ -392,9 +379,7 @@ void DrawSprites(GraphicsDevice& device, const std::vector<Item>& items, size_t 
         reach.reset();
         break;
       }
-      const int x0 = std::min(reach->x, f->x), y0 = std::min(reach->y, f->y);
-      const int x1 = std::max(reach->x + reach->width, f->x + f->width), y1 = std::max(reach->y + reach->height, f->y + f->height);
-      reach = PixelRect{x0, y0, x1 - x0, y1 - y0};
+      reach = Bounding(*reach, *f);
     }
     request.opaque = items[begin].opaque;
     DrawRects(device, request, items[begin].shown, reach);
