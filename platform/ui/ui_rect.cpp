@@ -40,7 +40,15 @@ UiRect* UiRect::parentRect() const {
 glm::vec2 UiRect::size() const {
   glm::vec2 pmin, psize;
   ParentArea(*this, pmin, psize);
-  return (anchorMax_ - anchorMin_) * psize + sizeDelta_;
+  return SizeWithin(psize);
+}
+
+glm::vec2 UiRect::SizeWithin(glm::vec2 parentSize) const { return (anchorMax_ - anchorMin_) * parentSize + sizeDelta_; }
+
+glm::vec2 UiRect::PositionWithin(glm::vec2 parentMin, glm::vec2 parentSize) const {
+  const glm::vec2 amin = parentMin + anchorMin_ * parentSize;
+  const glm::vec2 amax = parentMin + anchorMax_ * parentSize;
+  return amin + (amax - amin) * pivot_ + anchoredPosition_;
 }
 
 Rect UiRect::rect() const {
@@ -177,18 +185,14 @@ void UiRect::Changed() {
 glm::vec2 UiRect::layoutPosition() const {
   glm::vec2 pmin, psize;
   ParentArea(*this, pmin, psize);
-  const glm::vec2 amin = pmin + anchorMin_ * psize;
-  const glm::vec2 amax = pmin + anchorMax_ * psize;
-  return amin + (amax - amin) * pivot_ + anchoredPosition_;
+  return PositionWithin(pmin, psize);
 }
 
 void UiRect::Place(glm::vec2 parentMin, glm::vec2 parentSize) {
   SceneObject* object = sceneObject();
   if (!object) return;
-  const glm::vec2 amin = parentMin + anchorMin_ * parentSize;
-  const glm::vec2 amax = parentMin + anchorMax_ * parentSize;
-  const glm::vec2 p = amin + (amax - amin) * pivot_ + anchoredPosition_ + margin_;
-  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
+  const glm::vec2 p = PositionWithin(parentMin, parentSize) + margin_;
+  const glm::vec2 s = SizeWithin(parentSize);
   if (s != lastSize_) {
     lastSize_ = s;
     hasChanged = true;
@@ -215,7 +219,7 @@ void UiRect::RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize, bool first
   Place(parentMin, parentSize);
   SceneObject* object = sceneObject();
   if (!object) return;
-  const glm::vec2 s = (anchorMax_ - anchorMin_) * parentSize + sizeDelta_;
+  const glm::vec2 s = SizeWithin(parentSize);
   const glm::vec2 mine(-pivot_.x * s.x, -pivot_.y * s.y);
   for (int i = 0; i < object->childCount(); ++i) {
     UiRect* c = object->child(i)->GetComponent<UiRect>();

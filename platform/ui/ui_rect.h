@@ -87,6 +87,8 @@ class UiRect : public Behaviour {
  private:
   void Changed();
   // Within the parent's rect: its corner and size.
+  glm::vec2 SizeWithin(glm::vec2 parentSize) const;
+  glm::vec2 PositionWithin(glm::vec2 parentMin, glm::vec2 parentSize) const;
   void Place(glm::vec2 parentMin, glm::vec2 parentSize);
   void RebuildWithin(glm::vec2 parentMin, glm::vec2 parentSize, bool first);
 
