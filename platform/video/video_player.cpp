@@ -45,6 +45,12 @@ constexpr int kMaxSoundErrorsLater = 64;
 // Packets read ahead for one stream while the other is wanted.
 constexpr size_t kMaxQueuedBytes = size_t(32) << 20;
 constexpr int kMaxDimension = 16384;
+// A frame's RGBA pixels; a larger picture would cost gigabytes in the queue.
+constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
+// The scaler writes whole blocks of pixels and may run this far past a row's end.
+constexpr size_t kScaleSlack = 256;
+// No single block FFmpeg may ask for: a hostile file's header can claim gigabytes.
+constexpr size_t kMaxAvAllocation = size_t(256) << 20;
 // How long a player that does not skip frames waits for the decoder in one Update.
 constexpr auto kFrameWait = std::chrono::seconds(3);
 
@@ -60,6 +66,7 @@ void InitFfmpegOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     av_log_set_level(AV_LOG_FATAL);  // failures reach errorReceived instead
+    av_max_alloc(kMaxAvAllocation);
     avformat_network_init();
   });
 }
@@ -261,7 +268,7 @@ void VideoPlayer::Decoder::Run() {
   }
   const int w = av.codec->width;
   const int h = av.codec->height;
-  if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
+  if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension || int64_t(w) * h > kMaxPixels) {
     return Fail(fmt::format("Video {} has an unusable size {}x{}", url, w, h));
   }
   av.packet = av_packet_alloc();
@@ -367,11 +374,19 @@ void VideoPlayer::Decoder::Run() {
         spare.pop_back();
       }
     }
-    pixels.resize(rowBytes * size_t(h));
-    // Textures store the bottom row first: write the rows upwards.
-    uint8_t* planes[4] = {pixels.data() + rowBytes * size_t(h - 1), nullptr, nullptr, nullptr};
-    int strides[4] = {-int(rowBytes), 0, 0, 0};
+    // Rows are written downwards, so what the scaler writes past a row's end
+    // is overwritten by the next row, and past the last one lands in slack.
+    pixels.resize(rowBytes * size_t(h) + kScaleSlack);
+    uint8_t* planes[4] = {pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(rowBytes), 0, 0, 0};
     sws_scale(av.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
+    pixels.resize(rowBytes * size_t(h));
+    // Textures store the bottom row first.
+    for (size_t top = 0, bottom = size_t(h) - 1; top < bottom; ++top, --bottom) {
+      std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * rowBytes),
+                       pixels.begin() + std::ptrdiff_t((top + 1) * rowBytes),
+                       pixels.begin() + std::ptrdiff_t(bottom * rowBytes));
+    }
     std::lock_guard lock(mutex);
     if (serial != mySerial) return;  // a seek came in meanwhile
     frames.push_back({mySerial, offset + t, offset, std::move(pixels)});

@@ -30,6 +30,9 @@ class Clips {
   static const std::string& Truncated() { return Get().truncated_; }
   // Bytes that are no video at all.
   static const std::string& Garbage() { return Get().garbage_; }
+  // 1080x16 (a portrait phone video's width, not a whole number of the
+  // scaler's blocks), 0.2 s: a black left half beside a white right half.
+  static const std::string& Wide() { return Get().wide_; }
   static bool available() { return Get().ok_; }
   static const std::string& folder() { return Get().dir_; }
 
@@ -56,12 +59,19 @@ class Clips {
     (void)platform::Files::WriteAllBytes(truncated_, bytes->data(), bytes->size() / 3);
     garbage_ = dir_ + "/garbage.mp4";
     (void)platform::Files::WriteAllText(garbage_, "this is not a video, only some text in a file");
+    wide_ = dir_ + "/wide.mp4";
+    const std::string wide =
+        "ffmpeg -nostdin -v error -y "
+        "-f lavfi -i color=c=black:s=540x16:r=30:d=0.2 -f lavfi -i color=c=white:s=540x16:r=30:d=0.2 "
+        "-filter_complex \"[0][1]hstack,format=yuv420p[v]\" -map \"[v]\" "
+        "-c:v mpeg4 -q:v 2 -an '" + wide_ + "' 2>/dev/null";
+    ok_ = std::system(wide.c_str()) == 0 && platform::Files::FileExists(wide_);
   }
   ~Clips() {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
-  std::string dir_, split_, truncated_, garbage_;
+  std::string dir_, split_, truncated_, garbage_, wide_;
   bool ok_ = false;
 };
 

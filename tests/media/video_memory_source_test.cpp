@@ -75,6 +75,22 @@ TEST_F(VideoMemorySource, PlaysAsFromItsFile) {
   }));
 }
 
+// The scaler writes whole blocks of pixels: a row's tail must not spill into
+// the row beside it (nor past the frame's last byte).
+TEST_F(VideoMemorySource, AWidthBetweenTheScalersBlocksKeepsEveryRowsEdge) {
+  Player player;
+  player.url = testing::Clips::Wide();
+  ASSERT_EQ(Prepare(player), "");
+  ASSERT_EQ(player.width(), 1080);
+  ASSERT_TRUE(player.texture());
+  for (int y = 0; y < player.height(); ++y) {
+    for (int x : {0, 4, 7, 500}) {
+      EXPECT_LT(player.texture()->GetPixel(x, y).r, 0.2f) << "left half at " << x << "," << y;
+    }
+    EXPECT_GT(player.texture()->GetPixel(1079, y).r, 0.8f) << "right edge at row " << y;
+  }
+}
+
 TEST_F(VideoMemorySource, WhatCannotPlayEndsInAnErrorNamingIt) {
   // A small H.264 clip (its size is in its header) with every byte of its
   // pictures zeroed: it opens, and nothing decodes.
