@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <span>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <fmt/format.h>
@@ -33,6 +36,22 @@ namespace platform {
 namespace {
 
 EGLDisplay SurfacelessDisplay(std::string& error);
+
+// Mesa's software rasteriser starts a thread per core. Four fill a staged
+// chapter's frame in about 6 ms, well inside a 30 fps frame, and each thread
+// past them adds CPU time (shared cores, tiles handed about): with fifteen a
+// full-screen picture cost a third more CPU to fill. Read once, when the
+// driver starts; a value the user set is kept. Hardware drivers ignore it.
+constexpr unsigned kSoftwareRasteriserThreads = 4;
+
+void LimitSoftwareRasteriserThreads() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores <= kSoftwareRasteriserThreads) return;
+    setenv("LP_NUM_THREADS", std::to_string(kSoftwareRasteriserThreads).c_str(), 0);
+  });
+}
 
 // Keeps the GL driver's modules loaded once EGL lets go of them, so whatever
 // they leave behind stays attributable to them.
@@ -65,6 +84,7 @@ EGLDisplay SurfacelessDisplay(std::string& error) {
   static bool tried = false;
   if (!tried) {
     tried = true;
+    LimitSoftwareRasteriserThreads();
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
@@ -347,6 +367,7 @@ Status GlDevice::InitHeadless() {
 
 Status GlDevice::InitWindowed() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Status::Fail(fmt::format("SDL video: {}", SDL_GetError()));
+  LimitSoftwareRasteriserThreads();
   // One process-long reference to the GL library, so closing a window does not unload the driver.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!glLoaded) return Status::Fail(fmt::format("Cannot load OpenGL ES: {}", SDL_GetError()));
