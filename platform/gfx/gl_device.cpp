@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <span>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <glm/gtc/type_ptr.hpp>
@@ -40,18 +39,16 @@ EGLDisplay SurfacelessDisplay(std::string& error);
 // Mesa's software rasteriser starts a thread per core. Four fill a staged
 // chapter's frame in about 6 ms, well inside a 30 fps frame, and each thread
 // past them adds CPU time (shared cores, tiles handed about): with fifteen a
-// full-screen picture cost a third more CPU to fill. Read once, when the
-// driver starts; a value the user set is kept. Hardware drivers ignore it.
+// full-screen picture cost a third more CPU to fill. The driver reads the
+// count when it starts; a value the user set is kept; hardware drivers ignore
+// it. Set before main, while the process has one thread: a setenv must not
+// race another thread's getenv.
 constexpr unsigned kSoftwareRasteriserThreads = 4;
 
-void LimitSoftwareRasteriserThreads() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores <= kSoftwareRasteriserThreads) return;
-    setenv("LP_NUM_THREADS", std::to_string(kSoftwareRasteriserThreads).c_str(), 0);
-  });
-}
+const bool softwareRasteriserLimited = [] {
+  if (std::thread::hardware_concurrency() <= kSoftwareRasteriserThreads) return false;
+  return setenv("LP_NUM_THREADS", std::to_string(kSoftwareRasteriserThreads).c_str(), 0) == 0;
+}();
 
 // Keeps the GL driver's modules loaded once EGL lets go of them, so whatever
 // they leave behind stays attributable to them.
@@ -84,7 +81,6 @@ EGLDisplay SurfacelessDisplay(std::string& error) {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    LimitSoftwareRasteriserThreads();
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
@@ -367,7 +363,6 @@ Status GlDevice::InitHeadless() {
 
 Status GlDevice::InitWindowed() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Status::Fail(fmt::format("SDL video: {}", SDL_GetError()));
-  LimitSoftwareRasteriserThreads();
   // One process-long reference to the GL library, so closing a window does not unload the driver.
   static const bool glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   if (!glLoaded) return Status::Fail(fmt::format("Cannot load OpenGL ES: {}", SDL_GetError()));
