@@ -36,14 +36,14 @@ namespace {
 
 EGLDisplay SurfacelessDisplay(std::string& error);
 
-// Mesa's software rasteriser starts a thread per core. Four fill a staged
-// chapter's frame in about 6 ms, well inside a 30 fps frame, and each thread
-// past them adds CPU time (shared cores, tiles handed about): with fifteen a
-// full-screen picture cost a third more CPU to fill. The driver reads the
-// count when it starts; a value the user set is kept; hardware drivers ignore
-// it. Set before main, while the process has one thread: a setenv must not
-// race another thread's getenv.
-constexpr unsigned kSoftwareRasteriserThreads = 4;
+// Mesa's software rasteriser starts a thread per core. Two fill a staged
+// chapter's 720x1280 frame in about 9 ms, well inside a 30 fps frame, and
+// each thread past them adds CPU time (shared cores, tiles handed about): the
+// chapter cost a tenth more of the process's CPU with four, a fifth more with
+// fifteen. The driver reads the count when it starts; a value the user set is
+// kept; hardware drivers ignore it. Set before main, while the process has
+// one thread: a setenv must not race another thread's getenv.
+constexpr unsigned kSoftwareRasteriserThreads = 2;
 
 const bool softwareRasteriserLimited = [] {
   if (std::thread::hardware_concurrency() <= kSoftwareRasteriserThreads) return false;
