@@ -3,10 +3,12 @@
 #include <libdeflate.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <string_view>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -989,7 +991,7 @@ class Reader final : public MemberReader {
       // A short text costs nothing to spend (and an unfailed read is within its limit).
       if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
       if (t->textSlot == TypeInfo::TextSlot::Record) {
-        StoreText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+        StorePayloadText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
       } else {
         SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
       }
@@ -1375,9 +1377,10 @@ void Report(const ReadOptions& options, const std::string& text) {
 }
 
 // What inflating needs, kept per thread for the next read: the decompressor
-// and the payload buffer (unless it grew past kKeptBytes). A read takes them
-// out while it runs, so a nested read makes its own. Reusing them also spares
-// the allocator a large free after every read.
+// and the payload buffer (unless it grew past kKeptBytes, or the records read
+// kept it for their texts). A read takes them out while it runs, so a nested
+// read makes its own. Reusing them also spares the allocator a large free
+// after a read that kept nothing.
 class InflateScratch {
  public:
   static constexpr size_t kKeptBytes = size_t{8} << 20;
@@ -1401,10 +1404,23 @@ class InflateScratch {
   uint8_t* Buffer(size_t n) {
     if (kept_.size < n || !kept_.buffer) {
       kept_.buffer.reset();
-      kept_.buffer.reset(new uint8_t[std::max<size_t>(n, 1)]);
+      kept_.buffer.reset(new std::byte[std::max<size_t>(n, 1)]);
       kept_.size = n;
     }
-    return kept_.buffer.get();
+    return reinterpret_cast<uint8_t*>(kept_.buffer.get());
+  }
+  // Whether `p` is the buffer's start (the payload was inflated here).
+  bool Holds(const uint8_t* p) const {
+    return kept_.buffer && reinterpret_cast<const std::byte*>(p) == kept_.buffer.get();
+  }
+  // The buffer handed over (to the read, for its records to keep), with its size.
+  std::unique_ptr<std::byte[]> Take(size_t& size) {
+    size = std::exchange(kept_.size, 0);
+    return std::move(kept_.buffer);
+  }
+  void GiveBack(std::unique_ptr<std::byte[]> buffer, size_t size) {
+    kept_.buffer = std::move(buffer);
+    kept_.size = size;
   }
 
  private:
@@ -1413,7 +1429,7 @@ class InflateScratch {
   };
   struct Parts {
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
-    std::unique_ptr<uint8_t[]> buffer;
+    std::unique_ptr<std::byte[]> buffer;
     size_t size = 0;
   };
   static Parts& Kept() {
@@ -1573,12 +1589,20 @@ bool BinarySerializer::DeserializeInto(std::span<const uint8_t> bytes, const Typ
   auto payload = CreateReadStream(bytes, scratch, options);
   if (!payload) return false;
   Reader reader(*payload, options);
+  if (scratch.Holds(payload->data())) {
+    size_t size = 0;
+    std::unique_ptr<std::byte[]> buffer = scratch.Take(size);
+    reader.OfferPayload(std::move(buffer), size);
+  }
   bool ok = reader.ReadTypeTable(127) && reader.ReadStringPool();
   if (ok) {
     auto got = reader.ReadValue(type, value, Reader::Ctx{Reader::Ctx::Root});
     ok = got == Reader::Got::Set && !reader.failed();
   }
   if (reader.failed()) reader.Report(reader.failure());
+  if (std::unique_ptr<std::byte[]> unused = reader.UnusedPayload()) {
+    scratch.GiveBack(std::move(unused), reader.PayloadBufferSize());
+  }
   return ok;
 }
 

@@ -34,6 +34,18 @@ class MemberReader {
 
   bool failed() const { return failed_; }
 
+  // The buffer (of `size` bytes) the payload being read lies in, when it is
+  // the read's own: texts then refer into it instead of copying their bytes,
+  // and the arena keeps it with the records (the read's limit on what it
+  // makes leaves room for the payload besides).
+  void OfferPayload(std::unique_ptr<std::byte[]> buffer, size_t size) {
+    payloadBuffer_ = std::move(buffer);
+    payloadBufferSize_ = size;
+  }
+  // The offered buffer back, when no text took it; else null.
+  std::unique_ptr<std::byte[]> UnusedPayload() { return std::move(payloadBuffer_); }
+  size_t PayloadBufferSize() const { return payloadBufferSize_; }
+
   // Stored member `position` of the record being read into `obj`, read the
   // general way. `read` is what the reader passed to the compiled reads.
   virtual Got ReadMemberAt(const void* read, size_t position, void* obj) = 0;
@@ -215,7 +227,7 @@ class MemberReader {
       if (!PeekLength(q, length)) return false;
       // A short text costs nothing to spend (and an unfailed read is within its limit).
       if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
-      StoreText(&slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+      StorePayloadText(&slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
       p_ = q + length;
       return true;
     }
@@ -257,6 +269,25 @@ class MemberReader {
     records::RecordArena* arena = Arena();
     SetArenaText(text, arena, std::string_view(arena->CopyBytes(bytes, n), n), borrow);
   }
+  // The same for bytes of the payload: with the payload offered, every such
+  // text refers into it (the arena keeps it from the first), not a copy.
+  [[gnu::always_inline]] void StorePayloadText(void* slot, const char* bytes, size_t n, bool borrow) {
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (n == 0) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    records::RecordArena* arena = Arena();
+    if (!payloadInArena_) [[unlikely]] bytes = KeepPayloadText(arena, bytes, n);
+    SetArenaText(text, arena, std::string_view(bytes, n), borrow);
+  }
+  // Where the first payload text goes: the payload into the arena, or a copy of the bytes.
+  [[gnu::noinline]] const char* KeepPayloadText(records::RecordArena* arena, const char* bytes, size_t n) {
+    if (!payloadBuffer_) return arena->CopyBytes(bytes, n);
+    arena->Keep(std::move(payloadBuffer_), payloadBufferSize_);
+    payloadInArena_ = true;
+    return bytes;
+  }
   // The same for a pooled text: its bytes go to the arena once, for every slot that names it.
   [[gnu::always_inline]] void StorePooled(void* slot, uint32_t index, bool borrow) {
     const std::string& pooled = pool_[index];
@@ -283,6 +314,10 @@ class MemberReader {
 
   const uint8_t* p_;
   const uint8_t* end_;
+  // The buffer holding the payload, while offered and not yet in the arena.
+  std::unique_ptr<std::byte[]> payloadBuffer_;
+  size_t payloadBufferSize_ = 0;
+  bool payloadInArena_ = false;
   bool failed_ = false;
   std::string failure_;
   uint64_t limit_;

@@ -8,8 +8,9 @@
 // records living in it and frees its blocks when its maker has let it go and
 // the last of them dies; memory of a record that dies early is not reused.
 // The texts of those records (RecordText) keep their bytes here too, each
-// holding the arena like a record. Records dropped together give back their
-// holds in one step (Destroy).
+// holding the arena like a record: copied, or in the read's payload, which
+// the arena then keeps whole. Records dropped together give back their holds
+// in one step (Destroy).
 
 #include <atomic>
 #include <cstddef>
@@ -69,6 +70,13 @@ class RecordArena {
     std::memcpy(at, bytes, n);
     return reinterpret_cast<const char*>(at);
   }
+  // Keeps `block` (`n` bytes the maker filled: a read's payload, that texts
+  // refer into instead of being copied) until the arena goes. Asked by the
+  // maker before Release().
+  void Keep(std::unique_ptr<std::byte[]> block, size_t n) {
+    kept_.push_back(std::move(block));
+    keptBytes_ += n;
+  }
   // One more hold, by the maker before Release(); Free() gives it back.
   void Hold() {
     if (spare_ == 0) TakeHolds();
@@ -77,7 +85,7 @@ class RecordArena {
   // One more hold, by anything already holding the arena (a copied text), from any thread.
   void AddHold() { holds_.fetch_add(1, std::memory_order_relaxed); }
 
-  size_t BytesReserved() const { return reserved_; }
+  size_t BytesReserved() const { return reserved_ + keptBytes_; }
 
  private:
   // The frees on this thread while Destroy() runs for a record of `arena`.
@@ -113,7 +121,9 @@ class RecordArena {
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
-  size_t reserved_ = 0;
+  size_t reserved_ = 0;  // in blocks_
+  std::vector<std::unique_ptr<std::byte[]>> kept_;
+  size_t keptBytes_ = 0;
   // Holds taken for records not made yet; given back by Release().
   size_t spare_ = 0;
   // Live records, the spare holds, plus one while the maker holds the arena.
