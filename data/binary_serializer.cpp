@@ -812,8 +812,8 @@ class Reader final : public MemberReader {
         continue;
       }
       // The entry's next records can be read the quick way.
-      if (plan && plan->compiled && plan->upFits && plan->upTarget == &declared && inst.type == entry.type &&
-          entry.type->makeIn) {
+      if (plan && plan->compiled && plan->makeAndRead && plan->upFits && plan->upTarget == &declared &&
+          inst.type == entry.type && entry.type->makeIn) {
         entry.quick = plan;
       }
       e->StoreRecord(slot, std::move(inst.object), as);
@@ -880,6 +880,7 @@ class Reader final : public MemberReader {
     // Set when the stored members are the type's own, in its stored order,
     // and the type was added with its compiled reads.
     CompiledMemberReads compiled = nullptr;
+    CompiledRecordReads makeAndRead = nullptr;  // with compiled: a record made and read in one step
     uint64_t freshBits = 0;  // every step's freshBit
     uint64_t cost = 0;       // what a record of the type is estimated to take
   };
@@ -946,7 +947,10 @@ class Reader final : public MemberReader {
         e.members.size() == t->writeOrder.size()) {
       bool own = true;
       for (size_t j = 0; own && j < e.members.size(); ++j) own = p.steps[j].member == &t->members[t->writeOrder[j]];
-      if (own) p.compiled = compiled;
+      if (own) {
+        p.compiled = compiled;
+        p.makeAndRead = registry_.CompiledRecordReadsOf(t);
+      }
     }
     return p;
   }
@@ -1124,21 +1128,16 @@ class Reader final : public MemberReader {
   // A record of the entry's own type with compiled reads, as ReadRecord reads
   // it; null when the read fails.
   std::shared_ptr<void> ReadQuickRecord(EntryCache& c, const Plan& plan) {
-    std::shared_ptr<void> object;
-    if (c.deferIds) {
-      player::Command::DeferIds defer;
-      object = c.type->makeIn(Arena());
-    } else {
-      object = c.type->makeIn(Arena());
-    }
-    if (!Spend(plan.cost)) return nullptr;
-    void* obj = object.get();
     const uint64_t outer = std::exchange(mismatchedIds_, 0);
-    plan.compiled(*this, &plan, obj);
+    // One object returned on every path: made in the caller's slot, not moved there.
+    std::shared_ptr<void> object = plan.makeAndRead(*this, &plan, c.deferIds, plan.cost);
     const uint64_t idsSet = plan.freshBits & ~mismatchedIds_;
     mismatchedIds_ = outer;
-    if (failed_) return nullptr;
-    if (c.deferIds && (idsSet & c.freshMask) != c.freshMask) GiveFreshIds(c, idsSet, obj);
+    if (failed_) {
+      object.reset();
+    } else if (c.deferIds && (idsSet & c.freshMask) != c.freshMask) {
+      GiveFreshIds(c, idsSet, object.get());
+    }
     return object;
   }
   // Fresh ids for the deferred ones the stored data left alone.

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/command.h"
 #include "records/record_arena.h"
 #include "records/record_text.h"
 #include "records/record_type.h"
@@ -55,7 +56,9 @@ class MemberReader {
   [[gnu::always_inline]] bool QuickFloat(float& slot) {
     if (end_ - p_ < 5) return false;
     if (*p_ == kFloatTag) {
-      std::memcpy(&slot, p_ + 1, 4);
+      float bits;  // through a local: g++ misreads a copy straight into a member as an overflow
+      std::memcpy(&bits, p_ + 1, 4);
+      slot = bits;
     } else if (*p_ == kIntTag) {
       slot = static_cast<float>(LoadI32(p_ + 1));
     } else {
@@ -157,6 +160,8 @@ class MemberReader {
   }
   // Fails the read on the limit (unless it failed already); false.
   virtual bool Overspent() = 0;
+  template <records::HasMemberTable T>
+  friend std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost);
   // Short texts cost nothing beyond their slot.
   static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
 
@@ -252,7 +257,7 @@ class MemberReader {
   }
 
   // The read's arena, opened by the first record or text that needs it.
-  records::RecordArena* Arena() {
+  [[gnu::always_inline]] records::RecordArena* Arena() {
     if (!arena_) [[unlikely]] OpenArena();
     return arena_.get();
   }
@@ -340,6 +345,15 @@ void ReadMembersOf(MemberReader& r, const void* read, void* obj);
 
 using CompiledMemberReads = void (*)(MemberReader& r, const void* read, void* obj);
 
+// A T made in the read's arena (with the ids its constructor makes deferred,
+// when deferIds), `cost` spent on it, then read as ReadMembersOf<T> reads it:
+// one call for each record of a list after the first. Null when the read fails.
+template <records::HasMemberTable T>
+std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost);
+
+using CompiledRecordReads = std::shared_ptr<void> (*)(MemberReader& r, const void* read, bool deferIds,
+                                                      uint64_t cost);
+
 namespace member_reads {
 
 template <typename M>
@@ -378,12 +392,42 @@ template <typename T, size_t J>
 
 }  // namespace member_reads
 
+namespace member_reads {
+
+template <typename T, size_t... J>
+[[gnu::always_inline]] inline void ReadEach(MemberReader& r, const void* read, T* t, std::index_sequence<J...>) {
+  (void)(ReadOne<T, J>(r, read, t) && ...);
+}
+
+}  // namespace member_reads
+
 template <records::HasMemberTable T>
 void ReadMembersOf(MemberReader& r, const void* read, void* obj) {
-  T* t = static_cast<T*>(obj);
-  [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)(member_reads::ReadOne<T, J>(r, read, t) && ...);
-  }(std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+  member_reads::ReadEach(r, read, static_cast<T*>(obj), std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+}
+
+template <records::HasMemberTable T>
+std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost) {
+  records::RecordArena* arena = r.Arena();
+  // One object returned on every path: made in the caller's slot, not moved there.
+  std::shared_ptr<void> object;
+  T* t;
+  if (deferIds) {
+    player::Command::DeferIds defer;
+    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
+    t = made.get();
+    object = std::move(made);
+  } else {
+    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
+    t = made.get();
+    object = std::move(made);
+  }
+  if (r.Spend(cost)) {
+    member_reads::ReadEach(r, read, t, std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+  } else {
+    object.reset();
+  }
+  return object;
 }
 
 // T's member names in stored order, to check the compiled order against the
