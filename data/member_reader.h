@@ -396,6 +396,10 @@ namespace member_reads {
 
 template <typename T, size_t... J>
 [[gnu::always_inline]] inline void ReadEach(MemberReader& r, const void* read, T* t, std::index_sequence<J...>) {
+  // Unused for a record with no members.
+  (void)r;
+  (void)read;
+  (void)t;
   (void)(ReadOne<T, J>(r, read, t) && ...);
 }
 
