@@ -3,10 +3,12 @@
 #include <libdeflate.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <string_view>
 #include <limits>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -810,8 +812,8 @@ class Reader final : public MemberReader {
         continue;
       }
       // The entry's next records can be read the quick way.
-      if (plan && plan->compiled && plan->upFits && plan->upTarget == &declared && inst.type == entry.type &&
-          entry.type->makeIn) {
+      if (plan && plan->compiled && plan->makeAndRead && plan->upFits && plan->upTarget == &declared &&
+          inst.type == entry.type && entry.type->makeIn) {
         entry.quick = plan;
       }
       e->StoreRecord(slot, std::move(inst.object), as);
@@ -878,6 +880,7 @@ class Reader final : public MemberReader {
     // Set when the stored members are the type's own, in its stored order,
     // and the type was added with its compiled reads.
     CompiledMemberReads compiled = nullptr;
+    CompiledRecordReads makeAndRead = nullptr;  // with compiled: a record made and read in one step
     uint64_t freshBits = 0;  // every step's freshBit
     uint64_t cost = 0;       // what a record of the type is estimated to take
   };
@@ -944,7 +947,10 @@ class Reader final : public MemberReader {
         e.members.size() == t->writeOrder.size()) {
       bool own = true;
       for (size_t j = 0; own && j < e.members.size(); ++j) own = p.steps[j].member == &t->members[t->writeOrder[j]];
-      if (own) p.compiled = compiled;
+      if (own) {
+        p.compiled = compiled;
+        p.makeAndRead = registry_.CompiledRecordReadsOf(t);
+      }
     }
     return p;
   }
@@ -989,7 +995,7 @@ class Reader final : public MemberReader {
       // A short text costs nothing to spend (and an unfailed read is within its limit).
       if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
       if (t->textSlot == TypeInfo::TextSlot::Record) {
-        StoreText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+        StorePayloadText(slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
       } else {
         SetTextIn(t, slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length));
       }
@@ -1122,21 +1128,16 @@ class Reader final : public MemberReader {
   // A record of the entry's own type with compiled reads, as ReadRecord reads
   // it; null when the read fails.
   std::shared_ptr<void> ReadQuickRecord(EntryCache& c, const Plan& plan) {
-    std::shared_ptr<void> object;
-    if (c.deferIds) {
-      player::Command::DeferIds defer;
-      object = c.type->makeIn(Arena());
-    } else {
-      object = c.type->makeIn(Arena());
-    }
-    if (!Spend(plan.cost)) return nullptr;
-    void* obj = object.get();
     const uint64_t outer = std::exchange(mismatchedIds_, 0);
-    plan.compiled(*this, &plan, obj);
+    // One object returned on every path: made in the caller's slot, not moved there.
+    std::shared_ptr<void> object = plan.makeAndRead(*this, &plan, c.deferIds, plan.cost);
     const uint64_t idsSet = plan.freshBits & ~mismatchedIds_;
     mismatchedIds_ = outer;
-    if (failed_) return nullptr;
-    if (c.deferIds && (idsSet & c.freshMask) != c.freshMask) GiveFreshIds(c, idsSet, obj);
+    if (failed_) {
+      object.reset();
+    } else if (c.deferIds && (idsSet & c.freshMask) != c.freshMask) {
+      GiveFreshIds(c, idsSet, object.get());
+    }
     return object;
   }
   // Fresh ids for the deferred ones the stored data left alone.
@@ -1375,9 +1376,10 @@ void Report(const ReadOptions& options, const std::string& text) {
 }
 
 // What inflating needs, kept per thread for the next read: the decompressor
-// and the payload buffer (unless it grew past kKeptBytes). A read takes them
-// out while it runs, so a nested read makes its own. Reusing them also spares
-// the allocator a large free after every read.
+// and the payload buffer (unless it grew past kKeptBytes, or the records read
+// kept it for their texts). A read takes them out while it runs, so a nested
+// read makes its own. Reusing them also spares the allocator a large free
+// after a read that kept nothing.
 class InflateScratch {
  public:
   static constexpr size_t kKeptBytes = size_t{8} << 20;
@@ -1401,10 +1403,23 @@ class InflateScratch {
   uint8_t* Buffer(size_t n) {
     if (kept_.size < n || !kept_.buffer) {
       kept_.buffer.reset();
-      kept_.buffer.reset(new uint8_t[std::max<size_t>(n, 1)]);
+      kept_.buffer.reset(new std::byte[std::max<size_t>(n, 1)]);
       kept_.size = n;
     }
-    return kept_.buffer.get();
+    return reinterpret_cast<uint8_t*>(kept_.buffer.get());
+  }
+  // Whether `p` is the buffer's start (the payload was inflated here).
+  bool Holds(const uint8_t* p) const {
+    return kept_.buffer && reinterpret_cast<const std::byte*>(p) == kept_.buffer.get();
+  }
+  // The buffer handed over (to the read, for its records to keep), with its size.
+  std::unique_ptr<std::byte[]> Take(size_t& size) {
+    size = std::exchange(kept_.size, 0);
+    return std::move(kept_.buffer);
+  }
+  void GiveBack(std::unique_ptr<std::byte[]> buffer, size_t size) {
+    kept_.buffer = std::move(buffer);
+    kept_.size = size;
   }
 
  private:
@@ -1413,7 +1428,7 @@ class InflateScratch {
   };
   struct Parts {
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
-    std::unique_ptr<uint8_t[]> buffer;
+    std::unique_ptr<std::byte[]> buffer;
     size_t size = 0;
   };
   static Parts& Kept() {
@@ -1573,12 +1588,20 @@ bool BinarySerializer::DeserializeInto(std::span<const uint8_t> bytes, const Typ
   auto payload = CreateReadStream(bytes, scratch, options);
   if (!payload) return false;
   Reader reader(*payload, options);
+  if (scratch.Holds(payload->data())) {
+    size_t size = 0;
+    std::unique_ptr<std::byte[]> buffer = scratch.Take(size);
+    reader.OfferPayload(std::move(buffer), size);
+  }
   bool ok = reader.ReadTypeTable(127) && reader.ReadStringPool();
   if (ok) {
     auto got = reader.ReadValue(type, value, Reader::Ctx{Reader::Ctx::Root});
     ok = got == Reader::Got::Set && !reader.failed();
   }
   if (reader.failed()) reader.Report(reader.failure());
+  if (std::unique_ptr<std::byte[]> unused = reader.UnusedPayload()) {
+    scratch.GiveBack(std::move(unused), reader.PayloadBufferSize());
+  }
   return ok;
 }
 

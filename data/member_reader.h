@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/command.h"
 #include "records/record_arena.h"
 #include "records/record_text.h"
 #include "records/record_type.h"
@@ -34,6 +35,18 @@ class MemberReader {
 
   bool failed() const { return failed_; }
 
+  // The buffer (of `size` bytes) the payload being read lies in, when it is
+  // the read's own: texts then refer into it instead of copying their bytes,
+  // and the arena keeps it with the records (the read's limit on what it
+  // makes leaves room for the payload besides).
+  void OfferPayload(std::unique_ptr<std::byte[]> buffer, size_t size) {
+    payloadBuffer_ = std::move(buffer);
+    payloadBufferSize_ = size;
+  }
+  // The offered buffer back, when no text took it; else null.
+  std::unique_ptr<std::byte[]> UnusedPayload() { return std::move(payloadBuffer_); }
+  size_t PayloadBufferSize() const { return payloadBufferSize_; }
+
   // Stored member `position` of the record being read into `obj`, read the
   // general way. `read` is what the reader passed to the compiled reads.
   virtual Got ReadMemberAt(const void* read, size_t position, void* obj) = 0;
@@ -43,7 +56,9 @@ class MemberReader {
   [[gnu::always_inline]] bool QuickFloat(float& slot) {
     if (end_ - p_ < 5) return false;
     if (*p_ == kFloatTag) {
-      std::memcpy(&slot, p_ + 1, 4);
+      float bits;  // through a local: g++ misreads a copy straight into a member as an overflow
+      std::memcpy(&bits, p_ + 1, 4);
+      slot = bits;
     } else if (*p_ == kIntTag) {
       slot = static_cast<float>(LoadI32(p_ + 1));
     } else {
@@ -145,6 +160,8 @@ class MemberReader {
   }
   // Fails the read on the limit (unless it failed already); false.
   virtual bool Overspent() = 0;
+  template <records::HasMemberTable T>
+  friend std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost);
   // Short texts cost nothing beyond their slot.
   static uint64_t TextBytes(size_t n) { return n > 15 ? n + 1 : 0; }
 
@@ -215,7 +232,7 @@ class MemberReader {
       if (!PeekLength(q, length)) return false;
       // A short text costs nothing to spend (and an unfailed read is within its limit).
       if (const uint64_t cost = TextBytes(length); cost && !Spend(cost)) return true;
-      StoreText(&slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
+      StorePayloadText(&slot, reinterpret_cast<const char*>(q), static_cast<size_t>(length), borrow);
       p_ = q + length;
       return true;
     }
@@ -240,7 +257,7 @@ class MemberReader {
   }
 
   // The read's arena, opened by the first record or text that needs it.
-  records::RecordArena* Arena() {
+  [[gnu::always_inline]] records::RecordArena* Arena() {
     if (!arena_) [[unlikely]] OpenArena();
     return arena_.get();
   }
@@ -256,6 +273,25 @@ class MemberReader {
     }
     records::RecordArena* arena = Arena();
     SetArenaText(text, arena, std::string_view(arena->CopyBytes(bytes, n), n), borrow);
+  }
+  // The same for bytes of the payload: with the payload offered, every such
+  // text refers into it (the arena keeps it from the first), not a copy.
+  [[gnu::always_inline]] void StorePayloadText(void* slot, const char* bytes, size_t n, bool borrow) {
+    auto& text = *static_cast<records::RecordText*>(slot);
+    if (n == 0) {
+      text = records::RecordText::Static("");
+      return;
+    }
+    records::RecordArena* arena = Arena();
+    if (!payloadInArena_) [[unlikely]] bytes = KeepPayloadText(arena, bytes, n);
+    SetArenaText(text, arena, std::string_view(bytes, n), borrow);
+  }
+  // Where the first payload text goes: the payload into the arena, or a copy of the bytes.
+  [[gnu::noinline]] const char* KeepPayloadText(records::RecordArena* arena, const char* bytes, size_t n) {
+    if (!payloadBuffer_) return arena->CopyBytes(bytes, n);
+    arena->Keep(std::move(payloadBuffer_), payloadBufferSize_);
+    payloadInArena_ = true;
+    return bytes;
   }
   // The same for a pooled text: its bytes go to the arena once, for every slot that names it.
   [[gnu::always_inline]] void StorePooled(void* slot, uint32_t index, bool borrow) {
@@ -283,6 +319,10 @@ class MemberReader {
 
   const uint8_t* p_;
   const uint8_t* end_;
+  // The buffer holding the payload, while offered and not yet in the arena.
+  std::unique_ptr<std::byte[]> payloadBuffer_;
+  size_t payloadBufferSize_ = 0;
+  bool payloadInArena_ = false;
   bool failed_ = false;
   std::string failure_;
   uint64_t limit_;
@@ -304,6 +344,15 @@ template <records::HasMemberTable T>
 void ReadMembersOf(MemberReader& r, const void* read, void* obj);
 
 using CompiledMemberReads = void (*)(MemberReader& r, const void* read, void* obj);
+
+// A T made in the read's arena (with the ids its constructor makes deferred,
+// when deferIds), `cost` spent on it, then read as ReadMembersOf<T> reads it:
+// one call for each record of a list after the first. Null when the read fails.
+template <records::HasMemberTable T>
+std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost);
+
+using CompiledRecordReads = std::shared_ptr<void> (*)(MemberReader& r, const void* read, bool deferIds,
+                                                      uint64_t cost);
 
 namespace member_reads {
 
@@ -343,12 +392,46 @@ template <typename T, size_t J>
 
 }  // namespace member_reads
 
+namespace member_reads {
+
+template <typename T, size_t... J>
+[[gnu::always_inline]] inline void ReadEach(MemberReader& r, const void* read, T* t, std::index_sequence<J...>) {
+  // Unused for a record with no members.
+  (void)r;
+  (void)read;
+  (void)t;
+  (void)(ReadOne<T, J>(r, read, t) && ...);
+}
+
+}  // namespace member_reads
+
 template <records::HasMemberTable T>
 void ReadMembersOf(MemberReader& r, const void* read, void* obj) {
-  T* t = static_cast<T*>(obj);
-  [&]<size_t... J>(std::index_sequence<J...>) {
-    (void)(member_reads::ReadOne<T, J>(r, read, t) && ...);
-  }(std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+  member_reads::ReadEach(r, read, static_cast<T*>(obj), std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+}
+
+template <records::HasMemberTable T>
+std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool deferIds, uint64_t cost) {
+  records::RecordArena* arena = r.Arena();
+  // One object returned on every path: made in the caller's slot, not moved there.
+  std::shared_ptr<void> object;
+  T* t;
+  if (deferIds) {
+    player::Command::DeferIds defer;
+    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
+    t = made.get();
+    object = std::move(made);
+  } else {
+    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
+    t = made.get();
+    object = std::move(made);
+  }
+  if (r.Spend(cost)) {
+    member_reads::ReadEach(r, read, t, std::make_index_sequence<member_reads::kOrder<T>.size()>{});
+  } else {
+    object.reset();
+  }
+  return object;
 }
 
 // T's member names in stored order, to check the compiled order against the

@@ -22,7 +22,7 @@ void RecordRegistry::Add(const RecordType& type) {
   if (added) byType_.emplace(type.type, &type);
 }
 
-void RecordRegistry::AddCompiled(const RecordType& type, CompiledMemberReads reads,
+void RecordRegistry::AddCompiled(const RecordType& type, CompiledReads reads,
                                  std::vector<std::string_view> (*names)()) {
   if (compiled_.count(&type) || Find(type.name) != &type) return;
   const std::vector<std::string_view> order = names();

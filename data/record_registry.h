@@ -3,7 +3,9 @@
 // registers its own records (and the engine's base records) in the global
 // registry; folders above register theirs with Add<T>() when they start.
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -38,7 +40,12 @@ class RecordRegistry {
   // With T known, its members are also read by code compiled for T (data/member_reader.h).
   template <typename T> void Add() {
     Add(RecordOf<T>());
-    AddCompiled(RecordOf<T>(), &ReadMembersOf<T>, &StoredNamesOf<T>);
+    CompiledRecordReads records = nullptr;
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T> &&
+                  alignof(T) <= alignof(std::max_align_t)) {
+      records = &MakeAndReadOf<T>;  // made as RecordOf<T>().makeIn makes it
+    }
+    AddCompiled(RecordOf<T>(), CompiledReads{&ReadMembersOf<T>, records}, &StoredNamesOf<T>);
   }
   // Adding a type twice is harmless; a second type under a taken name is an
   // error of the program (asserted) and does not replace the first.
@@ -47,7 +54,12 @@ class RecordRegistry {
   // The compiled member reads of a type added with Add<T>(), or null.
   CompiledMemberReads CompiledReadsOf(const RecordType* type) const {
     auto it = compiled_.find(type);
-    return it == compiled_.end() ? nullptr : it->second;
+    return it == compiled_.end() ? nullptr : it->second.members;
+  }
+  // Its records made and read in one step (MakeAndReadOf<T>), or null.
+  CompiledRecordReads CompiledRecordReadsOf(const RecordType* type) const {
+    auto it = compiled_.find(type);
+    return it == compiled_.end() ? nullptr : it->second.records;
   }
 
   const RecordType* Find(const std::string& storedName) const;
@@ -59,11 +71,15 @@ class RecordRegistry {
  private:
   std::unordered_map<std::string, const RecordType*> byName_;
   std::unordered_map<std::type_index, const RecordType*> byType_;
-  std::unordered_map<const RecordType*, CompiledMemberReads> compiled_;
+  struct CompiledReads {
+    CompiledMemberReads members;
+    CompiledRecordReads records;
+  };
+  std::unordered_map<const RecordType*, CompiledReads> compiled_;
 
   // Kept only for the type registered under its name, and only when the
   // compiled order is the description's stored order.
-  void AddCompiled(const RecordType& type, CompiledMemberReads reads, std::vector<std::string_view> (*names)());
+  void AddCompiled(const RecordType& type, CompiledReads reads, std::vector<std::string_view> (*names)());
 };
 
 }  // namespace kestrova::data

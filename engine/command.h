@@ -25,22 +25,34 @@ struct Command {
 
   static std::string NewId();
   // NewId as a text; a deferred one refers to kDeferredId rather than copying it.
-  static CommandText NewIdText();
+  // Inline, as every record of a chapter being read makes one.
+  static CommandText NewIdText() {
+    if (DeferIds* deferring = DeferIds::current_) {
+      ++deferring->calls;
+      return CommandText::Static(DeferIds::kDeferredId);
+    }
+    return NewGuidText();
+  }
 
   // While one of these lives on a thread, NewId hands out kDeferredId and
   // counts the calls instead of making GUIDs: a reader that is about to
   // overwrite the ids gives real ones afterwards to those it did not set.
   struct DeferIds {
     static constexpr const char* kDeferredId = "\x01" "deferred-id" "\x01";
-    DeferIds();
-    ~DeferIds();
+    DeferIds() : previous_(current_) { current_ = this; }
+    ~DeferIds() { current_ = previous_; }
     DeferIds(const DeferIds&) = delete;
     DeferIds& operator=(const DeferIds&) = delete;
     int calls = 0;
 
    private:
+    friend struct Command;
+    static inline constinit thread_local DeferIds* current_ = nullptr;
     DeferIds* previous_;
   };
+
+ private:
+  static CommandText NewGuidText();
 };
 
 using CommandPtr = std::shared_ptr<Command>;

@@ -7,8 +7,6 @@ namespace kestrova::records {
 
 void RecordArena::Release() { Drop(spare_ + 1); }
 
-void RecordArena::Free() { Drop(1); }
-
 void RecordArena::Drop(size_t n) {
   if (holds_.fetch_sub(n, std::memory_order_acq_rel) == n) delete this;
 }

@@ -8,7 +8,9 @@
 // records living in it and frees its blocks when its maker has let it go and
 // the last of them dies; memory of a record that dies early is not reused.
 // The texts of those records (RecordText) keep their bytes here too, each
-// holding the arena like a record.
+// holding the arena like a record: copied, or in the read's payload, which
+// the arena then keeps whole. Records dropped together give back their holds
+// in one step (Destroy).
 
 #include <atomic>
 #include <cstddef>
@@ -34,7 +36,31 @@ class RecordArena {
     Hold();
     return at;
   }
-  void Free();
+  void Free() {
+    if (FreeBatch* batch = batch_; batch && batch->arena == this) [[likely]] {
+      ++batch->frees;
+      return;
+    }
+    Drop(1);
+  }
+
+  // Destroys a record made in the arena as a T (exactly: no virtual call).
+  // The records and texts of the arena it takes with it are given back in
+  // one step when it is done (a chapter dropped is thousands of them), not
+  // one atomic step each.
+  template <typename T>
+  void Destroy(T* record) {
+    if (batch_ && batch_->arena == this) {
+      record->T::~T();
+      return;
+    }
+    FreeBatch batch{this, 0, batch_};
+    batch_ = &batch;
+    record->T::~T();
+    batch_ = batch.outer;
+    // The record itself still holds the arena: this never deletes it early.
+    if (batch.frees != 0) Drop(batch.frees);
+  }
 
   // A copy of `bytes` kept until the arena goes, taking no hold (the texts
   // that refer to it take theirs). Asked by the maker before Release().
@@ -44,6 +70,13 @@ class RecordArena {
     std::memcpy(at, bytes, n);
     return reinterpret_cast<const char*>(at);
   }
+  // Keeps `block` (`n` bytes the maker filled: a read's payload, that texts
+  // refer into instead of being copied) until the arena goes. Asked by the
+  // maker before Release().
+  void Keep(std::unique_ptr<std::byte[]> block, size_t n) {
+    kept_.push_back(std::move(block));
+    keptBytes_ += n;
+  }
   // One more hold, by the maker before Release(); Free() gives it back.
   void Hold() {
     if (spare_ == 0) TakeHolds();
@@ -52,9 +85,17 @@ class RecordArena {
   // One more hold, by anything already holding the arena (a copied text), from any thread.
   void AddHold() { holds_.fetch_add(1, std::memory_order_relaxed); }
 
-  size_t BytesReserved() const { return reserved_; }
+  size_t BytesReserved() const { return reserved_ + keptBytes_; }
 
  private:
+  // The frees on this thread while Destroy() runs for a record of `arena`.
+  struct FreeBatch {
+    RecordArena* arena;
+    size_t frees;
+    FreeBatch* outer;  // a batch of another arena, around this one
+  };
+  static inline constinit thread_local FreeBatch* batch_ = nullptr;
+
   RecordArena() = default;
   ~RecordArena() = default;
   RecordArena(const RecordArena&) = delete;
@@ -80,7 +121,9 @@ class RecordArena {
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* next_ = nullptr;
   size_t left_ = 0;
-  size_t reserved_ = 0;
+  size_t reserved_ = 0;  // in blocks_
+  std::vector<std::unique_ptr<std::byte[]>> kept_;
+  size_t keptBytes_ = 0;
   // Holds taken for records not made yet; given back by Release().
   size_t spare_ = 0;
   // Live records, the spare holds, plus one while the maker holds the arena.
@@ -98,6 +141,11 @@ struct ArenaAllocator {
 
   T* allocate(size_t n) { return static_cast<T*>(arena->Allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T*, size_t) { arena->Free(); }
+  // std::allocate_shared destroys the object as the type it made.
+  template <typename U>
+  void destroy(U* p) {
+    arena->Destroy(p);
+  }
 
   template <typename U>
   bool operator==(const ArenaAllocator<U>& other) const {

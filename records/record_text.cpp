@@ -6,12 +6,6 @@
 
 namespace kestrova::records {
 
-RecordText RecordText::Static(std::string_view text) {
-  RecordText t;
-  t.view_ = text.data() ? text : std::string_view("");
-  return t;
-}
-
 void RecordText::Own(std::string_view text) {
   if (text.empty()) {
     view_ = std::string_view("");  // not null, and nothing to own

@@ -34,7 +34,11 @@ class RecordText {
   }
 
   // Bytes that outlive every record (a literal): referred to, not copied.
-  static RecordText Static(std::string_view text);
+  static RecordText Static(std::string_view text) {
+    RecordText t;
+    t.view_ = text.data() ? text : std::string_view("");
+    return t;
+  }
 
   // Bytes in `arena`: held (the caller has taken one hold on the arena for
   // this text, given back when it goes), or borrowed by a text that lives

@@ -70,5 +70,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ArenaCase{"ManyBatchesAllButOneFreedEarly", 1000, 999, false}),
     [](const ::testing::TestParamInfo<ArenaCase>& info) { return std::string(info.param.name); });
 
+// A record that takes others with it when it goes.
+struct ArenaHolder {
+  std::vector<std::shared_ptr<ArenaHolder>> held;
+  std::string text = "a text past the short-string size, owned by the record";
+};
+
+std::shared_ptr<ArenaHolder> MakeArenaHolder(RecordArena* arena) {
+  return std::allocate_shared<ArenaHolder>(ArenaAllocator<ArenaHolder>(arena));
+}
+
+// Records of one arena going with the record that held them give their holds
+// back in one step: one kept elsewhere, and records of another arena among
+// them (each holding records of the first), must each stay exactly as long
+// as their last holder.
+TEST(RecordArenaTest, RecordsGoingWithTheirHolderLeaveTheOnesKeptElsewhere) {
+  for (int keptAt : {-1, 0, 150, 299}) {
+    RecordArena* first = RecordArena::Open();
+    RecordArena* second = RecordArena::Open();
+    auto root = MakeArenaHolder(first);
+    std::shared_ptr<ArenaHolder> kept;
+    for (int i = 0; i < 300; ++i) {
+      auto child = MakeArenaHolder(i % 10 == 0 ? second : first);
+      child->held.push_back(MakeArenaHolder(first));
+      child->held.push_back(MakeArenaHolder(i % 2 ? second : first));
+      if (i == keptAt) kept = child;
+      root->held.push_back(std::move(child));
+    }
+    auto alsoKept = root->held[5]->held[0];
+    first->Release();
+    second->Release();
+    root.reset();
+    if (kept) {
+      ASSERT_EQ(kept->held.size(), 2u);
+      EXPECT_EQ(kept->held[1]->text.substr(0, 6), "a text");
+    }
+    EXPECT_EQ(alsoKept->text.substr(0, 6), "a text");
+    kept.reset();
+    alsoKept.reset();
+  }
+}
+
 }  // namespace
 }  // namespace kestrova::records
