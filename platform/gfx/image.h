@@ -1,7 +1,9 @@
 #pragma once
 // A block of RGBA8 pixels, rows bottom first (as the GL reads them back).
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ struct Image {
 // against these (and against the bytes present) before any pixel buffer exists.
 inline constexpr int kImageMaxSide = 16384;
 inline constexpr uint64_t kImageByteBudget = 512ull << 20;
+
+// Turns rows of `rowBytes` bytes upside down in place (top-first rows become
+// bottom-first, and back); a partial row at the end is left alone.
+void FlipRowsInPlace(std::span<uint8_t> pixels, size_t rowBytes);
 
 // PNG files are stored top row first; these flip to and from the bottom-first rows.
 Status SavePng(const std::string& path, const Image& image);

@@ -29,18 +29,20 @@ std::vector<uint8_t> FlipRows(const Image& image) {
   return out;
 }
 
-void FlipRowsInPlace(Image& image) {
-  const size_t stride = static_cast<size_t>(image.width) * 4;
-  for (int top = 0, bottom = image.height - 1; top < bottom; ++top, --bottom) {
-    std::swap_ranges(&image.rgba[static_cast<size_t>(top) * stride], &image.rgba[static_cast<size_t>(top + 1) * stride],
-                     &image.rgba[static_cast<size_t>(bottom) * stride]);
-  }
-}
-
 // Deflate's output is at most about 1032 times its input.
 constexpr uint64_t kDeflateMaxRatio = 1040;
 
 }  // namespace
+
+void FlipRowsInPlace(std::span<uint8_t> pixels, size_t rowBytes) {
+  const size_t rows = rowBytes > 0 ? pixels.size() / rowBytes : 0;
+  if (rows < 2) return;
+  for (size_t top = 0, bottom = rows - 1; top < bottom; ++top, --bottom) {
+    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(top * rowBytes),
+                     pixels.begin() + static_cast<std::ptrdiff_t>((top + 1) * rowBytes),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(bottom * rowBytes));
+  }
+}
 
 Result<std::vector<uint8_t>> EncodePng(const Image& image) {
   if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
@@ -135,7 +137,7 @@ Result<Image> DecodePng(const uint8_t* data, size_t size) {
       err != 0) {
     return Result<Image>::Fail(fmt::format("Bad PNG image: {}", spng_strerror(err)));
   }
-  FlipRowsInPlace(image);
+  FlipRowsInPlace(image.rgba, static_cast<size_t>(image.width) * 4);
   return image;
 }
 

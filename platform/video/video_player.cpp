@@ -28,6 +28,7 @@ extern "C" {
 #include "platform/core/log.h"
 #include "platform/core/time.h"
 #include "platform/core/world.h"
+#include "platform/gfx/image.h"
 
 namespace platform {
 
@@ -381,12 +382,7 @@ void VideoPlayer::Decoder::Run() {
     int strides[4] = {int(rowBytes), 0, 0, 0};
     sws_scale(av.scaler, decoded->data, decoded->linesize, 0, h, planes, strides);
     pixels.resize(rowBytes * size_t(h));
-    // Textures store the bottom row first.
-    for (size_t top = 0, bottom = size_t(h) - 1; top < bottom; ++top, --bottom) {
-      std::swap_ranges(pixels.begin() + std::ptrdiff_t(top * rowBytes),
-                       pixels.begin() + std::ptrdiff_t((top + 1) * rowBytes),
-                       pixels.begin() + std::ptrdiff_t(bottom * rowBytes));
-    }
+    FlipRowsInPlace(pixels, rowBytes);  // textures store the bottom row first
     std::lock_guard lock(mutex);
     if (serial != mySerial) return;  // a seek came in meanwhile
     frames.push_back({mySerial, offset + t, offset, std::move(pixels)});

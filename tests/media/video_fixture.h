@@ -46,13 +46,10 @@ class Clips {
     std::error_code ec;
     if (!std::filesystem::create_directories(dir_, ec) && ec) return;
     split_ = dir_ + "/split.mp4";
-    const std::string command =
-        "ffmpeg -nostdin -v error -y "
-        "-f lavfi -i color=c=red:s=64x24:r=30:d=0.5 -f lavfi -i color=c=0x00ff00:s=64x24:r=30:d=0.5 "
-        "-f lavfi -i color=c=blue:s=64x48:r=30:d=0.5 "
-        "-filter_complex \"[0][1]vstack[a];[a][2]concat=n=2:v=1:a=0,format=yuv420p[v]\" -map \"[v]\" "
-        "-c:v mpeg4 -q:v 2 -g 5 -an '" + split_ + "' 2>/dev/null";
-    ok_ = std::system(command.c_str()) == 0 && platform::Files::FileExists(split_);
+    ok_ = Encode("-f lavfi -i color=c=red:s=64x24:r=30:d=0.5 -f lavfi -i color=c=0x00ff00:s=64x24:r=30:d=0.5 "
+                 "-f lavfi -i color=c=blue:s=64x48:r=30:d=0.5 "
+                 "-filter_complex \"[0][1]vstack[a];[a][2]concat=n=2:v=1:a=0,format=yuv420p[v]\" -g 5",
+                 split_);
     if (!ok_) return;
     auto bytes = platform::Files::ReadAllBytes(split_);
     truncated_ = dir_ + "/truncated.mp4";
@@ -60,12 +57,15 @@ class Clips {
     garbage_ = dir_ + "/garbage.mp4";
     (void)platform::Files::WriteAllText(garbage_, "this is not a video, only some text in a file");
     wide_ = dir_ + "/wide.mp4";
-    const std::string wide =
-        "ffmpeg -nostdin -v error -y "
-        "-f lavfi -i color=c=black:s=540x16:r=30:d=0.2 -f lavfi -i color=c=white:s=540x16:r=30:d=0.2 "
-        "-filter_complex \"[0][1]hstack,format=yuv420p[v]\" -map \"[v]\" "
-        "-c:v mpeg4 -q:v 2 -an '" + wide_ + "' 2>/dev/null";
-    ok_ = std::system(wide.c_str()) == 0 && platform::Files::FileExists(wide_);
+    ok_ = Encode("-f lavfi -i color=c=black:s=540x16:r=30:d=0.2 -f lavfi -i color=c=white:s=540x16:r=30:d=0.2 "
+                 "-filter_complex \"[0][1]hstack,format=yuv420p[v]\"",
+                 wide_);
+  }
+  // An MPEG-4 clip without sound from ffmpeg inputs and a filter naming its output [v].
+  static bool Encode(const std::string& inputsAndFilter, const std::string& path) {
+    const std::string command = "ffmpeg -nostdin -v error -y " + inputsAndFilter +
+                                " -map \"[v]\" -c:v mpeg4 -q:v 2 -an '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0 && platform::Files::FileExists(path);
   }
   ~Clips() {
     std::error_code ec;
