@@ -390,10 +390,6 @@ template <typename T, size_t J>
   return !r.failed();
 }
 
-}  // namespace member_reads
-
-namespace member_reads {
-
 template <typename T, size_t... J>
 [[gnu::always_inline]] inline void ReadEach(MemberReader& r, const void* read, T* t, std::index_sequence<J...>) {
   // Unused for a record with no members.
@@ -415,17 +411,14 @@ std::shared_ptr<void> MakeAndReadOf(MemberReader& r, const void* read, bool defe
   records::RecordArena* arena = r.Arena();
   // One object returned on every path: made in the caller's slot, not moved there.
   std::shared_ptr<void> object;
-  T* t;
+  auto make = [&] { object = std::allocate_shared<T>(records::ArenaAllocator<T>(arena)); };
   if (deferIds) {
     player::Command::DeferIds defer;
-    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
-    t = made.get();
-    object = std::move(made);
+    make();
   } else {
-    std::shared_ptr<T> made = std::allocate_shared<T>(records::ArenaAllocator<T>(arena));
-    t = made.get();
-    object = std::move(made);
+    make();
   }
+  T* t = static_cast<T*>(object.get());
   if (r.Spend(cost)) {
     member_reads::ReadEach(r, read, t, std::make_index_sequence<member_reads::kOrder<T>.size()>{});
   } else {
