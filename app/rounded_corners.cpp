@@ -12,6 +12,7 @@ namespace kestrova::player::ui {
 namespace {
 
 // The texture's coverage falls off over one pixel outside a corner's circle.
+// A plate on the white texture is its colour: nothing to sample.
 const char* kFragment = R"(
 uniform sampler2D _MainTex;
 uniform float _Width;
@@ -22,7 +23,11 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
+#ifdef MAIN_TEXTURE_WHITE
+  vec4 c = clamp(v_color, 0.0, 1.0);
+#else
   vec4 c = texture(_MainTex, v_uv) * clamp(v_color, 0.0, 1.0);
+#endif
   // No size yet (before the first values are written): nothing to cut.
   if (_Width <= 0.0 || _Height <= 0.0) {
     fragColor = c;

@@ -209,7 +209,16 @@ bool SceneTransitions::Apply(CommandTimeline& timeline, const CommandPtr& comman
                overlay->SetSource(state.first);
                overlay->SetVector("Color", color);
              },
-             nullptr, nullptr);
+             [overlay](Captures&, float progress) {
+               if (!overlay->material) return;
+               // The same test as the shader's, on the progress it is given.
+               if (std::clamp(progress, 0.0f, 1.0f) < 0.5f) {
+                 overlay->material->DisableKeyword(transition_shaders::kFadeClearing);
+               } else {
+                 overlay->material->EnableKeyword(transition_shaders::kFadeClearing);
+               }
+             },
+             nullptr);
     return true;
   }
   if (auto mask = std::dynamic_pointer_cast<st::Mask>(command)) {

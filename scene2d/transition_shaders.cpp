@@ -35,7 +35,9 @@ void main() {
 }
 )";
 
-// First half: the picture turns into the colour; second half: the colour clears.
+// First half: the picture turns into the colour; second half: the colour
+// clears. FADE_CLEARING is set for the second half, which shows no picture
+// (a texture read costs most of a pixel on a software rasteriser).
 const char* kFadeFragment = R"(
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
@@ -43,14 +45,16 @@ uniform float _k;
 in vec2 v_uv;
 out vec4 fragColor;
 void main() {
-  vec3 from = texture(_MainTex, v_uv).rgb;
   vec3 through = clamp(_Color.rgb, 0.0, 1.0);
+#ifndef FADE_CLEARING
+  vec3 from = texture(_MainTex, v_uv).rgb;
   if (_k < 0.5) {
     fragColor = vec4(mix(from, through, _k * 2.0), 1.0);
-  } else {
-    float a = 2.0 - _k * 2.0;
-    fragColor = vec4(through * a, a);
+    return;
   }
+#endif
+  float a = 2.0 - _k * 2.0;
+  fragColor = vec4(through * a, a);
 }
 )";
 

@@ -9,6 +9,8 @@
 namespace kestrova::player::transition_shaders {
 
 inline constexpr const char* kFade = "Hidden/SceneTransition/Fade";    // through "_Color", progress "_k"
+// Set on the fade's material from half way (progress 0.5), where the picture no longer shows.
+inline constexpr const char* kFadeClearing = "FADE_CLEARING";
 inline constexpr const char* kMask = "Hidden/SceneTransition/Mask";    // dark parts of "_MaskTex" first, "_Soft" edge
 inline constexpr const char* kBlend = "Hidden/SceneTransition/Blend";  // cross-blend, progress "_k"
 inline constexpr const char* kPageCurl = "GL-Transitions/InvertedPageCurl";

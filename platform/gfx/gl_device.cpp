@@ -766,21 +766,24 @@ void GlDevice::UploadMesh(const Mesh& mesh) {
   slot.version = mesh.version();
 }
 
-GlDevice::Program* GlDevice::GetProgram(const Material& material) {
+GlDevice::Program* GlDevice::GetProgram(const Material& material, bool whiteMainTexture) {
   const Shader& shader = *material.shader();
+  const bool white = whiteMainTexture && shader.testsWhiteMainTexture();
   // Most materials turn on no keyword: their program is found without a key to build.
   const bool plain = material.keywords().empty();
+  const uint64_t plainKey = shader.uid() * 2 + (white ? 1 : 0);
   if (plain) {
-    if (auto found = plainPrograms_.find(shader.uid()); found != plainPrograms_.end()) return found->second;
+    if (auto found = plainPrograms_.find(plainKey); found != plainPrograms_.end()) return found->second;
   }
-  Program* program = FindOrBuildProgram(material);
-  if (plain) plainPrograms_.emplace(shader.uid(), program);
+  Program* program = FindOrBuildProgram(material, white);
+  if (plain) plainPrograms_.emplace(plainKey, program);
   return program;
 }
 
-GlDevice::Program* GlDevice::FindOrBuildProgram(const Material& material) {
+GlDevice::Program* GlDevice::FindOrBuildProgram(const Material& material, bool whiteMainTexture) {
   const Shader& shader = *material.shader();
   std::vector<std::string> keywords = material.keywords();
+  if (whiteMainTexture) keywords.emplace_back(Shader::kWhiteMainTexture);
   std::sort(keywords.begin(), keywords.end());
   std::string key = std::to_string(shader.uid());
   for (const std::string& k : keywords) key += "|" + k;
@@ -880,7 +883,13 @@ void GlDevice::Draw(const DrawRequest& request) {
   const Material& material = *request.material;
   const Mesh& mesh = *request.mesh;
   if (!material.shader()) return;
-  Program* program = GetProgram(material);
+  static const int mainTexture = Shader::PropertyId("_MainTex");
+  const MaterialValue* mainValue = request.block ? request.block->Find(mainTexture) : nullptr;
+  if (!mainValue) mainValue = material.values().Find(mainTexture);
+  const auto* mainTexturePointer = mainValue ? std::get_if<std::shared_ptr<Texture>>(mainValue) : nullptr;
+  // No texture binds the white one.
+  const bool whiteMain = !mainTexturePointer || !*mainTexturePointer || mainTexturePointer->get() == Texture2D::White().get();
+  Program* program = GetProgram(material, whiteMain);
   if (program->failed) {
     static const Material fallback(Shader::Find("Hidden/Fallback"));
     if (&material == &fallback) return;

@@ -78,8 +78,9 @@ class GlDevice : public GraphicsDevice {
   void ScreenTargetResized();
   void FitToDrawable(int drawableWidth, int drawableHeight);
   void MakeCurrent();
-  Program* GetProgram(const Material& material);
-  Program* FindOrBuildProgram(const Material& material);
+  // whiteMainTexture: the draw's "_MainTex" is the white texture (see Shader::kWhiteMainTexture).
+  Program* GetProgram(const Material& material, bool whiteMainTexture);
+  Program* FindOrBuildProgram(const Material& material, bool whiteMainTexture);
   bool BindTexture(int unit, const Texture* texture);
   void EnsureRenderTexture(RenderTexture& texture);
   void UploadMesh(const Mesh& mesh);
@@ -113,7 +114,8 @@ class GlDevice : public GraphicsDevice {
   int presentedHeight_ = 0;
   uint64_t presentedExposures_ = 0;
   std::map<std::string, std::unique_ptr<Program>> programs_;
-  std::unordered_map<uint64_t, Program*> plainPrograms_;  // by shader, for materials with no keyword
+  // For materials with no keyword: by shader, twice its uid, plus one with a white main texture.
+  std::unordered_map<uint64_t, Program*> plainPrograms_;
   std::vector<uint32_t> ubos_;
   std::vector<uint8_t> staging_;
   // Depth renderbuffers that hold only the clear value (no depth write since).

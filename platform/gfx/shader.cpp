@@ -60,6 +60,8 @@ BlendState BlendFromInts(int src, int dst, int op, const BlendState& fallback) {
 
 Shader::Shader(ShaderSource source) : source_(std::move(source)), uid_(nextUid++) {
   for (const ShaderProperty& p : source_.properties) propertyIds_.push_back(PropertyId(p.name));
+  testsWhiteMainTexture_ = source_.fragment.find(kWhiteMainTexture) != std::string::npos ||
+                           source_.vertex.find(kWhiteMainTexture) != std::string::npos;
 }
 
 const ShaderProperty* Shader::FindProperty(int id) const {

@@ -129,12 +129,20 @@ class Shader {
   // Full GLSL text of a stage for a keyword set (the shared prelude, the defines, the body).
   std::string StageSource(bool vertex, const std::vector<std::string>& keywords) const;
 
+  // Defined by the device for a draw whose "_MainTex" is the white texture,
+  // in shaders that test it: such a shader may take every texel as 1 and
+  // leave the texture unread (on a software rasteriser, sampling is most of
+  // a textured pixel's cost).
+  static constexpr const char* kWhiteMainTexture = "MAIN_TEXTURE_WHITE";
+  bool testsWhiteMainTexture() const { return testsWhiteMainTexture_; }
+
   explicit Shader(ShaderSource source);
 
  private:
   ShaderSource source_;
   std::vector<int> propertyIds_;
   uint64_t uid_;
+  bool testsWhiteMainTexture_ = false;
 };
 
 // The vertex stage of "Sprites/Default": texture coordinates and vertex colour

@@ -32,6 +32,7 @@ void main() {
 namespace {
 
 // MASK multiplies by the alpha of "_MaskTex"; PREMULTIPLY outputs premultiplied colour.
+// A plain colour quad (the white texture) is its colour: nothing to sample.
 const char* kSpriteFragment = R"(
 uniform sampler2D _MainTex;
 #ifdef MASK
@@ -41,7 +42,11 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 fragColor;
 void main() {
+#ifdef MAIN_TEXTURE_WHITE
+  vec4 c = clamp(v_color, 0.0, 1.0);
+#else
   vec4 c = texture(_MainTex, v_uv) * clamp(v_color, 0.0, 1.0);
+#endif
 #ifdef MASK
   c.a *= texture(_MaskTex, v_uv).a;
 #endif

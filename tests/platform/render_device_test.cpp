@@ -320,6 +320,93 @@ TEST_F(RenderTest, AnOpaqueDrawUnblendedWritesTheBytesTheBlendWould) {
   }
 }
 
+// A draw whose main texture is the white one gets the shader's variant that
+// reads no texture; any other texture, white or not, is sampled.
+TEST_F(RenderTest, TheWhiteTextureSelectsTheVariantThatReadsNoTexture) {
+  ShaderSource source;
+  source.name = "Test/WhiteVariant";
+  source.vertex = kSpriteVertexSource;
+  source.fragment = R"(
+uniform sampler2D _MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 fragColor;
+void main() {
+#ifdef MAIN_TEXTURE_WHITE
+  fragColor = vec4(1.0, 0.0, 0.0, 1.0);
+#else
+  fragColor = texture(_MainTex, v_uv) * vec4(0.0, 1.0, 0.0, 1.0);
+#endif
+}
+)";
+  source.properties = {{"_MainTex", ShaderPropertyType::Texture, glm::vec4(0.0f), "white"}};
+  auto shader = Shader::Register(source);
+  auto alsoWhite = Texture2D::Create(4, 4);
+  ASSERT_TRUE(alsoWhite->SetPixels32(std::vector<Color32>(16, Color32{255, 255, 255, 255})).ok());
+  ASSERT_TRUE(alsoWhite->Apply().ok());
+  const struct {
+    const char* name;
+    std::shared_ptr<Texture2D> texture;  // null: none set
+    bool keyword;
+    Color32 expected;
+  } cases[] = {
+      {"the white texture", Texture2D::White(), false, {255, 0, 0, 255}},
+      {"no texture set", nullptr, false, {255, 0, 0, 255}},
+      {"the white texture, with a keyword", Texture2D::White(), true, {255, 0, 0, 255}},
+      {"another all-white texture", alsoWhite, false, {0, 255, 0, 255}},
+      {"another all-white texture, with a keyword", alsoWhite, true, {0, 255, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto material = Material::Create(shader);
+    if (c.texture) material->SetTexture("_MainTex", c.texture);
+    if (c.keyword) material->EnableKeyword("SOMETHING_ELSE");
+    device_->Clear(true, true, Color(0, 0, 0, 1));
+    DrawRect(*material, 0, 0, kWidth, kHeight);
+    EXPECT_TRUE(Near(Pixel(kWidth / 2, kHeight / 2), c.expected, 0));
+  }
+}
+
+// The built-in shaders' plain-colour variants give the bytes sampling a white
+// texel would: colours across the quad, see-through ones blended over a picture.
+TEST_F(RenderTest, APlainColourQuadWritesTheBytesASampledWhiteTexelWould) {
+  auto background = Texture2D::Create(16, 16);
+  std::vector<Color32> under(256);
+  for (int i = 0; i < 256; ++i) under[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 3)};
+  ASSERT_TRUE(background->SetPixels32(under).ok());
+  ASSERT_TRUE(background->Apply().ok());
+  auto alsoWhite = Texture2D::Create(4, 4);
+  ASSERT_TRUE(alsoWhite->SetPixels32(std::vector<Color32>(16, Color32{255, 255, 255, 255})).ok());
+  ASSERT_TRUE(alsoWhite->Apply().ok());
+  Mesh mesh;
+  mesh.vertices = {{3, 5, 0}, {61, 5, 0}, {3, 60, 0}, {61, 60, 0}};
+  mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  mesh.colors = {Color(0.7f, 1.0f / 3.0f, 0.996f, 0.2f), Color(1, 0, 0.5f, 1), Color(0.1f, 0.9f, 0.3f, 0.65f),
+                 Color(1.5f, -0.2f, 0.4f, 0.9f)};
+  const uint32_t idx[] = {0, 2, 1, 2, 3, 1};
+  ASSERT_TRUE(mesh.SetIndices(idx).ok());
+  for (const char* keyword : {"", "PREMULTIPLY"}) {
+    SCOPED_TRACE(keyword);
+    auto backdrop = Material::Create("Sprites/Default");
+    backdrop->SetTexture("_MainTex", background);
+    Image pictures[2];
+    for (int white = 0; white < 2; ++white) {
+      auto material = Material::Create("Sprites/Default");
+      material->SetTexture("_MainTex", white ? Texture2D::White() : alsoWhite);
+      material->SetColor("_Color", Color(0.9f, 1, 0.8f, 0.95f));
+      if (*keyword) material->EnableKeyword(keyword);
+      device_->Clear(true, true, Color(0, 0, 0, 0));
+      DrawRect(*backdrop, 0, 0, kWidth, kHeight);
+      DrawRequest request;
+      request.mesh = &mesh;
+      request.material = material.get();
+      device_->Draw(request);
+      pictures[white] = device_->ReadTarget();
+    }
+    EXPECT_TRUE(pictures[0].rgba == pictures[1].rgba);
+  }
+}
+
 // Depth written, then cleared, on the screen and on a render texture, with
 // the other target cleared in between: a depth clear may only be left out
 // while nothing wrote depth since the last one.
