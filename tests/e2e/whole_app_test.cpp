@@ -72,7 +72,8 @@ std::vector<Tour> Tours() {
            {"store not available", "press 0.99 EUR\nwait text Store purchases\nwait frames 3\n"},
            {"shop tickets", "press OK\nwait frames 5\npress Tickets\nwait frames 5\n"},
            {"shop exchange", "press Exchange\nwait frames 5\n"},
-           {"exchange", "press 5 tickets\nwait frames 10\n"},
+           // The exchange waits on the server: the dialog comes with its answer.
+           {"exchange", "press 5 tickets\nwait text The exchange is complete.\nwait frames 10\n"},
            {"settings",
             "key escape\nwait frames 5\npress X\nwait screen main menu\nwait frames 5\npress Settings\n"
             "wait screen settings\nwait frames 5\n"},
