@@ -883,13 +883,22 @@ void GlDevice::Draw(const DrawRequest& request) {
   const Material& material = *request.material;
   const Mesh& mesh = *request.mesh;
   if (!material.shader()) return;
-  static const int mainTexture = Shader::PropertyId("_MainTex");
-  const MaterialValue* mainValue = request.block ? request.block->Find(mainTexture) : nullptr;
-  if (!mainValue) mainValue = material.values().Find(mainTexture);
-  const auto* mainTexturePointer = mainValue ? std::get_if<std::shared_ptr<Texture>>(mainValue) : nullptr;
-  // No texture binds the white one.
-  const bool whiteMain = !mainTexturePointer || !*mainTexturePointer || mainTexturePointer->get() == Texture2D::White().get();
-  Program* program = GetProgram(material, whiteMain);
+  // A value of the draw: its block's over its material's.
+  auto find = [&](int id) -> const MaterialValue* {
+    if (request.block) {
+      if (const MaterialValue* v = request.block->Find(id)) return v;
+    }
+    return material.values().Find(id);
+  };
+  // Null where none is set (the white one is then bound).
+  auto textureOf = [&](int id) -> const Texture* {
+    const MaterialValue* v = find(id);
+    const auto* texture = v ? std::get_if<std::shared_ptr<Texture>>(v) : nullptr;
+    return texture ? texture->get() : nullptr;
+  };
+  static const int mainTextureId = Shader::PropertyId("_MainTex");
+  const Texture* mainTexture = textureOf(mainTextureId);
+  Program* program = GetProgram(material, !mainTexture || mainTexture == Texture2D::White().get());
   if (program->failed) {
     static const Material fallback(Shader::Find("Hidden/Fallback"));
     if (&material == &fallback) return;
@@ -952,12 +961,6 @@ void GlDevice::Draw(const DrawRequest& request) {
     glCullFace(material.cull() == CullMode::Front ? GL_FRONT : GL_BACK);
   }
 
-  auto find = [&](int id) -> const MaterialValue* {
-    if (request.block) {
-      if (const MaterialValue* v = request.block->Find(id)) return v;
-    }
-    return material.values().Find(id);
-  };
   const glm::vec4 screen(static_cast<float>(targetWidth()), static_cast<float>(targetHeight()),
                          1.0f + 1.0f / static_cast<float>(targetWidth()), 1.0f + 1.0f / static_cast<float>(targetHeight()));
   const float t = static_cast<float>(time_);
@@ -1005,22 +1008,13 @@ void GlDevice::Draw(const DrawRequest& request) {
       case UniformInfo::None: break;
     }
     if (u.type == GL_SAMPLER_2D) {
-      const MaterialValue* v = find(u.property);
-      const Texture* texture = nullptr;
-      if (v) {
-        if (const auto* tp = std::get_if<std::shared_ptr<Texture>>(v)) texture = tp->get();
-      }
-      BindTexture(unit, texture);
+      BindTexture(unit, textureOf(u.property));
       glUniform1i(u.location, unit);
       ++unit;
       continue;
     }
     if (u.texelSizeOf >= 0) {
-      const MaterialValue* v = find(u.texelSizeOf);
-      const Texture* texture = nullptr;
-      if (v) {
-        if (const auto* tp = std::get_if<std::shared_ptr<Texture>>(v)) texture = tp->get();
-      }
+      const Texture* texture = textureOf(u.texelSizeOf);
       if (!texture) texture = Texture2D::White().get();
       const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
       glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
