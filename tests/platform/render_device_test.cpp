@@ -15,6 +15,24 @@ namespace {
 using testing::Near;
 using testing::RenderTest;
 
+// A texture of those pixels, uploaded.
+std::shared_ptr<Texture2D> TextureOf(int width, int height, const std::vector<Color32>& pixels) {
+  auto texture = Texture2D::Create(width, height);
+  EXPECT_TRUE(texture->SetPixels32(pixels).ok());
+  EXPECT_TRUE(texture->Apply().ok());
+  return texture;
+}
+
+// 16x16 texels, each of other colours and alpha: what a blend reads under a draw.
+std::shared_ptr<Texture2D> Backdrop() {
+  std::vector<Color32> pixels(256);
+  for (int i = 0; i < 256; ++i) pixels[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 3)};
+  return TextureOf(16, 16, pixels);
+}
+
+// White as the built-in white texture is, but another texture.
+std::shared_ptr<Texture2D> AnotherWhite() { return TextureOf(4, 4, std::vector<Color32>(16, Color32{255, 255, 255, 255})); }
+
 TEST_F(RenderTest, ClearsAndReadsBackTheOffscreenFrame) {
   device_->Clear(true, true, Color(1, 0, 0, 1));
   EXPECT_TRUE(Near(Pixel(0, 0), {255, 0, 0, 255}));
@@ -275,17 +293,10 @@ TEST_F(RenderTest, DrawnAreaCountsQuadsWhereTheyLand) {
 // colours between two 8-bit values, for both over-blends, the bytes are
 // those the blend gives.
 TEST_F(RenderTest, AnOpaqueDrawUnblendedWritesTheBytesTheBlendWould) {
-  auto background = Texture2D::Create(16, 16);
-  auto picture = Texture2D::Create(16, 16);
-  std::vector<Color32> under(256), over(256);
-  for (int i = 0; i < 256; ++i) {
-    under[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 3)};
-    over[static_cast<size_t>(i)] = {uint8_t(i * 5), uint8_t(i * 11), uint8_t(255 - i * 2), 255};
-  }
-  ASSERT_TRUE(background->SetPixels32(under).ok());
-  ASSERT_TRUE(background->Apply().ok());
-  ASSERT_TRUE(picture->SetPixels32(over).ok());
-  ASSERT_TRUE(picture->Apply().ok());
+  auto background = Backdrop();
+  std::vector<Color32> over(256);
+  for (int i = 0; i < 256; ++i) over[static_cast<size_t>(i)] = {uint8_t(i * 5), uint8_t(i * 11), uint8_t(255 - i * 2), 255};
+  auto picture = TextureOf(16, 16, over);
   Mesh mesh;
   mesh.vertices = {{3, 5, 0}, {61, 5, 0}, {3, 60, 0}, {61, 60, 0}};
   mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
@@ -341,9 +352,7 @@ void main() {
 )";
   source.properties = {{"_MainTex", ShaderPropertyType::Texture, glm::vec4(0.0f), "white"}};
   auto shader = Shader::Register(source);
-  auto alsoWhite = Texture2D::Create(4, 4);
-  ASSERT_TRUE(alsoWhite->SetPixels32(std::vector<Color32>(16, Color32{255, 255, 255, 255})).ok());
-  ASSERT_TRUE(alsoWhite->Apply().ok());
+  auto alsoWhite = AnotherWhite();
   const struct {
     const char* name;
     std::shared_ptr<Texture2D> texture;  // null: none set
@@ -370,14 +379,8 @@ void main() {
 // The built-in shaders' plain-colour variants give the bytes sampling a white
 // texel would: colours across the quad, see-through ones blended over a picture.
 TEST_F(RenderTest, APlainColourQuadWritesTheBytesASampledWhiteTexelWould) {
-  auto background = Texture2D::Create(16, 16);
-  std::vector<Color32> under(256);
-  for (int i = 0; i < 256; ++i) under[static_cast<size_t>(i)] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 3)};
-  ASSERT_TRUE(background->SetPixels32(under).ok());
-  ASSERT_TRUE(background->Apply().ok());
-  auto alsoWhite = Texture2D::Create(4, 4);
-  ASSERT_TRUE(alsoWhite->SetPixels32(std::vector<Color32>(16, Color32{255, 255, 255, 255})).ok());
-  ASSERT_TRUE(alsoWhite->Apply().ok());
+  auto background = Backdrop();
+  auto alsoWhite = AnotherWhite();
   Mesh mesh;
   mesh.vertices = {{3, 5, 0}, {61, 5, 0}, {3, 60, 0}, {61, 60, 0}};
   mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
